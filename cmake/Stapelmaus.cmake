@@ -1,0 +1,32 @@
+# stapelmaus_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# A static library of one subsystem; its folder under src/ is its include root,
+# so headers are included as "model/Models.h", "client/Billbee.h" and so on.
+function(stapelmaus_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+endfunction()
+
+# stapelmaus_test(<name> SOURCES ... LIBS ... [ENVIRONMENT ...] [LABELS ...])
+# One GoogleTest executable, registered with CTest as one test.
+function(stapelmaus_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    STAPELMAUS_SAMPLES_DIR="${STAPELMAUS_SAMPLES_DIR}"
+    STAPELMAUS_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}"
+    TIMEOUT 600)
+  if(ARG_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+endfunction()
+
+# The public sample answers of the service sit beside the checkout.
+set(STAPELMAUS_SAMPLES_DIR "${PROJECT_SOURCE_DIR}/tests/fixtures/billbee"
+    CACHE PATH "Folder of the service's public sample answers")

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+// The one error of the application: it carries a German message for the seller, and
+// wherever an error is shown, an AppError shows exactly that message.
+struct AppError : std::exception {
+    explicit AppError(QString message) : message(std::move(message)), utf8(this->message.toUtf8()) {}
+
+    const char* what() const noexcept override { return utf8.constData(); }
+
+    QString message;
+
+private:
+    QByteArray utf8;
+};

@@ -1,0 +1,10 @@
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("StapelmausTest"));
+    QApplication::setOrganizationName(QStringLiteral("StapelmausTest"));
+    return RUN_ALL_TESTS();
+}
