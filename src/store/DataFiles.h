@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// The files of the data folder: every read and every whole-file write of the store goes
+// through here.
+//
+// A missing, unreadable or undecodable file reads as empty, and the next write replaces
+// it with what is in memory. So that such a write never destroys the seller's journal,
+// history, rules or item data, a file that existed but could not be read is first moved
+// aside (same folder, "<name>.unlesbar-<time>") with one log line. When it cannot be moved
+// aside, the write is refused and logged, and the old file stays.
+class DataFiles {
+public:
+    explicit DataFiles(QString folder);
+
+    QString folder() const { return m_folder; }
+    QString path(const QString& name) const;
+    QString labelsFolder() const;
+
+    // Reads and decodes one file. Missing → nothing. Present but unreadable, or the
+    // decoder gives nothing → nothing, and the file is remembered as unreadable until it
+    // is read well again or moved aside by the next write.
+    template <class T>
+    std::optional<T> read(const QString& name,
+                          const std::function<std::optional<T>(const QByteArray&)>& decode) {
+        const auto bytes = readBytes(name);
+        if (!bytes) return std::nullopt;
+        auto value = decode(*bytes);
+        if (!value)
+            markUnreadable(name);
+        else
+            m_unreadable.remove(name);
+        return value;
+    }
+
+    // The raw bytes; nothing when missing or unreadable (the latter is remembered).
+    std::optional<QByteArray> readBytes(const QString& name);
+
+    // Writes the whole file atomically (QSaveFile). A failure is logged as
+    // failurePrefix + the error, or "Datei <name> nicht gesichert: " + the error.
+    bool write(const QString& name, const QByteArray& bytes, const QString& failurePrefix = {});
+
+    bool exists(const QString& name) const;
+    bool isUnreadable(const QString& name) const { return m_unreadable.contains(name); }
+    void markUnreadable(const QString& name) { m_unreadable.insert(name); }
+
+    // The names of all entries of the labels folder; empty when it cannot be listed.
+    QSet<QString> labelNames() const;
+
+private:
+    bool keepAside(const QString& name);
+
+    QString m_folder;
+    QSet<QString> m_unreadable;
+};

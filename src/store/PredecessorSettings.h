@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+class Settings;
+
+// One-time copy of the predecessor application's settings: unless `migratedFromBrunsel`
+// is already set, every key of the predecessor's file that ours does not hold yet is
+// stored unchanged; keys we hold keep their values. Then `migratedFromBrunsel` is set,
+// also when the predecessor left no file, so the copy runs once per user account.
+void copyPredecessorSettings(Settings& settings, const QString& predecessorFile);

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+// The user's settings: the one place that writes QSettings.
+//
+// QSettings knows no registered defaults and an INI file gives most values back as text
+// (numbers, flags, the packaging list), so every read goes through the typed getters
+// here, which fall back to the defaults registered for this run. Every write or removal
+// emits changed(key), so that a window can follow a key another window wrote.
+class Settings : public QObject {
+    Q_OBJECT
+
+public:
+    // Settings kept in the given INI file (created on the first write).
+    explicit Settings(const QString& filePath, QObject* parent = nullptr);
+
+    // The application's own file: ~/.config/Stapelmaus/Stapelmaus.conf.
+    static QString standardFile();
+    // The file the predecessor application "Brunsel" kept its settings in.
+    static QString predecessorFile();
+    // The process-wide object over standardFile(), made on first use.
+    static Settings& shared();
+
+    QString filePath() const;
+
+    // Defaults for the run only; never written. A stored value always wins.
+    void registerDefaults(const QVariantMap& defaults);
+    QVariant registeredDefault(const QString& key) const;
+
+    // Whether the file itself holds the key (registered defaults do not count).
+    bool contains(const QString& key) const;
+    // The keys the file holds.
+    QStringList keys() const;
+    // The stored value, else the registered default, else an invalid QVariant.
+    QVariant value(const QString& key) const;
+
+    QString text(const QString& key, const QString& fallback = {}) const;
+    // "true"/"false", "1"/"0" and real booleans; anything else gives the fallback.
+    bool flag(const QString& key, bool fallback = false) const;
+    // A whole number (64-bit exact); text that is not one gives nothing.
+    std::optional<qint64> integer(const QString& key) const;
+    std::optional<double> number(const QString& key) const;
+    // A data value; a text value gives its UTF-8 bytes.
+    std::optional<QByteArray> data(const QString& key) const;
+    // A list of whole numbers; nothing when the value is absent or any element is not one.
+    std::optional<QList<qint64>> integers(const QString& key) const;
+    // A list of texts; nothing when the value is absent or not a list of texts.
+    std::optional<QStringList> texts(const QString& key) const;
+
+    void setValue(const QString& key, const QVariant& value);
+    void setText(const QString& key, const QString& value);
+    void setFlag(const QString& key, bool value);
+    void setInteger(const QString& key, qint64 value);
+    void setData(const QString& key, const QByteArray& value);
+    void setIntegers(const QString& key, const QList<qint64>& values);
+    void setTexts(const QString& key, const QStringList& values);
+    void remove(const QString& key);
+
+    // Writes pending changes to the file now (QSettings also does so on its own).
+    void sync();
+
+signals:
+    void changed(const QString& key);
+
+private:
+    mutable QSettings m_settings;
+    QVariantMap m_defaults;
+};
