@@ -1,0 +1,9 @@
+#include "model/BillbeeJson.h"
+
+namespace BillbeeJson {
+
+JsonValue parse(QByteArrayView bytes) {
+    return Json::parse(bytes, Json::Keys::LowerFirstCharacter);
+}
+
+} // namespace BillbeeJson

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "model/JsonRead.h"
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+// Points in time as the records store and show them. Nothing here passes through the
+// process locale.
+namespace Dates {
+
+// ISO 8601 in UTC with whole seconds and a final "Z": "2026-03-05T10:00:00Z".
+QString isoTimestamp(const QDateTime& time);
+
+// Reads "yyyy-MM-ddTHH:mm:ss" followed by "Z" or an offset "+hh:mm" / "-hh:mm"; nothing
+// else. The result is in UTC.
+std::optional<QDateTime> parseIsoTimestamp(const QString& text);
+
+// The day key of a point in time: "yyyy-MM-dd" of its local date.
+QString dayKey(const QDateTime& time);
+
+// A civil date and time read as UTC by fixed fields (no local time involved, so no day
+// light-saving gap can swallow it); absent when a field is out of range.
+std::optional<QDateTime> utcFromFields(int year, int month, int day, int hour, int minute,
+                                       int second);
+
+} // namespace Dates
+
+namespace JsonRead {
+// A date in the stored files: ISO 8601 text.
+template <> struct Read<QDateTime> {
+    static QDateTime read(const JsonValue& value, CodingPath& path);
+};
+} // namespace JsonRead

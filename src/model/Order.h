@@ -1,0 +1,96 @@
+#pragma once
+
+#include "model/AddressFields.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <optional>
+
+struct BBOrder;
+
+// One article line of an order.
+struct OrderItem {
+    // Position in the service's list of lines from 0 (dropped lines leave gaps); raised by
+    // 1000 per order in a combined parcel.
+    qint64 id = 0;
+    double qty = 0;
+    QString title;
+    QString sku;
+    std::optional<qint64> productId;
+    // One text per variant attribute: name, ": ", value.
+    QStringList attrs;
+    std::optional<QUrl> inlineImage;
+    std::optional<double> grams;
+
+    // The title split at "|", each piece trimmed of blanks and tabs, empty pieces dropped.
+    QStringList parts() const;
+    // The first part, or the whole title when there is none.
+    QString head() const;
+    // The parts after the first joined by " · ".
+    QString keywords() const;
+    // "2× Lesezeichen aus Leder (Cognac)": quantity, head and the attribute values.
+    QString line() const;
+};
+
+// One order at the packing table, or several orders to one recipient merged into one
+// parcel. Identified by `id`.
+struct Order {
+    qint64 id = 0;
+    QString number;
+    // The shop name, with the platform in brackets when it differs.
+    QString shop;
+    QString platform;
+    std::optional<QDateTime> created;
+    QList<OrderItem> items;
+    AddressFields address;
+    std::optional<qint64> addressId;
+    // Preferably the two-letter code; the service's country name when no code came.
+    QString country;
+    QStringList notes;
+    QString ruleKey;
+    // The service's preset shipping product: provider id ":" product id.
+    std::optional<QString> billbeePreset;
+    std::optional<double> total;
+    std::optional<double> shippingPaid;
+    QString currency;
+    std::optional<double> weightGrams;
+    bool hasShipment = false;
+    QList<qint64> mergedIds;
+
+    Order() = default;
+    // From one order of the service; cannot fail.
+    explicit Order(const BBOrder& wire);
+
+    // Reads one of the service's date texts: its first 19 characters as
+    // "yyyy-MM-dd'T'HH:mm:ss" in UTC; whatever follows is not read.
+    static std::optional<QDateTime> parseDate(const std::optional<QString>& text);
+
+    // The key of a combination of articles under which rules and packaging assignments are
+    // stored: per item "%g" of the quantity, "x", the SKU (else the title); sorted by code
+    // point in NFC; joined by "|". (Named apart from the field `ruleKey` it computes.)
+    static QString makeRuleKey(const QList<OrderItem>& items);
+
+    // The country is set and is not exactly "DE".
+    bool isForeign() const;
+    // Whole calendar days from the creation day to today in local time.
+    std::optional<qint64> ageDays(const QDateTime& now = QDateTime::currentDateTime()) const;
+    // "heute", "gestern", "vor N Tagen", or empty without a creation date.
+    QString ageText(const QDateTime& now = QDateTime::currentDateTime()) const;
+    // "Mo., 05.03.2026, 14:30 Uhr" in local time, or "Datum unbekannt".
+    QString dateText() const;
+    // The city and, unless it is "DE", the country, joined by ", ".
+    QString place() const;
+    // The flag emoji of a two-letter country; empty otherwise.
+    QString flag() const;
+
+    // The text by which orders count as going to the same recipient; absent without a name
+    // (or company) or without a street.
+    std::optional<QString> recipientKey() const;
+
+    // This order combined with the others (in the order their articles follow) into one
+    // parcel with this order's identity and address.
+    Order merging(const QList<Order>& others) const;
+};

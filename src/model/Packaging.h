@@ -1,0 +1,68 @@
+#pragma once
+
+#include "model/Json.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+// One of the seller's packagings (an envelope, a box).
+struct Packaging {
+    // The three legacy rows use their name; new ones a UUID text.
+    QString id;
+    QString name;
+    double grams = 0;
+    // Content weight up to which (inclusive) it is suggested; absent means no limit.
+    std::optional<double> upToGrams;
+    std::optional<double> lengthCm;
+    std::optional<double> widthCm;
+    std::optional<double> thicknessCm;
+    // Floor of the postage weight of a parcel in this packaging.
+    std::optional<double> minPortoGrams;
+
+    // Content plus own weight, but at least the floor.
+    double portoGrams(double content) const;
+
+    // C6, B6 and A5, the rows the packaging list is seeded with.
+    static const QList<Packaging>& legacyEnvelopes();
+
+    // The first packaging, by limit ascending (no limit last, stable), whose limit reaches
+    // the content weight (absent counts as 0).
+    static std::optional<Packaging> suggested(std::optional<double> content,
+                                              const QList<Packaging>& from);
+
+    // JSON object with the field names as keys; absent values left out.
+    JsonValue toJson() const;
+    // Requires "id", "name" and "grams"; throws DecodingError.
+    static Packaging fromJson(const JsonValue& json);
+    static QByteArray encodeList(const QList<Packaging>& list);
+    // Throws DecodingError when the text or any element does not read.
+    static QList<Packaging> decodeList(QByteArrayView json);
+
+    bool operator==(const Packaging&) const = default;
+};
+
+size_t qHash(const Packaging& packaging, size_t seed = 0);
+
+// The seller's own weight and height of one article (per SKU).
+struct ItemData {
+    std::optional<double> grams;
+    std::optional<double> heightCm;
+
+    // {"grams", "heightCm"}, each only when present.
+    JsonValue toJson() const;
+    // Throws DecodingError when the value is no object or a present key holds no number.
+    static ItemData fromJson(const JsonValue& json);
+
+    bool operator==(const ItemData&) const = default;
+};
+
+// The display unit of lengths; lengths are always stored in centimetres.
+namespace Length {
+
+// "mm" when the setting `lengthUnit` holds exactly "mm", else "cm"; read at each call.
+QString unit();
+// The same rule for a given setting value.
+QString unit(const QString& setting);
+
+} // namespace Length
