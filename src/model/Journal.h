@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Json.h"
+#include "model/JsonRead.h"
 
 #include <QDateTime>
 #include <QList>
@@ -18,6 +19,7 @@ struct JournalItem {
     std::optional<QString> sku;
 
     JsonValue toJson() const;
+    static JournalItem read(const JsonValue& json, JsonRead::CodingPath& path);
     // Throws DecodingError when a required key is missing or mistyped.
     static JournalItem fromJson(const JsonValue& json);
 
@@ -51,6 +53,7 @@ struct JournalEntry {
     static QString makeCode(qint64 seq, const QDateTime& date);
 
     JsonValue toJson() const;
+    static JournalEntry read(const JsonValue& json, JsonRead::CodingPath& path);
     // Throws DecodingError when a required key is missing or mistyped.
     static JournalEntry fromJson(const JsonValue& json);
     // The journal file: compact, timestamps as ISO 8601 text.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Json.h"
+#include "model/JsonRead.h"
 
 #include <QList>
 #include <QString>
@@ -33,6 +34,7 @@ struct Packaging {
 
     // JSON object with the field names as keys; absent values left out.
     JsonValue toJson() const;
+    static Packaging read(const JsonValue& json, JsonRead::CodingPath& path);
     // Requires "id", "name" and "grams"; throws DecodingError.
     static Packaging fromJson(const JsonValue& json);
     static QByteArray encodeList(const QList<Packaging>& list);
@@ -51,6 +53,7 @@ struct ItemData {
 
     // {"grams", "heightCm"}, each only when present.
     JsonValue toJson() const;
+    static ItemData read(const JsonValue& json, JsonRead::CodingPath& path);
     // Throws DecodingError when the value is no object or a present key holds no number.
     static ItemData fromJson(const JsonValue& json);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Json.h"
+#include "model/JsonRead.h"
 #include "model/ShippingProduct.h"
 
 #include <QDateTime>
@@ -77,6 +78,7 @@ struct Shipment {
 
     // JSON object with the field names as keys, timestamps as ISO 8601 text.
     JsonValue toJson() const;
+    static Shipment read(const JsonValue& json, JsonRead::CodingPath& path);
     // Throws DecodingError when a required key is missing or mistyped.
     static Shipment fromJson(const JsonValue& json);
     // The history file: pretty-printed with sorted keys.

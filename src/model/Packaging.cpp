@@ -1,0 +1,109 @@
+#include "model/Packaging.h"
+
+#include "model/StoredJson.h"
+
+#include <QSettings>
+#include <algorithm>
+
+double Packaging::portoGrams(double content) const {
+    return std::max(content + grams, minPortoGrams.value_or(0));
+}
+
+const QList<Packaging>& Packaging::legacyEnvelopes() {
+    static const QList<Packaging> rows{
+        {QStringLiteral("C6"), QStringLiteral("C6"), 10, 50, 16.2, 11.4, std::nullopt,
+         std::nullopt},
+        {QStringLiteral("B6"), QStringLiteral("B6"), 10, 150, 17.6, 12.5, std::nullopt,
+         std::nullopt},
+        {QStringLiteral("A5"), QStringLiteral("A5"), 29, std::nullopt, std::nullopt, std::nullopt,
+         std::nullopt, 51},
+    };
+    return rows;
+}
+
+std::optional<Packaging> Packaging::suggested(std::optional<double> content,
+                                              const QList<Packaging>& from) {
+    const double weight = content.value_or(0);
+    QList<Packaging> sorted = from;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Packaging& a, const Packaging& b) {
+        if (!a.upToGrams) return false;
+        if (!b.upToGrams) return true;
+        return *a.upToGrams < *b.upToGrams;
+    });
+    for (const Packaging& p : sorted)
+        if (!p.upToGrams || *p.upToGrams >= weight) return p;
+    return std::nullopt;
+}
+
+JsonValue Packaging::toJson() const {
+    JsonValue json = JsonValue::Object();
+    json.insert(QStringLiteral("id"), id);
+    json.insert(QStringLiteral("name"), name);
+    json.insert(QStringLiteral("grams"), grams);
+    StoredJson::insertIfPresent(json, "upToGrams", upToGrams);
+    StoredJson::insertIfPresent(json, "lengthCm", lengthCm);
+    StoredJson::insertIfPresent(json, "widthCm", widthCm);
+    StoredJson::insertIfPresent(json, "thicknessCm", thicknessCm);
+    StoredJson::insertIfPresent(json, "minPortoGrams", minPortoGrams);
+    return json;
+}
+
+Packaging Packaging::read(const JsonValue& json, JsonRead::CodingPath& path) {
+    JsonRead::Fields f(json, path);
+    Packaging p;
+    p.id = f.required<QString>("id");
+    p.name = f.required<QString>("name");
+    p.grams = f.required<double>("grams");
+    p.upToGrams = f.optional<double>("upToGrams");
+    p.lengthCm = f.optional<double>("lengthCm");
+    p.widthCm = f.optional<double>("widthCm");
+    p.thicknessCm = f.optional<double>("thicknessCm");
+    p.minPortoGrams = f.optional<double>("minPortoGrams");
+    return p;
+}
+
+Packaging Packaging::fromJson(const JsonValue& json) {
+    return StoredJson::readRecord<Packaging>(json);
+}
+
+QByteArray Packaging::encodeList(const QList<Packaging>& list) {
+    return StoredJson::encodeList(list, JsonValue::Layout::Compact, false);
+}
+
+QList<Packaging> Packaging::decodeList(QByteArrayView json) {
+    return StoredJson::decodeList<Packaging>(json);
+}
+
+size_t qHash(const Packaging& p, size_t seed) {
+    const auto h = [](const std::optional<double>& v) { return v ? qHash(*v) : size_t(1); };
+    return qHashMulti(seed, p.id, p.name, p.grams, h(p.upToGrams), h(p.lengthCm), h(p.widthCm),
+                      h(p.thicknessCm), h(p.minPortoGrams));
+}
+
+JsonValue ItemData::toJson() const {
+    JsonValue json = JsonValue::Object();
+    StoredJson::insertIfPresent(json, "grams", grams);
+    StoredJson::insertIfPresent(json, "heightCm", heightCm);
+    return json;
+}
+
+ItemData ItemData::read(const JsonValue& json, JsonRead::CodingPath& path) {
+    JsonRead::Fields f(json, path);
+    return {f.optional<double>("grams"), f.optional<double>("heightCm")};
+}
+
+ItemData ItemData::fromJson(const JsonValue& json) {
+    return StoredJson::readRecord<ItemData>(json);
+}
+
+namespace Length {
+
+QString unit() {
+    return unit(QSettings().value(QStringLiteral("lengthUnit")).toString());
+}
+
+QString unit(const QString& setting) {
+    return setting == u"mm" ? QStringLiteral("mm") : QStringLiteral("cm");
+}
+
+} // namespace Length

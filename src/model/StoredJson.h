@@ -1,0 +1,68 @@
+#pragma once
+
+#include "model/Dates.h"
+#include "model/Json.h"
+#include "model/JsonRead.h"
+
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QList>
+#include <QStringList>
+#include <optional>
+
+// Helpers for the records that the application stores as JSON of its own: keys are the
+// field names, an absent optional value is left out (never null), timestamps are ISO 8601.
+namespace StoredJson {
+
+inline JsonValue value(const QString& text) {
+    return JsonValue(text);
+}
+inline JsonValue value(qint64 number) {
+    return JsonValue(number);
+}
+inline JsonValue value(double number) {
+    return JsonValue(number);
+}
+inline JsonValue value(const QDateTime& time) {
+    return JsonValue(Dates::isoTimestamp(time));
+}
+template <class T>
+requires requires(const T& t) {
+    t.toJson();
+}
+JsonValue value(const T& record) {
+    return record.toJson();
+}
+template <class T> JsonValue value(const QList<T>& list) {
+    JsonValue::Array array;
+    array.reserve(size_t(list.size()));
+    for (const T& element : list)
+        array.push_back(value(element));
+    return JsonValue(std::move(array));
+}
+
+// Adds the member only when the value is present.
+template <class T>
+void insertIfPresent(JsonValue& object, const char* key, const std::optional<T>& field) {
+    if (field) object.insert(QLatin1StringView(key), value(*field));
+}
+
+// Reads one record from a JSON value, starting a fresh coding path.
+template <class T> T readRecord(const JsonValue& json) {
+    JsonRead::CodingPath path;
+    return T::read(json, path);
+}
+
+// Reads a JSON array of records from a stored file's text; fails as a whole.
+template <class T> QList<T> decodeList(QByteArrayView text) {
+    const JsonValue root = Json::parse(text);
+    JsonRead::CodingPath path;
+    return JsonRead::Read<QList<T>>::read(root, path);
+}
+
+template <class T>
+QByteArray encodeList(const QList<T>& list, JsonValue::Layout layout, bool sortKeys) {
+    return value(list).toJson(layout, sortKeys);
+}
+
+} // namespace StoredJson
