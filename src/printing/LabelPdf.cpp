@@ -1,0 +1,53 @@
+#include "client/AppError.h"
+#include "printing/PdfCanvas.h"
+#include "printing/PdfPages.h"
+#include "printing/Printing.h"
+
+#include <algorithm>
+
+namespace Printing {
+
+namespace {
+
+const QSizeF defaultLabelSize(286.3, 153.07);
+
+} // namespace
+
+void testPDF(const std::optional<PaperSize>& size, const QString& path) {
+    QSizeF page = defaultLabelSize;
+    if (size)
+        page = QSizeF(std::max(size->widthPt, size->heightPt),
+                      std::min(size->widthPt, size->heightPt));
+    const AppError failed(QStringLiteral("Test-PDF konnte nicht angelegt werden."));
+    if (!(page.width() > 0 && page.height() > 0)) throw failed;
+
+    PdfCanvas canvas(page);
+    if (!canvas.isActive()) throw failed;
+    canvas.strokeRect(QRectF(12, 12, page.width() - 24, page.height() - 24), Qt::black, 1);
+    canvas.drawText(QStringLiteral("Testdruck – Rahmen rundum sichtbar?"), systemFont(11),
+                    Qt::black, 22, page.height() * 0.5 - 6);
+    const QByteArray raw = canvas.finish();
+    const QByteArray pdf = exactPdf(raw, canvas.pages());
+    if (pdf.isEmpty() || !saveFile(path, pdf)) throw failed;
+}
+
+void stamped(const QString& pdfPath, const QString& code, const QString& targetPath) {
+    const auto frames = pageFrames(pdfPath);
+    if (!frames || frames->isEmpty()) throw AppError(QStringLiteral("Label-PDF ist nicht lesbar."));
+    const AppError failed(QStringLiteral("Label-Kopie konnte nicht angelegt werden."));
+
+    const QSizeF shown = frames->first().shownSize();
+    PdfCanvas canvas(shown);
+    if (!canvas.isActive()) throw failed;
+    const QFont font = systemFont(9, QFont::DemiBold);
+    if (!code.isEmpty())
+        canvas.drawText(code, font, Qt::black, shown.width() - canvas.width(code, font) - 16, 14);
+    const QByteArray raw = canvas.finish();
+
+    QList<int> overlayIndex(frames->size(), -1);
+    overlayIndex[0] = 0;
+    const QByteArray pdf = overlaidPdf(pdfPath, raw, canvas.pages(), overlayIndex);
+    if (pdf.isEmpty() || !saveFile(targetPath, pdf)) throw failed;
+}
+
+} // namespace Printing

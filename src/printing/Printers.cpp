@@ -1,0 +1,144 @@
+#include "client/AppError.h"
+#include "printing/Printing.h"
+#include "store/Settings.h"
+
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTemporaryFile>
+#include <QUrl>
+#include <cmath>
+#include <cups/cups.h>
+#include <limits>
+
+namespace {
+
+const QString lpstat = QStringLiteral("/usr/bin/lpstat");
+const QString lp = QStringLiteral("/usr/bin/lp");
+
+QString millimetres(double points) {
+    const double mm = std::round(points / 72.0 * 25.4);
+    if (!std::isfinite(mm) || std::abs(mm) > double(std::numeric_limits<qint64>::max() / 2))
+        return QStringLiteral("?");
+    return QString::number(qint64(mm));
+}
+
+// A PPD text as UTF-8 when it is valid UTF-8, else as ISO Latin-1 (older drivers).
+QString decodePpd(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) return text;
+    return QString::fromLatin1(bytes);
+}
+
+std::optional<QByteArray> readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return file.readAll();
+}
+
+// On Linux CUPS keeps the PPDs readable only by root and the lp group; the scheduler hands
+// out the same file to everyone.
+std::optional<QByteArray> ppdFromScheduler(const QString& queue) {
+    QTemporaryFile file;
+    if (!file.open()) return std::nullopt;
+    const QByteArray resource = "/printers/" + QUrl::toPercentEncoding(queue) + ".ppd";
+    if (cupsGetFd(CUPS_HTTP_DEFAULT, resource.constData(), file.handle()) != HTTP_STATUS_OK)
+        return std::nullopt;
+    file.seek(0);
+    return file.readAll();
+}
+
+} // namespace
+
+PrintSettings PrintSettings::current() {
+    const Settings& settings = Settings::shared();
+    PrintSettings result;
+    result.printer = settings.text(QStringLiteral("printer"));
+    result.pageSize = settings.text(QStringLiteral("pageSize"));
+    result.fitToPage = settings.flag(QStringLiteral("fitToPage"), true);
+    result.extra = settings.text(QStringLiteral("lpExtra"));
+    return result;
+}
+
+QString PaperSize::label() const {
+    return name + QStringLiteral(" – ") + millimetres(widthPt) + QStringLiteral(" × ") +
+           millimetres(heightPt) + QStringLiteral(" mm");
+}
+
+size_t qHash(const PaperSize& size, size_t seed) noexcept {
+    return qHashMulti(seed, size.id, size.name, size.widthPt, size.heightPt);
+}
+
+namespace Printing {
+
+std::optional<QString> defaultPrinter() {
+    const QString out = run(lpstat, {QStringLiteral("-d")}).out;
+    const qsizetype at = out.lastIndexOf(QStringLiteral(": "));
+    if (at < 0) return std::nullopt;
+    const QString name = out.mid(at + 2).trimmed();
+    if (name.isEmpty()) return std::nullopt;
+    return name;
+}
+
+QStringList printers() {
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|[\n\r\v\f\u0085\u2028\u2029]"));
+    return run(lpstat, {QStringLiteral("-e")}).out.split(lineBreak, Qt::SkipEmptyParts);
+}
+
+QList<PaperSize> paperSizesInPpd(const QByteArray& ppd) {
+    const QString ppdText = decodePpd(ppd);
+    static const QRegularExpression pattern(
+        QStringLiteral(
+            R"re(^\*PaperDimension\s+([^/:\s]+)(?:/([^:]*))?:\s*"([\d.]+)\s+([\d.]+)")re"),
+        QRegularExpression::MultilineOption);
+    QList<PaperSize> sizes;
+    if (!pattern.isValid()) return sizes;
+    auto matches = pattern.globalMatch(ppdText);
+    while (matches.hasNext()) {
+        const auto match = matches.next();
+        bool widthOk = false;
+        bool heightOk = false;
+        const double width = match.captured(3).toDouble(&widthOk);
+        const double height = match.captured(4).toDouble(&heightOk);
+        if (!widthOk || !heightOk) continue;
+        const QString key = match.captured(1);
+        const QString translation = match.captured(2);
+        sizes.append(PaperSize{key, translation.isEmpty() ? key : translation, width, height});
+    }
+    return sizes;
+}
+
+QList<PaperSize> paperSizes(const QString& printer) {
+    // The queue name comes from the settings; it must never reach outside the PPD folder.
+    if (printer.isEmpty() || printer.contains(u'/') || printer.startsWith(u'.')) return {};
+    auto bytes = readFile(QStringLiteral("/etc/cups/ppd/") + printer + QStringLiteral(".ppd"));
+    if (!bytes) bytes = ppdFromScheduler(printer);
+    if (!bytes) return {};
+    return paperSizesInPpd(*bytes);
+}
+
+QStringList labelPrintArguments(const QString& queue, const PrintSettings& settings,
+                                const QString& pdfPath) {
+    QStringList arguments{QStringLiteral("-d"), queue};
+    if (!settings.pageSize.isEmpty())
+        arguments << QStringLiteral("-o") << QStringLiteral("PageSize=") + settings.pageSize;
+    if (settings.fitToPage) arguments << QStringLiteral("-o") << QStringLiteral("fit-to-page");
+    arguments << settings.extra.split(u' ', Qt::SkipEmptyParts);
+    arguments << pdfPath;
+    return arguments;
+}
+
+void print(const QString& pdfPath, const PrintSettings& settings) {
+    QString queue = settings.printer;
+    if (queue.isEmpty()) queue = defaultPrinter().value_or(QString());
+    if (queue.isEmpty())
+        throw AppError(QStringLiteral(
+            "Kein Drucker eingerichtet. Bitte unter Einstellungen → Drucker auswählen."));
+    const ToolResult result = run(lp, labelPrintArguments(queue, settings, pdfPath));
+    if (result.status != 0)
+        throw AppError(QStringLiteral("Druck fehlgeschlagen: ") + result.err.trimmed());
+}
+
+} // namespace Printing

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The label-printer options, read afresh from the user settings on every print.
+struct PrintSettings {
+    QString printer;  // CUPS queue; empty means the system's default queue
+    QString pageSize; // PPD paper key sent as PageSize; empty sends none
+    bool fitToPage = true;
+    QString extra; // further words for lp, separated by blanks
+
+    // From the keys "printer", "pageSize", "fitToPage" and "lpExtra"; nothing is cached.
+    static PrintSettings current();
+
+    friend bool operator==(const PrintSettings&, const PrintSettings&) = default;
+};
+
+// One paper size a queue's PPD declares.
+struct PaperSize {
+    QString id;   // the PPD paper key
+    QString name; // the PPD's translation text, else the key
+    double widthPt = 0;
+    double heightPt = 0;
+
+    // The picker text, e.g. "A4 – 210 × 297 mm".
+    QString label() const;
+
+    friend bool operator==(const PaperSize&, const PaperSize&) = default;
+};
+
+size_t qHash(const PaperSize& size, size_t seed = 0) noexcept;
+
+// The print service's tools and the label PDFs. Every function is stateless and synchronous
+// and may run on any thread; failures of the label road throw AppError with a German message.
+namespace Printing {
+
+struct ToolResult {
+    int status = -1; // exit status; -1 when the tool could not be started or was killed
+    QString out;
+    QString err;
+};
+
+// Runs a tool with exactly these arguments (no shell), standard input from the null device,
+// and waits for it. Output and error are read as UTF-8 with bad bytes replaced.
+ToolResult run(const QString& program, const QStringList& arguments);
+
+// The system's default queue ("lpstat -d"), or nothing.
+std::optional<QString> defaultPrinter();
+// All queues ("lpstat -e") in the order the tool lists them.
+QStringList printers();
+// The paper sizes the queue's PPD declares, in file order; empty when it cannot be read.
+QList<PaperSize> paperSizes(const QString& printer);
+// The paper sizes in a PPD file's bytes (UTF-8, else ISO Latin-1).
+QList<PaperSize> paperSizesInPpd(const QByteArray& ppd);
+
+// Prints a PDF on the label printer. Throws AppError.
+void print(const QString& pdfPath, const PrintSettings& settings);
+// The arguments for lp that print() uses for the given queue.
+QStringList labelPrintArguments(const QString& queue, const PrintSettings& settings,
+                                const QString& pdfPath);
+
+// Writes a one-page test label: a frame 12 pt inside the edge and one line of text. Without a
+// size the label is 101 × 54 mm; the page is always landscape. Throws AppError.
+void testPDF(const std::optional<PaperSize>& size, const QString& path);
+
+// Writes a copy of a label PDF with the pack code at the bottom right of its first page.
+// The target is replaced only when the whole copy is written, so it may be the source.
+// Throws AppError.
+void stamped(const QString& pdfPath, const QString& code, const QString& targetPath);
+
+// Rewrites a finished PDF so that every page shows "Seite i von n" at its top and bottom
+// right. False when the file cannot be read or replaced; it then stays as it was.
+bool addPageCounts(const QString& pdfPath);
+
+// A grey copy of an image at the same size (alpha kept), or the image itself when it is empty.
+QImage grayscale(const QImage& image);
+
+} // namespace Printing

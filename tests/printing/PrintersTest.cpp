@@ -1,0 +1,217 @@
+#include "CupsQueues.h"
+#include "PdfProbe.h"
+#include "client/AppError.h"
+#include "printing/Printing.h"
+#include "store/Settings.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class PrintersOnCups : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (CupsQueues::labelQueue().isEmpty())
+            FAIL() << qPrintable(CupsQueues::missingSchedulerHint());
+    }
+};
+
+QString printedPdf(const QTemporaryDir& dir) {
+    const QString path = dir.filePath(QStringLiteral("label.pdf"));
+    Printing::testPDF(std::nullopt, path);
+    return path;
+}
+
+QString throwsMessage(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const AppError& error) {
+        return error.message;
+    }
+    return QStringLiteral("<nothing thrown>");
+}
+
+// Points a block of code at a scheduler that is not there.
+struct NoScheduler {
+    QByteArray saved = qgetenv("CUPS_SERVER");
+    NoScheduler() { qputenv("CUPS_SERVER", "/nonexistent/cups.sock"); }
+    ~NoScheduler() { qputenv("CUPS_SERVER", saved); }
+};
+
+} // namespace
+
+TEST(ToolRunner, startFailureGivesMinusOneAndTheReason) {
+    const auto result = Printing::run(QStringLiteral("/nonexistent/lp"), {});
+    EXPECT_EQ(result.status, -1);
+    EXPECT_TRUE(result.out.isEmpty());
+    EXPECT_FALSE(result.err.isEmpty());
+}
+
+TEST(ToolRunner, passesArgumentsUntouchedAndRepairsBadUtf8) {
+    const auto result =
+        Printing::run(QStringLiteral("/usr/bin/printf"),
+                      {QStringLiteral("%s|a\\377b $HOME '*'\\n"), QStringLiteral("x y")});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, QStringLiteral("x y|a\uFFFDb $HOME '*'\n"));
+}
+
+TEST(ToolRunner, aToolKilledBySignalFailsAndStdinIsEmpty) {
+    EXPECT_EQ(Printing::run(QStringLiteral("/bin/sh"),
+                            {QStringLiteral("-c"), QStringLiteral("kill -9 $$")})
+                  .status,
+              -1);
+    const auto cat = Printing::run(QStringLiteral("/bin/cat"), {});
+    EXPECT_EQ(cat.status, 0);
+    EXPECT_TRUE(cat.out.isEmpty());
+}
+
+TEST_F(PrintersOnCups, listsQueuesAndTheDefault) {
+    EXPECT_EQ(Printing::defaultPrinter(), CupsQueues::labelQueue());
+    const QStringList queues = Printing::printers();
+    EXPECT_TRUE(queues.contains(CupsQueues::labelQueue())) << qPrintable(queues.join(u','));
+    EXPECT_TRUE(queues.contains(CupsQueues::pdfQueue()));
+    for (const QString& queue : queues)
+        EXPECT_FALSE(queue.trimmed().isEmpty());
+}
+
+TEST_F(PrintersOnCups, withoutSchedulerThereIsNoPrinterAndPrintRefuses) {
+    NoScheduler none;
+    EXPECT_EQ(Printing::defaultPrinter(), std::nullopt);
+    EXPECT_TRUE(Printing::printers().isEmpty());
+    EXPECT_EQ(throwsMessage([] { Printing::print(QStringLiteral("/tmp/x.pdf"), PrintSettings{}); }),
+              QStringLiteral(
+                  "Kein Drucker eingerichtet. Bitte unter Einstellungen → Drucker auswählen."));
+}
+
+TEST_F(PrintersOnCups, paperSizesOfTheZebraQueueComeFromTheScheduler) {
+    // The private scheduler's PPDs are not under /etc/cups/ppd: this goes the fallback road.
+    const QList<PaperSize> sizes = Printing::paperSizes(CupsQueues::labelQueue());
+    ASSERT_FALSE(sizes.isEmpty());
+    const auto a4 =
+        std::find_if(sizes.begin(), sizes.end(), [](const PaperSize& s) { return s.id == "A4"; });
+    ASSERT_NE(a4, sizes.end());
+    EXPECT_EQ(a4->label(), QStringLiteral("A4 – 210 × 297 mm"));
+    EXPECT_TRUE(Printing::paperSizes(QStringLiteral("no-such-queue")).isEmpty());
+}
+
+TEST(PaperSizes, queueNamesNeverFormAPath) {
+    for (const char* name : {"../../../etc/passwd", "a/b", ".hidden", ""})
+        EXPECT_TRUE(Printing::paperSizes(QString::fromUtf8(name)).isEmpty()) << name;
+}
+
+TEST(PaperSizes, readsPaperDimensionLinesInFileOrder) {
+    const QByteArray ppd = "*PPD-Adobe: \"4.3\"\n"
+                           "*PaperDimension A4/A4 Blatt: \"595.28 841.89\"\n"
+                           "*PaperDimension w288h432: \"288 432\"\n"
+                           "*PaperDimension Empty/: \"10 20\"\n"
+                           "  *PaperDimension Indented/Nope: \"1 2\"\n"
+                           "*PaperDimension Bad/Two points: \"1.2.3 4\"\n"
+                           "*PaperDimension Lone/Point: \". 4\"\n"
+                           "*PaperDimension A4/A4 Blatt: \"595.28 841.89\"\n";
+    const QList<PaperSize> sizes = Printing::paperSizesInPpd(ppd);
+    ASSERT_EQ(sizes.size(), 4);
+    EXPECT_EQ(sizes[0], (PaperSize{"A4", "A4 Blatt", 595.28, 841.89}));
+    EXPECT_EQ(sizes[1], (PaperSize{"w288h432", "w288h432", 288, 432}));
+    EXPECT_EQ(sizes[2].name, QStringLiteral("Empty"));
+    EXPECT_EQ(sizes[3], sizes[0]);
+    EXPECT_EQ(sizes[0].label(), QStringLiteral("A4 Blatt – 210 × 297 mm"));
+    EXPECT_EQ((PaperSize{"x", "Etikett", 286.3, 153.07}).label(),
+              QStringLiteral("Etikett – 101 × 54 mm"));
+}
+
+TEST(PaperSizes, latin1PpdIsReadThroughTheFallback) {
+    const QByteArray ppd = "*PaperDimension Gr/Gr\xf6\xdf"
+                           "e f\xfcr Etiketten: \"100 200\"\n";
+    const QList<PaperSize> sizes = Printing::paperSizesInPpd(ppd);
+    ASSERT_EQ(sizes.size(), 1);
+    EXPECT_EQ(sizes[0].name, QStringLiteral("Größe für Etiketten"));
+}
+
+TEST(LabelPrintArguments, followTheSettingsInTheirOrder) {
+    struct Case {
+        PrintSettings settings;
+        QStringList expected;
+    };
+    const QString pdf = QStringLiteral("/tmp/l.pdf");
+    const QList<Case> cases{
+        {{QStringLiteral("q"), QString(), false, QString()}, {"-d", "q", pdf}},
+        {{QStringLiteral("q"), QStringLiteral("w288h432"), true, QString()},
+         {"-d", "q", "-o", "PageSize=w288h432", "-o", "fit-to-page", pdf}},
+        {{QStringLiteral("q"), QString(), false, QStringLiteral("  -o  Darkness=20 \t-n 2 ")},
+         {"-d", "q", "-o", "Darkness=20", "\t-n", "2", pdf}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Printing::labelPrintArguments(QStringLiteral("q"), c.settings, pdf), c.expected);
+}
+
+TEST(PrintSettingsTest, readsTheUserSettingsEachTime) {
+    QStandardPaths::setTestModeEnabled(true);
+    Settings& settings = Settings::shared();
+    for (const char* key : {"printer", "pageSize", "fitToPage", "lpExtra"})
+        settings.remove(QString::fromUtf8(key));
+    EXPECT_EQ(PrintSettings::current(), (PrintSettings{QString(), QString(), true, QString()}));
+    settings.setText(QStringLiteral("printer"), QStringLiteral("Zebra"));
+    settings.setText(QStringLiteral("pageSize"), QStringLiteral("w288h432"));
+    settings.setFlag(QStringLiteral("fitToPage"), false);
+    settings.setText(QStringLiteral("lpExtra"), QStringLiteral("-o x=1"));
+    EXPECT_EQ(PrintSettings::current(),
+              (PrintSettings{QStringLiteral("Zebra"), QStringLiteral("w288h432"), false,
+                             QStringLiteral("-o x=1")}));
+    for (const char* key : {"printer", "pageSize", "fitToPage", "lpExtra"})
+        settings.remove(QString::fromUtf8(key));
+}
+
+TEST_F(PrintersOnCups, printsOnTheNamedQueueWithItsOptions) {
+    QTemporaryDir dir;
+    const QString pdf = printedPdf(dir);
+    Printing::print(pdf, PrintSettings{CupsQueues::pdfQueue(), QStringLiteral("A5"), true,
+                                       QStringLiteral(" -o  job-priority=60 ")});
+    const int job = CupsQueues::settledJob(CupsQueues::pdfQueue());
+    ASSERT_GT(job, 0);
+    const auto attributes = CupsQueues::jobAttributes(job);
+    EXPECT_EQ(attributes.value("job-state"), QStringLiteral("completed"));
+    EXPECT_EQ(attributes.value("job-priority"), QStringLiteral("60"));
+    EXPECT_EQ(attributes.value("fit-to-page"), QStringLiteral("true"));
+    EXPECT_EQ(attributes.value("PageSize"), QStringLiteral("A5"));
+    // The queue hands the PDF on: the test label's text arrives.
+    EXPECT_TRUE(PdfProbe::text(CupsQueues::pdfOutput())
+                    .contains(QStringLiteral("Rahmen rundum sichtbar?")));
+}
+
+TEST_F(PrintersOnCups, emptyPrinterUsesTheDefaultQueue) {
+    QTemporaryDir dir;
+    const QString pdf = printedPdf(dir);
+    QFile::remove(CupsQueues::labelOutput());
+    Printing::print(pdf, PrintSettings{QString(), QString(), false, QString()});
+    const int job = CupsQueues::settledJob(CupsQueues::labelQueue());
+    ASSERT_GT(job, 0);
+    EXPECT_EQ(CupsQueues::jobAttributes(job).value("job-state"), QStringLiteral("completed"));
+    QFile out(CupsQueues::labelOutput());
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    // The Zebra driver turns the label into ZPL.
+    EXPECT_TRUE(out.readAll().contains("^XA"));
+}
+
+TEST_F(PrintersOnCups, lpFailureCarriesItsTrimmedMessage) {
+    const QString message = throwsMessage([] {
+        Printing::print(QStringLiteral("/tmp/x.pdf"), PrintSettings{QStringLiteral("no-such-queue"),
+                                                                    QString(), false, QString()});
+    });
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Druck fehlgeschlagen: /usr/bin/lp: ")))
+        << qPrintable(message);
+    EXPECT_EQ(message, message.trimmed());
+}
+
+TEST(LabelPrint, lpWithoutSchedulerFailsWithItsReason) {
+    NoScheduler none;
+    const QString message = throwsMessage([] {
+        Printing::print(QStringLiteral("/tmp/x.pdf"),
+                        PrintSettings{QStringLiteral("q"), QString(), false, QString()});
+    });
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Druck fehlgeschlagen: ")))
+        << qPrintable(message);
+    EXPECT_GT(message.size(), QStringLiteral("Druck fehlgeschlagen: ").size());
+}
