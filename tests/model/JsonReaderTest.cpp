@@ -1,0 +1,103 @@
+#include "model/Models.h"
+
+#include <clocale>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool parses(const QByteArray& text) {
+    try {
+        Json::parse(text);
+        return true;
+    } catch (const DecodingError&) {
+        return false;
+    }
+}
+
+} // namespace
+
+TEST(JsonReader, RejectsEverythingBeyondRfc8259) {
+    const char* rejected[] = {
+        R"({"a":1,})",        // trailing comma in an object
+        "[1,2,]",             // trailing comma in an array
+        R"({"a":1 /* c */})", // comment
+        "[1] // c",           // line comment
+        "[NaN]",
+        "[Infinity]",
+        "[-Infinity]",
+        "[01]", // leading zero
+        "[1.]",
+        "[.5]",
+        "[+1]",
+        "[1e]",
+        "[0x10]",
+        "['a']",              // single quotes
+        "{a:1}",              // unquoted key
+        "[\"a\tb\"]",         // raw control character in a text
+        R"(["\x"])",          // unknown escape
+        R"(["\ud800"])",      // lone high surrogate
+        R"(["\udc00x"])",     // lone low surrogate
+        "[\"\xC3\"]",         // truncated UTF-8
+        "[\"\xC0\xAF\"]",     // overlong UTF-8
+        "[\"\xED\xA0\x80\"]", // encoded surrogate
+        "[1] [2]",            // two documents
+        "",                   // nothing
+        "[1e999]",            // beyond a double
+        "[tru]",
+    };
+    for (const char* text : rejected)
+        EXPECT_FALSE(parses(QByteArray(text))) << text;
+
+    const char* accepted[] = {
+        "[]",       "{}",   " \t\r\n[1] ", "[-0]",           "[1E+2]",
+        "[0.5e-3]", "null", "\"\"",        "\xEF\xBB\xBF{}", R"(["\ud83d\ude00 \u00e4 \/"])"};
+    for (const char* text : accepted)
+        EXPECT_TRUE(parses(QByteArray(text))) << text;
+}
+
+TEST(JsonReader, DeepNestingFailsInsteadOfOverflowing) {
+    EXPECT_FALSE(parses(QByteArray(100000, '[')));
+}
+
+TEST(JsonReader, NumbersKeepTheirKind) {
+    const JsonValue v =
+        Json::parse(R"([12345678901234567, 2.0, 2e0, 0.1, -9223372036854775808, 1e20])");
+    const auto& a = *v.array();
+    EXPECT_EQ(a[0].toInteger(), Q_INT64_C(12345678901234567));
+    EXPECT_EQ(a[1].toInteger(), 2); // a zero fraction is still a whole number
+    EXPECT_EQ(a[2].toInteger(), 2);
+    EXPECT_FALSE(a[3].toInteger());
+    EXPECT_EQ(a[4].toInteger(), std::numeric_limits<qint64>::min());
+    EXPECT_FALSE(a[5].toInteger()); // beyond what a double holds exactly
+    EXPECT_EQ(a[5].toDouble(), 1e20);
+    EXPECT_FALSE(a[0].string());
+}
+
+TEST(JsonReader, TextsDecodeEscapesAndUtf8) {
+    const JsonValue v = Json::parse("[\"Gr\xC3\xB6\xC3\x9F"
+                                    "e \\u00e4\\n\\\"\\ud83d\\ude00\"]");
+    EXPECT_EQ(*v.array()->at(0).string(), QString::fromUtf8("Größe ä\n\"\xF0\x9F\x98\x80"));
+}
+
+TEST(JsonWriter, RoundTripsAndIgnoresTheProcessLocale) {
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = previous ? previous : "C";
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "locale de_DE.UTF-8 missing";
+    JsonValue object = JsonValue::Object();
+    object.insert(QStringLiteral("b"), 0.1);
+    object.insert(QStringLiteral("a"), Q_INT64_C(20000000000012103));
+    object.insert(QStringLiteral("c"), QStringLiteral("x\"\\\n\x01ä"));
+    object.insert(QStringLiteral("d"), 1.5e300);
+    const QByteArray compact = object.toJson();
+    const QByteArray sorted = object.toJson(JsonValue::Layout::Indented, true);
+    std::setlocale(LC_ALL, saved.c_str());
+
+    EXPECT_EQ(compact,
+              QByteArray("{\"b\":0.1,\"a\":20000000000012103,\"c\":\"x\\\"\\\\\\n\\u0001") +
+                  "\xC3\xA4" + "\",\"d\":1.5e+300}");
+    EXPECT_TRUE(sorted.startsWith("{\n  \"a\" : 20000000000012103,\n  \"b\" : 0.1,"));
+    const JsonValue back = Json::parse(sorted);
+    EXPECT_EQ(back.find(u"a")->toInteger(), Q_INT64_C(20000000000012103));
+    EXPECT_EQ(*back.find(u"c")->string(), QStringLiteral("x\"\\\n\x01ä"));
+    EXPECT_EQ(back.find(u"d")->toDouble(), 1.5e300);
+}
