@@ -1,0 +1,96 @@
+// Three small memories that outlive a run: the learned article names, the packaging
+// assignments per combination of articles, and the seller's packaging list.
+#include "model/Text.h"
+#include "store/Log.h"
+#include "store/Settings.h"
+#include "store/SettingsKeys.h"
+#include "store/Store.h"
+
+namespace {
+
+const QString envelopesFile = QStringLiteral("umschlaege.json");
+
+} // namespace
+
+QList<Packaging> Store::loadPackagings(Settings& settings, DataFiles& files) {
+    if (settings.contains(SettingsKeys::packagings)) {
+        if (const auto bytes = settings.data(SettingsKeys::packagings)) {
+            try {
+                return Packaging::decodeList(*bytes);
+            } catch (const std::exception&) {
+            }
+        }
+        // The seller's list must not vanish under the seeded one: keep the old value.
+        const QString aside =
+            SettingsKeys::packagingsUnreadablePrefix +
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        settings.setValue(aside, settings.value(SettingsKeys::packagings));
+        log(QStringLiteral("Unlesbare Verpackungsliste beiseitegelegt unter ") + aside);
+    }
+    QList<Packaging> list;
+    if (files.exists(envelopesFile)) list = Packaging::legacyEnvelopes();
+    settings.setData(SettingsKeys::packagings, Packaging::encodeList(list));
+    return list;
+}
+
+void Store::setPackagings(QList<Packaging> packagings) {
+    m_packagings = std::move(packagings);
+    m_settings->setData(SettingsKeys::packagings, Packaging::encodeList(m_packagings));
+    m_chosen.clear();
+    markChanged();
+}
+
+void Store::setPackaging(const std::optional<QString>& packagingId, const QString& ruleKey) {
+    if (packagingId)
+        m_envelopes.insert(ruleKey, *packagingId);
+    else
+        m_envelopes.remove(ruleKey);
+    markChanged();
+    writeEnvelopes();
+}
+
+void Store::learnNamesOfOrders() {
+    QList<std::pair<QString, QString>> pairs;
+    for (const Order& order : std::as_const(m_orders)) {
+        for (const OrderItem& item : order.items)
+            pairs.append({item.sku, item.head()});
+    }
+    learnNames(pairs);
+}
+
+void Store::learnNames(const QList<std::pair<QString, QString>>& pairs) {
+    bool learned = false;
+    for (const auto& [sku, name] : pairs) {
+        if (sku.isEmpty() || name.isEmpty()) continue;
+        const QString clean = Text::htmlDecoded(name);
+        const auto known = m_itemNames.constFind(sku);
+        if (known != m_itemNames.cend() && *known == clean) continue;
+        m_itemNames.insert(sku, clean);
+        learned = true;
+    }
+    if (!learned) return;
+    markChanged();
+    if (!m_demo) writeItemNames();
+}
+
+QString Store::itemNames(const QString& ruleKey) const {
+    QStringList names;
+    for (const QString& part : ruleKey.split(u'|', Qt::SkipEmptyParts)) {
+        qsizetype start = 0;
+        while (start < part.size() && part[start] == u'x')
+            ++start;
+        const QString rest = part.mid(start);
+        // The quantity stands before the first "x"; the last remaining text is the SKU.
+        const qsizetype x = rest.indexOf(u'x');
+        QString sku = rest;
+        if (x >= 0) {
+            const QString before = rest.left(x);
+            const QString after = rest.mid(x + 1);
+            sku = !after.isEmpty() ? after : before;
+        }
+        if (sku.isEmpty()) continue;
+        const auto name = m_itemNames.constFind(sku);
+        if (name != m_itemNames.cend()) names.append(*name);
+    }
+    return names.join(QStringLiteral(" · "));
+}

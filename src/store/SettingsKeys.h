@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The settings keys the store reads or writes.
+namespace SettingsKeys {
+
+inline const QString orderStates = QStringLiteral("orderStates");
+inline const QString markShipped = QStringLiteral("markShipped");
+inline const QString labelCode = QStringLiteral("labelCode");
+inline const QString fitToPage = QStringLiteral("fitToPage");
+inline const QString packagings = QStringLiteral("packagings");
+inline const QString migratedFromBrunsel = QStringLiteral("migratedFromBrunsel");
+// Where an undecodable packaging list is kept before the list is seeded again, followed by
+// the time it was set aside.
+inline const QString packagingsUnreadablePrefix = QStringLiteral("packagingsUnreadable-");
+
+} // namespace SettingsKeys

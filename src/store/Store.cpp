@@ -1,0 +1,125 @@
+#include "store/Store.h"
+
+#include "client/Billbee.h"
+#include "store/DataFolder.h"
+#include "store/PredecessorSettings.h"
+#include "store/Settings.h"
+#include "store/SettingsKeys.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+Store::Store(QObject* parent) : Store(StoreSetup{}, parent) {
+}
+
+Store::Store(StoreSetup setup, QObject* parent)
+    : QObject(parent)
+    , m_settings(setup.settings ? setup.settings : &Settings::shared())
+    , m_files(setup.dataDir.isEmpty() ? dataDir() : setup.dataDir) {
+    if (!setup.dataDir.isEmpty()) DataFolder::prepare(setup.dataDir);
+
+    // 1. Initial values (the member initialisers), then the packaging list, which may seed
+    //    the settings key before the predecessor's settings are looked at.
+    m_packagings = loadPackagings(*m_settings, m_files);
+
+    // 2. Demo mode; "--onboarding" counts only together with "--demo".
+    const QStringList arguments = setup.arguments.value_or(QCoreApplication::arguments());
+    m_demo = arguments.contains(QStringLiteral("--demo"));
+    m_onboardingPreview = m_demo && arguments.contains(QStringLiteral("--onboarding"));
+
+    // 3. The one service client.
+    m_api = setup.api ? std::move(setup.api) : std::make_unique<Billbee>();
+
+    // 4. The predecessor's settings, once per user account.
+    copyPredecessorSettings(*m_settings, setup.predecessorSettings.isEmpty()
+                                             ? Settings::predecessorFile()
+                                             : setup.predecessorSettings);
+
+    // 5. Defaults for this run, after the copy so they play no part in it.
+    m_settings->registerDefaults({
+        {SettingsKeys::fitToPage, true},
+        {SettingsKeys::markShipped, true},
+        {SettingsKeys::orderStates, QStringLiteral("3")},
+        {SettingsKeys::labelCode, true},
+    });
+}
+
+// Destruction only releases what the store holds; the poll timer is a child and goes with it.
+Store::~Store() = default;
+
+QString Store::dataDir() {
+    return DataFolder::standard();
+}
+
+QString Store::dataDir(const QString& base) {
+    return DataFolder::in(base);
+}
+
+void Store::markChanged() {
+    if (m_changePending) return;
+    m_changePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_changePending = false;
+            emit changed();
+        },
+        Qt::QueuedConnection);
+}
+
+void Store::setStatus(const QString& text, bool error) {
+    m_status = text;
+    m_statusIsError = error;
+    if (error || text.isEmpty()) m_lastCode.clear();
+    markChanged();
+}
+
+void Store::setPage(Page page) {
+    m_page = page;
+    markChanged();
+}
+
+void Store::setSelection(std::optional<qint64> id) {
+    m_selection = id;
+    markChanged();
+}
+
+void Store::setEditing(bool editing) {
+    m_isEditing = editing;
+    markChanged();
+}
+
+void Store::setOverrides(QSet<qint64> ids) {
+    m_overrides = std::move(ids);
+    markChanged();
+}
+
+void Store::setChosen(QHash<qint64, QString> chosen) {
+    m_chosen = std::move(chosen);
+    markChanged();
+}
+
+void Store::setSeparated(QSet<QString> keys) {
+    m_separated = std::move(keys);
+    markChanged();
+}
+
+void Store::setRules(QMap<QString, QString> rules) {
+    m_rules = std::move(rules);
+    markChanged();
+}
+
+void Store::setOrders(QList<Order> orders) {
+    m_orders = std::move(orders);
+    markChanged();
+    learnNamesOfOrders();
+}
+
+void Store::setHistory(QList<Shipment> history) {
+    m_history = std::move(history);
+    m_searchIndex.clear();
+    m_searchIndex.reserve(m_history.size());
+    for (const Shipment& s : std::as_const(m_history))
+        m_searchIndex.append(s.searchLine());
+    markChanged();
+}

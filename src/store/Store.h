@@ -1,0 +1,268 @@
+#pragma once
+
+#include "client/Billbee.h"
+#include "client/Cancellation.h"
+#include "client/Credentials.h"
+#include "model/Models.h"
+#include "store/DataFiles.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QTimer;
+class Settings;
+
+// How a Store is made. The application takes the defaults; tests give a temporary data
+// folder and a temporary settings file.
+struct StoreSetup {
+    // The command-line arguments ("--demo", "--onboarding"); default: the application's.
+    std::optional<QStringList> arguments;
+    // The user settings; default: Settings::shared().
+    Settings* settings = nullptr;
+    // The data folder; default: Store::dataDir(). Created with "labels" when missing.
+    QString dataDir;
+    // The predecessor's settings file; default: Settings::predecessorFile().
+    QString predecessorSettings;
+    // The service client; default: a new Billbee client owned by the store.
+    std::unique_ptr<Billbee> api;
+};
+
+// The one state object of the application: everything the windows show, and every
+// workflow that changes it. Lives on the main thread.
+//
+// Observers connect to changed(): it is emitted once per event-loop turn after any
+// published value changed (a burst of changes gives one emission).
+//
+// The store is split by concern over several files of src/store/; each workflow file
+// defines the member functions declared in its section below. A member function that
+// changes a published value calls markChanged() (the setters here do so themselves).
+class Store : public QObject {
+    Q_OBJECT
+
+public:
+    // The main screen's state.
+    struct Phase {
+        enum Kind { failed, needsSetup, loading, ready };
+        Kind kind = loading;
+        QString message; // only for failed
+
+        Phase(Kind kind = loading, QString message = {})
+            : kind(kind)
+            , message(std::move(message)) {}
+        static Phase failedWith(QString message) { return {failed, std::move(message)}; }
+        bool operator==(const Phase& other) const {
+            return kind == other.kind && (kind != failed || message == other.message);
+        }
+    };
+
+    // The main window's page.
+    enum class Page { orders, packList, history };
+
+    explicit Store(QObject* parent = nullptr);
+    explicit Store(StoreSetup setup, QObject* parent = nullptr);
+    ~Store() override;
+
+    // --- data folder (StoreDataDir.cpp) ---------------------------------------------
+
+    // The data folder of this process: "Stapelmaus" in the user's data location, taken
+    // over once from "Brunsel"; computed once, created with "labels".
+    static QString dataDir();
+    // The data folder below a base folder, with the one-time move; creates nothing.
+    static QString dataDir(const QString& base);
+
+    // The folder this store works in (dataDir() unless the setup gave another).
+    QString dataFolder() const { return m_files.folder(); }
+    QString labelsFolder() const { return m_files.labelsFolder(); }
+    Settings& settings() const { return *m_settings; }
+
+    // --- published state --------------------------------------------------------------
+
+    Phase phase() const { return m_phase; }
+    bool isRefreshing() const { return m_isRefreshing; }
+    std::optional<QDateTime> lastLoaded() const { return m_lastLoaded; }
+    std::optional<QString> refreshError() const { return m_refreshError; }
+    Page page() const { return m_page; }
+    const QList<Order>& orders() const { return m_orders; }
+    const QList<ShippingProduct>& products() const { return m_products; }
+    std::optional<qint64> selection() const { return m_selection; }
+    const QHash<qint64, QString>& chosen() const { return m_chosen; }
+    const QSet<qint64>& printed() const { return m_printed; }
+    const QSet<qint64>& overrides() const { return m_overrides; }
+    const QSet<qint64>& deferred() const { return m_deferred; }
+    const QMap<qint64, QList<qint64>>& combined() const { return m_combined; }
+    const QSet<QString>& separated() const { return m_separated; }
+    const QHash<qint64, QUrl>& images() const { return m_images; }
+    const QList<JournalEntry>& journal() const { return m_journal; }
+    const QList<Shipment>& history() const { return m_history; }
+    const QString& status() const { return m_status; }
+    bool statusIsError() const { return m_statusIsError; }
+    const QString& lastCode() const { return m_lastCode; }
+    bool isPrinting() const { return m_isPrinting; }
+    bool importing() const { return m_importing; }
+    bool isEditing() const { return m_isEditing; }
+    const QMap<QString, QString>& rules() const { return m_rules; }
+    const QMap<QString, QString>& itemNames() const { return m_itemNames; }
+    const QMap<QString, QString>& envelopes() const { return m_envelopes; }
+    const QList<Packaging>& packagings() const { return m_packagings; }
+    const QHash<qint64, double>& heights() const { return m_heights; }
+    const QMap<QString, ItemData>& itemData() const { return m_itemData; }
+
+    // Plain state (no notification).
+    const QStringList& searchIndex() const { return m_searchIndex; }
+    const Credentials& creds() const { return m_creds; }
+    bool demo() const { return m_demo; }
+    bool onboardingPreview() const { return m_onboardingPreview; }
+    Billbee& api() const { return *m_api; }
+
+    // What the views set directly.
+    void setPage(Page page);
+    void setSelection(std::optional<qint64> id);
+    void setEditing(bool editing);
+    void setOverrides(QSet<qint64> ids);
+    void setChosen(QHash<qint64, QString> chosen);
+    void setSeparated(QSet<QString> keys);
+    // The rules pane removes rules directly, then calls saveRules().
+    void setRules(QMap<QString, QString> rules);
+
+    // Assigning the orders learns their article names; assigning the history rebuilds the
+    // search index. Every workflow assigns these two through here.
+    void setOrders(QList<Order> orders);
+    void setHistory(QList<Shipment> history);
+
+    // --- status line and construction (Store.cpp) ---------------------------------------
+
+    // status = text, statusIsError = error; an error or an empty text also empties lastCode.
+    void setStatus(const QString& text, bool error);
+
+    // The packaging list under the settings key "packagings"; seeded (and stored) when the
+    // key is absent or does not decode: the three legacy envelopes when "umschlaege.json"
+    // exists in the data folder, else an empty list.
+    static QList<Packaging> loadPackagings(Settings& settings, DataFiles& files);
+
+    // --- stored files (StoreFiles.cpp) --------------------------------------------------
+
+    // The journal of the mode's file, without packed entries bought 21 days ago or earlier.
+    void loadJournal();
+    void saveJournal();
+    void saveHistory();
+    void saveRules();
+
+    // Readers of the other files; each gives the empty value for a missing, unreadable or
+    // undecodable file (which is then kept aside before its next rewrite).
+    QList<Shipment> readHistory();
+    QMap<QString, QString> readRules();
+    QMap<QString, QString> readEnvelopes();
+    QMap<QString, ItemData> readItemData();
+    QMap<QString, QString> readItemNames();
+    QMap<QString, QString> readImageCache();
+    QSet<QString> listLabelNames() const { return m_files.labelNames(); }
+
+    // Writers of the other files (whole file, atomic; a failure is logged).
+    bool writeEnvelopes();
+    bool writeItemData();
+    bool writeItemNames();
+    bool writeImageCache(const QMap<QString, QString>& cache);
+
+    // The mode's file names: "journal.json"/"brunsel.json", in demo mode the "-demo" ones.
+    QString journalFileName() const;
+    QString historyFileName() const;
+
+    DataFiles& files() { return m_files; }
+
+    // --- label lookup (LabelLookup.cpp) -------------------------------------------------
+
+    // The order that owns the combined parcel the id was packed in (the id itself when none).
+    qint64 labelOwner(qint64 orderId) const;
+    // The stored label's file name for an order: the history's own entry, else the greatest
+    // "<id>-…" name, else "<id>.pdf"; only names in `files` count.
+    static std::optional<QString> labelName(qint64 orderId, const QList<Shipment>& history,
+                                            const QSet<QString>& files);
+    // Path of the label file of an order in "labels" (not tested on disk).
+    std::optional<QString> labelFile(qint64 orderId) const;
+    // Path of an existing label file of a shipment; nothing when the entry names none, the
+    // name is not a plain file name, or no file is there.
+    std::optional<QString> labelURL(const Shipment& shipment) const;
+
+    // --- article names and packagings (Packagings.cpp) ----------------------------------
+
+    // The learned names of the articles in a rule key, joined by " · ".
+    QString itemNames(const QString& ruleKey) const;
+    // Remembers (or, without id, forgets) the packaging for a rule key; rewrites the file.
+    void setPackaging(const std::optional<QString>& packagingId, const QString& ruleKey);
+    // Replaces the packaging list, stores it in the settings and empties `chosen`.
+    void setPackagings(QList<Packaging> packagings);
+    // Learns the cleaned names of (sku, name) pairs; writes the file when one changed
+    // (not in demo mode).
+    void learnNames(const QList<std::pair<QString, QString>>& pairs);
+    // The observer of `orders`: learns the (sku, title head) of every article line.
+    void learnNamesOfOrders();
+
+signals:
+    // Some published value changed (coalesced: at most once per event-loop turn).
+    void changed();
+
+private:
+    friend struct StoreTestAccess;
+
+    // Schedules one changed() for the end of this event-loop turn.
+    void markChanged();
+
+    // Published state (see the getters).
+    Phase m_phase;
+    bool m_isRefreshing = false;
+    std::optional<QDateTime> m_lastLoaded;
+    std::optional<QString> m_refreshError;
+    Page m_page = Page::orders;
+    QList<Order> m_orders;
+    QList<ShippingProduct> m_products;
+    std::optional<qint64> m_selection;
+    QHash<qint64, QString> m_chosen;
+    QSet<qint64> m_printed;
+    QSet<qint64> m_overrides;
+    QSet<qint64> m_deferred;
+    QMap<qint64, QList<qint64>> m_combined;
+    QSet<QString> m_separated;
+    QHash<qint64, QUrl> m_images;
+    QList<JournalEntry> m_journal;
+    QList<Shipment> m_history;
+    QString m_status;
+    bool m_statusIsError = false;
+    QString m_lastCode;
+    bool m_isPrinting = false;
+    bool m_importing = false;
+    bool m_isEditing = false;
+    QMap<QString, QString> m_rules;
+    QMap<QString, QString> m_itemNames;
+    QMap<QString, QString> m_envelopes;
+    QList<Packaging> m_packagings;
+    QHash<qint64, double> m_heights;
+    QMap<QString, ItemData> m_itemData;
+
+    // Plain state.
+    QStringList m_searchIndex;
+    QSet<qint64> m_infoLoaded;
+    Credentials m_creds;
+    bool m_demo = false;
+    bool m_onboardingPreview = false;
+    CancelToken m_loadToken; // the running (or last) load's cancellation
+    QTimer* m_pollTimer = nullptr;
+    bool m_started = false;
+    std::optional<QSet<qint64>> m_knownOrders;
+    QSet<QString> m_labelNames;
+
+    Settings* m_settings = nullptr;
+    DataFiles m_files;
+    std::unique_ptr<Billbee> m_api;
+    bool m_changePending = false;
+};

@@ -1,0 +1,109 @@
+// The files of the data folder that mirror a value of the store: their names, forms and
+// the small operations that move a value between memory and its file.
+#include "store/JsonMaps.h"
+#include "store/Store.h"
+
+namespace {
+
+// Packed journal entries bought this long ago or earlier are dropped at start.
+constexpr qint64 journalKeepSeconds = 21 * 24 * 3600;
+
+const QString rulesFile = QStringLiteral("regeln.json");
+const QString envelopesFile = QStringLiteral("umschlaege.json");
+const QString itemDataFile = QStringLiteral("artikeldaten.json");
+const QString itemNamesFile = QStringLiteral("artikelnamen.json");
+const QString imageCacheFile = QStringLiteral("bilder.json");
+
+template <class T>
+std::optional<T> decodeOrNothing(T (*decode)(QByteArrayView), const QByteArray& b) {
+    try {
+        return decode(b);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+QString Store::journalFileName() const {
+    return m_demo ? QStringLiteral("journal-demo.json") : QStringLiteral("journal.json");
+}
+
+QString Store::historyFileName() const {
+    return m_demo ? QStringLiteral("brunsel-demo.json") : QStringLiteral("brunsel.json");
+}
+
+void Store::loadJournal() {
+    const auto all = m_files.read<QList<JournalEntry>>(journalFileName(), [](const QByteArray& b) {
+        return decodeOrNothing(&JournalEntry::decodeList, b);
+    });
+    const QDateTime cutoff = QDateTime::currentDateTimeUtc().addSecs(-journalKeepSeconds);
+    QList<JournalEntry> kept;
+    for (const JournalEntry& entry : all.value_or(QList<JournalEntry>{})) {
+        if (!entry.packedAt || entry.boughtAt > cutoff) kept.append(entry);
+    }
+    m_journal = std::move(kept);
+    markChanged();
+}
+
+void Store::saveJournal() {
+    m_files.write(journalFileName(), JournalEntry::encodeList(m_journal));
+}
+
+QList<Shipment> Store::readHistory() {
+    return m_files
+        .read<QList<Shipment>>(
+            historyFileName(),
+            [](const QByteArray& b) { return decodeOrNothing(&Shipment::decodeList, b); })
+        .value_or(QList<Shipment>{});
+}
+
+void Store::saveHistory() {
+    m_files.write(historyFileName(), Shipment::encodeList(m_history),
+                  QStringLiteral("Versand-Historie nicht gesichert: "));
+}
+
+void Store::saveRules() {
+    m_files.write(rulesFile, JsonMaps::encodeTexts(m_rules));
+}
+
+QMap<QString, QString> Store::readRules() {
+    return m_files.read<QMap<QString, QString>>(rulesFile, &JsonMaps::decodeTexts)
+        .value_or(QMap<QString, QString>{});
+}
+
+QMap<QString, QString> Store::readEnvelopes() {
+    return m_files.read<QMap<QString, QString>>(envelopesFile, &JsonMaps::decodeTexts)
+        .value_or(QMap<QString, QString>{});
+}
+
+bool Store::writeEnvelopes() {
+    return m_files.write(envelopesFile, JsonMaps::encodeTexts(m_envelopes));
+}
+
+QMap<QString, ItemData> Store::readItemData() {
+    return m_files.read<QMap<QString, ItemData>>(itemDataFile, &JsonMaps::decodeItemData)
+        .value_or(QMap<QString, ItemData>{});
+}
+
+bool Store::writeItemData() {
+    return m_files.write(itemDataFile, JsonMaps::encodeItemData(m_itemData));
+}
+
+QMap<QString, QString> Store::readItemNames() {
+    return m_files.read<QMap<QString, QString>>(itemNamesFile, &JsonMaps::decodeTexts)
+        .value_or(QMap<QString, QString>{});
+}
+
+bool Store::writeItemNames() {
+    return m_files.write(itemNamesFile, JsonMaps::encodeTexts(m_itemNames));
+}
+
+QMap<QString, QString> Store::readImageCache() {
+    return m_files.read<QMap<QString, QString>>(imageCacheFile, &JsonMaps::decodeTexts)
+        .value_or(QMap<QString, QString>{});
+}
+
+bool Store::writeImageCache(const QMap<QString, QString>& cache) {
+    return m_files.write(imageCacheFile, JsonMaps::encodeTexts(cache));
+}

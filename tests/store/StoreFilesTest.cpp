@@ -1,0 +1,312 @@
+#include "StderrCapture.h"
+#include "StoreFixture.h"
+#include "model/Json.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+QDateTime utc(const char* iso) {
+    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
+}
+
+JournalEntry entry(qint64 id, const QDateTime& boughtAt, std::optional<QDateTime> packedAt = {}) {
+    JournalEntry e;
+    e.id = id;
+    e.code = QStringLiteral("DO-1");
+    e.day = QStringLiteral("2026-03-05");
+    e.seq = 1;
+    e.number = QStringLiteral("#") + QString::number(id);
+    e.shop = QStringLiteral("Kleine Werkstatt (Shopify)");
+    e.recipient = QStringLiteral("Greta Probst");
+    e.place = QStringLiteral("München");
+    e.product = QStringLiteral("Großbrief");
+    JournalItem item;
+    item.qty = QStringLiteral("2");
+    item.title = QStringLiteral("Lesezeichen");
+    item.detail = QString();
+    item.sku = QStringLiteral("LESEZ-COG");
+    e.items = {item};
+    e.boughtAt = boughtAt;
+    e.packedAt = packedAt;
+    return e;
+}
+
+Shipment shipment(qint64 orderId, const QString& labelFile) {
+    Shipment s;
+    s.orderId = orderId;
+    s.number = QStringLiteral("#") + QString::number(orderId);
+    s.recipient = QStringLiteral("Till Berger");
+    s.boughtAt = utc("2026-03-05T10:00:00.750Z");
+    s.productId = QStringLiteral("1:12");
+    s.productName = QStringLiteral("Großbrief");
+    s.shippingId = QStringLiteral("0034");
+    s.labelFile = labelFile;
+    s.code = QStringLiteral("DO-1");
+    return s;
+}
+
+// Every object of the document, in document order.
+void collectObjects(const JsonValue& v, QList<const JsonValue::Object*>& out) {
+    if (const auto* o = v.object()) {
+        out.append(o);
+        for (const auto& m : *o)
+            collectObjects(m.second, out);
+    } else if (const auto* a = v.array()) {
+        for (const auto& e : *a)
+            collectObjects(e, out);
+    }
+}
+
+QStringList keysOf(const JsonValue::Object& o) {
+    QStringList keys;
+    for (const auto& m : o)
+        keys << m.first;
+    return keys;
+}
+
+QStringList asideFiles(const QString& folder, const QString& name) {
+    return QDir(folder).entryList({name + QStringLiteral(".unlesbar-*")}, QDir::Files);
+}
+
+} // namespace
+
+TEST(StoreFiles, JournalIsCompactWithUtcTimestamps) {
+    TempStore t;
+    Store& s = t.make();
+    StoreTestAccess::journal(s) = {entry(1001, utc("2026-03-05T10:00:00.400Z"))};
+    s.saveJournal();
+    const QByteArray text = t.readFile(QStringLiteral("journal.json"));
+    EXPECT_FALSE(text.contains('\n'));
+    EXPECT_FALSE(text.contains(": "));
+    EXPECT_TRUE(text.contains(R"("boughtAt":"2026-03-05T10:00:00Z")")) << text.toStdString();
+    // Absent optionals are left out, never written as null.
+    for (const char* key : {"packedAt", "mergedIds", "envelope", "image", "attrs", "null"})
+        EXPECT_FALSE(text.contains(key)) << key;
+
+    s.loadJournal();
+    ASSERT_EQ(s.journal().size(), 1);
+    EXPECT_EQ(s.journal()[0].boughtAt, utc("2026-03-05T10:00:00Z"));
+    EXPECT_EQ(s.journal()[0].items[0].sku, QStringLiteral("LESEZ-COG"));
+}
+
+TEST(StoreFiles, HistoryIsPrettyPrintedWithSortedKeys) {
+    TempStore t;
+    Store& s = t.make();
+    Shipment a = shipment(1001, QStringLiteral("1001-0034.pdf"));
+    a.items = QStringList{QStringLiteral("2× Lesezeichen")};
+    a.weightGrams = 30;
+    s.setHistory({a, shipment(1002, QString())});
+    s.saveHistory();
+    const QByteArray text = t.readFile(QStringLiteral("brunsel.json"));
+    EXPECT_GT(text.count('\n'), 20);
+    const JsonValue doc = Json::parse(text);
+    QList<const JsonValue::Object*> objects;
+    collectObjects(doc, objects);
+    ASSERT_EQ(objects.size(), 2);
+    for (const auto* o : objects) {
+        const QStringList keys = keysOf(*o);
+        QStringList sorted = keys;
+        sorted.sort();
+        EXPECT_EQ(keys, sorted);
+        EXPECT_FALSE(keys.contains(QStringLiteral("carrier")));
+        EXPECT_FALSE(keys.contains(QStringLiteral("trackingUrl")));
+    }
+    EXPECT_TRUE(text.contains("\"2026-03-05T10:00:00Z\""));
+
+    const QList<Shipment> back = t.make().readHistory();
+    ASSERT_EQ(back.size(), 2);
+    EXPECT_EQ(back[0].labelFile, QStringLiteral("1001-0034.pdf"));
+    EXPECT_EQ(back[0].items, QStringList{QStringLiteral("2× Lesezeichen")});
+    EXPECT_EQ(back[1].items, std::nullopt);
+    EXPECT_EQ(back[0].boughtAt, utc("2026-03-05T10:00:00Z"));
+}
+
+TEST(StoreFiles, HistoryAssignmentRebuildsTheSearchIndex) {
+    TempStore t;
+    Store& s = t.make();
+    s.setHistory({shipment(1001, {}), shipment(1002, {})});
+    ASSERT_EQ(s.searchIndex().size(), 2);
+    EXPECT_EQ(s.searchIndex()[1], s.history()[1].searchLine());
+    s.setHistory({});
+    EXPECT_TRUE(s.searchIndex().isEmpty());
+}
+
+TEST(StoreFiles, MapsRoundTrip) {
+    TempStore t;
+    Store& s = t.make();
+    s.setRules({{QStringLiteral("1xWACHS-3"), QStringLiteral("1:11")}});
+    s.saveRules();
+    EXPECT_EQ(t.readFile(QStringLiteral("regeln.json")), QByteArray(R"({"1xWACHS-3":"1:11"})"));
+    s.setPackaging(QStringLiteral("C6"), QStringLiteral("1xWACHS-3"));
+    EXPECT_EQ(t.readFile(QStringLiteral("umschlaege.json")), QByteArray(R"({"1xWACHS-3":"C6"})"));
+    t.writeFile(QStringLiteral("artikeldaten.json"), R"({"WACHS-3":{"grams":40},"NB":{}})");
+    t.writeFile(QStringLiteral("bilder.json"), R"({"17":"https://x/y.png","18":""})");
+
+    Store& again = t.make();
+    EXPECT_EQ(again.readRules().value(QStringLiteral("1xWACHS-3")), QStringLiteral("1:11"));
+    EXPECT_EQ(again.readEnvelopes().value(QStringLiteral("1xWACHS-3")), QStringLiteral("C6"));
+    const auto data = again.readItemData();
+    EXPECT_EQ(data.value(QStringLiteral("WACHS-3")).grams, 40.0);
+    EXPECT_EQ(data.value(QStringLiteral("WACHS-3")).heightCm, std::nullopt);
+    EXPECT_TRUE(data.contains(QStringLiteral("NB")));
+    EXPECT_EQ(again.readImageCache().value(QStringLiteral("18")), QString());
+    EXPECT_EQ(again.readImageCache().size(), 2);
+}
+
+// Removing an assignment that does not exist still rewrites the file.
+TEST(StoreFiles, ForgettingAMissingAssignmentRewritesTheFile) {
+    TempStore t;
+    Store& s = t.make();
+    t.writeFile(QStringLiteral("umschlaege.json"), R"({"a":"C6"})");
+    s.setPackaging(std::nullopt, QStringLiteral("b"));
+    EXPECT_EQ(t.readFile(QStringLiteral("umschlaege.json")), QByteArray("{}"));
+}
+
+TEST(StoreFiles, JournalDropsOldPackedEntriesAtLoad) {
+    TempStore t;
+    Store& s = t.make();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime days22 = now.addDays(-22), days20 = now.addDays(-20);
+    StoreTestAccess::journal(s) = {entry(1, days22, days22), entry(2, days22),
+                                   entry(3, days20, days20), entry(4, now, now)};
+    s.saveJournal();
+    s.loadJournal();
+    QList<qint64> ids;
+    for (const auto& e : s.journal())
+        ids << e.id;
+    EXPECT_EQ(ids, (QList<qint64>{2, 3, 4}));
+    // The file keeps the dropped entry until the next save.
+    EXPECT_EQ(JournalEntry::decodeList(t.readFile(QStringLiteral("journal.json"))).size(), 4);
+}
+
+// One record that lacks a required key spoils the whole file; the next save keeps the old
+// file aside instead of destroying it.
+TEST(StoreFiles, AnUnreadableFileIsKeptAsideBeforeItsRewrite) {
+    TempStore t;
+    Store& s = t.make();
+    QByteArray good = JournalEntry::encodeList({entry(1001, utc("2026-03-05T10:00:00Z"))});
+    const QByteArray spoiled = good.replace(R"("code":"DO-1",)", "");
+    t.writeFile(QStringLiteral("journal.json"), spoiled);
+    s.loadJournal();
+    EXPECT_TRUE(s.journal().isEmpty());
+    EXPECT_EQ(t.readFile(QStringLiteral("journal.json")), spoiled); // reading changes nothing
+
+    StoreTestAccess::journal(s) = {entry(2002, QDateTime::currentDateTimeUtc())};
+    StderrCapture capture;
+    s.saveJournal();
+    const QString logged = capture.finish();
+    const QStringList aside = asideFiles(t.dataDir(), QStringLiteral("journal.json"));
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(t.readFile(aside[0]), spoiled);
+    EXPECT_EQ(logged,
+              QStringLiteral("[Stapelmaus] Unlesbare Datei journal.json beiseitegelegt als ") +
+                  aside[0] + u'\n');
+    const auto written = JournalEntry::decodeList(t.readFile(QStringLiteral("journal.json")));
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_EQ(written[0].id, 2002);
+
+    // Set aside once: the next save just writes.
+    s.saveJournal();
+    EXPECT_EQ(asideFiles(t.dataDir(), QStringLiteral("journal.json")).size(), 1);
+}
+
+TEST(StoreFiles, EveryKindOfUnreadableFileIsKeptAside) {
+    struct Case {
+        const char* file;
+        QByteArray content;
+    };
+    const QList<Case> cases{
+        {"regeln.json", "{\"a\":1}"},    // a value of the wrong type
+        {"regeln.json", "{\"a\":\"b\""}, // cut off
+        {"umschlaege.json", "[]"},       // not an object
+        {"artikeldaten.json", R"({"X":{"grams":"40"}})"},
+        {"artikelnamen.json", "\xff\xfe"}, // not UTF-8
+        {"brunsel.json", R"([{"orderId":1}])"},
+    };
+    for (const Case& c : cases) {
+        TempStore t;
+        Store& s = t.make();
+        const QString name = QString::fromLatin1(c.file);
+        t.writeFile(name, c.content);
+        StderrCapture capture;
+        if (name == u"regeln.json") {
+            EXPECT_TRUE(s.readRules().isEmpty());
+            s.saveRules();
+        } else if (name == u"umschlaege.json") {
+            EXPECT_TRUE(s.readEnvelopes().isEmpty());
+            s.writeEnvelopes();
+        } else if (name == u"artikeldaten.json") {
+            EXPECT_TRUE(s.readItemData().isEmpty());
+            s.writeItemData();
+        } else if (name == u"artikelnamen.json") {
+            EXPECT_TRUE(s.readItemNames().isEmpty());
+            s.writeItemNames();
+        } else {
+            EXPECT_TRUE(s.readHistory().isEmpty());
+            s.saveHistory();
+        }
+        capture.finish();
+        const QStringList aside = asideFiles(t.dataDir(), name);
+        ASSERT_EQ(aside.size(), 1) << c.file;
+        EXPECT_EQ(t.readFile(aside[0]), c.content) << c.file;
+    }
+}
+
+TEST(StoreFiles, AMissingFileIsEmptyAndNothingIsSetAside) {
+    TempStore t;
+    Store& s = t.make();
+    EXPECT_TRUE(s.readRules().isEmpty());
+    s.saveRules();
+    EXPECT_EQ(t.readFile(QStringLiteral("regeln.json")), QByteArray("{}"));
+    EXPECT_TRUE(asideFiles(t.dataDir(), QStringLiteral("regeln.json")).isEmpty());
+}
+
+// A failed write leaves the old file as it was and says so in the log.
+TEST(StoreFiles, FailedWritesAreLogged) {
+    TempStore t;
+    Store& s = t.make();
+    // A folder where the file should be: the atomic replace cannot put a file there.
+    QDir().mkpath(t.dataFile(QStringLiteral("brunsel.json")));
+    QDir().mkpath(t.dataFile(QStringLiteral("regeln.json")));
+    StderrCapture capture;
+    s.saveHistory();
+    s.saveRules();
+    const QString logged = capture.finish();
+    EXPECT_TRUE(
+        logged.startsWith(QStringLiteral("[Stapelmaus] Versand-Historie nicht gesichert: ")))
+        << logged.toStdString();
+    EXPECT_TRUE(
+        logged.contains(QStringLiteral("\n[Stapelmaus] Datei regeln.json nicht gesichert: ")))
+        << logged.toStdString();
+    EXPECT_TRUE(QFileInfo(t.dataFile(QStringLiteral("brunsel.json"))).isDir());
+}
+
+TEST(StoreFiles, DemoModeUsesItsOwnJournalAndHistory) {
+    TempStore t;
+    t.writeFile(QStringLiteral("journal.json"),
+                JournalEntry::encodeList({entry(1, QDateTime::currentDateTimeUtc())}));
+    Store& s = t.make({QStringLiteral("--demo")});
+    s.loadJournal();
+    EXPECT_TRUE(s.journal().isEmpty());
+    StoreTestAccess::journal(s) = {entry(2, QDateTime::currentDateTimeUtc())};
+    s.saveJournal();
+    s.saveHistory();
+    EXPECT_EQ(JournalEntry::decodeList(t.readFile(QStringLiteral("journal-demo.json")))[0].id, 2);
+    EXPECT_EQ(JournalEntry::decodeList(t.readFile(QStringLiteral("journal.json")))[0].id, 1);
+    EXPECT_TRUE(QFile::exists(t.dataFile(QStringLiteral("brunsel-demo.json"))));
+    EXPECT_FALSE(QFile::exists(t.dataFile(QStringLiteral("brunsel.json"))));
+}
+
+TEST(StoreFiles, ListsTheLabelsFolder) {
+    TempStore t;
+    Store& s = t.make();
+    t.writeFile(QStringLiteral("labels/1001-0034.pdf"), "%PDF");
+    t.writeFile(QStringLiteral("labels/_druck.pdf"), "%PDF");
+    QDir().mkpath(t.dataFile(QStringLiteral("labels/ordner")));
+    EXPECT_EQ(s.listLabelNames(), (QSet<QString>{"1001-0034.pdf", "_druck.pdf", "ordner"}));
+    QDir(t.dataFile(QStringLiteral("labels"))).removeRecursively();
+    EXPECT_TRUE(s.listLabelNames().isEmpty());
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "store/Settings.h"
+#include "store/Store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+
+// Reaches the store's state where a test must set up what a workflow of another file would.
+struct StoreTestAccess {
+    static QList<JournalEntry>& journal(Store& s) { return s.m_journal; }
+    static QSet<QString>& labelNames(Store& s) { return s.m_labelNames; }
+    static QHash<qint64, QString>& chosen(Store& s) { return s.m_chosen; }
+    static QString& lastCode(Store& s) { return s.m_lastCode; }
+    static QList<Order>& orders(Store& s) { return s.m_orders; }
+};
+
+// A store on a temporary data folder with a temporary settings file; the predecessor's
+// settings file lies beside them (absent unless a test writes it).
+struct TempStore {
+    QTemporaryDir dir;
+    std::unique_ptr<Settings> settings;
+    std::unique_ptr<Store> store;
+
+    QString dataDir() const { return dir.filePath(QStringLiteral("data")); }
+    QString settingsFile() const { return dir.filePath(QStringLiteral("Stapelmaus.conf")); }
+    QString predecessorFile() const { return dir.filePath(QStringLiteral("Brunsel.conf")); }
+    QString dataFile(const QString& name) const { return dataDir() + u'/' + name; }
+
+    // Makes the store; call again for a second construction on the same files.
+    Store& make(const QStringList& arguments = {}) {
+        store.reset();
+        settings = std::make_unique<Settings>(settingsFile());
+        StoreSetup setup;
+        setup.arguments = QStringList{QStringLiteral("stapelmaus")} + arguments;
+        setup.settings = settings.get();
+        setup.dataDir = dataDir();
+        setup.predecessorSettings = predecessorFile();
+        store = std::make_unique<Store>(std::move(setup));
+        return *store;
+    }
+
+    void writeFile(const QString& name, const QByteArray& bytes) const {
+        QDir().mkpath(QFileInfo(dataFile(name)).path());
+        QFile f(dataFile(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+    }
+
+    QByteArray readFile(const QString& name) const {
+        QFile f(dataFile(name));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+};
