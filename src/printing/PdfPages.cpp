@@ -153,7 +153,8 @@ std::optional<QList<PageFrame>> pageFrames(const QString& pdfPath) {
     try {
         QPDF pdf;
         pdf.setSuppressWarnings(true);
-        pdf.processFile(pdfPath.toLocal8Bit().constData());
+        const QByteArray fileName = pdfPath.toLocal8Bit();
+        pdf.processFile(fileName.constData());
         QList<PageFrame> frames;
         for (auto& page : QPDFPageDocumentHelper(pdf).getAllPages())
             frames.append(frameOf(page));
@@ -173,7 +174,8 @@ QByteArray overlaidPdf(const QString& sourcePath, const QByteArray& canvasPdf,
 
         QPDF pdf;
         pdf.setSuppressWarnings(true);
-        pdf.processFile(sourcePath.toLocal8Bit().constData());
+        const QByteArray fileName = sourcePath.toLocal8Bit();
+        pdf.processFile(fileName.constData());
         auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
         if (pages.size() != size_t(overlayIndex.size())) return {};
         for (size_t i = 0; i < pages.size(); ++i) {
