@@ -1,0 +1,104 @@
+#include "model/Models.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+namespace {
+
+Packaging packaging(const char* name, std::optional<double> upTo) {
+    Packaging p;
+    p.id = p.name = QString::fromLatin1(name);
+    p.grams = 5;
+    p.upToGrams = upTo;
+    return p;
+}
+
+QString suggestedName(std::optional<double> content, const QList<Packaging>& list) {
+    const auto p = Packaging::suggested(content, list);
+    return p ? p->name : QStringLiteral("-");
+}
+
+} // namespace
+
+TEST(PackagingTest, PostageWeightWithFloor) {
+    const auto& legacy = Packaging::legacyEnvelopes();
+    ASSERT_EQ(legacy.size(), 3);
+    EXPECT_EQ(legacy[0].portoGrams(43), 53);
+    EXPECT_EQ(legacy[2].portoGrams(20), 51);
+    EXPECT_EQ(legacy[2].portoGrams(30), 59);
+}
+
+TEST(PackagingTest, Suggestion) {
+    const auto& legacy = Packaging::legacyEnvelopes();
+    EXPECT_EQ(suggestedName(43, legacy), QStringLiteral("C6"));
+    EXPECT_EQ(suggestedName(50, legacy), QStringLiteral("C6"));
+    EXPECT_EQ(suggestedName(100, legacy), QStringLiteral("B6"));
+    EXPECT_EQ(suggestedName(200, legacy), QStringLiteral("A5"));
+    EXPECT_EQ(suggestedName(std::nullopt, legacy), QStringLiteral("C6"));
+    EXPECT_EQ(suggestedName(10, {}), QStringLiteral("-"));
+    EXPECT_EQ(suggestedName(300, {packaging("S", 100), packaging("M", 200)}), QStringLiteral("-"));
+    EXPECT_EQ(suggestedName(300, {packaging("Karton", std::nullopt),
+                                  packaging("Tüte", std::nullopt), packaging("S", 100)}),
+              QStringLiteral("Karton"));
+    EXPECT_EQ(suggestedName(50, {packaging("Karton", std::nullopt), packaging("Erster", 100),
+                                 packaging("Zweiter", 100), packaging("Klein", 60)}),
+              QStringLiteral("Klein"));
+    EXPECT_EQ(suggestedName(80, {packaging("Karton", std::nullopt), packaging("Erster", 100),
+                                 packaging("Zweiter", 100)}),
+              QStringLiteral("Erster"));
+}
+
+TEST(PackagingTest, JsonFormLeavesAbsentValuesOut) {
+    Packaging p = packaging("Karton", std::nullopt);
+    p.id = QStringLiteral("6F1C2D3E-0000-4000-8000-00000000000A");
+    p.grams = 120.5;
+    p.thicknessCm = 0.4;
+    const QByteArray json = Packaging::encodeList({p, Packaging::legacyEnvelopes()[0]});
+    EXPECT_FALSE(json.contains("upToGrams\":null"));
+    EXPECT_EQ(json.count("upToGrams"), 1);
+    const QList<Packaging> back = Packaging::decodeList(json);
+    ASSERT_EQ(back.size(), 2);
+    EXPECT_EQ(back[0], p);
+    EXPECT_EQ(back[1], Packaging::legacyEnvelopes()[0]);
+
+    const auto read = [](const char* text) {
+        return Packaging::fromJson(Json::parse(QByteArray(text)));
+    };
+    const Packaging plain =
+        read(R"({"id":"x","name":"X","grams":3,"upToGrams":null,"extra":true})");
+    EXPECT_EQ(plain.grams, 3.0);
+    EXPECT_FALSE(plain.upToGrams || plain.lengthCm || plain.widthCm || plain.thicknessCm ||
+                 plain.minPortoGrams);
+    for (const char* bad :
+         {R"({"id":"x","name":"X"})", R"({"id":"x","name":"X","grams":"3"})",
+          R"({"id":1,"name":"X","grams":3})", R"({"id":"x","name":"X","grams":3,"widthCm":"2"})"})
+        EXPECT_THROW(read(bad), DecodingError) << bad;
+    EXPECT_THROW(Packaging::decodeList(R"([{"id":"x","name":"X","grams":3},{}])"), DecodingError);
+}
+
+TEST(ItemDataTest, JsonForm) {
+    EXPECT_EQ(ItemData{}.toJson().toJson(), QByteArray("{}"));
+    EXPECT_EQ((ItemData{12.5, std::nullopt}.toJson().toJson()), QByteArray("{\"grams\":12.5}"));
+    EXPECT_EQ(ItemData::fromJson(Json::parse("{\"heightCm\":1,\"grams\":null}")),
+              (ItemData{std::nullopt, 1.0}));
+    EXPECT_EQ(ItemData::fromJson(Json::parse("{}")), ItemData{});
+    EXPECT_THROW(ItemData::fromJson(Json::parse("{\"grams\":\"1\"}")), DecodingError);
+}
+
+TEST(LengthTest, UnitSetting) {
+    for (const char* value : {"", "cm", "MM", "Millimeter", " mm"})
+        EXPECT_EQ(Length::unit(QString::fromLatin1(value)), QStringLiteral("cm")) << value;
+    EXPECT_EQ(Length::unit(QStringLiteral("mm")), QStringLiteral("mm"));
+
+    // Settings of the test mode live apart from the user's own.
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("StapelmausModelTest"));
+    QSettings settings;
+    settings.remove(QStringLiteral("lengthUnit"));
+    EXPECT_EQ(Length::unit(), QStringLiteral("cm"));
+    settings.setValue(QStringLiteral("lengthUnit"), QStringLiteral("mm"));
+    EXPECT_EQ(Length::unit(), QStringLiteral("mm"));
+    settings.remove(QStringLiteral("lengthUnit"));
+}
