@@ -1,0 +1,119 @@
+// Saving the two files that grow with the business: the shipment history (pretty-printed,
+// sorted keys) and the journal (compact). Each save rewrites the whole file atomically.
+#include "store/Settings.h"
+#include "store/Store.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+struct BenchStore {
+    QTemporaryDir dir;
+    std::unique_ptr<Settings> settings;
+    std::unique_ptr<Store> store;
+
+    BenchStore() {
+        settings = std::make_unique<Settings>(dir.filePath(QStringLiteral("s.conf")));
+        StoreSetup setup;
+        setup.arguments = QStringList{QStringLiteral("bench")};
+        setup.settings = settings.get();
+        setup.dataDir = dir.filePath(QStringLiteral("data"));
+        setup.predecessorSettings = dir.filePath(QStringLiteral("none.conf"));
+        store = std::make_unique<Store>(std::move(setup));
+    }
+};
+
+QList<Shipment> history(int count) {
+    QList<Shipment> list;
+    list.reserve(count);
+    const QDateTime start =
+        QDateTime::fromString(QStringLiteral("2024-01-01T08:00:00Z"), Qt::ISODate);
+    for (int i = 0; i < count; ++i) {
+        Shipment s;
+        s.orderId = 300000000000000 + i;
+        s.number = QStringLiteral("#%1").arg(10000 + i);
+        s.recipient = QStringLiteral("Greta Probst-Müller");
+        s.boughtAt = start.addSecs(qint64(i) * 1800);
+        s.carrier = QStringLiteral("Deutsche Post");
+        s.productId = QStringLiteral("300000000026918:300000000051706");
+        s.productName = QStringLiteral("Großbrief");
+        s.shippingId = QStringLiteral("00340434161094%1").arg(i, 6, 10, QChar(u'0'));
+        s.trackingUrl =
+            QStringLiteral("https://www.deutschepost.de/sendung?piececode=") + *s.shippingId;
+        s.labelFile = QStringLiteral("%1-%2.pdf").arg(s.orderId).arg(*s.shippingId);
+        s.weightGrams = 95.5;
+        s.code = QStringLiteral("MO-%1").arg(i % 40 + 1);
+        s.shop = QStringLiteral("Kleine Werkstatt (Shopify)");
+        s.items = QStringList{QStringLiteral("2× Lesezeichen aus Leder (Cognac, Für Ida)"),
+                              QStringLiteral("1× Notizbuch A6")};
+        list.append(s);
+    }
+    return list;
+}
+
+QList<JournalEntry> journal(int count) {
+    QList<JournalEntry> list;
+    list.reserve(count);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int i = 0; i < count; ++i) {
+        JournalEntry e;
+        e.id = 300000000000000 + i;
+        e.seq = i % 60 + 1;
+        e.code = JournalEntry::makeCode(e.seq, now);
+        e.day = QStringLiteral("2026-03-05");
+        e.number = QStringLiteral("#%1").arg(10000 + i);
+        e.shop = QStringLiteral("Kleine Werkstatt (Shopify)");
+        e.recipient = QStringLiteral("Greta Probst");
+        e.place = QStringLiteral("München");
+        e.product = QStringLiteral("Großbrief");
+        for (int k = 0; k < 3; ++k) {
+            JournalItem item;
+            item.qty = QStringLiteral("2");
+            item.title = QStringLiteral("Lesezeichen aus Leder");
+            item.detail = QStringLiteral("Prägung: Für Ida, Farbe: Cognac");
+            item.image = QStringLiteral("https://cdn.shopify.com/s/files/1/0000/lesezeichen.jpg");
+            item.attrs =
+                QStringList{QStringLiteral("Prägung: Für Ida"), QStringLiteral("Farbe: Cognac")};
+            item.sku = QStringLiteral("LESEZ-COG");
+            e.items.append(item);
+        }
+        e.notes = QStringList{QStringLiteral("Ist ein Geschenk, danke fürs schöne Verpacken!")};
+        e.boughtAt = now;
+        if (i % 2) e.packedAt = now;
+        list.append(e);
+    }
+    return list;
+}
+
+void SaveHistory20000(benchmark::State& state) {
+    BenchStore b;
+    b.store->setHistory(history(20000));
+    for (auto _ : state)
+        b.store->saveHistory();
+}
+
+void SaveJournal2000(benchmark::State& state) {
+    BenchStore b;
+    const auto entries = journal(2000);
+    // The journal has no setter of its own: it is loaded from the file like at start.
+    b.store->files().write(b.store->journalFileName(), JournalEntry::encodeList(entries));
+    b.store->loadJournal();
+    for (auto _ : state)
+        b.store->saveJournal();
+}
+
+} // namespace
+
+BENCHMARK(SaveHistory20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveJournal2000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
