@@ -1,9 +1,8 @@
 #include "Samples.h"
+#include "TimeZoneGuard.h"
 #include "model/Models.h"
 
 #include <QTimeZone>
-#include <cstdlib>
-#include <ctime>
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,27 +18,6 @@ OrderItem item(double qty, const QString& sku, const QString& title = QString())
     i.title = title;
     return i;
 }
-
-// Runs the body with the process in another time zone, then restores it.
-class LocalZone {
-public:
-    explicit LocalZone(const char* zone) : saved(std::getenv("TZ") ? std::getenv("TZ") : "") {
-        had = std::getenv("TZ") != nullptr;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~LocalZone() {
-        if (had)
-            setenv("TZ", saved.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::string saved;
-    bool had = false;
-};
 
 } // namespace
 
@@ -192,13 +170,13 @@ TEST(ParseDate, FirstNineteenCharactersAsUtc) {
 
 TEST(ParseDate, NoLocalTimeInvolved) {
     // 02:30 on this day does not exist in Berlin (clocks jump from 2 to 3).
-    LocalZone zone("Europe/Berlin");
+    LocalZoneGuard zone("Europe/Berlin");
     EXPECT_EQ(Order::parseDate(QStringLiteral("2026-03-29T02:30:00")),
               QDateTime(QDate(2026, 3, 29), QTime(2, 30), QTimeZone::utc()));
 }
 
 TEST(OrderDisplay, AgeAndDateTexts) {
-    LocalZone zone("Europe/Berlin");
+    LocalZoneGuard zone("Europe/Berlin");
     Order o;
     EXPECT_EQ(o.ageText(), QString());
     EXPECT_EQ(o.dateText(), QStringLiteral("Datum unbekannt"));

@@ -1,0 +1,219 @@
+#include "TimeZoneGuard.h"
+#include "model/Models.h"
+
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr char16_t dhlAddress[] =
+    u"https://www.dhl.de/de/privatkunden/pakete-empfangen/verfolgen.html?piececode=";
+const QString dhlPage = QString::fromUtf16(dhlAddress);
+
+QDateTime utc(int y, int m, int d, int h = 10) {
+    return QDateTime(QDate(y, m, d), QTime(h, 0), QTimeZone::utc());
+}
+
+Shipment bought() {
+    Shipment s;
+    s.orderId = 1002;
+    s.number = QStringLiteral("#1038");
+    s.recipient = QStringLiteral("Jörg Überall");
+    s.boughtAt = utc(2026, 3, 5);
+    s.carrier = QStringLiteral("Deutsche Post");
+    s.productId = QStringLiteral("1:12");
+    s.productName = QStringLiteral("Großbrief");
+    s.shippingId = QStringLiteral("00340434161094042557");
+    s.labelFile = QStringLiteral("1002-00340434161094042557.pdf");
+    s.weightGrams = 53;
+    s.code = QStringLiteral("DO-2");
+    s.shop = QStringLiteral("Pferdeladen (Shopify)");
+    s.items = QStringList{QStringLiteral("2× Bagger Karten"), QStringLiteral("1× Stift (Blau)")};
+    return s;
+}
+
+BBShipment wire(std::optional<QString> shippingId) {
+    BBShipment w;
+    w.shippingId = std::move(shippingId);
+    w.created = QStringLiteral("2026-03-05T08:15:00.5Z");
+    w.shippingProviderId = 26918;
+    w.shippingProviderProductId = 51706;
+    return w;
+}
+
+const QList<ShippingProduct> products{
+    ShippingProduct(300000000026918, 300000000051706, QStringLiteral("DHL Paket - 31kg"),
+                    QStringLiteral("DHL")),
+};
+
+} // namespace
+
+TEST(ShipmentTracking, LinkFromTheServiceOrTheCarrierTable) {
+    Shipment s = bought();
+    s.trackingUrl = QStringLiteral("https://nolp.dhl.de/?piececode=1");
+    EXPECT_EQ(s.trackingURL(), QUrl(QStringLiteral("https://nolp.dhl.de/?piececode=1")));
+    for (const char* refused :
+         {"", "tracking url", "javascript:alert(1)", "file:///x", "https:///x"}) {
+        s.trackingUrl = QString::fromLatin1(refused);
+        EXPECT_EQ(s.trackingURL(), QUrl(dhlPage + QStringLiteral("00340434161094042557")))
+            << refused;
+    }
+    s.shippingId = QString();
+    EXPECT_FALSE(s.trackingURL());
+    EXPECT_FALSE(s.trackingNumber());
+
+    const struct {
+        const char16_t* carrier;
+        const char16_t* start;
+    } rows[] = {
+        {u"DPD", u"https://tracking.dpd.de/status/de_DE/parcel/"},
+        {u"GLS Group", u"https://gls-group.com/DE/de/paketverfolgung?match="},
+        {u"Hermes", u"https://www.myhermes.de/empfangen/sendungsverfolgung/sendungsinformation/#"},
+        {u"FedEx", u"https://www.fedex.com/fedextrack/?trknbr="},
+        {u"UPS Standard", u"https://www.ups.com/track?loc=de_DE&tracknum="},
+        {u"dhl", dhlAddress},
+        {u"Schneckenpost AG", dhlAddress},
+        {u"Post DPD", u"https://tracking.dpd.de/status/de_DE/parcel/"}, // the earlier row wins
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(
+            Shipment::trackingURLFor(QString::fromUtf16(row.carrier), QStringLiteral("990011"))
+                ->toString(),
+            QString::fromUtf16(row.start) + QStringLiteral("990011"))
+            << QString::fromUtf16(row.carrier).toStdString();
+    EXPECT_FALSE(Shipment::trackingURLFor(QStringLiteral("Kurier Müller"), QStringLiteral("1")));
+    EXPECT_EQ(Shipment::trackingURLFor(QStringLiteral("DHL"), QStringLiteral("34 x&y"))
+                  ->toString(QUrl::FullyEncoded),
+              dhlPage + QStringLiteral("34%20x%26y"));
+    EXPECT_EQ(Shipment::trackingURLFor(QStringLiteral("DHL"), QString())->toString(), dhlPage);
+    EXPECT_EQ(Shipment::trackingURLFor(QStringLiteral("DHL"), QStringLiteral("ä#1"))
+                  ->toString(QUrl::FullyEncoded),
+              dhlPage + QStringLiteral("%C3%A4%231"));
+}
+
+TEST(ShipmentDerived, IdDayItemsAndWebFrontEnd) {
+    LocalZoneGuard zone("Europe/Berlin");
+    Shipment s = bought();
+    EXPECT_EQ(s.id(), QStringLiteral("1002-00340434161094042557.pdf"));
+    EXPECT_TRUE(s.hasLabel());
+    s.labelFile.clear();
+    EXPECT_EQ(s.id(), QStringLiteral("bb-00340434161094042557"));
+    s.shippingId.reset();
+    s.boughtAt = QDateTime::fromMSecsSinceEpoch(1772704800999, QTimeZone::utc());
+    EXPECT_EQ(s.id(), QStringLiteral("bb-1002-1772704800"));
+
+    s.boughtAt = utc(2026, 3, 4, 23); // 5 March, 00:00 in Berlin
+    EXPECT_EQ(s.dayText(), QStringLiteral("05.03.2026"));
+    EXPECT_EQ(s.itemsText(), QStringLiteral("2× Bagger Karten · 1× Stift (Blau)"));
+    s.items = QStringList();
+    EXPECT_FALSE(s.itemsText());
+    s.items.reset();
+    EXPECT_FALSE(s.itemsText());
+
+    EXPECT_EQ(s.billbeeURL(), QUrl(QStringLiteral("https://app.billbee.io/app_v2/order/1002")));
+    s.orderId = 0;
+    EXPECT_FALSE(s.billbeeURL());
+}
+
+TEST(ShipmentSearch, QueriesAgainstTheSearchLine) {
+    LocalZoneGuard zone("Europe/Berlin");
+    const Shipment s = bought();
+    EXPECT_EQ(s.searchLine(),
+              QStringLiteral("#1038\njörg überall\n00340434161094042557\ndeutsche post\n"
+                             "großbrief\n05.03.2026\npferdeladen (shopify)\n"
+                             "2× bagger karten\n1× stift (blau)"));
+    const struct {
+        const char16_t* query;
+        bool matches;
+    } cases[] = {
+        {u"  \t ", true},         {u"3416109", true},      {u"JÖRG", true},
+        {u"u\u0308berall", true}, {u"03.2026", true},      {u"04.2026", false},
+        {u"bagger", true},        {u"pferdeladen", true},  {u"Überall Jörg", false},
+        {u"jorg", false},         {u"\u00A0post\t", true}, {u"post\nx", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(s.matches(QString::fromUtf16(c.query)), c.matches)
+            << QString::fromUtf16(c.query).toStdString();
+    EXPECT_TRUE(Shipment::matches(QStringLiteral("abc"), QString()));
+}
+
+TEST(ShipmentImport, EntriesFromTheServicesList) {
+    const Shipment s = Shipment::imported(wire(QStringLiteral("990011")), products);
+    EXPECT_EQ(s.orderId, 0);
+    EXPECT_EQ(s.productId, QStringLiteral("26918:51706"));
+    EXPECT_EQ(s.carrier, QStringLiteral("DHL"));
+    EXPECT_EQ(s.productName, QStringLiteral("DHL Paket"));
+    EXPECT_EQ(s.boughtAt, QDateTime(QDate(2026, 3, 5), QTime(8, 15), QTimeZone::utc()));
+    EXPECT_EQ(s.id(), QStringLiteral("bb-990011"));
+    EXPECT_TRUE(s.number.isEmpty() && s.recipient.isEmpty() && s.labelFile.isEmpty() &&
+                s.code.isEmpty());
+    EXPECT_FALSE(s.weightGrams || s.shop || s.items);
+
+    BBShipment other = wire(QStringLiteral("1"));
+    other.shipper = QStringLiteral("Hermes");
+    other.created = QStringLiteral("gestern");
+    other.shippingProviderProductId.reset();
+    const QDateTime now = utc(2026, 5, 1);
+    const Shipment t = Shipment::imported(other, products, now);
+    EXPECT_EQ(t.carrier, QStringLiteral("Hermes"));
+    EXPECT_EQ(t.productId, QString());
+    EXPECT_EQ(t.productName, QString());
+    EXPECT_EQ(t.boughtAt, now);
+    EXPECT_FALSE(Shipment::imported(BBShipment(), {}).carrier);
+}
+
+TEST(ShipmentImport, NewOnesSkipsKnownAndMissingIds) {
+    const auto page = BillbeeJson::decode<QList<BBShipment>>(
+        R"([{"ShippingId":"A1"},{"ShippingId":990011,"ShippingProviderId":26918,"ShippingProviderProductId":51706},
+            {"Shipper":"DHL"},{"ShippingId":""},{"ShippingId":990011}])");
+    QSet<QString> known{QStringLiteral("A1")};
+    const QList<Shipment> fresh = Shipment::newOnes(page, known, products);
+    ASSERT_EQ(fresh.size(), 1);
+    EXPECT_EQ(fresh[0].id(), QStringLiteral("bb-990011"));
+    EXPECT_EQ(known, (QSet<QString>{QStringLiteral("A1"), QStringLiteral("990011")}));
+    EXPECT_TRUE(Shipment::newOnes(page, known, products).isEmpty());
+}
+
+TEST(ShipmentLabelName, LettersAndDigitsOrSeconds) {
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(1772704800, QTimeZone::utc()).addMSecs(700);
+    EXPECT_EQ(Shipment::labelName(1001, QStringLiteral("DE/12 34"), at),
+              QStringLiteral("1001-DE1234.pdf"));
+    EXPECT_EQ(Shipment::labelName(1001, std::nullopt, at), QStringLiteral("1001-1772704800.pdf"));
+    EXPECT_EQ(Shipment::labelName(1001, QStringLiteral(" /-.. "), at),
+              QStringLiteral("1001-1772704800.pdf"));
+    EXPECT_EQ(Shipment::labelName(1001, QStringLiteral("../../etc"), at),
+              QStringLiteral("1001-etc.pdf"));
+    EXPECT_EQ(Shipment::labelName(1001, QStringLiteral("Ä\u0308b٣"), at),
+              QStringLiteral("1001-Ä\u0308b٣.pdf"));
+}
+
+TEST(ShipmentJson, HistoryFileRoundTrip) {
+    Shipment imported = Shipment::imported(wire(QStringLiteral("990011")), products);
+    imported.boughtAt = utc(2026, 3, 6);
+    const QList<Shipment> history{bought(), imported};
+    const QByteArray text = Shipment::encodeList(history);
+    EXPECT_TRUE(text.contains("\"boughtAt\" : \"2026-03-05T10:00:00Z\""));
+    EXPECT_LT(text.indexOf("\"boughtAt\""), text.indexOf("\"carrier\"")); // keys sorted
+    EXPECT_FALSE(text.contains("null"));
+
+    const QList<Shipment> back = Shipment::decodeList(text);
+    ASSERT_EQ(back.size(), 2);
+    EXPECT_EQ(back[0].toJson().toJson(), history[0].toJson().toJson());
+    EXPECT_EQ(back[1].toJson().toJson(), history[1].toJson().toJson());
+    EXPECT_FALSE(back[1].items);
+
+    const QList<Shipment> old = Shipment::decodeList(
+        R"([{"orderId":20000000000012103,"number":"#1","recipient":"","boughtAt":"2026-03-05T11:00:00+01:00",
+             "productId":"","productName":"","labelFile":"","code":"","items":null}])");
+    EXPECT_EQ(old[0].orderId, Q_INT64_C(20000000000012103));
+    EXPECT_EQ(old[0].boughtAt, utc(2026, 3, 5));
+    EXPECT_FALSE(old[0].items || old[0].shop || old[0].weightGrams || old[0].trackingUrl);
+
+    for (const char* bad :
+         {R"([{"orderId":1}])",
+          R"([{"orderId":1,"number":"","recipient":"","boughtAt":"2026-03-05 10:00:00",
+                                 "productId":"","productName":"","labelFile":"","code":""}])",
+          R"([{"orderId":"1","number":"","recipient":"","boughtAt":"2026-03-05T10:00:00Z",
+                                 "productId":"","productName":"","labelFile":"","code":""}])"})
+        EXPECT_THROW(Shipment::decodeList(QByteArray(bad)), DecodingError) << bad;
+}
