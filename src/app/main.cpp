@@ -1,12 +1,36 @@
-#include <QApplication>
-#include <QLabel>
+#include "app/CommandLine.h"
+#include "app/ModeServices.h"
+#include "app/Modes.h"
+#include "app/theme/BrandAssets.h"
 
-// Stands in until the packing-station window exists.
+#include <QApplication>
+
+namespace {
+
+QStringList argumentList(int argc, char** argv) {
+    QStringList list;
+    for (int i = 0; i < argc; ++i) {
+        list << QString::fromLocal8Bit(argv[i]);
+    }
+    return list;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    const QStringList arguments = argumentList(argc, argv);
+    const CommandLine::Plan plan = CommandLine::parse(arguments);
+
     QApplication app(argc, argv);
-    QLabel label(QStringLiteral("Stapelmaus – das Packfenster folgt."));
-    label.setMinimumSize(480, 160);
-    label.setAlignment(Qt::AlignCenter);
-    label.show();
+    QApplication::setApplicationName(QStringLiteral("Stapelmaus"));
+    QApplication::setApplicationVersion(QStringLiteral(STAPELMAUS_VERSION));
+    // The fonts come first so that the PDF modes draw with them too.
+    BrandAssets::registerFonts();
+
+    Modes modes(builtModeServices());
+    const Modes::Outcome outcome = modes.run(plan, arguments);
+    if (outcome.next == Modes::Next::exitNow) {
+        return outcome.status;
+    }
     return app.exec();
 }

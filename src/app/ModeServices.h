@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/PackListFixtures.h"
+#include "model/Journal.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// What the command-line modes need of the other subsystems. A member is empty when the
+// subsystem that serves it is not part of this build; the mode then says so and ends with 1.
+struct ModeServices {
+    // Diagnostics: the self test and the two probes. They run as tasks on the main thread
+    // while it waits in the event loop, and give the exit status. Each gets all arguments.
+    std::function<QCoro::Task<int>(QStringList)> selfTest;
+    std::function<QCoro::Task<int>(QStringList)> probeHistory;
+    std::function<QCoro::Task<int>(QStringList)> probeDims;
+
+    // Printing: stamps the code onto a copy of the label PDF. Throws AppError.
+    std::function<void(const QString& input, const QString& code, const QString& output)> stamp;
+    // Printing: fetches the web pictures of the entries; those that fail are missing.
+    std::function<QCoro::Task<PackListImages>(QList<JournalEntry>)> prefetchImages;
+    // Printing: renders the pack list; true when the PDF was written. Runs on a worker thread.
+    std::function<bool(const QList<JournalEntry>&, const QString& output, const PackListImages&,
+                       bool color)>
+        renderPackList;
+
+    // Demo data: the demo orders as pack-list entries, `copies` times.
+    std::function<QList<JournalEntry>(int copies)> demoPackEntries;
+};
+
+// The services of the subsystems this build contains.
+ModeServices builtModeServices();

@@ -1,0 +1,24 @@
+// Connects the command-line modes to the subsystems this build contains. CMake defines
+// STAPELMAUS_WITH_<SUBSYSTEM> for each library that exists; a mode whose service stays
+// empty reports that it is not part of this build.
+#include "app/ModeServices.h"
+
+#ifdef STAPELMAUS_WITH_PRINTING
+#include "printing/Printing.h"
+#endif
+#ifdef STAPELMAUS_WITH_DEMO
+#include "diagnostics/Demo.h"
+#endif
+
+ModeServices builtModeServices() {
+    ModeServices services;
+#ifdef STAPELMAUS_WITH_PRINTING
+    services.stamp = [](const QString& input, const QString& code, const QString& output) {
+        Printing::stamped(input, code, output);
+    };
+#endif
+#ifdef STAPELMAUS_WITH_DEMO
+    services.demoPackEntries = [](int copies) { return Demo::packEntries(copies); };
+#endif
+    return services;
+}

@@ -1,0 +1,114 @@
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+using namespace CommandLine;
+
+namespace {
+
+QStringList args(std::initializer_list<const char*> words) {
+    QStringList list{QStringLiteral("/usr/bin/stapelmaus")};
+    for (const char* word : words) {
+        list << QString::fromUtf8(word);
+    }
+    return list;
+}
+
+Plan with(auto change) {
+    Plan plan;
+    change(plan);
+    return plan;
+}
+
+TEST(CommandLine, SwitchTable) {
+    const struct {
+        const char* what;
+        QStringList arguments;
+        Plan expected;
+    } table[] = {
+        {"nothing", args({}), Plan{}},
+        {"empty vector", QStringList{}, Plan{}},
+        {"demo is read by the store", args({"--demo"}), Plan{}},
+        {"self test", args({"--demo", "--selftest"}),
+         with([](Plan& p) { p.exclusive = Exclusive::selfTest; })},
+        {"self test wins over everything",
+         args({"--crash-test", "--stamp", "a.pdf", "b.pdf", "SO-1", "--probe-history",
+               "--selftest"}),
+         with([](Plan& p) { p.exclusive = Exclusive::selfTest; })},
+        {"history probe before the others",
+         args({"--probe-dims", "--probe-history", "5", "--write"}),
+         with([](Plan& p) { p.exclusive = Exclusive::probeHistory; })},
+        {"dims probe before the crash", args({"--crash-test", "--probe-dims"}),
+         with([](Plan& p) { p.exclusive = Exclusive::probeDims; })},
+        {"crash before the stamp", args({"--stamp", "a", "b", "c", "--crash-test"}),
+         with([](Plan& p) { p.exclusive = Exclusive::crashTest; })},
+        {"switches are case-sensitive whole words",
+         args({"--SELFTEST", "--selftest=1", "-selftest"}), Plan{}},
+        {"stamp", args({"--stamp", "in.pdf", "out.pdf", "MO-7"}), with([](Plan& p) {
+             p.stamp = Stamp{"in.pdf", "out.pdf", "MO-7"};
+         })},
+        {"stamp ends the examination",
+         args({"--packlist", "x.pdf", "--stamp", "in.pdf", "out.pdf", "MO-7"}), with([](Plan& p) {
+             p.stamp = Stamp{"in.pdf", "out.pdf", "MO-7"};
+         })},
+        {"stamp with two arguments is ignored", args({"--stamp", "in.pdf", "out.pdf"}), Plan{}},
+        {"a stamp switch as the code", args({"--stamp", "in.pdf", "out.pdf", "--stamp"}),
+         with([](Plan& p) {
+             p.stamp = Stamp{"in.pdf", "out.pdf", "--stamp"};
+         })},
+        {"only the first stress switch counts",
+         args({"--packlist-http-stress", "", "a.pdf", "--packlist-http-stress", "http://x.test",
+               "b.pdf"}),
+         Plan{}},
+        {"the argument after a switch is taken whatever it is",
+         args({"--stamp", "--demo", "out.pdf", "SO-1"}), with([](Plan& p) {
+             p.stamp = Stamp{"--demo", "out.pdf", "SO-1"};
+         })},
+        {"fixture", args({"--packlist-fixture", "e.json", "out.pdf"}), with([](Plan& p) {
+             p.fixture = PackListFixture{"e.json", "out.pdf"};
+         })},
+        {"fixture lacking its output", args({"--packlist-fixture", "e.json"}), Plan{}},
+        {"stress", args({"--packlist-http-stress", "http://127.0.0.1:8080", "out.pdf"}),
+         with([](Plan& p) {
+             p.stress =
+                 PackListHttpStress{QUrl(QStringLiteral("http://127.0.0.1:8080")), "out.pdf"};
+         })},
+        {"stress with an empty address", args({"--packlist-http-stress", "", "out.pdf"}), Plan{}},
+        {"stress with an address that does not parse",
+         args({"--packlist-http-stress", "http://[::1", "out.pdf"}), Plan{}},
+        {"demo pack list", args({"--packlist", "out.pdf"}), with([](Plan& p) {
+             p.packList = DemoPackList{"out.pdf", 1, false};
+         })},
+        {"many anywhere", args({"--packlist-many", "--packlist", "out.pdf"}), with([](Plan& p) {
+             p.packList = DemoPackList{"out.pdf", 4, false};
+         })},
+        {"monochrome anywhere", args({"--packlist", "out.pdf", "--packlist-monochrome"}),
+         with([](Plan& p) {
+             p.packList = DemoPackList{"out.pdf", 1, true};
+         })},
+        {"many right after the switch is the output path", args({"--packlist", "--packlist-many"}),
+         with([](Plan& p) {
+             p.packList = DemoPackList{"--packlist-many", 4, false};
+         })},
+        {"pack list as the last argument", args({"--packlist"}), Plan{}},
+        {"many and monochrome alone do nothing",
+         args({"--packlist-many", "--packlist-monochrome", "x"}), Plan{}},
+        {"longer switches are not the pack list", args({"--packlist-fixture", "only-one"}), Plan{}},
+        {"background renders and the demo list together",
+         args({"--packlist-fixture", "e.json", "a.pdf", "--packlist-http-stress",
+               "https://x.test/p", "b.pdf", "--packlist", "c.pdf"}),
+         with([](Plan& p) {
+             p.fixture = PackListFixture{"e.json", "a.pdf"};
+             p.stress = PackListHttpStress{QUrl(QStringLiteral("https://x.test/p")), "b.pdf"};
+             p.packList = DemoPackList{"c.pdf", 1, false};
+         })},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        const Plan plan = parse(row.arguments);
+        EXPECT_EQ(plan, row.expected);
+        EXPECT_EQ(plan.isNormalStart(), row.expected == Plan{});
+    }
+}
+
+} // namespace
