@@ -1,0 +1,103 @@
+#include "TimeZoneGuard.h"
+#include "model/Models.h"
+
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+namespace {
+
+JournalEntry entry() {
+    JournalEntry e;
+    e.id = 20000000000012103;
+    e.code = QStringLiteral("SO-3");
+    e.day = QStringLiteral("2026-09-20");
+    e.seq = 3;
+    e.number = QStringLiteral("#1041");
+    e.shop = QStringLiteral("Kleine Werkstatt (Shopify)");
+    e.recipient = QStringLiteral("Ida Brandt");
+    e.place = QStringLiteral("Wien, AT");
+    e.product = QStringLiteral("Großbrief");
+    JournalItem item;
+    item.qty = QStringLiteral("2");
+    item.title = QStringLiteral("Lesezeichen aus Leder");
+    item.detail = QStringLiteral("Cognac");
+    item.attrs = QStringList{QStringLiteral("Farbe: Cognac")};
+    e.items = {item};
+    e.notes = {QStringLiteral("Bitte \"schnell\"")};
+    e.boughtAt = QDateTime(QDate(2026, 9, 20), QTime(10, 0), QTimeZone::utc());
+    e.envelope = QStringLiteral("C6");
+    return e;
+}
+
+} // namespace
+
+TEST(PackCode, WeekdayAndRunningNumber) {
+    LocalZoneGuard zone("Europe/Berlin");
+    const QDateTime sunday(QDate(2026, 9, 20), QTime(10, 0), QTimeZone::utc());
+    EXPECT_EQ(JournalEntry::makeCode(3, sunday), QStringLiteral("SO-3"));
+    EXPECT_EQ(JournalEntry::makeCode(1, sunday), QStringLiteral("SO-1"));
+    EXPECT_EQ(JournalEntry::makeCode(3, sunday.addDays(-1)), QStringLiteral("SA-3"));
+    EXPECT_EQ(JournalEntry::makeCode(12, sunday.addDays(1)), QStringLiteral("MO-12"));
+    const char16_t* codes[] = {u"DI", u"MI", u"DO", u"FR"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(JournalEntry::makeCode(100, sunday.addDays(2 + i)),
+                  QString::fromUtf16(codes[i]) + QStringLiteral("-100"));
+    // 23:30 UTC on Saturday is already Sunday in Berlin: the local weekday counts.
+    EXPECT_EQ(
+        JournalEntry::makeCode(1, QDateTime(QDate(2026, 9, 19), QTime(23, 30), QTimeZone::utc())),
+        QStringLiteral("SO-1"));
+    EXPECT_EQ(Dates::dayKey(QDateTime(QDate(2026, 9, 19), QTime(23, 30), QTimeZone::utc())),
+              QStringLiteral("2026-09-20"));
+}
+
+TEST(JournalJson, RoundTripAndOptionalKeys) {
+    JournalEntry packed = entry();
+    packed.packedAt = packed.boughtAt.addSecs(3600);
+    packed.mergedIds = QList<qint64>{1004, 20000000000012104};
+    const QByteArray text = JournalEntry::encodeList({entry(), packed});
+    EXPECT_FALSE(text.contains('\n')); // compact
+    EXPECT_FALSE(text.contains("null"));
+    EXPECT_TRUE(text.contains("\"envelope\":\"C6\""));
+    EXPECT_TRUE(text.contains("\"boughtAt\":\"2026-09-20T10:00:00Z\""));
+
+    const QList<JournalEntry> back = JournalEntry::decodeList(text);
+    ASSERT_EQ(back.size(), 2);
+    EXPECT_EQ(back[0].toJson().toJson(), entry().toJson().toJson());
+    EXPECT_EQ(back[1].mergedIds, packed.mergedIds);
+    EXPECT_EQ(back[1].packedAt, packed.packedAt);
+    EXPECT_EQ(back[0].items, entry().items);
+    EXPECT_EQ(back[0].id, Q_INT64_C(20000000000012103));
+
+    JsonValue withoutEnvelope = entry().toJson();
+    auto& members = *withoutEnvelope.object();
+    std::erase_if(members, [](const JsonValue::Member& m) { return m.first == u"envelope"; });
+    const JournalEntry plain = JournalEntry::fromJson(withoutEnvelope);
+    EXPECT_FALSE(plain.envelope || plain.packedAt || plain.mergedIds);
+}
+
+TEST(JournalJson, RequiredKeysAndTypes) {
+    const JournalItem bare =
+        JournalItem::fromJson(Json::parse(R"({"qty":"1","title":"T","detail":""})"));
+    EXPECT_FALSE(bare.image || bare.attrs || bare.sku);
+    EXPECT_EQ(bare.toJson().toJson(), QByteArray(R"({"qty":"1","title":"T","detail":""})"));
+
+    JournalItem withSku = bare;
+    withSku.sku = QStringLiteral("WACHS-3");
+    EXPECT_NE(bare, withSku);
+    EXPECT_NE(qHash(bare), qHash(withSku));
+
+    EXPECT_THROW(JournalItem::fromJson(Json::parse(R"({"qty":1,"title":"T","detail":""})")),
+                 DecodingError);
+    // One unreadable entry makes the whole journal unreadable, with a message naming it.
+    JsonValue broken = entry().toJson();
+    std::erase_if(*broken.object(), [](const JsonValue::Member& m) { return m.first == u"seq"; });
+    const QByteArray text = "[" + entry().toJson().toJson() + "," + broken.toJson() + "]";
+    try {
+        JournalEntry::decodeList(text);
+        FAIL() << "decoded";
+    } catch (const DecodingError& e) {
+        EXPECT_EQ(e.path, QStringLiteral("[1].seq"));
+        EXPECT_FALSE(QString::fromUtf8(e.what()).isEmpty());
+    }
+    EXPECT_THROW(JournalEntry::decodeList("[{]"), DecodingError);
+}
