@@ -1,3 +1,4 @@
+#include "Expect.h"
 #include "PdfFixtures.h"
 #include "PdfProbe.h"
 #include "client/AppError.h"
@@ -10,15 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString appErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const AppError& error) {
-        return error.message;
-    }
-    return QStringLiteral("<nothing thrown>");
-}
 
 std::optional<PdfProbe::Word> findWord(const QList<PdfProbe::Word>& words, const QString& text) {
     for (const auto& word : words)
@@ -68,9 +60,9 @@ TEST(TestLabel, isLandscapeWithFrameAndTextAndNoDocumentInfo) {
         EXPECT_NEAR(first->box.left(), 22, 0.05);
         // The line box's bottom-left corner sits at half the height less 6.
         EXPECT_NEAR(c.height - first->box.bottom(), c.height * 0.5 - 6, 0.05);
-        if (c.width > 250)
-            EXPECT_TRUE(findWord(words, QStringLiteral("sichtbar?")))
-                << qPrintable(PdfProbe::text(path));
+        if (c.width > 250) {
+            EXPECT_TRUE(findWord(words, QStringLiteral("sichtbar?")));
+        }
 
         // The frame runs 12 pt inside every edge (at 2 px per point).
         const QImage page = PdfProbe::render(path, 1, 144);

@@ -1,4 +1,5 @@
 #include "CupsQueues.h"
+#include "Expect.h"
 #include "PdfProbe.h"
 #include "client/AppError.h"
 #include "printing/Printing.h"
@@ -23,15 +24,6 @@ QString printedPdf(const QTemporaryDir& dir) {
     const QString path = dir.filePath(QStringLiteral("label.pdf"));
     Printing::testPDF(std::nullopt, path);
     return path;
-}
-
-QString throwsMessage(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const AppError& error) {
-        return error.message;
-    }
-    return QStringLiteral("<nothing thrown>");
 }
 
 // Points a block of code at a scheduler that is not there.
@@ -81,7 +73,7 @@ TEST_F(PrintersOnCups, withoutSchedulerThereIsNoPrinterAndPrintRefuses) {
     NoScheduler none;
     EXPECT_EQ(Printing::defaultPrinter(), std::nullopt);
     EXPECT_TRUE(Printing::printers().isEmpty());
-    EXPECT_EQ(throwsMessage([] { Printing::print(QStringLiteral("/tmp/x.pdf"), PrintSettings{}); }),
+    EXPECT_EQ(appErrorOf([] { Printing::print(QStringLiteral("/tmp/x.pdf"), PrintSettings{}); }),
               QStringLiteral(
                   "Kein Drucker eingerichtet. Bitte unter Einstellungen → Drucker auswählen."));
 }
@@ -196,7 +188,7 @@ TEST_F(PrintersOnCups, emptyPrinterUsesTheDefaultQueue) {
 }
 
 TEST_F(PrintersOnCups, lpFailureCarriesItsTrimmedMessage) {
-    const QString message = throwsMessage([] {
+    const QString message = appErrorOf([] {
         Printing::print(QStringLiteral("/tmp/x.pdf"), PrintSettings{QStringLiteral("no-such-queue"),
                                                                     QString(), false, QString()});
     });
@@ -207,7 +199,7 @@ TEST_F(PrintersOnCups, lpFailureCarriesItsTrimmedMessage) {
 
 TEST(LabelPrint, lpWithoutSchedulerFailsWithItsReason) {
     NoScheduler none;
-    const QString message = throwsMessage([] {
+    const QString message = appErrorOf([] {
         Printing::print(QStringLiteral("/tmp/x.pdf"),
                         PrintSettings{QStringLiteral("q"), QString(), false, QString()});
     });

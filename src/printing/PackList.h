@@ -1,0 +1,57 @@
+#pragma once
+
+#include "model/Journal.h"
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace Printing {
+
+// Article pictures for the pack list, keyed by the image text exactly as a JournalItem holds it.
+using ImageMap = QHash<QString, QImage>;
+
+// Renders the journal entries as an A4 pack list with page numbers. False when the PDF cannot
+// be written or numbered. Safe on a worker thread.
+bool packListPDF(const QList<JournalEntry>& entries, const QString& path, const ImageMap& images,
+                 bool color);
+
+// Downloads the entries' web pictures (http/https only, each address once, at most six at a
+// time, 3 s without data or 4 s in all per picture, at most 20 MB each). Pictures that do not
+// arrive are simply missing from the map. Runs on the calling thread's event loop.
+QCoro::Task<ImageMap> prefetchPackListImages(QList<JournalEntry> entries);
+
+// The pack-list print options from the user settings, read anew on every call.
+struct PackListPrintSettings {
+    QString printer; // empty: choose in the print dialog
+    bool duplex = false;
+    bool color = true;
+
+    static PackListPrintSettings current();
+
+    friend bool operator==(const PackListPrintSettings&, const PackListPrintSettings&) = default;
+};
+
+// Renders the list into the private print file and prints it: on the fixed printer through
+// lp, else through the print dialog (main thread only). Nothing on success (a cancelled dialog
+// included), else a German message. Two pack-list prints never run at the same time.
+std::optional<QString> printPackList(const QList<JournalEntry>& entries,
+                                     const PackListPrintSettings& settings, const ImageMap& images);
+
+// Downloads the pictures, reads the settings and prints as printPackList does, rendering and
+// running lp on a worker thread. `printer` is not used: the settings decide. Call it from
+// the main thread.
+QCoro::Task<std::optional<QString>> printPackListAsync(QList<JournalEntry> entries,
+                                                       QString printer);
+
+// The arguments of lp for a pack list on a fixed printer.
+QStringList packListPrintArguments(const PackListPrintSettings& settings, const QString& pdfPath);
+
+// The private folder of the print files (mode 0700, owned by this user), made when missing;
+// empty when no such folder can be had.
+QString printFolder();
+
+} // namespace Printing
