@@ -35,20 +35,24 @@ std::optional<double> JsonValue::toDouble() const {
     return std::nullopt;
 }
 
-const JsonValue* JsonValue::find(QStringView key) const {
-    const Object* members = object();
+namespace {
+
+// The last member under the key, as a later repetition of a key overrides an earlier one.
+template <class Key> const JsonValue* lastMember(const JsonValue::Object* members, Key key) {
     if (!members) return nullptr;
     for (auto it = members->rbegin(); it != members->rend(); ++it)
         if (it->first == key) return &it->second;
     return nullptr;
 }
 
+} // namespace
+
+const JsonValue* JsonValue::find(QStringView key) const {
+    return lastMember(object(), key);
+}
+
 const JsonValue* JsonValue::find(QLatin1StringView key) const {
-    const Object* members = object();
-    if (!members) return nullptr;
-    for (auto it = members->rbegin(); it != members->rend(); ++it)
-        if (it->first == key) return &it->second;
-    return nullptr;
+    return lastMember(object(), key);
 }
 
 void JsonValue::insert(QString key, JsonValue value) {

@@ -3,6 +3,8 @@
 #include "model/StoredJson.h"
 
 #include <QSettings>
+#include <QStandardPaths>
+#include <QUuid>
 #include <algorithm>
 
 double Packaging::portoGrams(double content) const {
@@ -33,6 +35,10 @@ std::optional<Packaging> Packaging::suggested(std::optional<double> content,
     for (const Packaging& p : sorted)
         if (!p.upToGrams || *p.upToGrams >= weight) return p;
     return std::nullopt;
+}
+
+QString Packaging::freshId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
 JsonValue Packaging::toJson() const {
@@ -99,7 +105,12 @@ ItemData ItemData::fromJson(const JsonValue& json) {
 namespace Length {
 
 QString unit() {
-    return unit(QSettings().value(QStringLiteral("lengthUnit")).toString());
+    // The application's settings file; QSettings objects on one file share their state
+    // within the process, so a value just written elsewhere is seen here.
+    const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                         QStringLiteral("/Stapelmaus/Stapelmaus.conf");
+    return unit(
+        QSettings(file, QSettings::IniFormat).value(QStringLiteral("lengthUnit")).toString());
 }
 
 QString unit(const QString& setting) {

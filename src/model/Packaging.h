@@ -41,6 +41,9 @@ struct Packaging {
     // Throws DecodingError when the text or any element does not read.
     static QList<Packaging> decodeList(QByteArrayView json);
 
+    // A fresh id for a packaging the seller adds: a UUID in upper-case hyphenated form.
+    static QString freshId();
+
     bool operator==(const Packaging&) const = default;
 };
 
@@ -63,7 +66,8 @@ struct ItemData {
 // The display unit of lengths; lengths are always stored in centimetres.
 namespace Length {
 
-// "mm" when the setting `lengthUnit` holds exactly "mm", else "cm"; read at each call.
+// "mm" when the setting `lengthUnit` holds exactly "mm", else "cm"; read at each call from
+// the application's settings file (~/.config/Stapelmaus/Stapelmaus.conf).
 QString unit();
 // The same rule for a given setting value.
 QString unit(const QString& setting);

@@ -1,8 +1,8 @@
 #include "model/Models.h"
 
-#include <QCoreApplication>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,6 +78,14 @@ TEST(PackagingTest, JsonFormLeavesAbsentValuesOut) {
     EXPECT_THROW(Packaging::decodeList(R"([{"id":"x","name":"X","grams":3},{}])"), DecodingError);
 }
 
+TEST(PackagingTest, FreshIdsAreUpperCaseUuids) {
+    const QString id = Packaging::freshId();
+    EXPECT_EQ(id.size(), 36);
+    EXPECT_EQ(id, id.toUpper());
+    EXPECT_FALSE(QUuid::fromString(id).isNull());
+    EXPECT_NE(id, Packaging::freshId());
+}
+
 TEST(ItemDataTest, JsonForm) {
     EXPECT_EQ(ItemData{}.toJson().toJson(), QByteArray("{}"));
     EXPECT_EQ((ItemData{12.5, std::nullopt}.toJson().toJson()), QByteArray("{\"grams\":12.5}"));
@@ -94,8 +102,9 @@ TEST(LengthTest, UnitSetting) {
 
     // Settings of the test mode live apart from the user's own.
     QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication::setOrganizationName(QStringLiteral("StapelmausModelTest"));
-    QSettings settings;
+    QSettings settings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                           QStringLiteral("/Stapelmaus/Stapelmaus.conf"),
+                       QSettings::IniFormat);
     settings.remove(QStringLiteral("lengthUnit"));
     EXPECT_EQ(Length::unit(), QStringLiteral("cm"));
     settings.setValue(QStringLiteral("lengthUnit"), QStringLiteral("mm"));
