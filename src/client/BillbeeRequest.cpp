@@ -1,0 +1,173 @@
+#include "client/Billbee.h"
+#include "client/ClientLog.h"
+
+#include <QCoroNetworkReply>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <algorithm>
+
+namespace {
+
+struct LaterDelete {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+bool isLoopbackHost(const QString& host) {
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+// The shortest text that reads back to the same value, always with a fractional part.
+QString secondsText(double seconds) {
+    QString text = QString::number(seconds, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QLatin1String(".0");
+    return text;
+}
+
+} // namespace
+
+Billbee::Billbee(BillbeeSettings settings, std::shared_ptr<Clock> clock, QObject* parent)
+    : QObject(parent)
+    , settings_(std::move(settings))
+    , clock(clock ? std::move(clock) : Clock::standard())
+    , network(new QNetworkAccessManager(this)) {
+    // Nothing of a session outlives the process: no disk cache is set, and cookies are
+    // switched off per request below.
+    network->setCache(nullptr);
+    // A redirect to another host would take the API key and the login along; only redirects
+    // within the same origin are followed, any other ends the request as a failure.
+    network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
+
+Billbee::~Billbee() = default;
+
+QUrl Billbee::requestUrl(const QString& path) const {
+    const QUrl& base = settings_.baseUrl;
+    const QString scheme = base.scheme().toLower();
+    const bool secure = scheme == QLatin1String("https");
+    const bool local = scheme == QLatin1String("http") && isLoopbackHost(base.host());
+    if (!base.isValid() || (!secure && !local))
+        throw AppError(QStringLiteral("Die Billbee-Adresse „") +
+                       base.toString(QUrl::RemoveUserInfo) +
+                       QStringLiteral("“ ist keine https-Adresse. Zugangsdaten werden nur "
+                                      "verschlüsselt gesendet; bitte die Adresse prüfen."));
+    const QUrl url(base.toString() + path, QUrl::StrictMode);
+    if (!url.isValid() || url.host() != base.host())
+        throw AppError(QStringLiteral("Ungültige Anfrage an Billbee: ") + path);
+    return url;
+}
+
+QCoro::Task<QByteArray> Billbee::rawGet(QString path, Credentials credentials, CancelToken token) {
+    co_return co_await send(QStringLiteral("GET"), path, std::nullopt, credentials, retryBudget,
+                            token);
+}
+
+QCoro::Task<QByteArray> Billbee::send(QString method, QString path, std::optional<QByteArray> json,
+                                      Credentials credentials, int retries, CancelToken token) {
+    const QUrl url = requestUrl(path);
+    const QPointer<Billbee> self(this);
+    // The clock is held by the frame, so a sleep survives the client.
+    const std::shared_ptr<Clock> paceClock = clock;
+    for (;;) {
+        // Claim a slot before any waiting, so that concurrent callers get slots 0.6 s apart in
+        // the order in which they arrive. A cancelled wait keeps its slot used.
+        const double slot = std::max(nextSlot, paceClock->now());
+        nextSlot = slot + slotGap;
+        co_await paceClock->sleep(slot - paceClock->now(), token);
+        if (!self) throw Cancelled();
+
+        const Answer answer = co_await transfer(method, url, json, credentials, token);
+        if (!self) throw Cancelled(true);
+        if (answer.cancelled) throw Cancelled(true);
+        if (answer.failure) {
+            if (method == QLatin1String("GET")) throw friendly(*answer.failure);
+            throw *answer.failure;
+        }
+
+        const int status = answer.status;
+        if ((status == 429 || isGatewayCode(status)) && retries >= 1 &&
+            method == QLatin1String("GET")) {
+            const double wait = retryWait(answer.retryAfter);
+            // Holds back every request that claims its slot from now on, not only this one.
+            nextSlot = std::max(nextSlot, paceClock->now() + wait);
+            clientLog(QStringLiteral("Billbee antwortet ") + QString::number(status) +
+                      QStringLiteral(", warte ") + secondsText(wait) + QStringLiteral(" s"));
+            --retries;
+            continue;
+        }
+        if (status >= 200 && status <= 299) co_return answer.body;
+        if (status == 401 || status == 403)
+            throw AppError(QStringLiteral("Billbee lehnt die Zugangsdaten ab (") +
+                           QString::number(status) +
+                           QStringLiteral("). Bitte API-Key, Benutzername und API-Passwort in "
+                                          "den Einstellungen prüfen."));
+        throw AppError(readable(status, answer.body));
+    }
+}
+
+QCoro::Task<Billbee::Answer> Billbee::transfer(QString method, QUrl url,
+                                               std::optional<QByteArray> json,
+                                               Credentials credentials, CancelToken token) {
+    QNetworkRequest request(url);
+    request.setTransferTimeout(settings_.requestTimeoutMs);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setRawHeader("X-Billbee-Api-Key", credentials.apiKey.toUtf8());
+    request.setRawHeader(
+        "Authorization",
+        "Basic " +
+            (credentials.user + QLatin1Char(':') + credentials.password).toUtf8().toBase64());
+    request.setRawHeader("Content-Type", "application/json");
+    request.setRawHeader("Accept", "application/json");
+
+    const std::unique_ptr<QNetworkReply, LaterDelete> reply(
+        method == QLatin1String("GET") && !json
+            ? network->get(request)
+            : network->sendCustomRequest(request, method.toLatin1(), json.value_or(QByteArray())));
+
+    bool abortedByToken = false;
+    QNetworkReply* const pending = reply.get();
+    const QMetaObject::Connection onCancel =
+        connect(token.notifier(), &CancelNotifier::cancelled, pending, [&abortedByToken, pending] {
+            abortedByToken = true;
+            pending->abort();
+        });
+    if (token.isCancelled()) {
+        abortedByToken = true;
+        pending->abort();
+    }
+    co_await qCoro(pending).waitForFinished();
+    disconnect(onCancel);
+
+    Answer answer;
+    if (abortedByToken) {
+        answer.cancelled = true;
+        co_return answer;
+    }
+    const QVariant status = pending->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError code = pending->error();
+    // Codes below 200 are the transport's own (connection, proxy); the others mirror an HTTP
+    // status and count as a failure of the transfer only when no HTTP answer came at all.
+    if (code != QNetworkReply::NoError && (int(code) < 200 || !status.isValid())) {
+        if (code == QNetworkReply::OperationCanceledError)
+            // Nobody but the idle time-out aborts a reply besides the token.
+            answer.failure = NetworkError(QNetworkReply::TimeoutError,
+                                          QStringLiteral("Zeitüberschreitung: Billbee hat nicht "
+                                                         "rechtzeitig geantwortet"));
+        else
+            answer.failure = NetworkError(code, pending->errorString());
+        co_return answer;
+    }
+    answer.status = status.isValid() ? status.toInt() : 0;
+    answer.body = pending->readAll();
+    if (pending->hasRawHeader("Retry-After")) answer.retryAfter = pending->rawHeader("Retry-After");
+    co_return answer;
+}

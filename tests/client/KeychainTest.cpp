@@ -1,0 +1,208 @@
+#include "client/Keychain.h"
+
+#include "ClientTestSupport.h"
+
+#include <QCoroSignal>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <qt6keychain/keychain.h>
+
+using test_support::awaitTask;
+
+namespace {
+
+// Item names of their own per test process, so that parallel test programs sharing the
+// private keyring never see each other's items; the standard names are checked separately.
+KeychainNames testNames(const QString& testName) {
+    const QString suffix =
+        QStringLiteral(" (test %1 %2)").arg(QCoreApplication::applicationPid()).arg(testName);
+    KeychainNames names = KeychainNames::standard();
+    names.service += suffix;
+    names.predecessorService += suffix;
+    return names;
+}
+
+QCoro::Task<void> runJob(QKeychain::Job* job) {
+    QTimer::singleShot(0, job, [job] { job->start(); });
+    co_await qCoro(job, &QKeychain::Job::finished);
+}
+
+// Writes an item directly, as another program (the predecessor) would have.
+void writeItem(const QString& service, const QString& account, const QByteArray& data) {
+    QKeychain::WritePasswordJob job(service);
+    job.setAutoDelete(false);
+    job.setInsecureFallback(false);
+    job.setKey(account);
+    job.setTextData(QString::fromUtf8(data));
+    awaitTask(runJob(&job));
+    ASSERT_EQ(job.error(), QKeychain::NoError) << job.errorString().toStdString();
+}
+
+void deleteItem(const QString& service, const QString& account) {
+    QKeychain::DeletePasswordJob job(service);
+    job.setAutoDelete(false);
+    job.setInsecureFallback(false);
+    job.setKey(account);
+    awaitTask(runJob(&job));
+}
+
+// The item's data as the Secret Service itself hands it out, or nothing.
+std::optional<QByteArray> lookUp(const QString& service, const QString& account) {
+    QProcess tool;
+    tool.start(QStringLiteral("secret-tool"), {QStringLiteral("lookup"), QStringLiteral("server"),
+                                               service, QStringLiteral("user"), account});
+    if (!tool.waitForFinished(10000) || tool.exitCode() != 0) return std::nullopt;
+    return tool.readAllStandardOutput();
+}
+
+// How many items the Secret Service holds under these attributes.
+int countItems(const QString& service, const QString& account) {
+    QProcess tool;
+    tool.start(QStringLiteral("secret-tool"),
+               {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("server"),
+                service, QStringLiteral("user"), account});
+    tool.waitForFinished(10000);
+    return int(tool.readAllStandardError().count("secret = ") +
+               tool.readAllStandardOutput().count("secret = "));
+}
+
+} // namespace
+
+TEST(Credentials, AreCompleteWhenNoFieldIsEmpty) {
+    EXPECT_TRUE((Credentials{"k", "u", "p"}).isComplete());
+    EXPECT_TRUE((Credentials{"   ", "u", "p"}).isComplete());
+    EXPECT_FALSE((Credentials{"", "u", "p"}).isComplete());
+    EXPECT_FALSE((Credentials{"k", "", "p"}).isComplete());
+    EXPECT_FALSE((Credentials{"k", "u", ""}).isComplete());
+}
+
+TEST(Credentials, HaveTheirJsonFormInFieldOrder) {
+    const Credentials credentials{"k\"1", "zoë@example.test", "p\\w"};
+    EXPECT_EQ(credentials.toJson(),
+              R"({"apiKey":"k\"1","user":"zoë@example.test","password":"p\\w"})");
+    EXPECT_EQ(Credentials::fromJson(credentials.toJson()), credentials);
+    EXPECT_EQ(Credentials::fromJson(R"({"password":"p","user":"u","apiKey":"k","x":1})"),
+              (Credentials{"k", "u", "p"}));
+    for (const char* unreadable :
+         {R"({"apiKey":"k","user":"u"})", R"({"apiKey":"k","user":"u","password":null})",
+          R"({"apiKey":"k","user":"u","password":5})", R"(["k","u","p"])", "kaputt", ""})
+        EXPECT_FALSE(Credentials::fromJson(unreadable)) << unreadable;
+}
+
+TEST(Keychain, NamesTheItemsAsTheApplicationAlwaysHas) {
+    const KeychainNames names = KeychainNames::standard();
+    EXPECT_EQ(names.service, QString::fromUtf8("Stapelmaus \u2013 Billbee-Zugang"));
+    EXPECT_EQ(names.predecessorService, QString::fromUtf8("Brunsel \u2013 Billbee-Zugang"));
+    EXPECT_EQ(names.account, "billbee");
+}
+
+class KeychainTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(qgetenv("STAPELMAUS_KEYRING_READY"), "1")
+            << "no keyring: run the tests through scripts/test (scripts/services/keyring.sh)";
+        names = testNames(
+            QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    }
+    void TearDown() override {
+        deleteItem(names.service, names.account);
+        deleteItem(names.predecessorService, names.account);
+    }
+
+    KeychainNames names;
+    LogCapture log;
+};
+
+TEST_F(KeychainTest, SavesAndLoadsOneItemThatASecondSaveReplaces) {
+    EXPECT_FALSE(awaitTask(Keychain::load(names)));
+    // Nothing was written by a load that found nothing.
+    EXPECT_FALSE(lookUp(names.service, names.account));
+
+    const Credentials first{"key-1", "zoë \"packt\"", "pässwort"};
+    EXPECT_TRUE(awaitTask(Keychain::save(first, names)));
+    EXPECT_EQ(awaitTask(Keychain::load(names)), first);
+    // The item really lives in the Secret Service, under its service and account.
+    EXPECT_EQ(lookUp(names.service, names.account), first.toJson());
+
+    const Credentials second{"key-2", "user", "secret"};
+    EXPECT_TRUE(awaitTask(Keychain::save(second, names)));
+    EXPECT_EQ(awaitTask(Keychain::load(names)), second);
+    EXPECT_EQ(countItems(names.service, names.account), 1);
+
+    for (const QString& line : log.lines)
+        for (const QString& secret : {first.apiKey, first.password, second.apiKey, second.password})
+            EXPECT_FALSE(line.contains(secret));
+}
+
+TEST_F(KeychainTest, TakesThePredecessorsItemOverAndLeavesItAlone) {
+    const Credentials old{"old-key", "old-user", "old-pass"};
+    writeItem(names.predecessorService, names.account, old.toJson());
+
+    EXPECT_EQ(awaitTask(Keychain::load(names)), old);
+    EXPECT_EQ(lookUp(names.service, names.account), old.toJson());
+    EXPECT_EQ(lookUp(names.predecessorService, names.account), old.toJson());
+
+    // From now on our own item answers, even once the predecessor's differs.
+    writeItem(names.predecessorService, names.account, Credentials{"newer", "u", "p"}.toJson());
+    EXPECT_EQ(awaitTask(Keychain::load(names)), old);
+}
+
+TEST_F(KeychainTest, AnUnreadableItemCountsAsMissing) {
+    writeItem(names.service, names.account, R"({"apiKey":"k","user":"u"})");
+    EXPECT_FALSE(awaitTask(Keychain::load(names)));
+
+    const Credentials old{"old-key", "old-user", "old-pass"};
+    writeItem(names.predecessorService, names.account, old.toJson());
+    EXPECT_EQ(awaitTask(Keychain::load(names)), old);
+    EXPECT_EQ(lookUp(names.service, names.account), old.toJson());
+}
+
+TEST_F(KeychainTest, LogsAMissingItemApartFromAMissingKeyring) {
+    EXPECT_FALSE(awaitTask(Keychain::read(names.service, names.account)));
+    ASSERT_EQ(log.lines.size(), 1);
+    EXPECT_TRUE(log.lines[0].startsWith("Schlüsselbund: kein Eintrag"))
+        << log.lines[0].toStdString();
+}
+
+// Runs in a child process whose session bus does not exist (see the test below).
+TEST(KeychainChild, DISABLED_WithoutKeyring) {
+    LogCapture log;
+    const KeychainNames names = testNames(QStringLiteral("child"));
+    EXPECT_FALSE(awaitTask(Keychain::load(names)));
+    EXPECT_FALSE(awaitTask(Keychain::save(Credentials{"k", "u", "p"}, names)));
+    ASSERT_FALSE(log.lines.isEmpty());
+    for (const QString& line : log.lines) {
+        EXPECT_TRUE(line.startsWith("Schlüsselbund nicht erreichbar") ||
+                    line.startsWith("Schlüsselbund: Speichern"))
+            << line.toStdString();
+        EXPECT_FALSE(line.contains("kein Eintrag"));
+    }
+}
+
+TEST(Keychain, WithoutAKeyringLoadingGivesNothingAndSavingFailsWithoutAFallbackFile) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.path() + "/no-bus");
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_CONFIG_HOME", home.path() + "/config");
+    environment.insert("XDG_DATA_HOME", home.path() + "/data");
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests", "--gtest_filter=KeychainChild.*"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    // No plain-text copy anywhere in the child's home.
+    const QStringList written =
+        QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const QString& entry : written) {
+        QDir sub(home.path() + "/" + entry);
+        EXPECT_TRUE(sub.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot) || !sub.exists())
+            << entry.toStdString();
+    }
+}

@@ -1,0 +1,356 @@
+#include "ClientTestSupport.h"
+
+#include <QThread>
+
+using fake::Reply;
+
+namespace {
+
+const QString maintenance = QStringLiteral(
+    "Billbee ist gerade nicht erreichbar, vermutlich wegen einer Wartung oder Störung bei "
+    "Billbee. Aktuellen Stand gibt es auf status.example.test. Bitte später erneut versuchen.");
+const QString offline =
+    QStringLiteral("Keine Internetverbindung. Bitte Netzwerk prüfen und erneut versuchen.");
+
+// Real time: a request that leaves later than its slot by more than this is late.
+constexpr double lateSeconds = 0.15;
+// Real time: how much later than the next one a request may reach the server.
+constexpr double jitterSeconds = 0.01;
+
+} // namespace
+
+// Pacing runs at twice real speed, so the real scheduling jitter stays small against 0.6 s.
+class PacingTest : public ClientTest {
+protected:
+    PacingTest() : ClientTest(2.0) {}
+};
+
+TEST_F(PacingTest, ANewClientSendsItsFirstRequestAtOnce) {
+    fake.answer("GET", "/a", Reply::json("{}"));
+    const double issued = clock->now();
+    run(client.rawGet("/a", credentials));
+    ASSERT_EQ(fake.requests().size(), 1);
+    EXPECT_LT(fake.requests()[0].at - issued, lateSeconds * clock->speed());
+}
+
+TEST_F(PacingTest, ConcurrentRequestsStartAtLeastASlotApartInArrivalOrder) {
+    fake.answer("GET", "/a", Reply::json("{}"));
+    fake.answer("GET", "/b", Reply::json("{}"));
+    fake.answer("GET", "/c", Reply::json("{}"));
+    // The very first request of a process pays for setting up the network stack; one
+    // request ahead keeps that out of the gaps measured below.
+    run(client.rawGet("/a", credentials));
+    run(clock->sleep(1.0, {}));
+    fake.reset();
+    fake.answer("GET", "/a", Reply::json("{}"));
+    fake.answer("GET", "/b", Reply::json("{}"));
+    fake.answer("GET", "/c", Reply::json("{}"));
+    auto a = client.rawGet("/a", credentials);
+    auto b = client.rawGet("/b", credentials);
+    auto c = client.rawGet("/c", credentials);
+    run(std::move(a));
+    run(std::move(b));
+    run(std::move(c));
+
+    const auto requests = fake.requests();
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_EQ(requests[0].target, "/a");
+    EXPECT_EQ(requests[1].target, "/b");
+    EXPECT_EQ(requests[2].target, "/c");
+    for (int i = 1; i < 3; ++i) {
+        // Measured where the requests arrive, so a few real milliseconds of delivery jitter
+        // are allowed for.
+        const double gap = requests[i].at - requests[0].at;
+        EXPECT_GE(gap, 0.6 * i - jitterSeconds * clock->speed()) << "request " << i;
+        EXPECT_LT(gap, 0.6 * i + lateSeconds * clock->speed()) << "request " << i;
+    }
+}
+
+TEST_F(PacingTest, ARequestLongAfterThePreviousOneStartsAtOnce) {
+    fake.answer("GET", "/a", Reply::json("{}"));
+    run(client.rawGet("/a", credentials));
+    run(clock->sleep(5.0, {}));
+    const double issued = clock->now();
+    run(client.rawGet("/a", credentials));
+    const auto requests = fake.requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_LT(requests[1].at - issued, lateSeconds * clock->speed());
+}
+
+TEST_F(ClientTest, SendsTheServiceHeadersOnEveryRequestAndNoCookies) {
+    fake.answer("GET", "/orders/7", Reply::json("{}").header("Set-Cookie", "session=abc; Path=/"));
+    fake.answer("PUT", "/orders/7/orderstate", Reply::empty(200));
+    run(client.rawGet("/orders/7", credentials));
+    run(client.setOrderState(7, 4, credentials));
+
+    const auto requests = fake.requests();
+    ASSERT_EQ(requests.size(), 2);
+    const QByteArray basic = "Basic " + QByteArray("packer@example.test:pässwörd:1").toBase64();
+    for (const auto& request : requests) {
+        EXPECT_EQ(request.header("X-Billbee-Api-Key"), "test-api-key");
+        EXPECT_EQ(request.header("Authorization"), basic);
+        EXPECT_EQ(request.header("Content-Type"), "application/json");
+        EXPECT_EQ(request.header("Accept"), "application/json");
+        EXPECT_FALSE(request.headers.contains("cookie"));
+    }
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_TRUE(requests[0].body.isEmpty());
+}
+
+TEST_F(ClientTest, AnEmptySuccessfulAnswerIsAValidResult) {
+    fake.answer("GET", "/x", Reply::empty(204));
+    EXPECT_EQ(run(client.rawGet("/x", credentials)), QByteArray());
+}
+
+TEST_F(ClientTest, RetryAfterHoldsBackTheRetryAndEveryLaterCaller) {
+    fake.enqueue("GET", "/busy", Reply::json("{}", 429).header("Retry-After", "10"));
+    fake.answer("GET", "/busy", Reply::json(R"({"ok":1})"));
+    fake.answer("GET", "/other", Reply::json("{}"));
+
+    auto first = client.rawGet("/busy", credentials);
+    ASSERT_TRUE(spinUntil([&] { return !log.lines.isEmpty(); }));
+    EXPECT_EQ(log.lines, QStringList{"Billbee antwortet 429, warte 10.0 s"});
+    auto second = client.rawGet("/other", credentials);
+    EXPECT_EQ(run(std::move(first)), R"({"ok":1})");
+    run(std::move(second));
+
+    const auto requests = fake.requests();
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_EQ(requests[1].target, "/busy");
+    EXPECT_EQ(requests[2].target, "/other");
+    EXPECT_GE(requests[1].at - requests[0].at, 10.0);
+    EXPECT_GE(requests[2].at - requests[0].at, 10.0);
+}
+
+TEST(RetryWait, ReadsSecondsAndClampsThem) {
+    const struct {
+        std::optional<QByteArray> header;
+        double wait;
+    } cases[] = {
+        {std::nullopt, 2.0},
+        {"10", 10.0},
+        {" 12.5 ", 12.5},
+        {"0", 0.5},
+        {"-3", 0.5},
+        {"120", 60.0},
+        {"Wed, 21 Oct 2026 07:28:00 GMT", 2.0},
+        {"nan", 2.0},
+        {"inf", 2.0},
+        {"-inf", 2.0},
+        {"", 2.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(Billbee::retryWait(c.header), c.wait)
+            << (c.header ? c.header->constData() : "(none)");
+}
+
+TEST_F(ClientTest, GatewayTroubleOfAGetIsRetriedThreeTimesThenReported) {
+    fake.answer("GET", "/products/1", Reply::json("down", 503));
+    EXPECT_EQ(errorOf(client.rawGet("/products/1", credentials)), maintenance);
+    EXPECT_EQ(fake.requests().size(), 4);
+    EXPECT_EQ(log.lines, QStringList(3, "Billbee antwortet 503, warte 2.0 s"));
+}
+
+TEST_F(ClientTest, EachRefusalStatusOfAGetIsRetried) {
+    for (int status : {429, 502, 503, 504}) {
+        fake.reset();
+        log.lines.clear();
+        fake.enqueue("GET", "/x", Reply::json("{}", status).header("Retry-After", "0"));
+        fake.answer("GET", "/x", Reply::json("[]"));
+        EXPECT_EQ(run(client.rawGet("/x", credentials)), "[]") << status;
+        EXPECT_EQ(fake.requests().size(), 2) << status;
+        EXPECT_EQ(log.lines,
+                  QStringList(QStringLiteral("Billbee antwortet %1, warte 0.5 s").arg(status)));
+    }
+}
+
+TEST_F(ClientTest, OtherFailingStatusesAndOtherMethodsAreNeverRetried) {
+    fake.answer("GET", "/gone", Reply::json(R"({"Message":"weg"})", 500));
+    fake.answer("PUT", "/orders/5/orderstate", Reply::json("", 503));
+    fake.answer("PATCH", "/products/9", Reply::json(R"({"ErrorMessage":"Zu viele"})", 429));
+
+    EXPECT_EQ(errorOf(client.rawGet("/gone", credentials)), "Billbee meldet: weg");
+    EXPECT_EQ(errorOf(client.setOrderState(5, 3, credentials)), maintenance);
+    EXPECT_EQ(errorOf(client.setProductWeight(9, 10, credentials)), "Billbee meldet: Zu viele");
+    EXPECT_EQ(fake.requests().size(), 3);
+    EXPECT_TRUE(log.lines.isEmpty());
+}
+
+TEST_F(ClientTest, FailingStatusesBecomeTheirGermanMessages) {
+    const struct {
+        int status;
+        QByteArray body;
+        QString message;
+    } cases[] = {
+        {401, R"({"ErrorMessage":"Invalid API key"})",
+         "Billbee lehnt die Zugangsdaten ab (401). Bitte API-Key, Benutzername und "
+         "API-Passwort in den Einstellungen prüfen."},
+        {403, "",
+         "Billbee lehnt die Zugangsdaten ab (403). Bitte API-Key, Benutzername und "
+         "API-Passwort in den Einstellungen prüfen."},
+        {400, "{\"ErrorMessage\":\"Es ist folgender Fehler aufgetreten: Die PLZ fehlt.\\n\"}",
+         "Billbee meldet: Die PLZ fehlt."},
+        {400, R"({"ErrorMessage":"Es ist folgender Fehler aufgetreten:"})", "Billbee meldet: "},
+        {500, R"({"ErrorMessage":null,"Message":"Fehler"})",
+         R"(Billbee 500: {"ErrorMessage":null,"Message":"Fehler"})"},
+        {422, R"({"ErrorMessage":"","Message":"Fehler"})",
+         R"(Billbee 422: {"ErrorMessage":"","Message":"Fehler"})"},
+        {409, R"({"ErrorMessage":7})", R"(Billbee 409: {"ErrorMessage":7})"},
+        {409, R"(["ErrorMessage"])", R"(Billbee 409: ["ErrorMessage"])"},
+        {418, "kaputt", "Billbee 418: kaputt"},
+        {502, R"({"ErrorMessage":"egal"})", maintenance},
+        {504, "", maintenance},
+        // The samples of real error answers.
+        {500, fake::sampleBytes("error-500-internal-error.json"),
+         "Billbee meldet: Der Objektverweis wurde nicht auf eine Objektinstanz festgelegt."},
+        {400, fake::sampleBytes("error-400-modelstate.json"),
+         "Billbee meldet: Die Anforderung ist ungültig."},
+        {400, fake::sampleBytes("error-shipwithlabel-invalid-shipping-services.json"),
+         "Billbee meldet: Bitte einen Verpackungstyp auswählen"},
+    };
+    for (const auto& c : cases) {
+        // PUT, so that the gateway statuses are reported without retries.
+        fake.reset();
+        fake.answer("PUT", "/orders/1/orderstate", Reply::json(c.body, c.status));
+        EXPECT_EQ(errorOf(client.setOrderState(1, 2, credentials)), c.message) << c.status;
+    }
+}
+
+TEST_F(ClientTest, AnUnreadableBodyIsQuotedUpTo300BytesWithACutLetterReplaced) {
+    // 299 ASCII bytes, then "ä" (two bytes) whose second byte falls beyond the limit.
+    const QByteArray body = QByteArray(299, 'h') + "ä und mehr";
+    fake.answer("GET", "/missing", Reply::json(body, 404).header("Content-Type", "text/html"));
+    const QString message = errorOf(client.rawGet("/missing", credentials));
+    EXPECT_EQ(message, "Billbee 404: " + QString(299, 'h') + QChar(0xFFFD));
+}
+
+TEST_F(ClientTest, ABrokenConnectionOfAGetReadsAsOffline) {
+    fake.answer("GET", "/orders", Reply::json(R"({"Data":[1,2,3,4,5,6]})").cutOff());
+    EXPECT_EQ(errorOf(client.rawGet("/orders", credentials)), offline);
+    EXPECT_EQ(fake.requests().size(), 1);
+}
+
+TEST_F(ClientTest, AGetWithoutAnyAnswerReadsAsMaintenance) {
+    BillbeeSettings closed = fake.settings();
+    {
+        fake::FakeBillbee gone;
+        closed.baseUrl = gone.baseUrl();
+    }
+    client.setSettings(closed);
+    EXPECT_EQ(errorOf(client.rawGet("/orders", credentials)), maintenance);
+}
+
+class SlowServiceTest : public ClientTest {
+protected:
+    SlowServiceTest() : ClientTest(20.0, 300) {}
+};
+
+TEST_F(SlowServiceTest, ATimedOutGetReadsAsMaintenanceAndAWriteKeepsTheNetworkError) {
+    fake.answer("GET", "/slow", Reply::json("{}").delayed(1500));
+    fake.answer("PATCH", "/customers/addresses/3", Reply::json("{}").delayed(1500));
+    EXPECT_EQ(errorOf(client.rawGet("/slow", credentials)), maintenance);
+    try {
+        run(client.patchAddress(3, {{"Zip", "12345"}}, credentials));
+        ADD_FAILURE() << "no error";
+    } catch (const NetworkError& error) {
+        EXPECT_EQ(error.code, QNetworkReply::TimeoutError);
+    }
+    // Network failures are never retried.
+    EXPECT_EQ(fake.requests().size(), 2);
+}
+
+TEST_F(ClientTest, WritesLosingTheirConnectionPassTheNetworkErrorOn) {
+    fake.answer("PUT", "/orders/2/orderstate", Reply::json(R"({"Data":"lang"})").cutOff());
+    try {
+        run(client.setOrderState(2, 4, credentials));
+        ADD_FAILURE() << "no error";
+    } catch (const NetworkError& error) {
+        EXPECT_EQ(error.code, QNetworkReply::RemoteHostClosedError);
+        EXPECT_FALSE(error.description.isEmpty());
+    }
+}
+
+class CancelTest : public ClientTest {
+protected:
+    CancelTest() : ClientTest(1.0) {}
+};
+
+TEST_F(CancelTest, CancellingEndsThePacingSleepWithoutSendingAndKeepsTheSlot) {
+    fake.answer("GET", "/a", Reply::json("{}"));
+    // Keeps the first request's setup of the network stack out of the gap measured below.
+    run(client.rawGet("/a", credentials));
+    run(clock->sleep(1.0, {}));
+    fake.reset();
+    fake.answer("GET", "/a", Reply::json("{}"));
+    run(client.rawGet("/a", credentials));
+
+    CancelToken token;
+    auto waiting = client.rawGet("/a", credentials, token);
+    token.cancel();
+    const auto cancelled = cancellationOf(std::move(waiting));
+    ASSERT_TRUE(cancelled);
+    EXPECT_FALSE(cancelled->duringTransfer);
+    EXPECT_EQ(fake.requests().size(), 1);
+
+    // The cancelled call's slot stays used: the next one starts two slots after the first.
+    run(client.rawGet("/a", credentials));
+    const auto requests = fake.requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_GE(requests[1].at - requests[0].at, 1.2 - jitterSeconds * clock->speed());
+}
+
+TEST_F(CancelTest, CancellingAbortsThePendingReply) {
+    // Far longer than the request time-out: only the abort can end the call with Cancelled.
+    fake.answer("GET", "/slow", Reply::json("{}").delayed(30000));
+    CancelToken token;
+    auto pending = client.rawGet("/slow", credentials, token);
+    ASSERT_TRUE(fake.waitForRequests(1));
+    token.cancel();
+    const auto cancelled = cancellationOf(std::move(pending));
+    ASSERT_TRUE(cancelled);
+    EXPECT_TRUE(cancelled->duringTransfer);
+}
+
+TEST_F(ClientTest, CredentialsOnlyTravelEncryptedExceptToLoopback) {
+    for (const char* address : {"http://app.billbee.io/api/v1", "ftp://127.0.0.1/api/v1",
+                                "http://192.168.1.10:8080/api/v1"}) {
+        BillbeeSettings settings = fake.settings();
+        settings.baseUrl = QUrl(address);
+        client.setSettings(settings);
+        const QString message = errorOf(client.rawGet("/orders", credentials));
+        EXPECT_TRUE(message.contains("keine https-Adresse")) << address;
+    }
+    for (const char* loopback : {"http://localhost:%1/api/v1", "http://127.0.0.1:%1/api/v1"}) {
+        BillbeeSettings settings = fake.settings();
+        settings.baseUrl = QUrl(QString::fromLatin1(loopback).arg(fake.port()));
+        client.setSettings(settings);
+        fake.answer("GET", "/ping", Reply::json("{}"));
+        EXPECT_NO_THROW(run(client.rawGet("/ping", credentials))) << loopback;
+    }
+    EXPECT_EQ(fake.requests().size(), 2);
+}
+
+TEST_F(ClientTest, ARedirectToAnotherHostNeverCarriesTheCredentials) {
+    fake::FakeBillbee elsewhere;
+    elsewhere.answer("GET", "/orders", Reply::json("{}"));
+    fake.answer("GET", "/orders",
+                Reply::empty(302).header(
+                    "Location",
+                    "http://localhost:" + QByteArray::number(elsewhere.port()) + "/api/v1/orders"));
+    EXPECT_EQ(errorOf(client.rawGet("/orders", credentials)), maintenance);
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+}
+
+TEST_F(ClientTest, NoCredentialReachesTheLog) {
+    fake.enqueue("GET", "/x", Reply::json("{}", 503).header("Retry-After", "0.5"));
+    fake.answer("GET", "/x", Reply::json(R"({"ErrorMessage":"nein"})", 400));
+    errorOf(client.rawGet("/x", credentials));
+    ASSERT_FALSE(log.lines.isEmpty());
+    const QByteArray basic = QByteArray("packer@example.test:pässwörd:1").toBase64();
+    for (const QString& line : log.lines) {
+        EXPECT_FALSE(line.contains(credentials.apiKey));
+        EXPECT_FALSE(line.contains(credentials.user));
+        EXPECT_FALSE(line.contains(credentials.password));
+        EXPECT_FALSE(line.contains(QString::fromLatin1(basic)));
+    }
+}
