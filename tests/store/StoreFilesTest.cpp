@@ -86,9 +86,38 @@ TEST(StoreFiles, JournalIsCompactWithUtcTimestamps) {
     for (const char* key : {"packedAt", "mergedIds", "envelope", "image", "attrs", "null"})
         EXPECT_FALSE(text.contains(key)) << key;
 
-    s.loadJournal();
-    ASSERT_EQ(s.journal().size(), 1);
-    EXPECT_EQ(s.journal()[0].boughtAt, utc("2026-03-05T10:00:00Z"));
+    QList<const JsonValue::Object*> objects;
+    const JsonValue doc = Json::parse(text);
+    collectObjects(doc, objects);
+    ASSERT_EQ(objects.size(), 2);
+    QStringList keys = keysOf(*objects[0]);
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{"boughtAt", "code", "day", "id", "items", "notes", "number",
+                                 "place", "product", "recipient", "seq", "shop"}));
+    keys = keysOf(*objects[1]);
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{"detail", "qty", "sku", "title"}));
+
+    // Every optional that has a value is written under its field name.
+    JournalEntry full = entry(1002, utc("2026-03-05T10:00:00Z"), utc("2026-03-05T11:30:59.999Z"));
+    full.mergedIds = QList<qint64>{1004};
+    full.envelope = QStringLiteral("C6");
+    full.items[0].image = QStringLiteral("https://x/y.png");
+    full.items[0].attrs = QStringList{QStringLiteral("Farbe: Cognac")};
+    StoreTestAccess::journal(s).append(full);
+    s.saveJournal();
+    const QByteArray second = t.readFile(QStringLiteral("journal.json"));
+    EXPECT_TRUE(second.contains(R"("packedAt":"2026-03-05T11:30:59Z")")) << second.toStdString();
+    EXPECT_TRUE(second.contains(R"("mergedIds":[1004])"));
+    EXPECT_TRUE(second.contains(R"("envelope":"C6")"));
+    EXPECT_TRUE(second.contains(R"("attrs":["Farbe: Cognac"])"));
+
+    const QList<JournalEntry> back = JournalEntry::decodeList(second);
+    ASSERT_EQ(back.size(), 2);
+    EXPECT_EQ(back[0].boughtAt, utc("2026-03-05T10:00:00Z"));
+    EXPECT_EQ(back[1].packedAt, utc("2026-03-05T11:30:59Z"));
+    EXPECT_EQ(back[1].mergedIds, QList<qint64>{1004});
+    EXPECT_EQ(back[1].items[0].attrs, QStringList{"Farbe: Cognac"});
     EXPECT_EQ(s.journal()[0].items[0].sku, QStringLiteral("LESEZ-COG"));
 }
 
@@ -98,6 +127,9 @@ TEST(StoreFiles, HistoryIsPrettyPrintedWithSortedKeys) {
     Shipment a = shipment(1001, QStringLiteral("1001-0034.pdf"));
     a.items = QStringList{QStringLiteral("2× Lesezeichen")};
     a.weightGrams = 30;
+    a.carrier = QStringLiteral("Deutsche Post");
+    a.trackingUrl = QStringLiteral("https://example.org/t");
+    a.shop = QStringLiteral("Kleine Werkstatt (Shopify)");
     s.setHistory({a, shipment(1002, QString())});
     s.saveHistory();
     const QByteArray text = t.readFile(QStringLiteral("brunsel.json"));
@@ -111,9 +143,14 @@ TEST(StoreFiles, HistoryIsPrettyPrintedWithSortedKeys) {
         QStringList sorted = keys;
         sorted.sort();
         EXPECT_EQ(keys, sorted);
-        EXPECT_FALSE(keys.contains(QStringLiteral("carrier")));
-        EXPECT_FALSE(keys.contains(QStringLiteral("trackingUrl")));
     }
+    EXPECT_EQ(keysOf(*objects[0]),
+              (QStringList{"boughtAt", "carrier", "code", "items", "labelFile", "number", "orderId",
+                           "productId", "productName", "recipient", "shippingId", "shop",
+                           "trackingUrl", "weightGrams"}));
+    EXPECT_EQ(keysOf(*objects[1]),
+              (QStringList{"boughtAt", "code", "labelFile", "number", "orderId", "productId",
+                           "productName", "recipient", "shippingId"}));
     EXPECT_TRUE(text.contains("\"2026-03-05T10:00:00Z\""));
 
     const QList<Shipment> back = t.make().readHistory();
