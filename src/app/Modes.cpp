@@ -70,6 +70,19 @@ Modes::Outcome Modes::run(const CommandLine::Plan& plan, const QStringList& argu
     return {Next::startWindows, 0};
 }
 
+bool Modes::mayShowWindows(const CommandLine::Plan& plan) const {
+    if (plan.exclusive != CommandLine::Exclusive::none || plan.stamp) {
+        return false;
+    }
+    if (plan.fixture || plan.stress || !plan.packList) {
+        return true;
+    }
+    if (plan.packList->monochrome || !services_.demoPackEntries) {
+        return false;
+    }
+    return PackListFixtures::hasWebImages(services_.demoPackEntries(plan.packList->copies));
+}
+
 Modes::Outcome Modes::runExclusive(CommandLine::Exclusive mode, const QStringList& arguments) {
     switch (mode) {
     case CommandLine::Exclusive::selfTest:

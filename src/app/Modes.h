@@ -31,6 +31,9 @@ public:
 
     Outcome run(const CommandLine::Plan& plan, const QStringList& arguments);
 
+    // False when the plan surely ends without a window, so no display is needed.
+    bool mayShowWindows(const CommandLine::Plan& plan) const;
+
     // The number of background tasks still running.
     int running() const { return running_; }
 

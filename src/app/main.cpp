@@ -21,13 +21,18 @@ int main(int argc, char** argv) {
     const QStringList arguments = argumentList(argc, argv);
     const CommandLine::Plan plan = CommandLine::parse(arguments);
 
+    Modes modes(builtModeServices());
+    // A mode that ends without a window runs on machines without a display as well.
+    if (!modes.mayShowWindows(plan) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Stapelmaus"));
     QApplication::setApplicationVersion(QStringLiteral(STAPELMAUS_VERSION));
     // The fonts come first so that the PDF modes draw with them too.
     BrandAssets::registerFonts();
 
-    Modes modes(builtModeServices());
     const Modes::Outcome outcome = modes.run(plan, arguments);
     if (outcome.next == Modes::Next::exitNow) {
         return outcome.status;
