@@ -208,6 +208,91 @@ public:
     // The observer of `orders`: learns the (sku, title head) of every article line.
     void learnNamesOfOrders();
 
+    // --- packing queue and selection (Queue.cpp) ----------------------------------------
+    // A parcel is an order, or the owner of a combined group merged with its members; it
+    // keeps the owner's id. The lists are derived from the state at each call.
+
+    // All parcels in the order of `orders`; group members left out.
+    QList<Order> shipments() const;
+    // Parcels neither printed nor deferred.
+    QList<Order> open() const;
+    // The four groups of the queue rail; disjoint, together every parcel.
+    QList<Order> needsHelp() const;
+    QList<Order> ready() const;
+    QList<Order> deferredOrders() const;
+    QList<Order> done() const;
+    // needsHelp, ready, deferredOrders and done, in this order.
+    QList<Order> queue() const;
+    // The parcel whose id is the selection.
+    std::optional<Order> current() const;
+    // The first ready parcel, else the first of the queue, else none.
+    std::optional<qint64> defaultSelection() const;
+    // Journal entries not yet ticked as packed / bought today.
+    int unpackedCount() const;
+    int doneToday() const;
+    // What keeps the parcel from printing, in order; empty = printable.
+    QStringList blockReasons(const Order& order) const;
+    // Steps the selection through the queue (no wrap-around); not while printing or editing.
+    void move(int offset);
+    // Puts a parcel back for today, or takes it back; stored under deferredKey().
+    void setDeferred(const Order& order, bool deferred);
+    // "deferred-" / "separated-" + today's day key, taken at the moment of the call.
+    static QString deferredKey();
+    static QString separatedKey();
+
+    // --- postage and packaging (Postage.cpp) --------------------------------------------
+
+    // The shipping product offered without a hand choice, and where it comes from.
+    struct Preset {
+        ShippingProduct product;
+        QString source;
+    };
+    // The products of the postage block: the prominent ones and the others.
+    struct Shortlist {
+        QList<ShippingProduct> top;
+        QList<ShippingProduct> rest;
+    };
+
+    // The products for the parcel's destination (domestic or international).
+    QList<ShippingProduct> candidates(const Order& order) const;
+    // The height of one article: the service's, else the seller's, else (demo) the demo's.
+    std::optional<double> heightCm(const OrderItem& item) const;
+    // The packed parcel's thickness; unknown when any article's height is.
+    std::optional<double> thicknessCm(const Order& order) const;
+    // The weight of the contents; unknown when any article's weight is.
+    std::optional<double> contentGrams(const Order& order) const;
+    // The remembered packaging for the articles, else the one suggested by weight.
+    std::optional<Packaging> packaging(const Order& order) const;
+    // "120 g Inhalt + 8 g C6 = 128 g", or "120 g laut Billbee" without a packaging.
+    std::optional<QString> weightText(const Order& order) const;
+    // The fitting candidate of the smallest weight class, then the cheapest.
+    std::optional<ShippingProduct> recommended(const Order& order) const;
+    // Empty with a hand choice or without a preset.
+    QString presetNote(const Order& order) const;
+    // The product the label purchase buys: the hand choice, else the preset.
+    std::optional<ShippingProduct> selectedProduct(const Order& order) const;
+    Shortlist shortlist(const Order& order) const;
+    // Why the parcel does not fit the product's letter size; none when it fits or is unknown.
+    std::optional<QString> sizeProblem(const ShippingProduct& product, const Order& order) const;
+    // The digit keys: hand-picks the product at the index of the current parcel's top list.
+    void pickShortlist(int index);
+
+    // --- combining (Combine.cpp) --------------------------------------------------------
+
+    // The other open parcels to the same recipient that could join this order's parcel.
+    QList<Order> siblings(const Order& order) const;
+    // The single orders packed into a combined parcel, in the order of `orders`.
+    QList<Order> mergedOrders(const Order& parcel) const;
+    // Postage saved by one parcel instead of several (euros, above 0.004); else none.
+    std::optional<double> savings(const Order& order, const QList<Order>& others) const;
+    // Makes the order the owner of a group of all its siblings.
+    void combine(const Order& order);
+    // Dissolves the group the order owns; a printed parcel stays combined.
+    void split(const Order& order);
+    // Keeps the orders to this parcel's recipient apart for today; stored under
+    // separatedKey().
+    void keepSeparate(const Order& order);
+
 signals:
     // Some published value changed (coalesced: at most once per event-loop turn).
     void changed();
@@ -217,6 +302,15 @@ private:
 
     // Schedules one changed() for the end of this event-loop turn.
     void markChanged();
+
+    // --- packing queue, postage and combining: private part ----------------------------
+    friend struct QueueTestAccess;
+    // The parcels and what is derived from them alone, kept while the orders, the groups
+    // and the printed and deferred sets stay the same (see Queue.cpp).
+    struct QueueCache;
+    std::shared_ptr<const QueueCache> queueCache() const;
+    mutable std::shared_ptr<QueueCache> m_queueCache;
+    std::optional<Preset> preset(const Order& order) const;
 
     // Published state (see the getters).
     Phase m_phase;

@@ -1,0 +1,243 @@
+// The packing queue: parcels sorted into needs help, ready, deferred and done, the
+// selection that steps through them, and the parcels put back for the day.
+#include "model/Dates.h"
+#include "store/QueueCache.h"
+#include "store/Settings.h"
+#include "store/Store.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString existingShipment =
+    QStringLiteral("In Billbee existiert schon eine Sendung für diese Bestellung");
+
+bool sameAddress(const Order& a, const Order& b) {
+    const AddressFields& x = a.address;
+    const AddressFields& y = b.address;
+    return a.country == b.country && x.company == y.company && x.firstName == y.firstName &&
+           x.lastName == y.lastName && x.nameAddition == y.nameAddition && x.street == y.street &&
+           x.houseNumber == y.houseNumber && x.line2 == y.line2 && x.zip == y.zip &&
+           x.city == y.city;
+}
+
+QString todayKey(const QString& prefix) {
+    return prefix + Dates::dayKey(QDateTime::currentDateTime());
+}
+
+} // namespace
+
+std::optional<qsizetype> Store::QueueCache::positionOfSame(const Order& order) const {
+    const auto it = positionOf.constFind(order.id);
+    if (it == positionOf.cend() || !sameAddress(parcels[*it], order)) return std::nullopt;
+    return *it;
+}
+
+std::shared_ptr<const Store::QueueCache> Store::queueCache() const {
+    std::shared_ptr<QueueCache>& cache = m_queueCache;
+    if (cache && cache->orders.isSharedWith(m_orders) && cache->combined == m_combined) {
+        cache->combined = m_combined; // equal: share again, so the next check is cheap
+    } else {
+        cache = std::make_shared<QueueCache>();
+        cache->orders = m_orders;
+        cache->combined = m_combined;
+
+        // Which owners each order belongs to, then each owner's members in the order of
+        // `orders` (not of the group's list); members that are gone are simply missing.
+        QMultiHash<qint64, qint64> ownersOf;
+        for (auto it = m_combined.cbegin(); it != m_combined.cend(); ++it) {
+            for (const qint64 member : it.value())
+                ownersOf.insert(member, it.key());
+        }
+        QHash<qint64, QList<Order>> membersOf;
+        for (const Order& order : m_orders) {
+            for (auto it = ownersOf.constFind(order.id);
+                 it != ownersOf.cend() && it.key() == order.id; ++it)
+                membersOf[it.value()].append(order);
+        }
+
+        cache->parcels.reserve(m_orders.size());
+        for (const Order& order : m_orders) {
+            if (ownersOf.contains(order.id)) continue;
+            if (m_combined.contains(order.id))
+                cache->parcels.append(order.merging(membersOf.value(order.id)));
+            else
+                cache->parcels.append(order);
+        }
+        cache->issues.reserve(cache->parcels.size());
+        cache->recipientKeys.reserve(cache->parcels.size());
+        for (qsizetype i = cache->parcels.size() - 1; i >= 0; --i)
+            cache->positionOf.insert(cache->parcels[i].id, i); // the first one wins
+        for (const Order& parcel : std::as_const(cache->parcels)) {
+            cache->issues.append(parcel.address.issues(parcel.country));
+            cache->recipientKeys.append(parcel.recipientKey());
+        }
+    }
+
+    if (cache->hasOpenIndex && cache->printed == m_printed && cache->deferred == m_deferred) {
+        cache->printed = m_printed;
+        cache->deferred = m_deferred;
+        return cache;
+    }
+    // A fresh copy, so that a caller still holding the old one keeps a consistent view.
+    auto next = std::make_shared<QueueCache>(*cache);
+    next->printed = m_printed;
+    next->deferred = m_deferred;
+    next->openByRecipient.clear();
+    for (qsizetype i = 0; i < next->parcels.size(); ++i) {
+        const Order& parcel = next->parcels[i];
+        if (m_printed.contains(parcel.id) || m_deferred.contains(parcel.id) ||
+            !parcel.mergedIds.isEmpty() || !next->recipientKeys[i])
+            continue;
+        next->openByRecipient[*next->recipientKeys[i]].append(i);
+    }
+    next->hasOpenIndex = true;
+    cache = next;
+    return cache;
+}
+
+Store::QueueCache::Groups Store::QueueCache::groups(const QSet<qint64>& printed,
+                                                    const QSet<qint64>& deferred,
+                                                    const QSet<qint64>& overrides) const {
+    Groups groups;
+    for (qsizetype i = 0; i < parcels.size(); ++i) {
+        const Order& parcel = parcels[i];
+        if (printed.contains(parcel.id))
+            groups.done.append(i);
+        else if (deferred.contains(parcel.id))
+            groups.deferred.append(i);
+        else if (overrides.contains(parcel.id) || (issues[i].isEmpty() && !parcel.hasShipment))
+            groups.ready.append(i);
+        else
+            groups.needsHelp.append(i);
+    }
+    return groups;
+}
+
+QList<Order> Store::QueueCache::parcelsAt(const QList<qsizetype>& positions) const {
+    QList<Order> result;
+    result.reserve(positions.size());
+    for (const qsizetype i : positions)
+        result.append(parcels[i]);
+    return result;
+}
+
+QList<Order> Store::shipments() const {
+    return queueCache()->parcels;
+}
+
+QList<Order> Store::open() const {
+    const auto cachePtr = queueCache();
+    const QueueCache& cache = *cachePtr;
+    QList<Order> result;
+    for (const Order& parcel : cache.parcels) {
+        if (!m_printed.contains(parcel.id) && !m_deferred.contains(parcel.id))
+            result.append(parcel);
+    }
+    return result;
+}
+
+QList<Order> Store::needsHelp() const {
+    const auto cachePtr = queueCache();
+    const QueueCache& cache = *cachePtr;
+    return cache.parcelsAt(cache.groups(m_printed, m_deferred, m_overrides).needsHelp);
+}
+
+QList<Order> Store::ready() const {
+    const auto cachePtr = queueCache();
+    const QueueCache& cache = *cachePtr;
+    return cache.parcelsAt(cache.groups(m_printed, m_deferred, m_overrides).ready);
+}
+
+QList<Order> Store::deferredOrders() const {
+    const auto cachePtr = queueCache();
+    const QueueCache& cache = *cachePtr;
+    return cache.parcelsAt(cache.groups(m_printed, m_deferred, m_overrides).deferred);
+}
+
+QList<Order> Store::done() const {
+    const auto cachePtr = queueCache();
+    const QueueCache& cache = *cachePtr;
+    return cache.parcelsAt(cache.groups(m_printed, m_deferred, m_overrides).done);
+}
+
+QList<Order> Store::queue() const {
+    const auto cachePtr = queueCache();
+    const QueueCache& cache = *cachePtr;
+    const auto groups = cache.groups(m_printed, m_deferred, m_overrides);
+    return cache.parcelsAt(groups.queue());
+}
+
+std::optional<Order> Store::current() const {
+    if (!m_selection) return std::nullopt;
+    const auto cachePtr = queueCache();
+    const QueueCache& cache = *cachePtr;
+    const auto it = cache.positionOf.constFind(*m_selection);
+    if (it == cache.positionOf.cend()) return std::nullopt;
+    return cache.parcels[*it];
+}
+
+std::optional<qint64> Store::defaultSelection() const {
+    const auto cachePtr = queueCache();
+    const QueueCache& cache = *cachePtr;
+    const auto groups = cache.groups(m_printed, m_deferred, m_overrides);
+    for (const auto* group : {&groups.ready, &groups.needsHelp, &groups.deferred, &groups.done}) {
+        if (!group->isEmpty()) return cache.parcels[group->first()].id;
+    }
+    return std::nullopt;
+}
+
+int Store::unpackedCount() const {
+    return int(std::count_if(m_journal.cbegin(), m_journal.cend(),
+                             [](const JournalEntry& entry) { return !entry.packedAt; }));
+}
+
+int Store::doneToday() const {
+    const QString today = Dates::dayKey(QDateTime::currentDateTime());
+    return int(std::count_if(m_journal.cbegin(), m_journal.cend(),
+                             [&today](const JournalEntry& entry) { return entry.day == today; }));
+}
+
+QStringList Store::blockReasons(const Order& order) const {
+    const auto cachePtr = queueCache();
+    const QueueCache& cache = *cachePtr;
+    const auto position = cache.positionOfSame(order);
+    QStringList reasons = position ? cache.issues[*position] : order.address.issues(order.country);
+    if (order.hasShipment && !m_printed.contains(order.id)) reasons.append(existingShipment);
+    return reasons;
+}
+
+void Store::move(int offset) {
+    if (m_isPrinting || m_isEditing || !m_selection) return;
+    const auto cachePtr = queueCache();
+    const QueueCache& cache = *cachePtr;
+    const auto groups = cache.groups(m_printed, m_deferred, m_overrides);
+    const QList<qsizetype> queue = groups.queue();
+    const auto at = std::find_if(queue.cbegin(), queue.cend(),
+                                 [&](qsizetype i) { return cache.parcels[i].id == *m_selection; });
+    if (at == queue.cend()) return;
+    const qsizetype target = (at - queue.cbegin()) + offset;
+    if (target < 0 || target >= queue.size()) return;
+    setSelection(cache.parcels[queue[target]].id);
+    setStatus(QString(), false);
+}
+
+void Store::setDeferred(const Order& order, bool deferred) {
+    if (deferred)
+        m_deferred.insert(order.id);
+    else
+        m_deferred.remove(order.id);
+    QList<qint64> ids(m_deferred.cbegin(), m_deferred.cend());
+    std::sort(ids.begin(), ids.end());
+    m_settings->setIntegers(deferredKey(), ids);
+    markChanged();
+    if (deferred) setSelection(defaultSelection());
+}
+
+QString Store::deferredKey() {
+    return todayKey(QStringLiteral("deferred-"));
+}
+
+QString Store::separatedKey() {
+    return todayKey(QStringLiteral("separated-"));
+}
