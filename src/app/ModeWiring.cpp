@@ -4,6 +4,7 @@
 #include "app/ModeServices.h"
 
 #ifdef STAPELMAUS_WITH_PRINTING
+#include "printing/PackList.h"
 #include "printing/Printing.h"
 #endif
 #ifdef STAPELMAUS_WITH_DEMO
@@ -15,6 +16,13 @@ ModeServices builtModeServices() {
 #ifdef STAPELMAUS_WITH_PRINTING
     services.stamp = [](const QString& input, const QString& code, const QString& output) {
         Printing::stamped(input, code, output);
+    };
+    services.prefetchImages = [](QList<JournalEntry> entries) {
+        return Printing::prefetchPackListImages(std::move(entries));
+    };
+    services.renderPackList = [](const QList<JournalEntry>& entries, const QString& output,
+                                 const PackListImages& images, bool color) {
+        return Printing::packListPDF(entries, output, images, color);
     };
 #endif
 #ifdef STAPELMAUS_WITH_DEMO
