@@ -1,5 +1,6 @@
 // The pack-list modes of the real executable: PDFs checked with poppler's tools, pictures
 // served by a web server on loopback.
+#include "RunStapelmaus.h"
 #include "model/Journal.h"
 
 #include <QBuffer>
@@ -13,32 +14,12 @@
 
 namespace {
 
-struct Finished {
-    int status = -1;
-    QString out;
-};
-
 Finished stapelmaus(const QStringList& arguments) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // The background renders run beside the normal start, which needs a screen.
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(STAPELMAUS_EXECUTABLE), arguments);
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput())};
+    return runStapelmaus(arguments, true);
 }
 
 QString tool(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(30000);
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return toolOutput(program, arguments);
 }
 
 int pages(const QString& pdf) {

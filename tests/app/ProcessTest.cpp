@@ -1,4 +1,6 @@
 // The real executable, started as a separate process for its command-line modes.
+#include "RunStapelmaus.h"
+
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -7,30 +9,12 @@
 
 namespace {
 
-struct Finished {
-    int status = -1;
-    QString out;
-};
-
-Finished stapelmaus(const QStringList& arguments) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(
-        QStringLiteral("QT_QPA_PLATFORM")); // the modes must manage without a display
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(STAPELMAUS_EXECUTABLE), arguments);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput())};
+QString pdfText(const QString& path) {
+    return toolOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
 }
 
-QString pdfText(const QString& path) {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    process.waitForFinished(30000);
-    return QString::fromUtf8(process.readAllStandardOutput());
+Finished stapelmaus(const QStringList& arguments) {
+    return runStapelmaus(arguments, false);
 }
 
 TEST(Process, StampWritesTheStampedCopyOrSaysWhyNot) {

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The real executable started as a child process, and poppler's PDF tools.
+struct Finished {
+    int status = -1; // -1: crashed or did not end in time
+    QString out;     // standard output
+};
+
+// `screen` false removes every display so that a mode must manage without one; true gives
+// the offscreen platform to modes that go on with the normal start.
+Finished runStapelmaus(const QStringList& arguments, bool screen);
+
+// Standard output of a tool such as pdftotext or pdfinfo.
+QString toolOutput(const QString& program, const QStringList& arguments);
