@@ -6,9 +6,13 @@
 #include "client/Clock.h"
 #include "client/Credentials.h"
 #include "client/NetworkError.h"
+#include "model/ShippingProduct.h"
+#include "model/Wire.h"
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QDateTime>
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -17,6 +21,27 @@
 #include <optional>
 
 class QNetworkAccessManager;
+
+// One page of the service's shipment list.
+struct ShipmentPage {
+    QList<BBShipment> items;
+    // 1 when the answer does not say.
+    qint64 totalPages = 1;
+};
+
+// What the application takes from the service's product record.
+struct ProductInfo {
+    // The chosen image's address, or empty.
+    QString image;
+    // Only a positive height; 0 and less count as unknown.
+    std::optional<double> heightCm;
+};
+
+// A bought label: the PDF and the service's record of the new shipment.
+struct PurchasedLabel {
+    QByteArray pdf;
+    BBLabel label;
+};
 
 // The client of the Billbee REST API. It holds no credentials: every operation takes them as
 // its last argument but one (the cancellation token), so a changed login applies to the next
@@ -47,9 +72,25 @@ public:
 
     // --- operations -----------------------------------------------------------------------
 
+    // GET /shipment/shippingproviders, flattened into one product per provider and product,
+    // in the order of the answer.
+    QCoro::Task<QList<ShippingProduct>> shippingProducts(Credentials credentials,
+                                                         CancelToken token = {});
+    // All pages of GET /orders in the given states (and from the local calendar day of
+    // minOrderDate on), requested one after the other. A failing page fails the whole call.
+    QCoro::Task<QList<BBOrder>> orders(QList<qint64> states, std::optional<QDateTime> minOrderDate,
+                                       Credentials credentials, CancelToken token = {});
+    // One page (from 1) of GET /shipment/shipments.
+    QCoro::Task<ShipmentPage> shipments(qint64 page, Credentials credentials,
+                                        CancelToken token = {});
     // The raw answer body of a GET of the given path (with its query).
     QCoro::Task<QByteArray> rawGet(QString path, Credentials credentials, CancelToken token = {});
 
+    // GET /products/{id}: the preferred image and the height. No data is no failure.
+    QCoro::Task<ProductInfo> productInfo(qint64 productId, Credentials credentials,
+                                         CancelToken token = {});
+    // GET /orders/{id}; without data, the envelope's message or "Bestellung nicht gefunden.".
+    QCoro::Task<BBOrder> order(qint64 orderId, Credentials credentials, CancelToken token = {});
     // PATCH /products/{id} with {"Weight": grams rounded half away from zero}.
     QCoro::Task<void> setProductWeight(qint64 productId, double grams, Credentials credentials,
                                        CancelToken token = {});
@@ -59,6 +100,11 @@ public:
     // PUT /orders/{id}/orderstate with {"NewStateId": state}.
     QCoro::Task<void> setOrderState(qint64 orderId, qint64 state, Credentials credentials,
                                     CancelToken token = {});
+
+    // POST /shipment/shipwithlabel: buys one label, never repeated. A connection that breaks
+    // during the purchase gets its own message that sends the seller to Billbee first.
+    QCoro::Task<PurchasedLabel> buyLabel(qint64 orderId, ShippingProduct product, bool markShipped,
+                                         Credentials credentials, CancelToken token = {});
 
     // --- messages ---------------------------------------------------------------------------
 

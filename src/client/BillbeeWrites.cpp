@@ -1,13 +1,15 @@
 #include "client/Billbee.h"
+#include "model/Json.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <cmath>
 
 namespace {
 
-QByteArray compact(const QJsonObject& object) {
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+// A compact JSON object of one member.
+QByteArray oneMember(const QString& key, JsonValue value) {
+    JsonValue object = JsonValue::Object{};
+    object.insert(key, std::move(value));
+    return object.toJson();
 }
 
 } // namespace
@@ -20,27 +22,25 @@ QCoro::Task<void> Billbee::setProductWeight(qint64 productId, double grams, Cred
     if (!std::isfinite(rounded) || std::fabs(rounded) > limit)
         throw AppError(QStringLiteral("Das Gewicht kann nicht an Billbee übertragen werden, "
                                       "weil es keine gültige Zahl ist."));
-    const QJsonObject body{{QStringLiteral("Weight"), qint64(rounded)}};
-    co_await send(QStringLiteral("PATCH"),
-                  QStringLiteral("/products/") + QString::number(productId), compact(body),
-                  credentials, retryBudget, token);
+    co_await send(
+        QStringLiteral("PATCH"), QStringLiteral("/products/") + QString::number(productId),
+        oneMember(QStringLiteral("Weight"), qint64(rounded)), credentials, retryBudget, token);
 }
 
 QCoro::Task<void> Billbee::patchAddress(qint64 addressId, QMap<QString, QString> fields,
                                         Credentials credentials, CancelToken token) {
-    QJsonObject body;
+    JsonValue body = JsonValue::Object{};
     for (auto it = fields.cbegin(); it != fields.cend(); ++it)
         body.insert(it.key(), it.value());
     co_await send(QStringLiteral("PATCH"),
                   QStringLiteral("/customers/addresses/") + QString::number(addressId),
-                  compact(body), credentials, retryBudget, token);
+                  body.toJson(), credentials, retryBudget, token);
 }
 
 QCoro::Task<void> Billbee::setOrderState(qint64 orderId, qint64 state, Credentials credentials,
                                          CancelToken token) {
-    const QJsonObject body{{QStringLiteral("NewStateId"), state}};
     co_await send(QStringLiteral("PUT"),
                   QStringLiteral("/orders/") + QString::number(orderId) +
                       QStringLiteral("/orderstate"),
-                  compact(body), credentials, retryBudget, token);
+                  oneMember(QStringLiteral("NewStateId"), state), credentials, retryBudget, token);
 }

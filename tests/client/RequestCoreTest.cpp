@@ -304,7 +304,7 @@ TEST_F(CancelTest, CancellingAbortsThePendingReply) {
     fake.answer("GET", "/slow", Reply::json("{}").delayed(30000));
     CancelToken token;
     auto pending = client.rawGet("/slow", credentials, token);
-    ASSERT_TRUE(fake.waitForRequests(1));
+    ASSERT_TRUE(spinUntil([&] { return !fake.requests().isEmpty(); }));
     token.cancel();
     const auto cancelled = cancellationOf(std::move(pending));
     ASSERT_TRUE(cancelled);

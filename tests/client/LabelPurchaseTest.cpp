@@ -1,0 +1,153 @@
+#include "ClientTestSupport.h"
+#include "model/Json.h"
+
+using fake::Reply;
+
+namespace {
+
+const QString purchasePath = QStringLiteral("/shipment/shipwithlabel");
+const QByteArray pdfBase64 = QByteArray("%PDF-1.4\n%label\n").toBase64();
+
+QString purchaseMessage(const QString& description) {
+    return "Verbindung beim Label-Kauf abgebrochen (" + description +
+           "). Bitte in Billbee prüfen, ob das Label schon erzeugt wurde, bevor du es erneut "
+           "versuchst.";
+}
+
+} // namespace
+
+class LabelPurchaseTest : public ClientTest {
+protected:
+    // A product with ids beyond a double's exact range, as real providers have them.
+    ShippingProduct product{20000000000012103, 20000000000083776, "Paket", "DHL Express"};
+};
+
+TEST_F(LabelPurchaseTest, SendsOnePurchaseWithExactIdsAndTheShippedFlag) {
+    fake.answer("POST", purchasePath,
+                Reply::json(R"({"Data":{"LabelDataPdf":")" + pdfBase64 +
+                            R"(","ShippingId":123456789,"Carrier":"DHL"}})"));
+    for (bool markShipped : {true, false}) {
+        const auto bought =
+            run(client.buyLabel(100000186018330, product, markShipped, credentials));
+        EXPECT_EQ(bought.pdf, "%PDF-1.4\n%label\n");
+        EXPECT_EQ(bought.label.shippingId, "123456789");
+        EXPECT_EQ(bought.label.carrier, "DHL");
+        EXPECT_FALSE(bought.label.trackingUrl);
+    }
+    const auto requests = fake.requests();
+    ASSERT_EQ(requests.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(requests[i].method, "POST");
+        const JsonValue body = Json::parse(requests[i].body);
+        ASSERT_TRUE(body.isObject());
+        EXPECT_EQ(body.object()->size(), 4u);
+        EXPECT_EQ(body.find(u"OrderId")->toInteger(), 100000186018330);
+        EXPECT_EQ(body.find(u"ProviderId")->toInteger(), 20000000000012103);
+        EXPECT_EQ(body.find(u"ProductId")->toInteger(), 20000000000083776);
+        EXPECT_EQ(body.find(u"ChangeStateToSend")->toBool(), i == 0);
+    }
+}
+
+TEST_F(LabelPurchaseTest, KeepsOnlyValidNonEmptyBase64AsTheLabel) {
+    const struct {
+        QByteArray answer;
+        QString message;
+    } cases[] = {
+        {R"({"Data":{"LabelDataPdf":""}})", "Billbee hat kein Label geliefert."},
+        {R"({"Data":{"LabelDataPdf":""},"ErrorMessage":"Gewicht fehlt"})", "Gewicht fehlt"},
+        {R"({"Data":{"LabelDataPdf":"JVBE\nRi0x"}})", "Billbee hat kein Label geliefert."},
+        {R"({"Data":{"LabelDataPdf":"JVBE Ri0x"}})", "Billbee hat kein Label geliefert."},
+        {R"({"Data":{"LabelDataPdf":"JVBERi0"}})", "Billbee hat kein Label geliefert."},
+        {R"({"Data":{"LabelDataPdf":"JVBER*0x"}})", "Billbee hat kein Label geliefert."},
+        {R"({"Data":{"ShippingId":"1"}})", "Billbee hat kein Label geliefert."},
+        {R"({"Data":{"LabelDataPdf":42}})", "Billbee hat kein Label geliefert."},
+        {R"({"ErrorMessage":"Kein Guthaben"})", "Kein Guthaben"},
+        {R"({"Data":null})", "Billbee hat kein Label geliefert."},
+        // The real error answer of a purchase, had it come with a success status.
+        {fake::sampleBytes("error-shipwithlabel-invalid-shipping-services.json"),
+         "Bitte einen Verpackungstyp auswählen"},
+    };
+    for (const auto& c : cases) {
+        fake.answer("POST", purchasePath, Reply::json(c.answer));
+        EXPECT_EQ(errorOf(client.buyLabel(1, product, false, credentials)), c.message)
+            << c.answer.constData();
+    }
+
+    fake.answer("POST", purchasePath, Reply::json(R"({"Data":"QUJD"})"));
+    EXPECT_TRUE(errorOf(client.buyLabel(1, product, false, credentials))
+                    .startsWith("Unerwartete Antwort von Billbee: "));
+}
+
+TEST_F(LabelPurchaseTest, ALabelWinsOverAnErrorMessageBesideIt) {
+    fake.answer("POST", purchasePath,
+                Reply::json(R"({"ErrorMessage":"Hinweis","Data":{"LabelDataPdf":"QUJD"}})"));
+    EXPECT_EQ(run(client.buyLabel(1, product, true, credentials)).pdf, "ABC");
+}
+
+TEST_F(LabelPurchaseTest, TheSampleAnswerIsAcceptedWithItsPlaceholderBytes) {
+    // The sample's "LabelDataPdf" is the placeholder "data": valid Base64 of three bytes that
+    // are no PDF. The bytes are not examined, so it counts as a label.
+    fake.answer("POST", purchasePath, Reply::sample("shipwithlabel-response.json"));
+    const auto bought = run(client.buyLabel(1234, product, false, credentials));
+    EXPECT_EQ(bought.pdf, QByteArray::fromBase64("data"));
+    EXPECT_EQ(bought.label.shippingId, "shipping id");
+    EXPECT_EQ(bought.label.trackingUrl, "tracking url");
+    EXPECT_EQ(bought.label.shippingDate, "2022-08-10T00:00:00");
+}
+
+TEST_F(LabelPurchaseTest, AFailingStatusIsReportedAndNeverRetried) {
+    fake.answer("POST", purchasePath,
+                Reply::sample("error-shipwithlabel-invalid-shipping-services.json", 400));
+    EXPECT_EQ(errorOf(client.buyLabel(1, product, false, credentials)),
+              "Billbee meldet: Bitte einen Verpackungstyp auswählen");
+    fake.answer("POST", purchasePath, Reply::json(R"({"ErrorMessage":"Später"})", 429));
+    EXPECT_EQ(errorOf(client.buyLabel(1, product, false, credentials)), "Billbee meldet: Später");
+    fake.answer("POST", purchasePath, Reply::json("", 503));
+    EXPECT_TRUE(errorOf(client.buyLabel(1, product, false, credentials))
+                    .startsWith("Billbee ist gerade nicht erreichbar"));
+    EXPECT_EQ(fake.requests().size(), 3);
+    EXPECT_TRUE(log.lines.isEmpty());
+}
+
+TEST_F(LabelPurchaseTest, ALostConnectionSendsTheSellerToBillbeeFirst) {
+    fake.answer("POST", purchasePath,
+                Reply::json(R"({"Data":{"LabelDataPdf":")" + pdfBase64 + R"("}})").cutOff());
+    const QString message = errorOf(client.buyLabel(1, product, false, credentials));
+    EXPECT_TRUE(message.startsWith("Verbindung beim Label-Kauf abgebrochen ("))
+        << message.toStdString();
+    EXPECT_TRUE(message.endsWith("). Bitte in Billbee prüfen, ob das Label schon erzeugt wurde, "
+                                 "bevor du es erneut versuchst."));
+    EXPECT_FALSE(message.contains("()"));
+    EXPECT_EQ(fake.requests().size(), 1);
+}
+
+class SlowLabelTest : public LabelPurchaseTest {
+protected:
+    SlowLabelTest() { client.setSettings(fake.settings(300)); }
+};
+
+TEST_F(SlowLabelTest, ATimeOutOrACancelDuringThePurchaseGetsThePurchaseMessage) {
+    fake.answer("POST", purchasePath, Reply::json("{}").delayed(30000));
+    EXPECT_EQ(errorOf(client.buyLabel(1, product, false, credentials)),
+              purchaseMessage("Zeitüberschreitung: Billbee hat nicht rechtzeitig geantwortet"));
+
+    client.setSettings(fake.settings(60000));
+    CancelToken token;
+    auto buying = client.buyLabel(1, product, false, credentials, token);
+    ASSERT_TRUE(spinUntil([&] { return fake.requests().size() >= 2; }));
+    token.cancel();
+    EXPECT_EQ(errorOf(std::move(buying)), purchaseMessage("Vorgang abgebrochen"));
+    EXPECT_EQ(fake.requests().size(), 2);
+}
+
+TEST_F(LabelPurchaseTest, ACancelBeforeTheRequestLeavesBuysNothing) {
+    fake.answer("POST", purchasePath, Reply::json(R"({"Data":{"LabelDataPdf":"QUJD"}})"));
+    run(client.buyLabel(1, product, false, credentials));
+    CancelToken token;
+    auto waiting = client.buyLabel(2, product, false, credentials, token);
+    token.cancel();
+    const auto cancelled = cancellationOf(std::move(waiting));
+    ASSERT_TRUE(cancelled);
+    EXPECT_FALSE(cancelled->duringTransfer);
+    EXPECT_EQ(fake.requests().size(), 1);
+}
