@@ -1,6 +1,7 @@
 #include "ClientTestSupport.h"
 
-#include <QThread>
+#include <QProcess>
+#include <QTemporaryDir>
 
 using fake::Reply;
 
@@ -353,4 +354,37 @@ TEST_F(ClientTest, NoCredentialReachesTheLog) {
         EXPECT_FALSE(line.contains(credentials.password));
         EXPECT_FALSE(line.contains(QString::fromLatin1(basic)));
     }
+}
+
+TEST(TlsTest, ACertificateTheSystemDoesNotTrustIsRefused) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString certificate = dir.filePath("cert.pem");
+    const QString key = dir.filePath("key.pem");
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+                              "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                              "-keyout", key, "-out", certificate});
+    ASSERT_TRUE(openssl.waitForFinished(60000));
+    ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAll().toStdString();
+
+    fake::FakeBillbee secure(fake::FakeBillbee::Tls{certificate, key});
+    secure.answer("GET", "/orders", Reply::json("{}"));
+    secure.answer("PUT", "/orders/1/orderstate", Reply::json("{}"));
+    ASSERT_EQ(secure.baseUrl().scheme(), "https");
+    Billbee client(secure.settings());
+    try {
+        test_support::awaitTask(client.rawGet("/orders", testCredentials()));
+        ADD_FAILURE() << "a self-signed certificate was accepted";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.message, maintenance);
+    }
+    try {
+        test_support::awaitTask(client.setOrderState(1, 4, testCredentials()));
+        ADD_FAILURE() << "a self-signed certificate was accepted";
+    } catch (const NetworkError& error) {
+        EXPECT_EQ(error.code, QNetworkReply::SslHandshakeFailedError);
+    }
+    EXPECT_TRUE(secure.requests().isEmpty());
 }

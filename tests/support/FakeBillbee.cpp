@@ -67,7 +67,9 @@ QByteArray sampleBytes(const QString& fileName) {
 }
 
 struct FakeBillbee::State {
-    httplib::Server server;
+    std::unique_ptr<httplib::Server> owned;
+    httplib::Server& server;
+    bool tls = false;
     std::thread thread;
     int port = 0;
     std::function<double()> clock;
@@ -93,6 +95,10 @@ struct FakeBillbee::State {
         }
         return Reply::json(R"({"Message":"No scripted answer"})", 404);
     }
+
+    explicit State(std::unique_ptr<httplib::Server> made)
+        : owned(std::move(made))
+        , server(*owned) {}
 
     void handle(const httplib::Request& in, httplib::Response& out) {
         Request request;
@@ -137,7 +143,21 @@ struct FakeBillbee::State {
     }
 };
 
-FakeBillbee::FakeBillbee(std::function<double()> clock) : state(std::make_unique<State>()) {
+FakeBillbee::FakeBillbee(std::function<double()> clock)
+    : state(std::make_unique<State>(std::make_unique<httplib::Server>())) {
+    start(std::move(clock));
+}
+
+FakeBillbee::FakeBillbee(Tls tls, std::function<double()> clock)
+    : state(std::make_unique<State>(std::make_unique<httplib::SSLServer>(
+          tls.certificateFile.toLocal8Bit().constData(), tls.keyFile.toLocal8Bit().constData()))) {
+    if (!state->server.is_valid())
+        throw std::runtime_error("fake Billbee: unusable TLS certificate or key");
+    state->tls = true;
+    start(std::move(clock));
+}
+
+void FakeBillbee::start(std::function<double()> clock) {
     state->clock = clock ? std::move(clock) : steadySeconds;
     auto handler = [s = state.get()](const httplib::Request& in, httplib::Response& out) {
         s->handle(in, out);
@@ -172,7 +192,8 @@ int FakeBillbee::port() const {
 }
 
 QUrl FakeBillbee::baseUrl() const {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(state->port) + basePath);
+    const QString scheme = state->tls ? QStringLiteral("https") : QStringLiteral("http");
+    return QUrl(scheme + QStringLiteral("://127.0.0.1:%1").arg(state->port) + basePath);
 }
 
 BillbeeSettings FakeBillbee::settings(int requestTimeoutMs) const {

@@ -62,12 +62,20 @@ class FakeBillbee {
 public:
     // `clock` stamps the arrival of each request; by default seconds of the steady clock.
     explicit FakeBillbee(std::function<double()> clock = {});
+
+    // The same over TLS with the given certificate and key (PEM files); the base URL is then
+    // https. For tests that a certificate the system does not trust is refused.
+    struct Tls {
+        QString certificateFile;
+        QString keyFile;
+    };
+    explicit FakeBillbee(Tls tls, std::function<double()> clock = {});
     ~FakeBillbee();
     FakeBillbee(const FakeBillbee&) = delete;
     FakeBillbee& operator=(const FakeBillbee&) = delete;
 
     int port() const;
-    // "http://127.0.0.1:<port>/api/v1"
+    // "http://127.0.0.1:<port>/api/v1" (https with TLS)
     QUrl baseUrl() const;
     // Settings that point a client here, with a short request time-out and a status-page host
     // of "status.example.test".
@@ -88,6 +96,8 @@ public:
     bool waitForRequests(int n, int timeoutMs = 5000) const;
 
 private:
+    void start(std::function<double()> clock);
+
     struct State;
     std::unique_ptr<State> state;
 };
