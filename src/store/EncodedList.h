@@ -1,0 +1,52 @@
+#pragma once
+
+#include "model/Json.h"
+
+#include <QByteArray>
+#include <QList>
+
+// The file text of a list that is saved whole after every change (the history, the
+// journal). The text of each element is kept from the last save, so a save encodes only
+// the elements that differ from the element saved at the same position; the rest is
+// joined. The result is byte for byte what encoding the whole list at once gives.
+//
+// Traits: static bool same(const T&, const T&) and the layout of the file.
+template <class T, class Traits> class EncodedList {
+public:
+    QByteArray encode(const QList<T>& list) {
+        QList<QByteArray> parts;
+        parts.reserve(list.size());
+        qsizetype size = 2;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (i < m_saved.size() && Traits::same(list[i], m_saved[i]))
+                parts.append(m_parts[i]);
+            else
+                parts.append(piece(list[i]));
+            size += parts.last().size() + 4;
+        }
+        QByteArray text;
+        text.reserve(size);
+        text.append('[');
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i) text.append(',');
+            if (Traits::layout == JsonValue::Layout::Indented) text.append("\n  ");
+            text.append(parts[i]);
+        }
+        if (Traits::layout == JsonValue::Layout::Indented && !parts.isEmpty()) text.append('\n');
+        text.append(']');
+        m_saved = list;
+        m_parts = std::move(parts);
+        return text;
+    }
+
+private:
+    static QByteArray piece(const T& element) {
+        QByteArray text = element.toJson().toJson(Traits::layout, Traits::sortKeys);
+        // An element of the indented array stands one level deeper than on its own.
+        if (Traits::layout == JsonValue::Layout::Indented) text.replace('\n', "\n  ");
+        return text;
+    }
+
+    QList<T> m_saved;
+    QList<QByteArray> m_parts;
+};

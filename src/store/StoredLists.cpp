@@ -1,0 +1,30 @@
+#include "store/StoredLists.h"
+
+#include <cstring>
+
+namespace {
+
+// 0 and -0 compare equal but are written differently.
+bool sameNumber(const std::optional<double>& a, const std::optional<double>& b) {
+    if (!a || !b) return !a && !b;
+    return std::memcmp(&*a, &*b, sizeof(double)) == 0;
+}
+
+} // namespace
+
+// Every field, so that a reused text is always the text of an equal record.
+bool HistoryFileForm::same(const Shipment& a, const Shipment& b) {
+    return a.orderId == b.orderId && a.boughtAt == b.boughtAt && a.labelFile == b.labelFile &&
+           a.shippingId == b.shippingId && a.code == b.code && a.number == b.number &&
+           a.recipient == b.recipient && a.carrier == b.carrier && a.productId == b.productId &&
+           a.productName == b.productName && a.trackingUrl == b.trackingUrl &&
+           sameNumber(a.weightGrams, b.weightGrams) && a.shop == b.shop && a.items == b.items;
+}
+
+bool JournalFileForm::same(const JournalEntry& a, const JournalEntry& b) {
+    return a.id == b.id && a.code == b.code && a.day == b.day && a.seq == b.seq &&
+           a.number == b.number && a.shop == b.shop && a.recipient == b.recipient &&
+           a.place == b.place && a.product == b.product && a.items == b.items &&
+           a.notes == b.notes && a.boughtAt == b.boughtAt && a.packedAt == b.packedAt &&
+           a.mergedIds == b.mergedIds && a.envelope == b.envelope;
+}
