@@ -30,6 +30,3 @@ struct ModeServices {
     // Demo data: the demo orders as pack-list entries, `copies` times.
     std::function<QList<JournalEntry>(int copies)> demoPackEntries;
 };
-
-// The services of the subsystems this build contains.
-ModeServices builtModeServices();

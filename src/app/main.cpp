@@ -1,9 +1,13 @@
 #include "app/CommandLine.h"
-#include "app/ModeServices.h"
+#include "app/LightLook.h"
 #include "app/Modes.h"
+#include "app/SingleInstance.h"
+#include "app/StapelmausApp.h"
+#include "app/Wiring.h"
 #include "app/theme/BrandAssets.h"
 
 #include <QApplication>
+#include <cstdio>
 
 namespace {
 
@@ -30,6 +34,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Stapelmaus"));
     QApplication::setApplicationVersion(QStringLiteral(STAPELMAUS_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("stapelmaus"));
     // The fonts come first so that the PDF modes draw with them too.
     BrandAssets::registerFonts();
 
@@ -37,5 +42,31 @@ int main(int argc, char** argv) {
     if (outcome.next == Modes::Next::exitNow) {
         return outcome.status;
     }
+    if (outcome.next == Modes::Next::eventLoopOnly) {
+        return app.exec();
+    }
+
+    // One instance per data folder: a second start shows the first one's window and ends.
+    // A background render keeps running without windows then, so it never shares the data.
+    const auto instance = SingleInstance::forThisUser();
+    const SingleInstance::Claim claim = instance->claim();
+    if (claim != SingleInstance::Claim::first) {
+        if (modes.running() > 0) {
+            return app.exec();
+        }
+        if (claim == SingleInstance::Claim::failed) {
+            std::fputs(
+                "[Stapelmaus] Eine laufende Stapelmaus antwortet nicht; kein zweiter Start.\n",
+                stderr);
+            return 1;
+        }
+        return 0;
+    }
+
+    applyLightLook(app);
+    StapelmausApp stapelmaus(builtSceneParts());
+    QObject::connect(instance.get(), &SingleInstance::activationRequested, &stapelmaus,
+                     &StapelmausApp::openMain);
+    stapelmaus.launch();
     return app.exec();
 }

@@ -1,7 +1,8 @@
-// Connects the command-line modes to the subsystems this build contains. CMake defines
+// Connects the modes and the windows to the subsystems this build contains. CMake defines
 // STAPELMAUS_WITH_<SUBSYSTEM> for each library that exists; a mode whose service stays
-// empty reports that it is not part of this build.
-#include "app/ModeServices.h"
+// empty reports that it is not part of this build, a window part left empty shows a
+// placeholder.
+#include "app/Wiring.h"
 
 #ifdef STAPELMAUS_WITH_PRINTING
 #include "printing/PackList.h"
@@ -29,4 +30,9 @@ ModeServices builtModeServices() {
     services.demoPackEntries = [](int copies) { return Demo::packEntries(copies); };
 #endif
     return services;
+}
+
+StapelmausApp::Parts builtSceneParts() {
+    StapelmausApp::Parts parts;
+    return parts;
 }

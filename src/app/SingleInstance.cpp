@@ -1,0 +1,101 @@
+#include "app/SingleInstance.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace {
+
+const QByteArray showRequest = "show\n";
+
+QString keyOf(const QString& dataFolder) {
+    const QByteArray hash =
+        QCryptographicHash::hash(QDir::cleanPath(dataFolder).toUtf8(), QCryptographicHash::Sha256);
+    return QStringLiteral("stapelmaus-") + QString::fromLatin1(hash.toHex().left(16));
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(const QString& dataFolder, const QString& runtimeFolder,
+                               QObject* parent)
+    : QObject(parent)
+    , socketPath_(QDir(runtimeFolder).filePath(keyOf(dataFolder) + QStringLiteral(".socket")))
+    , lock_(QDir(runtimeFolder).filePath(keyOf(dataFolder) + QStringLiteral(".lock"))) {
+    QDir().mkpath(runtimeFolder);
+    lock_.setStaleLockTime(0); // only a lock whose process is gone is stale
+    server_.setSocketOptions(QLocalServer::UserAccessOption);
+    connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::answer);
+}
+
+SingleInstance::~SingleInstance() {
+    server_.close();
+}
+
+std::unique_ptr<SingleInstance> SingleInstance::forThisUser(QObject* parent) {
+    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty()) {
+        runtime = QDir::temp().filePath(QStringLiteral("stapelmaus-runtime"));
+    }
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                         QStringLiteral("/Stapelmaus");
+    return std::make_unique<SingleInstance>(data, runtime, parent);
+}
+
+SingleInstance::Claim SingleInstance::claim() {
+    // The lock decides who is first; the socket only carries the request. A holder that is
+    // still starting may not listen yet, so the request is tried for a few seconds.
+    QElapsedTimer waited;
+    waited.start();
+    while (!lock_.tryLock(0)) {
+        if (lock_.error() != QLockFile::LockFailedError) {
+            return Claim::failed;
+        }
+        if (askRunningInstance()) {
+            return Claim::handedOver;
+        }
+        if (waited.elapsed() > 5000) {
+            return Claim::failed;
+        }
+        QThread::msleep(100);
+    }
+    QLocalServer::removeServer(socketPath_); // left by a holder that crashed
+    if (!server_.listen(socketPath_)) {
+        // Without the socket a second start cannot reach us; we still own the data folder.
+        return Claim::first;
+    }
+    return Claim::first;
+}
+
+bool SingleInstance::askRunningInstance() {
+    QLocalSocket socket;
+    socket.connectToServer(socketPath_);
+    if (!socket.waitForConnected(500)) {
+        return false;
+    }
+    socket.write(showRequest);
+    if (!socket.waitForBytesWritten(1000)) {
+        return false;
+    }
+    // The reply says the request was taken, not only delivered.
+    return socket.waitForReadyRead(2000) && socket.readAll().startsWith("ok");
+}
+
+void SingleInstance::answer() {
+    while (QLocalSocket* socket = server_.nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (!socket->canReadLine()) {
+                return;
+            }
+            if (socket->readLine() == showRequest) {
+                socket->write("ok\n");
+                socket->flush();
+                emit activationRequested();
+            }
+            socket->disconnectFromServer();
+        });
+    }
+}

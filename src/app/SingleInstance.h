@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+#include <memory>
+
+// One running application per data folder: a second start hands over to the first, which
+// shows its main window, and ends. The first instance holds a lock file for its whole life
+// (a crashed holder's lock is taken over) and listens on a local socket that only this user
+// can reach.
+class SingleInstance : public QObject {
+    Q_OBJECT
+
+public:
+    // `dataFolder` names what the instances must not share; `runtimeFolder` holds the lock
+    // and the socket.
+    SingleInstance(const QString& dataFolder, const QString& runtimeFolder,
+                   QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // The folders of this user's session.
+    static std::unique_ptr<SingleInstance> forThisUser(QObject* parent = nullptr);
+
+    enum class Claim { first, handedOver, failed };
+    // first: this process is the instance. handedOver: the running one was asked to show
+    // its main window. failed: another instance holds the lock but did not answer.
+    Claim claim();
+
+    QString socketPath() const { return socketPath_; }
+
+signals:
+    // Another start asked this instance to show its main window.
+    void activationRequested();
+
+private:
+    bool askRunningInstance();
+    void answer();
+
+    QString socketPath_;
+    QLockFile lock_;
+    QLocalServer server_;
+};

@@ -1,0 +1,44 @@
+#include "app/StapelmausApp.h"
+
+#include <QAction>
+#include <QApplication>
+
+StapelmausApp::StapelmausApp(Parts parts, QObject* parent)
+    : QObject(parent)
+    , parts_(std::move(parts)) {
+}
+
+StapelmausApp::~StapelmausApp() = default;
+
+void StapelmausApp::launch() {
+    // Closing the main window leaves the application running; "Beenden" ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    main_ = std::make_unique<MainWindow>();
+    settings_ = std::make_unique<SettingsWindow>();
+    if (parts_.mainContent) {
+        main_->setContent(parts_.mainContent());
+    }
+    if (parts_.settingsContent) {
+        settings_->setContent(parts_.settingsContent());
+    }
+    commands_ = installAppMenu(*main_, *settings_);
+    connect(commands_.checkForUpdates, &QAction::triggered, this,
+            [this] { delegate_.updates().checkNow(main_->isVisible() ? main_.get() : nullptr); });
+    connect(main_.get(), &MainWindow::shown, this, [this] {
+        delegate_.setOpenMain([this] { openMain(); });
+        if (parts_.mainShown) {
+            parts_.mainShown();
+        }
+    });
+    connect(&delegate_, &AppDelegate::activate, this, [this] {
+        if (main_->isVisible()) {
+            bringForward(main_.get());
+        }
+    });
+    main_->show();
+    delegate_.didFinishLaunching();
+}
+
+void StapelmausApp::openMain() {
+    bringForward(main_.get());
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/AppDelegate.h"
+#include "app/Scenes.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+// The two windows, the menu commands and the delegate of a normal start. The window
+// contents and the one state object come from the subsystems that provide them; this class
+// only places them and ties their life to the application's.
+class StapelmausApp : public QObject {
+    Q_OBJECT
+
+public:
+    struct Parts {
+        // The main window's content and the settings panes; placeholders when empty.
+        std::function<QWidget*()> mainContent;
+        std::function<QWidget*()> settingsContent;
+        // Called every time the main window is shown (the state object's start).
+        std::function<void()> mainShown;
+    };
+
+    explicit StapelmausApp(Parts parts, QObject* parent = nullptr);
+    ~StapelmausApp() override;
+
+    // Builds the windows and shows the main window.
+    void launch();
+    // Shows the main window again and brings it forward (a second start, a notification click).
+    void openMain();
+
+    AppDelegate& delegate() { return delegate_; }
+    MainWindow* mainWindow() const { return main_.get(); }
+    SettingsWindow* settingsWindow() const { return settings_.get(); }
+    const AppCommands& commands() const { return commands_; }
+
+private:
+    Parts parts_;
+    AppDelegate delegate_;
+    std::unique_ptr<MainWindow> main_;
+    std::unique_ptr<SettingsWindow> settings_;
+    AppCommands commands_;
+};

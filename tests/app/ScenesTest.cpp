@@ -1,0 +1,146 @@
+#include "app/Installation.h"
+#include "app/LightLook.h"
+#include "app/StapelmausApp.h"
+#include "app/theme/Brand.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Launched {
+    int shown = 0;
+    std::unique_ptr<StapelmausApp> app;
+
+    explicit Launched(bool installed) {
+        Installation::force(installed);
+        StapelmausApp::Parts parts;
+        parts.mainShown = [this] { ++shown; };
+        app = std::make_unique<StapelmausApp>(parts);
+        // No update server is asked in these tests.
+        app->delegate().updates().setFeedUrl(QUrl(QStringLiteral("http://127.0.0.1:9/feed.xml")));
+        app->delegate().updates().setPresenter([](const Updates::Result&, bool) {});
+        app->launch();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(app->mainWindow()));
+    }
+    ~Launched() {
+        Installation::force(std::nullopt);
+        QApplication::setQuitOnLastWindowClosed(true);
+    }
+};
+
+TEST(Scenes, MainWindowSizesTitleAndMenu) {
+    Launched l(false);
+    MainWindow* main = l.app->mainWindow();
+    EXPECT_EQ(main->objectName(), QStringLiteral("main"));
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Stapelmaus"));
+    EXPECT_EQ(main->size(), QSize(1240, 780));
+    EXPECT_GE(main->minimumSizeHint().width(), 1080);
+    EXPECT_GE(main->centralWidget()->minimumSize().height(), 660);
+    EXPECT_EQ(l.shown, 1);
+
+    const AppCommands& commands = l.app->commands();
+    EXPECT_EQ(commands.checkForUpdates->text(), QStringLiteral("Nach Updates suchen …"));
+    EXPECT_EQ(commands.settings->text(), QStringLiteral("Einstellungen …"));
+    EXPECT_EQ(commands.settings->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
+    EXPECT_EQ(commands.quit->text(), QStringLiteral("Beenden"));
+    EXPECT_EQ(commands.quit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    const QList<QAction*> menus = main->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 1);
+    QStringList items;
+    for (QAction* action : menus[0]->menu()->actions()) {
+        if (!action->isSeparator()) {
+            items << action->text();
+        }
+    }
+    EXPECT_EQ(items, (QStringList{"Nach Updates suchen …", "Einstellungen …", "Beenden"}));
+    QTest::qWait(1);
+    l.app->mainWindow()->grab().save(
+        QStringLiteral(STAPELMAUS_SHOTS_DIR "/main-window-placeholder.png"));
+}
+
+TEST(Scenes, ClosingKeepsRunningAndReopeningStartsTheStoreAgain) {
+    Launched l(false);
+    MainWindow* main = l.app->mainWindow();
+    EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
+    QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
+    main->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_EQ(quitting.count(), 0);
+
+    // A notification click brings the same window back, which starts the store again.
+    ASSERT_TRUE(l.app->delegate().canOpenMain());
+    l.app->delegate().notificationClicked();
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(l.shown, 2);
+    EXPECT_EQ(l.app->mainWindow(), main);
+}
+
+TEST(Scenes, SettingsCommandOpensTheSettingsWindow) {
+    Launched l(false);
+    EXPECT_FALSE(l.app->settingsWindow()->isVisible());
+    l.app->commands().settings->trigger();
+    EXPECT_TRUE(l.app->settingsWindow()->isVisible());
+    EXPECT_EQ(l.app->settingsWindow()->windowTitle(), QStringLiteral("Einstellungen"));
+    // From the settings window alone the quit shortcut still reaches its action.
+    EXPECT_TRUE(l.app->settingsWindow()->actions().contains(l.app->commands().quit));
+    EXPECT_EQ(l.app->commands().quit->shortcutContext(), Qt::ApplicationShortcut);
+}
+
+TEST(Scenes, InstalledServicesStartOnlyWhenInstalled) {
+    {
+        Launched l(false);
+        EXPECT_FALSE(l.app->delegate().installedServicesStarted());
+        EXPECT_FALSE(l.app->delegate().updates().started());
+    }
+    {
+        Launched l(true);
+        EXPECT_TRUE(l.app->delegate().installedServicesStarted());
+        EXPECT_TRUE(l.app->delegate().updates().started());
+    }
+}
+
+TEST(Scenes, NotificationClickBeforeAnyWindowOnlyActivates) {
+    Installation::force(false);
+    StapelmausApp app({});
+    QSignalSpy activated(&app.delegate(), &AppDelegate::activate);
+    EXPECT_FALSE(app.delegate().canOpenMain());
+    app.delegate().notificationClicked();
+    EXPECT_EQ(activated.count(), 1);
+    Installation::force(std::nullopt);
+}
+
+TEST(Installation, InstalledLayoutNeedsBinAndTheDesktopEntry) {
+    QTemporaryDir prefix;
+    QDir(prefix.path()).mkpath(QStringLiteral("bin"));
+    const QString executable = prefix.filePath(QStringLiteral("bin/stapelmaus"));
+    EXPECT_FALSE(Installation::isInstalledLayout(executable));
+    QDir(prefix.path()).mkpath(QStringLiteral("share/applications"));
+    QFile entry(prefix.filePath(QLatin1String(Installation::desktopEntry)));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.close();
+    EXPECT_TRUE(Installation::isInstalledLayout(executable));
+    EXPECT_FALSE(
+        Installation::isInstalledLayout(prefix.filePath(QStringLiteral("build/stapelmaus"))));
+    // The build tree is not an installation.
+    EXPECT_FALSE(Installation::isInstalledLayout(QStringLiteral(STAPELMAUS_EXECUTABLE)));
+}
+
+TEST(LightLook, FixedLightPaletteOnFusion) {
+    const QPalette before = QApplication::palette();
+    applyLightLook(*qApp);
+    EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), Brand::page);
+    EXPECT_EQ(QApplication::palette().color(QPalette::WindowText), Brand::ink);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Inactive, QPalette::Base), Brand::surface);
+    QApplication::setPalette(before);
+}
+
+} // namespace

@@ -1,0 +1,85 @@
+#include "app/SingleInstance.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SingleInstance, SecondClaimHandsOverToTheFirst) {
+    QTemporaryDir runtime;
+    SingleInstance first(QStringLiteral("/home/a/.local/share/Stapelmaus"), runtime.path());
+    ASSERT_EQ(first.claim(), SingleInstance::Claim::first);
+    QSignalSpy asked(&first, &SingleInstance::activationRequested);
+
+    // The second start blocks while it waits for the answer, so it runs on its own thread
+    // while this one answers.
+    SingleInstance::Claim second = SingleInstance::Claim::failed;
+    std::unique_ptr<QThread> starter(QThread::create([&] {
+        SingleInstance other(QStringLiteral("/home/a/.local/share/Stapelmaus"), runtime.path());
+        second = other.claim();
+    }));
+    starter->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return starter->isFinished(); }, 10000));
+    EXPECT_EQ(second, SingleInstance::Claim::handedOver);
+    EXPECT_EQ(asked.count(), 1);
+
+    // Another data folder is another instance.
+    SingleInstance elsewhere(QStringLiteral("/home/b/.local/share/Stapelmaus"), runtime.path());
+    EXPECT_EQ(elsewhere.claim(), SingleInstance::Claim::first);
+}
+
+TEST(SingleInstance, FirstAgainAfterTheHolderIsGone) {
+    QTemporaryDir runtime;
+    {
+        SingleInstance first(QStringLiteral("/data"), runtime.path());
+        ASSERT_EQ(first.claim(), SingleInstance::Claim::first);
+    }
+    SingleInstance next(QStringLiteral("/data"), runtime.path());
+    EXPECT_EQ(next.claim(), SingleInstance::Claim::first);
+}
+
+// Two real starts with the same data folder: the second ends at once with 0 and the first
+// shows its window again.
+TEST(SingleInstance, SecondStartOfTheApplicationEndsAndShowsTheFirst) {
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
+    QDir(home.path()).mkpath(QStringLiteral("run"));
+    QFile::setPermissions(home.filePath(QStringLiteral("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.start(QStringLiteral(STAPELMAUS_EXECUTABLE), {QStringLiteral("--demo")});
+    ASSERT_TRUE(first.waitForStarted());
+    // The first one is ready once its socket exists.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !QDir(home.filePath(QStringLiteral("run")))
+                        .entryList({QStringLiteral("*.socket")}, QDir::System)
+                        .isEmpty();
+        },
+        30000));
+
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.start(QStringLiteral(STAPELMAUS_EXECUTABLE), {QStringLiteral("--demo")});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    first.terminate();
+    if (!first.waitForFinished(10000)) {
+        first.kill();
+        first.waitForFinished();
+    }
+}
+
+} // namespace
