@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QCoroTask>
-#include <QElapsedTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -28,16 +27,7 @@ public:
     QStringList lines;
 };
 
-// Runs the event loop until the condition holds or the real time-out passes.
-inline bool spinUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using test_support::spinUntil;
 
 // A fake service and a client pointed at it, on a clock running `speed` times real time.
 class ClientTest : public ::testing::Test {

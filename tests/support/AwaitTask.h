@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <type_traits>
 
@@ -43,6 +46,17 @@ template <typename T> T awaitTask(QCoro::Task<T> task) {
     if (!outcome.done) loop.exec();
     if (outcome.error) std::rethrow_exception(outcome.error);
     if constexpr (!std::is_void_v<T>) return std::move(*outcome.value);
+}
+
+// Runs the event loop until the condition holds; false when the real time-out passed first.
+inline bool spinUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
 }
 
 } // namespace test_support
