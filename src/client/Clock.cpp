@@ -2,7 +2,9 @@
 
 #include <QCoroSignal>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 Clock::Clock(double speed) : origin(std::chrono::steady_clock::now()), speed_(speed) {
 }
