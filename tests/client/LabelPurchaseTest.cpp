@@ -142,12 +142,16 @@ TEST_F(SlowLabelTest, ATimeOutOrACancelDuringThePurchaseGetsThePurchaseMessage) 
 
 TEST_F(LabelPurchaseTest, ACancelBeforeTheRequestLeavesBuysNothing) {
     fake.answer("POST", purchasePath, Reply::json(R"({"Data":{"LabelDataPdf":"QUJD"}})"));
-    run(client.buyLabel(1, product, false, credentials));
+    // At real speed, so that the second purchase surely still waits for its slot when the
+    // token is cancelled.
+    Billbee paced(fake.settings(), std::make_shared<Clock>(1.0));
+    auto first = paced.buyLabel(1, product, false, credentials);
     CancelToken token;
-    auto waiting = client.buyLabel(2, product, false, credentials, token);
+    auto waiting = paced.buyLabel(2, product, false, credentials, token);
     token.cancel();
     const auto cancelled = cancellationOf(std::move(waiting));
     ASSERT_TRUE(cancelled);
     EXPECT_FALSE(cancelled->duringTransfer);
+    EXPECT_EQ(run(std::move(first)).pdf, "ABC");
     EXPECT_EQ(fake.requests().size(), 1);
 }

@@ -14,9 +14,9 @@ const QString offline =
     QStringLiteral("Keine Internetverbindung. Bitte Netzwerk prüfen und erneut versuchen.");
 
 // Real time: a request that leaves later than its slot by more than this is late.
-constexpr double lateSeconds = 0.15;
+constexpr double lateSeconds = 0.25;
 // Real time: how much later than the next one a request may reach the server.
-constexpr double jitterSeconds = 0.01;
+constexpr double jitterSeconds = 0.03;
 
 } // namespace
 
