@@ -337,7 +337,7 @@ TEST_F(ClientTest, ARedirectToAnotherHostNeverCarriesTheCredentials) {
     fake.answer("GET", "/orders",
                 Reply::empty(302).header(
                     "Location",
-                    "http://localhost:" + QByteArray::number(elsewhere.port()) + "/api/v1/orders"));
+                    "http://127.0.0.1:" + QByteArray::number(elsewhere.port()) + "/api/v1/orders"));
     EXPECT_EQ(errorOf(client.rawGet("/orders", credentials)), maintenance);
     EXPECT_TRUE(elsewhere.requests().isEmpty());
 }
