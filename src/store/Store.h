@@ -3,6 +3,9 @@
 #include "client/Billbee.h"
 #include "client/Cancellation.h"
 #include "client/Credentials.h"
+#include "client/Keychain.h"
+#include "store/Notifications.h"
+#include "store/Workflows.h"
 #include "model/Models.h"
 #include "store/DataFiles.h"
 
@@ -16,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -293,6 +297,53 @@ public:
     // separatedKey().
     void keepSeparate(const Order& order);
 
+    // --- start, load and poll (StoreLoad.cpp) -----------------------------------------
+
+    // The first call reads the credentials (asynchronously), the journal, the article names,
+    // the history, the label names and today's deferred and separated sets, starts the poll
+    // timer and reloads once the credentials are read; every later call only reloads.
+    void start();
+    // Cancels the running load and starts a new one; returns at once. While the first
+    // start still reads the credentials it does nothing: that start reloads when done.
+    void reload();
+    // Seconds between two ticks of the poll timer.
+    static constexpr int pollSeconds = 300;
+    // The keyring item the workflows read and write (tests give their own).
+    void setKeychainNames(KeychainNames names);
+    // The clock of the workflows' own pauses (tests give a faster one).
+    void setClock(std::shared_ptr<Clock> clock);
+    // Where new-order notifications go (default: the session's notification server).
+    void setNotifications(DesktopNotifications* notifications);
+
+    // --- article images and item data (StoreImages.cpp) ---------------------------------
+
+    // The item's own picture, else the one learned for its product.
+    std::optional<QUrl> image(const OrderItem& item) const;
+    // Whether the service reported a height for the item's product.
+    bool heightFromBillbee(const OrderItem& item) const;
+    // Changes the seller's data of one SKU (an entry left without values goes), rewrites the
+    // item-data file and drops every hand-picked shipping product.
+    void setItemData(const QString& sku, const std::function<void(ItemData&)>& change);
+    // Stores the weight at once, then (when asked, outside demo mode, with a product id)
+    // sends it to the service; a message only when the service refused it.
+    QCoro::Task<std::optional<QString>> saveGrams(double grams, OrderItem item, bool toBillbee);
+
+    // --- address correction (StoreAddress.cpp) ------------------------------------------
+
+    // Writes the changed fields to the service and shows the order as the service then
+    // holds it; nothing on success or without change, else a message for the form.
+    QCoro::Task<std::optional<QString>> saveAddress(AddressFields fields, Order order);
+
+    // --- order states and credentials (StoreStates.cpp) ---------------------------------
+
+    // Sets the order's state in the service (4 shipped, 8 cancelled) and takes the parcel
+    // off the table; the error's message when the service refused.
+    QCoro::Task<std::optional<QString>> setState(Order order, qint64 state);
+    // Keeps incomplete credentials typed so far (keyring and memory); not in demo mode.
+    void saveDraft(Credentials credentials);
+    // Tries the credentials against the service and stores them only when it accepts them.
+    QCoro::Task<std::pair<bool, QString>> saveAndTest(Credentials credentials);
+
 signals:
     // Some published value changed (coalesced: at most once per event-loop turn).
     void changed();
@@ -311,6 +362,27 @@ private:
     std::shared_ptr<const QueueCache> queueCache() const;
     mutable std::shared_ptr<QueueCache> m_queueCache;
     std::optional<Preset> preset(const Order& order) const;
+
+    // --- workflows: private part ------------------------------------------------------
+    friend struct WorkflowTestAccess;
+    QCoro::Task<void> firstStart();
+    QCoro::Task<void> load(CancelToken token);
+    QCoro::Task<void> loadImages(CancelToken token);
+    QCoro::Task<void> storeDraft(Credentials credentials);
+    // The poll timer's tick: reloads only while the table is idle.
+    void pollTick();
+    // Keyring operations run one after the other, in the order they were asked for.
+    SerialTurns& keychainTurns();
+    QCoro::Task<std::optional<Credentials>> keychainLoad();
+    // Stores the item and, when the keyring took it, makes it the credentials in use.
+    QCoro::Task<bool> keychainSave(Credentials credentials);
+    std::unique_ptr<SerialTurns> m_keychainTurns;
+    KeychainNames m_keychainNames = KeychainNames::standard();
+    std::shared_ptr<Clock> m_clock = Clock::standard();
+    QPointer<DesktopNotifications> m_notifications;
+    bool m_readingCredentials = false;
+    // Loads that have ended, however they ended (tests wait for them).
+    int m_loadsEnded = 0;
 
     // Published state (see the getters).
     Phase m_phase;
@@ -359,4 +431,7 @@ private:
     DataFiles m_files;
     std::unique_ptr<Billbee> m_api;
     bool m_changePending = false;
+    // Last member, so it goes first: a load still waiting when the store goes is cancelled
+    // while the client and everything else it may touch still exist.
+    LoadCanceller m_loadCanceller{&m_loadToken};
 };

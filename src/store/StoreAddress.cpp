@@ -1,0 +1,59 @@
+// Address correction: the seller's changes go to the service, and the packing table shows
+// what the service then holds.
+#include "store/Log.h"
+#include "store/Store.h"
+#include "store/WorkflowErrors.h"
+
+#include <algorithm>
+
+QCoro::Task<std::optional<QString>> Store::saveAddress(AddressFields fields, Order order) {
+    const QMap<QString, QString> patch = fields.patch(order.address);
+    if (patch.isEmpty()) co_return std::nullopt;
+
+    const auto entry = std::find_if(m_orders.begin(), m_orders.end(),
+                                    [&](const Order& o) { return o.id == order.id; });
+    if (entry == m_orders.end()) co_return QStringLiteral("Bestellung nicht mehr in der Liste.");
+
+    if (m_demo) {
+        entry->address = fields;
+        markChanged();
+        co_return std::nullopt;
+    }
+    if (!order.addressId)
+        co_return QStringLiteral(
+            "Billbee liefert für diese Adresse keine Id – bitte direkt in Billbee ändern.");
+
+    QPointer<Store> self(this);
+    std::optional<QString> failure;
+    std::optional<Order> reread;
+    try {
+        co_await m_api->patchAddress(*order.addressId, patch, m_creds);
+        if (!self) co_return std::nullopt;
+        reread = Order(co_await m_api->order(order.id, m_creds));
+    } catch (const std::exception& error) {
+        failure = userMessage(error);
+    }
+    if (failure) co_return failure;
+    if (!self) co_return std::nullopt;
+
+    // The list may have been replaced by a load while the requests ran: the order is found
+    // again by its id, and left out when it is no longer there.
+    QList<Order> orders = m_orders;
+    const auto now = std::find_if(orders.begin(), orders.end(),
+                                  [&](const Order& o) { return o.id == order.id; });
+    if (now != orders.end()) {
+        *now = *reread;
+        setOrders(std::move(orders));
+    }
+
+    if (!(reread->address == fields))
+        co_return QStringLiteral(
+            "Billbee hat nicht alle Änderungen übernommen. Angezeigt wird, was jetzt in Billbee "
+            "steht.");
+    QStringList keys = patch.keys(); // a QMap's keys come sorted
+    for (QString& key : keys)
+        key = u'"' + key + u'"';
+    log(QStringLiteral("Adresse korrigiert: Bestellung ") + order.number +
+        QStringLiteral(", Felder [") + keys.join(QStringLiteral(", ")) + u']');
+    co_return std::nullopt;
+}

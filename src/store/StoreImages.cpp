@@ -1,0 +1,122 @@
+// Article images and item data: what the packing table knows of each article beyond the
+// order itself.
+#include "store/Log.h"
+#include "store/Store.h"
+#include "store/WorkflowErrors.h"
+
+namespace {
+
+// An address text of the service or the cache as a URL; nothing for an empty or invalid one.
+std::optional<QUrl> imageUrl(const QString& text) {
+    if (text.isEmpty()) return std::nullopt;
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid()) return std::nullopt;
+    return url;
+}
+
+// The shortest text that reads back as the same number, with at least one fractional digit
+// (250 → "250.0").
+QString gramsText(double grams) {
+    QString text = Format::shortest(grams);
+    if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u'n') &&
+        !text.contains(u'i'))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+} // namespace
+
+std::optional<QUrl> Store::image(const OrderItem& item) const {
+    if (item.inlineImage) return item.inlineImage;
+    if (!item.productId) return std::nullopt;
+    const auto found = m_images.constFind(*item.productId);
+    if (found == m_images.cend()) return std::nullopt;
+    return *found;
+}
+
+bool Store::heightFromBillbee(const OrderItem& item) const {
+    return item.productId && m_heights.contains(*item.productId);
+}
+
+QCoro::Task<void> Store::loadImages(CancelToken token) {
+    QPointer<Store> self(this);
+    QMap<QString, QString> cache = readImageCache();
+    m_itemData = readItemData();
+    markChanged();
+
+    // Each product once, in the order its first article appears.
+    QList<qint64> productIds;
+    QSet<qint64> seen;
+    for (const Order& order : std::as_const(m_orders)) {
+        for (const OrderItem& item : order.items) {
+            if (item.productId && !seen.contains(*item.productId)) {
+                seen.insert(*item.productId);
+                productIds.append(*item.productId);
+            }
+        }
+    }
+
+    // Cached pictures show before any request.
+    for (const qint64 id : std::as_const(productIds)) {
+        const auto cached = cache.constFind(QString::number(id));
+        if (cached == cache.cend()) continue;
+        if (const auto url = imageUrl(*cached)) m_images.insert(id, *url);
+    }
+    markChanged();
+    if (m_demo) co_return;
+
+    bool grew = false;
+    for (const qint64 id : std::as_const(productIds)) {
+        if (m_infoLoaded.contains(id)) continue;
+        if (token.isCancelled()) break;
+        std::optional<ProductInfo> info;
+        try {
+            info = co_await m_api->productInfo(id, m_creds, token);
+        } catch (...) {
+            // Asked again at the next load.
+        }
+        if (!self) co_return;
+        if (token.isCancelled()) break;
+        if (!info) continue;
+
+        m_infoLoaded.insert(id);
+        if (info->heightCm) m_heights.insert(id, *info->heightCm);
+        markChanged();
+        const QString key = QString::number(id);
+        // A cached text (an empty one too) is never replaced by a later answer.
+        if (cache.contains(key)) continue;
+        cache.insert(key, info->image);
+        if (const auto url = imageUrl(info->image)) m_images.insert(id, *url);
+        grew = true;
+    }
+    if (grew) writeImageCache(cache);
+}
+
+void Store::setItemData(const QString& sku, const std::function<void(ItemData&)>& change) {
+    ItemData data = m_itemData.value(sku);
+    change(data);
+    if (!data.grams && !data.heightCm)
+        m_itemData.remove(sku);
+    else
+        m_itemData.insert(sku, data);
+    writeItemData();
+    m_chosen.clear();
+    markChanged();
+}
+
+QCoro::Task<std::optional<QString>> Store::saveGrams(double grams, OrderItem item, bool toBillbee) {
+    setItemData(item.sku, [grams](ItemData& data) { data.grams = grams; });
+    if (!toBillbee || m_demo || !item.productId) co_return std::nullopt;
+
+    std::optional<QString> refused;
+    try {
+        co_await m_api->setProductWeight(*item.productId, grams, m_creds);
+    } catch (const std::exception& error) {
+        refused = QStringLiteral("In Stapelmaus gespeichert, Billbee hat abgelehnt: ") +
+                  userMessage(error);
+    }
+    if (refused) co_return refused;
+    log(QStringLiteral("Gewicht nach Billbee: ") + item.sku + QStringLiteral(" = ") +
+        gramsText(grams) + QStringLiteral(" g"));
+    co_return std::nullopt;
+}

@@ -1,0 +1,260 @@
+// Start, load and poll: brings the store to life and keeps its orders current.
+#include "diagnostics/Demo.h"
+#include "store/Log.h"
+#include "store/Settings.h"
+#include "store/SettingsKeys.h"
+#include "store/Store.h"
+#include "store/WorkflowErrors.h"
+
+#include <QCoroTimer>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+
+// Pause before a first load that failed shows the failed panel, so that the loading panel
+// does not flash.
+constexpr double failurePause = 0.8;
+
+// Orders converted before the load lets the event loop run again: a page of the service
+// takes only a few milliseconds this way.
+constexpr qsizetype conversionBatch = 100;
+
+// The states of the setting "orderStates": comma-separated integers; pieces that are not
+// a plain integer (an optional sign, then digits) are dropped.
+QList<qint64> orderStates(const QString& setting) {
+    QList<qint64> states;
+    for (const QString& piece : setting.split(u',', Qt::SkipEmptyParts)) {
+        qsizetype digits = (piece.startsWith(u'+') || piece.startsWith(u'-')) ? 1 : 0;
+        if (digits == piece.size()) continue;
+        bool allDigits = true;
+        for (qsizetype i = digits; i < piece.size(); ++i)
+            allDigits = allDigits && piece[i] >= u'0' && piece[i] <= u'9';
+        if (!allDigits) continue;
+        bool ok = false;
+        const qint64 state = piece.toLongLong(&ok);
+        if (ok) states.append(state);
+    }
+    return states;
+}
+
+} // namespace
+
+void Store::setKeychainNames(KeychainNames names) {
+    m_keychainNames = std::move(names);
+}
+
+void Store::setClock(std::shared_ptr<Clock> clock) {
+    m_clock = std::move(clock);
+}
+
+void Store::setNotifications(DesktopNotifications* notifications) {
+    m_notifications = notifications;
+}
+
+void Store::start() {
+    if (m_started) {
+        reload();
+        return;
+    }
+    m_started = true;
+
+    // The files of the first start; the credentials follow asynchronously.
+    loadJournal();
+    m_itemNames = readItemNames();
+    QList<std::pair<QString, QString>> pairs;
+    for (const JournalEntry& entry : std::as_const(m_journal)) {
+        for (const JournalItem& item : entry.items)
+            pairs.append({item.sku.value_or(QString()), item.title});
+    }
+    learnNames(pairs);
+    setHistory(readHistory());
+    m_labelNames = listLabelNames();
+    const QList<qint64> deferred = m_settings->integers(deferredKey()).value_or(QList<qint64>{});
+    m_deferred = QSet<qint64>(deferred.cbegin(), deferred.cend());
+    const QStringList separated = m_settings->texts(separatedKey()).value_or(QStringList{});
+    m_separated = QSet<QString>(separated.cbegin(), separated.cend());
+    markChanged();
+
+    delete m_pollTimer;
+    m_pollTimer = new QTimer(this);
+    m_pollTimer->setInterval(pollSeconds * 1000);
+    connect(m_pollTimer, &QTimer::timeout, this, &Store::pollTick);
+    m_pollTimer->start();
+
+    if (m_demo) {
+        reload();
+        return;
+    }
+    m_readingCredentials = true;
+    firstStart();
+}
+
+QCoro::Task<void> Store::firstStart() {
+    QPointer<Store> self(this);
+    std::optional<Credentials> stored;
+    try {
+        stored = co_await keychainLoad();
+    } catch (...) {
+        // A keyring that cannot be read counts as no item.
+    }
+    if (!self) co_return;
+    if (stored) m_creds = *stored;
+    m_readingCredentials = false;
+    reload();
+}
+
+void Store::pollTick() {
+    if (m_phase.kind != Phase::ready || m_isRefreshing || m_isPrinting || m_isEditing) return;
+    reload();
+}
+
+void Store::reload() {
+    // The first start reloads itself once the credentials are read.
+    if (m_readingCredentials) return;
+    m_loadToken.cancel();
+    m_loadToken = CancelToken();
+    load(m_loadToken);
+}
+
+QCoro::Task<void> Store::load(CancelToken token) {
+    struct Ended {
+        QPointer<Store> store;
+        ~Ended() {
+            if (store) ++store->m_loadsEnded;
+        }
+    } ended{this};
+    try {
+        QPointer<Store> self(this);
+        const auto gone = [&] { return !self || token.isCancelled(); };
+
+        // 1. Setup check: demo mode asks for setup only in the onboarding preview.
+        if (!(m_demo && !m_onboardingPreview) && !m_creds.isComplete()) {
+            m_phase = Phase::needsSetup;
+            markChanged();
+            co_return;
+        }
+        // 2.-4.
+        if (m_orders.isEmpty()) m_phase = Phase::loading;
+        m_rules = readRules();
+        m_envelopes = readEnvelopes();
+        m_isRefreshing = true;
+        markChanged();
+
+        std::optional<QString> failure;
+        if (m_demo) {
+            m_products = Demo::products();
+            if (m_orders.isEmpty()) setOrders(Demo::orders());
+        } else {
+            try {
+                QList<qint64> states =
+                    orderStates(m_settings->text(SettingsKeys::orderStates, QStringLiteral("3")));
+                QList<ShippingProduct> products = co_await m_api->shippingProducts(m_creds, token);
+                if (gone()) co_return;
+                m_products = std::move(products);
+                markChanged();
+                if (states.isEmpty()) states = {3};
+                const QList<BBOrder> wire =
+                    co_await m_api->orders(states, std::nullopt, m_creds, token);
+                if (gone()) co_return;
+
+                QList<Order> orders;
+                orders.reserve(wire.size());
+                for (qsizetype i = 0; i < wire.size(); ++i) {
+                    if (i > 0 && i % conversionBatch == 0) {
+                        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                        if (gone()) co_return;
+                    }
+                    orders.append(Order(wire[i]));
+                }
+                std::stable_sort(orders.begin(), orders.end(), [](const Order& a, const Order& b) {
+                    if (!b.created) return false;
+                    if (!a.created) return true;
+                    return *a.created < *b.created;
+                });
+                setOrders(std::move(orders));
+            } catch (const Cancelled&) {
+                co_return;
+            } catch (const std::exception& error) {
+                failure = userMessage(error);
+            }
+        }
+
+        if (failure) {
+            if (gone()) co_return;
+            log(QStringLiteral("Laden fehlgeschlagen: ") + *failure);
+            if (m_orders.isEmpty()) {
+                bool cancelled = false;
+                try {
+                    co_await m_clock->sleep(failurePause, token);
+                } catch (const Cancelled&) {
+                    cancelled = true;
+                }
+                if (cancelled || gone()) co_return;
+            }
+            m_isRefreshing = false;
+            if (m_orders.isEmpty())
+                m_phase = Phase::failedWith(*failure);
+            else
+                m_refreshError = *failure;
+            markChanged();
+            co_return;
+        }
+
+        // 7.
+        m_isRefreshing = false;
+        m_refreshError.reset();
+        m_lastLoaded = QDateTime::currentDateTime();
+
+        // 8. Only the service's orders are announced and looked up among the labels.
+        if (!m_demo) {
+            if (m_knownOrders) {
+                QList<Order> fresh;
+                for (const Order& order : std::as_const(m_orders)) {
+                    if (!m_knownOrders->contains(order.id)) fresh.append(order);
+                }
+                if (!fresh.isEmpty())
+                    NewOrderAlert::post(fresh, m_notifications ? *m_notifications
+                                                               : DesktopNotifications::shared());
+            }
+            QSet<qint64> known = m_knownOrders.value_or(QSet<qint64>{});
+            QSet<qint64> printed;
+            for (const Order& order : std::as_const(m_orders)) {
+                known.insert(order.id);
+                if (labelName(labelOwner(order.id), m_history, m_labelNames))
+                    printed.insert(order.id);
+            }
+            m_knownOrders = std::move(known);
+            m_printed = std::move(printed);
+        }
+
+        // 9. Groups whose owner or any member is gone are dropped.
+        QSet<qint64> loaded;
+        for (const Order& order : std::as_const(m_orders))
+            loaded.insert(order.id);
+        for (auto it = m_combined.begin(); it != m_combined.end();) {
+            const bool whole = loaded.contains(it.key()) &&
+                               std::all_of(it.value().cbegin(), it.value().cend(),
+                                           [&](qint64 id) { return loaded.contains(id); });
+            it = whole ? std::next(it) : m_combined.erase(it);
+        }
+
+        // 10.-11.
+        bool selectionShown = false;
+        if (m_selection) {
+            for (const Order& parcel : shipments())
+                selectionShown = selectionShown || parcel.id == *m_selection;
+        }
+        if (!selectionShown) m_selection = defaultSelection();
+        m_phase = Phase::ready;
+        markChanged();
+
+        // 12.-13.
+        log(QStringLiteral("geladen: ") + QString::number(m_orders.size()) +
+            QStringLiteral(" Bestellungen, ") + QString::number(m_products.size()) +
+            QStringLiteral(" Versandprodukte"));
+        co_await loadImages(token);
+    } catch (...) {
+        // A load reports through the store's state; nothing may escape the task.
+    }
+}

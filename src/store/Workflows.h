@@ -1,0 +1,52 @@
+#pragma once
+
+#include "client/Cancellation.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+// Lets asynchronous operations take turns: each takes a ticket when it is asked for and
+// waits until every operation asked for before it has finished. Lives on the main thread.
+class SerialTurns : public QObject {
+    Q_OBJECT
+public:
+    // Marks the end of one turn when it goes, so a turn that ends with an error still ends.
+    class Turn {
+    public:
+        Turn(SerialTurns* turns, int ticket) : m_turns(turns), m_ticket(ticket) {}
+        Turn(const Turn&) = delete;
+        Turn& operator=(const Turn&) = delete;
+        ~Turn();
+
+    private:
+        QPointer<SerialTurns> m_turns;
+        int m_ticket;
+    };
+
+    // The next place in the line, at the moment of the call.
+    int take() { return m_next++; }
+    // Resumes when every ticket before this one has finished.
+    QCoro::Task<void> waitFor(int ticket);
+
+signals:
+    void advanced();
+
+private:
+    void finish(int ticket);
+
+    int m_next = 0;
+    int m_serving = 0;
+};
+
+// Cancels a token when it goes.
+class LoadCanceller {
+public:
+    explicit LoadCanceller(CancelToken* token) : token(token) {}
+    LoadCanceller(const LoadCanceller&) = delete;
+    LoadCanceller& operator=(const LoadCanceller&) = delete;
+    ~LoadCanceller() { token->cancel(); }
+
+private:
+    CancelToken* token;
+};

@@ -1,0 +1,242 @@
+#include "WorkflowFixture.h"
+#include "model/Shipment.h"
+
+using namespace wf;
+
+namespace {
+
+QString day(int daysAgo) {
+    return QDateTime::currentDateTime().addDays(-daysAgo).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace
+
+TEST_F(WorkflowTest, FirstStartReadsTheKeyringAndFilesThenLoadsEveryPage) {
+    ASSERT_TRUE(run(Keychain::save(goodCredentials(), keychainNames())));
+    // A label of order 2 is stored; the orders come in two pages, one without a date.
+    writeFile(QStringLiteral("labels/2.pdf"), "%PDF");
+    fake.answer("GET", "/shipment/shippingproviders", fake::Reply::json(providers(2)));
+    fake.enqueue(
+        "GET", "/orders?pageSize=250&page=1&orderStateId=3&orderStateId=5",
+        fake::Reply::json(ordersPage(
+            {wireOrder(1, "2026-03-02T10:00:00"), wireOrder(2, "2026-03-01T10:00:00")}, 1, 2)));
+    fake.enqueue("GET", "/orders?pageSize=250&page=2&orderStateId=3&orderStateId=5",
+                 fake::Reply::json(
+                     ordersPage({wireOrder(3, ""), wireOrder(4, "2026-03-01T10:00:00")}, 2, 2)));
+    Store& s = make();
+    settings->setText(QStringLiteral("orderStates"), QStringLiteral("3,,5"));
+    settings->setIntegers("deferred-" + day(0), {4});
+    settings->setIntegers("deferred-" + day(1), {1});
+
+    s.start();
+    EXPECT_EQ(s.phase().kind, Store::Phase::loading); // the keyring answers later
+    ASSERT_TRUE(waitForLoads(1));
+
+    EXPECT_EQ(s.phase(), Store::Phase(Store::Phase::ready));
+    EXPECT_EQ(s.creds(), goodCredentials());
+    // Sorted by creation, stable, the undated one first.
+    EXPECT_EQ(ids(s.orders()), (QList<qint64>{3, 2, 4, 1}));
+    EXPECT_EQ(s.products().size(), 2);
+    EXPECT_EQ(s.printed(), (QSet<qint64>{2}));
+    EXPECT_EQ(s.deferred(), (QSet<qint64>{4}));
+    EXPECT_EQ(s.selection(), std::optional<qint64>(3));
+    EXPECT_FALSE(s.isRefreshing());
+    EXPECT_FALSE(s.refreshError());
+    EXPECT_TRUE(s.lastLoaded());
+    EXPECT_EQ(logCount(QStringLiteral("geladen: 4 Bestellungen, 2 Versandprodukte")), 1);
+    QTimer* timer = WorkflowTestAccess::pollTimer(s);
+    ASSERT_TRUE(timer);
+    EXPECT_EQ(timer->interval(), 300 * 1000);
+    EXPECT_TRUE(timer->isActive());
+
+    // A second start only reloads: the labels folder is not listed again, the timer stays.
+    writeFile(QStringLiteral("labels/1.pdf"), "%PDF");
+    serve({wireOrder(1), wireOrder(2)});
+    s.start();
+    ASSERT_TRUE(waitForLoads(2));
+    EXPECT_EQ(s.printed(), (QSet<qint64>{2}));
+    EXPECT_EQ(WorkflowTestAccess::pollTimer(s), timer);
+}
+
+TEST_F(WorkflowTest, IncompleteCredentialsAskForSetupAndFetchNothing) {
+    Store& s = make();
+    s.start(); // no keyring item
+    ASSERT_TRUE(waitForLoads(1));
+    EXPECT_EQ(s.phase().kind, Store::Phase::needsSetup);
+    EXPECT_TRUE(fake.requests().isEmpty());
+    EXPECT_FALSE(s.isRefreshing());
+
+    // Demo mode with the onboarding preview asks too; demo mode alone never does.
+    Store& preview = make({QStringLiteral("--demo"), QStringLiteral("--onboarding")});
+    preview.start();
+    ASSERT_TRUE(waitForLoads(1));
+    EXPECT_EQ(preview.phase().kind, Store::Phase::needsSetup);
+}
+
+TEST_F(WorkflowTest, OrderStatesComeFromTheSetting) {
+    const struct {
+        const char* setting;
+        const char* query;
+    } cases[] = {
+        {"3,,5", "&orderStateId=3&orderStateId=5"},
+        {" 3,5", "&orderStateId=5"},
+        {"-1,+2", "&orderStateId=-1&orderStateId=2"},
+        {"x", "&orderStateId=3"},
+        {"", "&orderStateId=3"},
+    };
+    for (const auto& c : cases) {
+        fake.reset();
+        serve({wireOrder(1)});
+        Store& s = makeSignedIn();
+        settings->setText(QStringLiteral("orderStates"), QString::fromUtf8(c.setting));
+        reloadAndWait();
+        EXPECT_TRUE(requestTargets().contains(QStringLiteral("GET /orders?pageSize=250&page=1") +
+                                              QString::fromUtf8(c.query)))
+            << c.setting << ": " << requestTargets().join(", ").toStdString();
+        EXPECT_EQ(s.phase().kind, Store::Phase::ready);
+    }
+}
+
+TEST_F(WorkflowTest, AFailingFirstLoadPausesThenFails) {
+    fake.answer("GET", "/shipment/shippingproviders", fake::Reply::json(providers(3)));
+    fake.answer("GET", "/orders",
+                fake::Reply::json(R"({"ErrorCode":1,"ErrorMessage":"Kaputt","Data":[]})", 500));
+    Store& s = makeSignedIn();
+    QList<Store::Phase> phases;
+    QObject::connect(&s, &Store::changed, [&] { phases.append(s.phase()); });
+    reloadAndWait();
+
+    ASSERT_EQ(s.phase().kind, Store::Phase::failed);
+    EXPECT_FALSE(s.phase().message.isEmpty());
+    EXPECT_EQ(logCount(QStringLiteral("Laden fehlgeschlagen: ") + s.phase().message), 1);
+    EXPECT_FALSE(s.isRefreshing());
+    EXPECT_FALSE(s.refreshError());
+    EXPECT_EQ(s.products().size(), 3); // fetched before the orders failed, so they stay
+}
+
+TEST_F(WorkflowTest, AFailingRefreshKeepsTheOrdersShown) {
+    serve({wireOrder(1), wireOrder(2)});
+    Store& s = makeSignedIn();
+    reloadAndWait();
+    ASSERT_EQ(s.orders().size(), 2);
+
+    fake.reset();
+    fake.answer("GET", "/shipment/shippingproviders",
+                fake::Reply::empty(503).header("Retry-After", "0"));
+    reloadAndWait();
+    EXPECT_EQ(s.phase().kind, Store::Phase::ready);
+    ASSERT_TRUE(s.refreshError());
+    EXPECT_EQ(logCount(QStringLiteral("Laden fehlgeschlagen: ") + *s.refreshError()), 1);
+    EXPECT_EQ(s.orders().size(), 2);
+    EXPECT_FALSE(s.isRefreshing());
+
+    fake.reset();
+    serve({wireOrder(1)});
+    reloadAndWait();
+    EXPECT_FALSE(s.refreshError());
+    EXPECT_EQ(s.orders().size(), 1);
+}
+
+TEST_F(WorkflowTest, AReloadCancelsTheRunningLoadWhichAppliesNothing) {
+    Store& s = makeSignedIn();
+    fake.answer("GET", "/shipment/shippingproviders", fake::Reply::json(providers(2)));
+    fake.enqueue("GET", "/orders", fake::Reply::json(ordersPage({wireOrder(7)})).delayed(600));
+    fake.answer("GET", "/orders", fake::Reply::json(ordersPage({wireOrder(8), wireOrder(9)})));
+
+    s.reload();
+    // The first load waits for its orders.
+    ASSERT_TRUE(spinUntil([&] { return fake.requests().size() >= 2; }));
+    s.reload();
+    ASSERT_TRUE(waitForLoads(2));
+    spinFor(800); // the first answer would have come by now
+
+    EXPECT_EQ(ids(s.orders()), (QList<qint64>{8, 9}));
+    EXPECT_EQ(logCount(QStringLiteral("geladen: ")), 1);
+    EXPECT_EQ(logCount(QStringLiteral("Laden fehlgeschlagen")), 0);
+    EXPECT_EQ(s.phase().kind, Store::Phase::ready);
+}
+
+TEST_F(WorkflowTest, AReloadDuringThePauseEndsTheFailedLoadQuietly) {
+    fake.answer("GET", "/shipment/shippingproviders", fake::Reply::empty(401));
+    Store& s = makeSignedIn();
+    s.setClock(std::make_shared<Clock>(1.0)); // the pause takes its real 0.8 s
+    QList<Store::Phase::Kind> phases;
+    QObject::connect(&s, &Store::changed, [&] { phases.append(s.phase().kind); });
+    s.reload();
+    ASSERT_TRUE(spinUntil([&] { return logCount(QStringLiteral("Laden fehlgeschlagen")) == 1; }));
+    EXPECT_EQ(s.phase().kind, Store::Phase::loading);
+
+    fake.reset();
+    serve({wireOrder(1)});
+    s.reload();
+    ASSERT_TRUE(waitForLoads(2));
+    spinFor(1000);
+    EXPECT_EQ(s.phase().kind, Store::Phase::ready);
+    EXPECT_FALSE(phases.contains(Store::Phase::failed));
+    EXPECT_EQ(logCount(QStringLiteral("Laden fehlgeschlagen")), 1);
+}
+
+TEST_F(WorkflowTest, ThePollReloadsOnlyWhileTheTableIsIdle) {
+    serve({wireOrder(1)});
+    Store& s = makeSignedIn();
+    const auto loadsAfterTick = [&] {
+        const int before = WorkflowTestAccess::loadsEnded(s);
+        WorkflowTestAccess::pollTick(s);
+        spinFor(100);
+        return WorkflowTestAccess::loadsEnded(s) - before;
+    };
+    EXPECT_EQ(loadsAfterTick(), 0); // still loading: not ready
+    reloadAndWait();
+    ASSERT_EQ(s.phase().kind, Store::Phase::ready);
+
+    s.setEditing(true);
+    EXPECT_EQ(loadsAfterTick(), 0);
+    s.setEditing(false);
+    WorkflowTestAccess::isPrinting(s) = true;
+    EXPECT_EQ(loadsAfterTick(), 0);
+    WorkflowTestAccess::isPrinting(s) = false;
+    EXPECT_EQ(loadsAfterTick(), 1);
+
+    // While a load is under way the tick does nothing either.
+    fake.reset();
+    fake.answer("GET", "/shipment/shippingproviders", fake::Reply::json(providers(2)).delayed(300));
+    fake.answer("GET", "/orders", fake::Reply::json(ordersPage({wireOrder(1)})));
+    s.reload();
+    ASSERT_TRUE(spinUntil([&] { return s.isRefreshing(); }));
+    WorkflowTestAccess::pollTick(s);
+    ASSERT_TRUE(waitForLoads(3));
+    spinFor(200);
+    EXPECT_EQ(fake.requests().size(), 2);
+}
+
+TEST_F(WorkflowTest, DemoModeShowsTheDemoDataAndFetchesNothing) {
+    Store& s = make({QStringLiteral("--demo")});
+    s.start();
+    ASSERT_TRUE(waitForLoads(1));
+    EXPECT_EQ(s.phase().kind, Store::Phase::ready);
+    EXPECT_EQ(ids(s.orders()), (QList<qint64>{1001, 1002, 1003, 1004}));
+    EXPECT_EQ(s.products().size(), 6);
+    // Later loads keep the shown orders; the demo label marks stay.
+    WorkflowTestAccess::orders(s).removeFirst();
+    WorkflowTestAccess::printed(s).insert(1001);
+    reloadAndWait();
+    EXPECT_EQ(s.orders().size(), 3);
+    EXPECT_EQ(s.printed(), (QSet<qint64>{1001}));
+    EXPECT_TRUE(fake.requests().isEmpty());
+    EXPECT_FALSE(QFile::exists(dataFile(QStringLiteral("bilder.json"))));
+}
+
+TEST_F(WorkflowTest, ALoadPrunesBrokenGroupsAndKeepsAShownSelection) {
+    serve({wireOrder(1), wireOrder(2), wireOrder(3, "2026-03-02T10:00:00")});
+    Store& s = makeSignedIn();
+    WorkflowTestAccess::combined(s) = {{1, {2}}, {3, {9}}, {8, {1}}};
+    s.setSelection(3);
+    reloadAndWait();
+    EXPECT_EQ(s.combined(), (QMap<qint64, QList<qint64>>{{1, {2}}}));
+    EXPECT_EQ(s.selection(), std::optional<qint64>(3));
+
+    // A selected member of a group is no parcel: the first ready parcel is selected.
+    s.setSelection(2);
+    reloadAndWait();
+    EXPECT_EQ(s.selection(), std::optional<qint64>(1));
+}
