@@ -1,6 +1,6 @@
 #include "app/AppDelegate.h"
 
-#include "app/Installation.h"
+#include "store/Notifications.h"
 
 AppDelegate::AppDelegate(QObject* parent) : QObject(parent), updates_(this) {
 }

@@ -19,8 +19,8 @@ public:
     void setOpenMain(std::function<void()> openMain) { openMain_ = std::move(openMain); }
     bool canOpenMain() const { return static_cast<bool>(openMain_); }
 
-    // Starts, when the application runs installed, the scheduled update checks and what
-    // `setInstalledStart` added (the crash reporter, notification clicks).
+    // Brings the application forward; when it runs installed, also starts the scheduled
+    // update checks and what `setInstalledStart` added (the crash reporter, notification clicks).
     void didFinishLaunching();
     void setInstalledStart(std::function<void()> start) { installedStart_ = std::move(start); }
     bool installedServicesStarted() const { return installedServicesStarted_; }

@@ -13,6 +13,9 @@ StapelmausApp::~StapelmausApp() = default;
 void StapelmausApp::launch() {
     // Closing the main window leaves the application running; "Beenden" ends it.
     QApplication::setQuitOnLastWindowClosed(false);
+    if (parts_.buildState) {
+        parts_.buildState();
+    }
     main_ = std::make_unique<MainWindow>();
     settings_ = std::make_unique<SettingsWindow>();
     if (parts_.mainContent) {
@@ -35,6 +38,9 @@ void StapelmausApp::launch() {
             bringForward(main_.get());
         }
     });
+    if (parts_.installedStart) {
+        delegate_.setInstalledStart([this] { parts_.installedStart(delegate_); });
+    }
     main_->show();
     delegate_.didFinishLaunching();
 }

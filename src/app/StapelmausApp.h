@@ -15,11 +15,16 @@ class StapelmausApp : public QObject {
 
 public:
     struct Parts {
+        // Creates the one state object; called once, when the windows are first built.
+        std::function<void()> buildState;
         // The main window's content and the settings panes; placeholders when empty.
         std::function<QWidget*()> mainContent;
         std::function<QWidget*()> settingsContent;
         // Called every time the main window is shown (the state object's start).
         std::function<void()> mainShown;
+        // What starts beside the update check when the application runs installed (the
+        // crash reporter, the handling of notification clicks).
+        std::function<void(AppDelegate&)> installedStart;
     };
 
     explicit StapelmausApp(Parts parts, QObject* parent = nullptr);

@@ -11,6 +11,10 @@
 #ifdef STAPELMAUS_WITH_DEMO
 #include "diagnostics/Demo.h"
 #endif
+#ifdef STAPELMAUS_WITH_STORE
+#include "store/Notifications.h"
+#include "store/Store.h"
+#endif
 
 ModeServices builtModeServices() {
     ModeServices services;
@@ -34,5 +38,16 @@ ModeServices builtModeServices() {
 
 StapelmausApp::Parts builtSceneParts() {
     StapelmausApp::Parts parts;
+#ifdef STAPELMAUS_WITH_STORE
+    // The one store exists from the first building of the windows to the end of the run;
+    // no command-line mode ever creates it.
+    auto store = std::make_shared<std::unique_ptr<Store>>();
+    parts.buildState = [store] { *store = std::make_unique<Store>(); };
+    parts.mainShown = [store] { (*store)->start(); };
+    parts.installedStart = [](AppDelegate& delegate) {
+        QObject::connect(&DesktopNotifications::shared(), &DesktopNotifications::clicked, &delegate,
+                         &AppDelegate::notificationClicked);
+    };
+#endif
     return parts;
 }

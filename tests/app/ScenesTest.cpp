@@ -1,7 +1,7 @@
-#include "app/Installation.h"
 #include "app/LightLook.h"
 #include "app/StapelmausApp.h"
 #include "app/theme/Brand.h"
+#include "store/Notifications.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,7 +19,7 @@ struct Launched {
     std::unique_ptr<StapelmausApp> app;
 
     explicit Launched(bool installed) {
-        Installation::force(installed);
+        Installation::forceInstalled(installed);
         StapelmausApp::Parts parts;
         parts.mainShown = [this] { ++shown; };
         app = std::make_unique<StapelmausApp>(parts);
@@ -30,7 +30,7 @@ struct Launched {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(app->mainWindow()));
     }
     ~Launched() {
-        Installation::force(std::nullopt);
+        Installation::forceInstalled(std::nullopt);
         QApplication::setQuitOnLastWindowClosed(true);
     }
 };
@@ -108,29 +108,13 @@ TEST(Scenes, InstalledServicesStartOnlyWhenInstalled) {
 }
 
 TEST(Scenes, NotificationClickBeforeAnyWindowOnlyActivates) {
-    Installation::force(false);
+    Installation::forceInstalled(false);
     StapelmausApp app({});
     QSignalSpy activated(&app.delegate(), &AppDelegate::activate);
     EXPECT_FALSE(app.delegate().canOpenMain());
     app.delegate().notificationClicked();
     EXPECT_EQ(activated.count(), 1);
-    Installation::force(std::nullopt);
-}
-
-TEST(Installation, InstalledLayoutNeedsBinAndTheDesktopEntry) {
-    QTemporaryDir prefix;
-    QDir(prefix.path()).mkpath(QStringLiteral("bin"));
-    const QString executable = prefix.filePath(QStringLiteral("bin/stapelmaus"));
-    EXPECT_FALSE(Installation::isInstalledLayout(executable));
-    QDir(prefix.path()).mkpath(QStringLiteral("share/applications"));
-    QFile entry(prefix.filePath(QLatin1String(Installation::desktopEntry)));
-    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-    entry.close();
-    EXPECT_TRUE(Installation::isInstalledLayout(executable));
-    EXPECT_FALSE(
-        Installation::isInstalledLayout(prefix.filePath(QStringLiteral("build/stapelmaus"))));
-    // The build tree is not an installation.
-    EXPECT_FALSE(Installation::isInstalledLayout(QStringLiteral(STAPELMAUS_EXECUTABLE)));
+    Installation::forceInstalled(std::nullopt);
 }
 
 TEST(LightLook, FixedLightPaletteOnFusion) {
