@@ -1,0 +1,115 @@
+#include "printing/PackList.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <qcoro/qcorosignal.h>
+
+namespace Printing {
+
+namespace {
+
+constexpr int window = 6;
+constexpr int idleTimeoutMs = 3000;
+constexpr int wholeTimeoutMs = 4000;
+constexpr qint64 maxImageBytes = 20 * 1024 * 1024;
+
+// The web pictures of the entries, each address once, in the order they first appear.
+QStringList webAddresses(const QList<JournalEntry>& entries) {
+    QStringList addresses;
+    for (const JournalEntry& entry : entries)
+        for (const JournalItem& item : entry.items)
+            if (item.image && (item.image->startsWith(QStringLiteral("http://")) ||
+                               item.image->startsWith(QStringLiteral("https://"))))
+                addresses.append(*item.image);
+    addresses.removeDuplicates();
+    return addresses;
+}
+
+// Fetches pictures with at most `window` downloads at a time, through a network access of its
+// own that carries no credentials and keeps nothing on disk.
+class ImageDownloads : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ImageDownloads(QStringList addresses) : m_addresses(std::move(addresses)) {
+        m_network.setTransferTimeout(idleTimeoutMs);
+        m_network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    }
+
+    void start() {
+        while (m_running < window && m_next < m_addresses.size())
+            startNext();
+        if (m_running == 0) emit finished();
+    }
+
+    bool isDone() const { return m_running == 0 && m_next >= m_addresses.size(); }
+    const ImageMap& images() const { return m_images; }
+
+signals:
+    void finished();
+
+private:
+    void startNext() {
+        const QString address = m_addresses[m_next++];
+        const QUrl url(address, QUrl::StrictMode);
+        // Only plain web addresses: no other scheme and no user or password in them.
+        if (!url.isValid() || !(url.scheme() == u"http" || url.scheme() == u"https") ||
+            url.host().isEmpty() || !url.userInfo().isEmpty())
+            return;
+        QNetworkRequest request(url);
+        QNetworkReply* reply = m_network.get(request);
+        ++m_running;
+        auto* whole = new QTimer(reply);
+        whole->setSingleShot(true);
+        connect(whole, &QTimer::timeout, reply, &QNetworkReply::abort);
+        whole->start(wholeTimeoutMs);
+        connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid() && length.toLongLong() > maxImageBytes) reply->abort();
+        });
+        connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+            if (received > maxImageBytes) reply->abort();
+        });
+        connect(reply, &QNetworkReply::finished, this,
+                [this, reply, address] { done(reply, address); });
+    }
+
+    void done(QNetworkReply* reply, const QString& address) {
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299) {
+            const QImage image = QImage::fromData(reply->readAll());
+            if (!image.isNull()) m_images.insert(address, image);
+        }
+        --m_running;
+        while (m_running < window && m_next < m_addresses.size())
+            startNext();
+        if (m_running == 0 && m_next >= m_addresses.size()) emit finished();
+    }
+
+    QNetworkAccessManager m_network;
+    QStringList m_addresses;
+    qsizetype m_next = 0;
+    int m_running = 0;
+    ImageMap m_images;
+};
+
+} // namespace
+
+QCoro::Task<ImageMap> prefetchPackListImages(QList<JournalEntry> entries) {
+    QStringList addresses = webAddresses(entries);
+    if (addresses.isEmpty()) co_return ImageMap();
+    ImageDownloads downloads(std::move(addresses));
+    downloads.start();
+    if (!downloads.isDone()) co_await qCoro(&downloads, &ImageDownloads::finished);
+    co_return downloads.images();
+}
+
+} // namespace Printing
+
+#include "PackListImages.moc"

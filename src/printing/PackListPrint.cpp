@@ -1,0 +1,193 @@
+#include "printing/PackList.h"
+#include "printing/PdfPages.h"
+#include "printing/Printing.h"
+#include "store/Settings.h"
+
+#include <QFile>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QThread>
+#include <memory>
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorothread.h>
+#include <semaphore>
+
+namespace Printing {
+
+namespace {
+
+const QString lp = QStringLiteral("/usr/bin/lp");
+const QString renderFailed = QStringLiteral("Packliste konnte nicht erzeugt werden.");
+
+// All pack-list prints share one print file: one at a time. A semaphore, not a mutex, so that
+// a print may take its turn on a worker thread and give it back on the main thread.
+std::binary_semaphore printTurn{1};
+
+class Turn {
+public:
+    void take() {
+        printTurn.acquire();
+        m_held = true;
+    }
+    void giveBack() {
+        if (m_held) printTurn.release();
+        m_held = false;
+    }
+    ~Turn() { giveBack(); }
+
+private:
+    bool m_held = false;
+};
+
+QString printFile() {
+    const QString folder = printFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/Packliste.pdf");
+}
+
+// Renders into the print file; the file's path, or nothing when that failed.
+std::optional<QString> renderPrintFile(const QList<JournalEntry>& entries, const ImageMap& images,
+                                       bool color) {
+    const QString path = printFile();
+    if (path.isEmpty() || !packListPDF(entries, path, images, color)) return std::nullopt;
+    return path;
+}
+
+std::optional<QString> runLp(const QStringList& arguments) {
+    const ToolResult result = run(lp, arguments);
+    if (result.status != 0) return QStringLiteral("Druck fehlgeschlagen: ") + result.err.trimmed();
+    return std::nullopt;
+}
+
+std::unique_ptr<QPrinter> dialogPrinter(const PackListPrintSettings& settings) {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setPageSize(QPageSize(QPageSize::A4));
+    printer->setDuplex(settings.duplex ? QPrinter::DuplexLongSide : QPrinter::DuplexNone);
+    return printer;
+}
+
+// Sends the finished print file where the dialog's choice says: into the file it named, or to
+// the chosen queue through lp, scaled to fit the paper.
+std::optional<QString> printAsChosen(const QPrinter& printer, const QString& path) {
+    if (!printer.outputFileName().isEmpty()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || !saveFile(printer.outputFileName(), file.readAll()))
+            return QStringLiteral("Druckvorgang konnte nicht angelegt werden.");
+        return std::nullopt;
+    }
+    if (printer.printerName().isEmpty())
+        return QStringLiteral("Druckvorgang konnte nicht angelegt werden.");
+    QStringList arguments{QStringLiteral("-d"), printer.printerName(),
+                          QStringLiteral("-o"), QStringLiteral("media=A4"),
+                          QStringLiteral("-o"), QStringLiteral("fit-to-page"),
+                          QStringLiteral("-o")};
+    switch (printer.duplex()) {
+    case QPrinter::DuplexLongSide:
+        arguments << QStringLiteral("sides=two-sided-long-edge");
+        break;
+    case QPrinter::DuplexShortSide:
+        arguments << QStringLiteral("sides=two-sided-short-edge");
+        break;
+    default:
+        arguments << QStringLiteral("sides=one-sided");
+        break;
+    }
+    if (printer.copyCount() > 1)
+        arguments << QStringLiteral("-n") << QString::number(printer.copyCount());
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0)
+        arguments
+            << QStringLiteral("-o")
+            << QStringLiteral("page-ranges=%1-%2").arg(printer.fromPage()).arg(printer.toPage());
+    arguments << path;
+    return runLp(arguments);
+}
+
+std::optional<QString> checkPrintFile(const QString& path) {
+    const auto frames = pageFrames(path);
+    if (!frames || frames->isEmpty())
+        return QStringLiteral("Packliste konnte nicht geöffnet werden.");
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> printThroughDialogAsync(QString path,
+                                                            PackListPrintSettings settings) {
+    if (auto failure = checkPrintFile(path)) co_return failure;
+    auto printer = dialogPrinter(settings);
+    // Deleted here, not on close: a dialog deleted on close would take the awaited signal along.
+    const auto dialog = std::make_unique<QPrintDialog>(printer.get());
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
+    const int result = co_await qCoro(dialog.get(), &QDialog::finished);
+    if (result != QDialog::Accepted) co_return std::nullopt;
+    co_return printAsChosen(*printer, path);
+}
+
+} // namespace
+
+PackListPrintSettings PackListPrintSettings::current() {
+    const Settings& settings = Settings::shared();
+    PackListPrintSettings result;
+    result.printer = settings.text(QStringLiteral("packPrinter"));
+    result.duplex = settings.flag(QStringLiteral("packDuplex"), false);
+    result.color = settings.flag(QStringLiteral("packColor"), true);
+    return result;
+}
+
+QStringList packListPrintArguments(const PackListPrintSettings& settings, const QString& pdfPath) {
+    return {QStringLiteral("-d"),
+            settings.printer,
+            QStringLiteral("-o"),
+            QStringLiteral("media=A4"),
+            QStringLiteral("-o"),
+            QStringLiteral("sides=") + (settings.duplex ? QStringLiteral("two-sided-long-edge")
+                                                        : QStringLiteral("one-sided")),
+            QStringLiteral("-o"),
+            QStringLiteral("print-color-mode=") +
+                (settings.color ? QStringLiteral("color") : QStringLiteral("monochrome")),
+            pdfPath};
+}
+
+std::optional<QString> printPackList(const QList<JournalEntry>& entries,
+                                     const PackListPrintSettings& settings,
+                                     const ImageMap& images) {
+    Turn turn;
+    turn.take();
+    const auto path = renderPrintFile(entries, images, settings.color);
+    if (!path) return renderFailed;
+    if (!settings.printer.isEmpty()) return runLp(packListPrintArguments(settings, *path));
+
+    if (auto failure = checkPrintFile(*path)) return failure;
+    auto printer = dialogPrinter(settings);
+    QPrintDialog dialog(printer.get());
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return printAsChosen(*printer, *path);
+}
+
+QCoro::Task<std::optional<QString>> printPackListAsync(QList<JournalEntry> entries,
+                                                       QString printer) {
+    Q_UNUSED(printer); // the stored settings decide where the list goes
+    const ImageMap images = co_await prefetchPackListImages(entries);
+    const PackListPrintSettings settings = PackListPrintSettings::current();
+
+    // Waiting for the turn, rendering and lp happen on a worker thread.
+    Turn turn;
+    std::optional<QString> path;
+    std::optional<QString> printed;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        turn.take();
+        path = renderPrintFile(entries, images, settings.color);
+        if (path && !settings.printer.isEmpty())
+            printed = runLp(packListPrintArguments(settings, *path));
+    }));
+    worker->start();
+    co_await qCoro(worker.get()).waitForFinished();
+    if (!path || !settings.printer.isEmpty()) {
+        turn.giveBack();
+        co_return path ? printed : renderFailed;
+    }
+    // The dialog belongs to the main thread; the turn is kept until it has printed.
+    const auto result = co_await printThroughDialogAsync(*path, settings);
+    turn.giveBack();
+    co_return result;
+}
+
+} // namespace Printing

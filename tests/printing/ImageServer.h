@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+// A small web server on loopback for the pack-list pictures. It answers
+//   /png/<name>    a small PNG, after a short pause (so that downloads overlap)
+//   /missing       404
+//   /text          200 with a body that is no picture
+//   /huge          200 with an endless body
+//   /stall         200 that sends nothing for ten seconds
+// and counts the requests per path and the most downloads it served at once.
+class ImageServer {
+public:
+    ImageServer();
+    ~ImageServer();
+
+    QString url(const QString& path) const;
+    int requests(const std::string& path);
+    int mostAtOnce() const { return m_most.load(); }
+
+private:
+    void enter();
+    void leave();
+
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    std::mutex m_lock;
+    std::map<std::string, int> m_requests;
+    std::atomic<int> m_running{0};
+    std::atomic<int> m_most{0};
+    std::atomic<bool> m_stopping{false};
+};

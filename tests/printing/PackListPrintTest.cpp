@@ -1,0 +1,206 @@
+#include "CupsQueues.h"
+#include "ImageServer.h"
+#include "PdfProbe.h"
+#include "printing/PackList.h"
+#include "store/Settings.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+#include <sys/stat.h>
+
+namespace {
+
+JournalEntry entryWithImages(const QList<std::optional<QString>>& images) {
+    JournalEntry entry;
+    entry.code = QStringLiteral("DI-1");
+    entry.recipient = QStringLiteral("Erika Muster");
+    entry.place = QStringLiteral("12345 Musterstadt");
+    entry.product = QStringLiteral("Großbrief");
+    for (const auto& image : images) {
+        JournalItem item;
+        item.qty = QStringLiteral("1");
+        item.title = QStringLiteral("Artikel");
+        item.image = image;
+        entry.items.append(item);
+    }
+    return entry;
+}
+
+Printing::ImageMap prefetch(const QList<JournalEntry>& entries) {
+    return QCoro::waitFor(Printing::prefetchPackListImages(entries));
+}
+
+void clearPackSettings() {
+    QStandardPaths::setTestModeEnabled(true);
+    for (const char* key : {"packPrinter", "packDuplex", "packColor"})
+        Settings::shared().remove(QString::fromUtf8(key));
+}
+
+// Closes the next modal dialog that opens, accepting or cancelling it.
+void answerNextDialog(bool accept) {
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, accept] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            accept ? dialog->accept() : dialog->reject();
+            timer->deleteLater();
+        }
+    });
+    timer->start(50);
+}
+
+} // namespace
+
+TEST(PackListImages, nothingToFetchWithoutWebAddresses) {
+    ImageServer server;
+    const auto images =
+        prefetch({JournalEntry(),
+                  entryWithImages({std::nullopt, QStringLiteral("/tmp/bild.png"),
+                                   QStringLiteral("Bild"), server.url("/png/a").toUpper()})});
+    EXPECT_TRUE(images.isEmpty());
+    EXPECT_EQ(server.requests("/png/a"), 0);
+    EXPECT_EQ(server.requests("/PNG/A"), 0);
+}
+
+TEST(PackListImages, eachAddressOnceAtMostSixAtATimeFailuresLeftOut) {
+    ImageServer server;
+    QList<std::optional<QString>> images;
+    for (int i = 0; i < 20; ++i)
+        images.append(server.url("/png/shared"));
+    for (int i = 1; i <= 7; ++i)
+        images.append(server.url(QStringLiteral("/png/%1").arg(i)));
+    images << server.url("/missing") << server.url("/text")
+           << QStringLiteral("https://user:secret@127.0.0.1:1/png/x");
+    const auto map = prefetch({entryWithImages(images)});
+
+    EXPECT_EQ(server.requests("/png/shared"), 1);
+    EXPECT_TRUE(map.contains(server.url("/png/shared")));
+    for (int i = 1; i <= 7; ++i)
+        EXPECT_TRUE(map.contains(server.url(QStringLiteral("/png/%1").arg(i)))) << i;
+    EXPECT_EQ(map.size(), 8);
+    EXPECT_EQ(server.requests("/missing"), 1);
+    EXPECT_EQ(server.requests("/text"), 1);
+    EXPECT_EQ(server.mostAtOnce(), 6);
+    EXPECT_EQ(map.value(server.url("/png/3")).size(), QSize(8, 8));
+}
+
+TEST(PackListImages, stalledAndOversizedDownloadsGiveUp) {
+    ImageServer server;
+    const auto map = prefetch(
+        {entryWithImages({server.url("/stall"), server.url("/huge"), server.url("/png/ok")})});
+    EXPECT_EQ(map.size(), 1);
+    EXPECT_TRUE(map.contains(server.url("/png/ok")));
+}
+
+TEST(PackListSettings, readFromTheUserSettingsWithTheirOwnDefaults) {
+    clearPackSettings();
+    EXPECT_EQ(Printing::PackListPrintSettings::current(),
+              (Printing::PackListPrintSettings{QString(), false, true}));
+    Settings& settings = Settings::shared();
+    settings.setText(QStringLiteral("packPrinter"), QStringLiteral("A4-Laser"));
+    settings.setFlag(QStringLiteral("packDuplex"), true);
+    settings.setText(QStringLiteral("packColor"), QStringLiteral("bunt"));
+    EXPECT_EQ(Printing::PackListPrintSettings::current(),
+              (Printing::PackListPrintSettings{QStringLiteral("A4-Laser"), true, true}));
+    settings.setFlag(QStringLiteral("packColor"), false);
+    EXPECT_FALSE(Printing::PackListPrintSettings::current().color);
+    clearPackSettings();
+}
+
+TEST(PackListPrint, lpArgumentsAreExactlyNine) {
+    EXPECT_EQ(Printing::packListPrintArguments({QStringLiteral("Laser"), true, false},
+                                               QStringLiteral("/p/Packliste.pdf")),
+              (QStringList{"-d", "Laser", "-o", "media=A4", "-o", "sides=two-sided-long-edge", "-o",
+                           "print-color-mode=monochrome", "/p/Packliste.pdf"}));
+    EXPECT_EQ(Printing::packListPrintArguments({QStringLiteral("Laser"), false, true},
+                                               QStringLiteral("/x.pdf")),
+              (QStringList{"-d", "Laser", "-o", "media=A4", "-o", "sides=one-sided", "-o",
+                           "print-color-mode=color", "/x.pdf"}));
+}
+
+TEST(PackListPrint, printFileLivesInAPrivateFolder) {
+    QTemporaryDir runtime;
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    EXPECT_EQ(Printing::printFolder(), runtime.filePath(QStringLiteral("stapelmaus")));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(Printing::printFolder()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    // A folder someone else could read, or a link, is not used.
+    ::chmod(QFile::encodeName(runtime.filePath(QStringLiteral("stapelmaus"))).constData(), 0755);
+    EXPECT_NE(Printing::printFolder(), runtime.filePath(QStringLiteral("stapelmaus")));
+    qputenv("XDG_RUNTIME_DIR", saved);
+}
+
+class PackListOnCups : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (CupsQueues::pdfQueue().isEmpty())
+            FAIL() << qPrintable(CupsQueues::missingSchedulerHint());
+        clearPackSettings();
+    }
+    void TearDown() override { clearPackSettings(); }
+};
+
+TEST_F(PackListOnCups, fixedPrinterGetsTheListWithItsOptions) {
+    const auto failure = Printing::printPackList({entryWithImages({std::nullopt})},
+                                                 {CupsQueues::pdfQueue(), true, false}, {});
+    EXPECT_EQ(failure, std::nullopt);
+    const int job = CupsQueues::settledJob(CupsQueues::pdfQueue());
+    ASSERT_GT(job, 0);
+    const auto attributes = CupsQueues::jobAttributes(job);
+    EXPECT_EQ(attributes.value("job-state"), QStringLiteral("completed"));
+    EXPECT_EQ(attributes.value("media"), QStringLiteral("A4"));
+    EXPECT_EQ(attributes.value("sides"), QStringLiteral("two-sided-long-edge"));
+    EXPECT_EQ(attributes.value("print-color-mode"), QStringLiteral("monochrome"));
+    const QString printed = PdfProbe::text(CupsQueues::pdfOutput());
+    EXPECT_TRUE(printed.contains(QStringLiteral("DI-1")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("Seite 1 von 1")));
+    EXPECT_TRUE(QFileInfo::exists(Printing::printFolder() + QStringLiteral("/Packliste.pdf")));
+}
+
+TEST_F(PackListOnCups, lpFailureComesBackAsMessage) {
+    const auto failure =
+        Printing::printPackList({}, {QStringLiteral("no-such-queue"), false, true}, {});
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->startsWith(QStringLiteral("Druck fehlgeschlagen: /usr/bin/lp: ")))
+        << qPrintable(*failure);
+    EXPECT_EQ(*failure, failure->trimmed());
+}
+
+TEST_F(PackListOnCups, asyncPrintUsesTheStoredPrinterAndFetchesPictures) {
+    ImageServer server;
+    Settings::shared().setText(QStringLiteral("packPrinter"), CupsQueues::pdfQueue());
+    const auto failure = QCoro::waitFor(Printing::printPackListAsync(
+        {entryWithImages({server.url("/png/bild")})}, QStringLiteral("some-other-queue")));
+    EXPECT_EQ(failure, std::nullopt);
+    EXPECT_EQ(server.requests("/png/bild"), 1);
+    const int job = CupsQueues::settledJob(CupsQueues::pdfQueue());
+    ASSERT_GT(job, 0);
+    const auto attributes = CupsQueues::jobAttributes(job);
+    EXPECT_EQ(attributes.value("job-state"), QStringLiteral("completed"));
+    EXPECT_EQ(attributes.value("print-color-mode"), QStringLiteral("color"));
+    EXPECT_EQ(attributes.value("sides"), QStringLiteral("one-sided"));
+}
+
+TEST_F(PackListOnCups, withoutPrinterTheDialogDecidesAndCancelIsSuccess) {
+    const int before = CupsQueues::settledJob(CupsQueues::labelQueue());
+    answerNextDialog(false);
+    EXPECT_EQ(
+        QCoro::waitFor(Printing::printPackListAsync({entryWithImages({std::nullopt})}, QString())),
+        std::nullopt);
+    EXPECT_EQ(CupsQueues::settledJob(CupsQueues::labelQueue()), before);
+
+    // Accepted as offered, the list goes to the system's default queue.
+    answerNextDialog(true);
+    EXPECT_EQ(
+        Printing::printPackList({entryWithImages({std::nullopt})}, {QString(), false, true}, {}),
+        std::nullopt);
+    EXPECT_GT(CupsQueues::settledJob(CupsQueues::labelQueue()), before);
+}
