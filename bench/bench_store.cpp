@@ -8,6 +8,14 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 
+// Ticks a parcel off the way the journal workflow does: one entry's packing time changes.
+struct StoreTestAccess {
+    static void tickOne(Store& s) {
+        JournalEntry& e = s.m_journal[s.m_journal.size() / 2];
+        e.packedAt = e.packedAt ? std::nullopt : std::optional(QDateTime::currentDateTimeUtc());
+    }
+};
+
 namespace {
 
 struct BenchStore {
@@ -88,27 +96,66 @@ QList<JournalEntry> journal(int count) {
     return list;
 }
 
-void SaveHistory20000(benchmark::State& state) {
-    BenchStore b;
-    b.store->setHistory(history(20000));
-    for (auto _ : state)
+// The first save of a run encodes every entry.
+void SaveHistory20000Cold(benchmark::State& state) {
+    const QList<Shipment> entries = history(20000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        BenchStore b;
+        b.store->setHistory(entries);
+        state.ResumeTiming();
         b.store->saveHistory();
+    }
 }
 
-void SaveJournal2000(benchmark::State& state) {
+// What a label purchase costs: one more entry, the search index and the whole file.
+void AppendAndSaveHistory20000(benchmark::State& state) {
     BenchStore b;
-    const auto entries = journal(2000);
-    // The journal has no setter of its own: it is loaded from the file like at start.
-    b.store->files().write(b.store->journalFileName(), JournalEntry::encodeList(entries));
-    b.store->loadJournal();
-    for (auto _ : state)
+    b.store->setHistory(history(20000));
+    b.store->saveHistory();
+    qint64 next = 1;
+    for (auto _ : state) {
+        QList<Shipment> grown = b.store->history();
+        Shipment s = grown.last();
+        s.orderId += next++;
+        s.labelFile = QStringLiteral("%1-x.pdf").arg(s.orderId);
+        grown.append(s);
+        b.store->setHistory(std::move(grown));
+        b.store->saveHistory();
+    }
+}
+
+void SaveJournal2000Cold(benchmark::State& state) {
+    const QList<JournalEntry> entries = journal(2000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        BenchStore b;
+        // The journal has no setter of its own: it is loaded from the file like at start.
+        b.store->files().write(b.store->journalFileName(), JournalEntry::encodeList(entries));
+        b.store->loadJournal();
+        state.ResumeTiming();
         b.store->saveJournal();
+    }
+}
+
+// What ticking a parcel off on the pack list costs.
+void TickAndSaveJournal2000(benchmark::State& state) {
+    BenchStore b;
+    b.store->files().write(b.store->journalFileName(), JournalEntry::encodeList(journal(2000)));
+    b.store->loadJournal();
+    b.store->saveJournal();
+    for (auto _ : state) {
+        StoreTestAccess::tickOne(*b.store);
+        b.store->saveJournal();
+    }
 }
 
 } // namespace
 
-BENCHMARK(SaveHistory20000)->Unit(benchmark::kMillisecond);
-BENCHMARK(SaveJournal2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveHistory20000Cold)->Unit(benchmark::kMillisecond);
+BENCHMARK(AppendAndSaveHistory20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveJournal2000Cold)->Unit(benchmark::kMillisecond);
+BENCHMARK(TickAndSaveJournal2000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -116,10 +116,17 @@ void Store::setOrders(QList<Order> orders) {
 }
 
 void Store::setHistory(QList<Shipment> history) {
+    // Purchases append to a long history: the lines of entries that stayed are kept.
+    QStringList index;
+    index.reserve(history.size());
+    for (qsizetype i = 0; i < history.size(); ++i) {
+        if (i < m_history.size() && i < m_searchIndex.size() &&
+            HistoryFileForm::same(history[i], m_history[i]))
+            index.append(m_searchIndex[i]);
+        else
+            index.append(history[i].searchLine());
+    }
     m_history = std::move(history);
-    m_searchIndex.clear();
-    m_searchIndex.reserve(m_history.size());
-    for (const Shipment& s : std::as_const(m_history))
-        m_searchIndex.append(s.searchLine());
+    m_searchIndex = std::move(index);
     markChanged();
 }

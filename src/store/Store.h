@@ -4,10 +4,11 @@
 #include "client/Cancellation.h"
 #include "client/Credentials.h"
 #include "client/Keychain.h"
-#include "store/Notifications.h"
-#include "store/Workflows.h"
 #include "model/Models.h"
 #include "store/DataFiles.h"
+#include "store/Notifications.h"
+#include "store/StoredLists.h"
+#include "store/Workflows.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -429,6 +430,9 @@ private:
 
     Settings* m_settings = nullptr;
     DataFiles m_files;
+    // The text of the history and journal files as last saved, element by element.
+    HistoryText m_historyText;
+    JournalText m_journalText;
     std::unique_ptr<Billbee> m_api;
     bool m_changePending = false;
     // Last member, so it goes first: a load still waiting when the store goes is cancelled

@@ -47,7 +47,7 @@ void Store::loadJournal() {
 }
 
 void Store::saveJournal() {
-    m_files.write(journalFileName(), JournalEntry::encodeList(m_journal));
+    m_files.write(journalFileName(), m_journalText.encode(m_journal));
 }
 
 QList<Shipment> Store::readHistory() {
@@ -59,7 +59,7 @@ QList<Shipment> Store::readHistory() {
 }
 
 void Store::saveHistory() {
-    m_files.write(historyFileName(), Shipment::encodeList(m_history),
+    m_files.write(historyFileName(), m_historyText.encode(m_history),
                   QStringLiteral("Versand-Historie nicht gesichert: "));
 }
 

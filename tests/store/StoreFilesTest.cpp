@@ -347,3 +347,41 @@ TEST(StoreFiles, ListsTheLabelsFolder) {
     QDir(t.dataFile(QStringLiteral("labels"))).removeRecursively();
     EXPECT_TRUE(s.listLabelNames().isEmpty());
 }
+
+// Saving again reuses the text of unchanged records; the file must still be exactly what
+// encoding the whole list gives, after appends, changes, removals and reordering.
+TEST(StoreFiles, RepeatedSavesWriteWhatAWholeEncodingGives) {
+    TempStore t;
+    Store& s = t.make();
+    QList<Shipment> history;
+    for (int i = 0; i < 5; ++i)
+        history.append(shipment(1000 + i, QStringLiteral("%1-0034.pdf").arg(1000 + i)));
+    auto check = [&](const char* step) {
+        s.setHistory(history);
+        s.saveHistory();
+        EXPECT_EQ(t.readFile(QStringLiteral("brunsel.json")), Shipment::encodeList(history))
+            << step;
+        s.saveJournal();
+        EXPECT_EQ(t.readFile(QStringLiteral("journal.json")), JournalEntry::encodeList(s.journal()))
+            << step;
+    };
+    check("empty journal");
+    auto& journal = StoreTestAccess::journal(s);
+    for (int i = 0; i < 4; ++i)
+        journal.append(entry(1000 + i, utc("2026-03-05T10:00:00Z")));
+    check("first");
+    history.append(shipment(2000, QString()));
+    journal.append(entry(2000, utc("2026-03-05T11:00:00Z")));
+    check("appended");
+    history[2].items = QStringList{QStringLiteral("1× Neu")};
+    history[3].weightGrams = -0.0;
+    journal[1].packedAt = utc("2026-03-05T12:00:00Z");
+    check("changed");
+    history[3].weightGrams = 0.0;
+    std::swap(history[0], history[4]);
+    journal.removeFirst();
+    check("reordered");
+    history.clear();
+    journal.clear();
+    check("emptied");
+}
