@@ -1,0 +1,34 @@
+#include "ui/main/BrandFieldStyle.h"
+
+#include "app/theme/Brand.h"
+#include "app/theme/BrandFont.h"
+
+#include <QLineEdit>
+
+namespace BrandFieldStyle {
+namespace {
+
+// The 1 px outline lies inside the 10 × 7 inset, so the padding is one less.
+QString sheet() {
+    const QFont font = BrandFont::body(14);
+    return QStringLiteral("QLineEdit { background-color: %1; color: %2; border: 1px solid %3;"
+                          " border-radius: 8px; padding: 6px 9px; font-family: \"%4\";"
+                          " font-size: %5px; selection-background-color: %6; }")
+        .arg(Brand::page.name(), Brand::ink.name(), Brand::line.name(), font.family())
+        .arg(font.pixelSize())
+        .arg(Brand::honeyTint.name());
+}
+
+} // namespace
+
+void apply(QLineEdit* field) {
+    field->setFrame(false);
+    field->setFont(BrandFont::body(14));
+    field->setStyleSheet(sheet());
+}
+
+void applyToGroup(QWidget* group) {
+    group->setStyleSheet(group->styleSheet() + sheet());
+}
+
+} // namespace BrandFieldStyle

@@ -1,0 +1,277 @@
+#include "ui/main/ContentView.h"
+
+#include "app/theme/Brand.h"
+#include "app/theme/BrandButton.h"
+#include "app/theme/BrandFont.h"
+#include "store/Settings.h"
+#include "store/Store.h"
+#include "ui/main/DayProgress.h"
+#include "ui/main/GoodsColumn.h"
+#include "ui/main/HeaderBar.h"
+#include "ui/main/Lines.h"
+#include "ui/main/Placeholder.h"
+#include "ui/main/PlainText.h"
+#include "ui/main/QueueRail.h"
+#include "ui/main/Spinner.h"
+
+#include <QHBoxLayout>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+ContentView::ContentView(Store& store, ContentViewParts parts, QWidget* parent)
+    : QWidget(parent)
+    , store_(store)
+    , parts_(std::move(parts))
+    , screens_(new QStackedWidget(this)) {
+    // The window-wide look: page background, body font, ink text, honey-ink accent.
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Brand::page);
+    palette.setColor(QPalette::Base, Brand::page);
+    palette.setColor(QPalette::WindowText, Brand::ink);
+    palette.setColor(QPalette::Text, Brand::ink);
+    palette.setColor(QPalette::ButtonText, Brand::ink);
+    palette.setColor(QPalette::Highlight, Brand::honeyInk);
+    palette.setColor(QPalette::HighlightedText, Brand::page);
+    palette.setColor(QPalette::Link, Brand::honeyInk);
+    setPalette(palette);
+    setFont(BrandFont::body(15));
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(screens_);
+    station_ = buildStation();
+    screens_->addWidget(station_);
+
+    // The packing table's keys, live in the whole window.
+    const auto key = [this](QKeySequence sequence, std::function<void()> action) {
+        auto* shortcut = new QShortcut(sequence, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setAutoRepeat(true);
+        connect(shortcut, &QShortcut::activated, this, std::move(action));
+        keys_.append(shortcut);
+    };
+    key(QKeySequence(Qt::Key_Left), [this] { store_.move(-1); });
+    key(QKeySequence(Qt::Key_Right), [this] { store_.move(1); });
+    for (int digit = 1; digit <= 9; ++digit) {
+        key(QKeySequence(Qt::Key_0 + digit), [this, digit] { store_.pickShortlist(digit - 1); });
+    }
+
+    connect(&store_, &Store::changed, this, &ContentView::sync);
+    connect(&store_.settings(), &Settings::changed, this, [this](const QString& changedKey) {
+        if (changedKey == onboardingFinishingKey) {
+            sync();
+        }
+    });
+    sync();
+}
+
+QWidget* ContentView::buildStation() {
+    auto* station = new QWidget(this);
+    auto* column = new QVBoxLayout(station);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    header_ = new HeaderBar(store_, station);
+    connect(header_, &HeaderBar::settingsRequested, this, &ContentView::settingsRequested);
+    column->addWidget(header_);
+    progress_ = new DayProgress(store_, station);
+    column->addWidget(progress_);
+
+    phases_ = new QStackedWidget(station);
+    loading_ = buildLoading();
+    phases_->addWidget(loading_);
+
+    auto* retry = new BrandButton(QStringLiteral("Erneut versuchen"), InkButtonStyle(15));
+    connect(retry, &QAbstractButton::clicked, this, [this] { store_.reload(); });
+    auto* settings = new BrandButton(QStringLiteral("Einstellungen"), GhostButtonStyle(15));
+    connect(settings, &QAbstractButton::clicked, this, &ContentView::settingsRequested);
+    failed_ = new Placeholder(QStringLiteral("Bestellungen konnten nicht geladen werden"),
+                              QString(), {retry, settings}, phases_);
+    phases_->addWidget(failed_);
+
+    pages_ = new QStackedWidget(phases_);
+    table_ = buildTable();
+    pages_->addWidget(table_);
+    phases_->addWidget(pages_);
+    column->addWidget(phases_, 1);
+    return station;
+}
+
+QWidget* ContentView::buildLoading() {
+    auto* loading = new QWidget(this);
+    auto* column = new QVBoxLayout(loading);
+    column->setSpacing(14);
+    column->addStretch(1);
+    column->addWidget(new Spinner(32, Brand::honey, loading), 0, Qt::AlignHCenter);
+    auto* text = PlainText::label(QStringLiteral("Lade Bestellungen …"), BrandFont::body(15),
+                                  Brand::inkSoft, loading);
+    column->addWidget(text, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return loading;
+}
+
+QWidget* ContentView::buildTable() {
+    auto* table = new QWidget(this);
+    auto* column = new QVBoxLayout(table);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    rail_ = new QueueRail(store_, table);
+    rail_->setFixedWidth(QueueRail::width);
+    row->addWidget(rail_);
+    row->addWidget(new VLine(table));
+
+    work_ = new QStackedWidget(table);
+    parcelArea_ = new QWidget(work_);
+    auto* parcel = new QHBoxLayout(parcelArea_);
+    parcel->setContentsMargins(0, 0, 0, 0);
+    parcel->setSpacing(0);
+    work_->addWidget(parcelArea_);
+    auto* reload = new BrandButton(QStringLiteral("Neu laden"), InkButtonStyle(15));
+    connect(reload, &QAbstractButton::clicked, this, [this] { store_.reload(); });
+    empty_ = new Placeholder(QStringLiteral("Keine offenen Bestellungen"),
+                             QStringLiteral("Alles verschickt."), {reload}, work_);
+    work_->addWidget(empty_);
+    row->addWidget(work_, 1);
+    column->addLayout(row, 1);
+
+    if (parts_.actionBar) {
+        actionBar_ = parts_.actionBar(store_);
+        actionBar_->setParent(table);
+        column->addWidget(actionBar_);
+    }
+    return table;
+}
+
+QWidget* ContentView::pageOrPlaceholder(const std::function<QWidget*(Store&)>& make,
+                                        const QString& name) {
+    if (make) {
+        return make(store_);
+    }
+    return new Placeholder(name, QStringLiteral("Diese Seite folgt."));
+}
+
+void ContentView::showParcel(const Order& parcel) {
+    if (goods_ && goods_->orderId() == parcel.id) {
+        return;
+    }
+    dropParcel();
+    auto* layout = static_cast<QHBoxLayout*>(parcelArea_->layout());
+    QWidget* banner = parts_.combineBanner ? parts_.combineBanner(store_, parcel) : nullptr;
+    goods_ = new GoodsColumn(store_, parcel, banner, parcelArea_);
+    layout->addWidget(goods_, 1);
+    auto* divider = new VLine(parcelArea_);
+    layout->addWidget(divider);
+    if (parts_.decisionColumn) {
+        decision_ = parts_.decisionColumn(store_, parcel);
+        decision_->setParent(parcelArea_);
+    } else {
+        decision_ = new QWidget(parcelArea_);
+    }
+    decision_->setFixedWidth(decisionWidth);
+    layout->addWidget(decision_);
+    goods_->show();
+    divider->show();
+    decision_->show();
+}
+
+void ContentView::dropParcel() {
+    // Everything of the old parcel goes, its divider included; deleted later, because this
+    // may run inside a signal one of them sent.
+    QLayout* layout = parcelArea_->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    goods_ = nullptr;
+    decision_ = nullptr;
+}
+
+bool ContentView::keysEnabled() const {
+    return !keys_.isEmpty() && keys_.first()->isEnabled();
+}
+
+QString ContentView::screen() const {
+    if (screens_->currentWidget() == onboarding_ && onboarding_) {
+        return QStringLiteral("onboarding");
+    }
+    if (phases_->currentWidget() == loading_) return QStringLiteral("loading");
+    if (phases_->currentWidget() == failed_) return QStringLiteral("failed");
+    if (pages_->currentWidget() == packList_ && packList_) return QStringLiteral("packList");
+    if (pages_->currentWidget() == history_ && history_) return QStringLiteral("history");
+    return QStringLiteral("orders");
+}
+
+void ContentView::sync() {
+    const Store::Phase phase = store_.phase();
+    const bool wizard = phase.kind == Store::Phase::needsSetup ||
+                        store_.settings().flag(onboardingFinishingKey, false);
+    if (wizard) {
+        if (!onboarding_) {
+            onboarding_ = pageOrPlaceholder(parts_.onboarding, QStringLiteral("Einrichtung"));
+            screens_->addWidget(onboarding_);
+        }
+        screens_->setCurrentWidget(onboarding_);
+    } else {
+        screens_->setCurrentWidget(station_);
+    }
+
+    switch (phase.kind) {
+    case Store::Phase::loading:
+        phases_->setCurrentWidget(loading_);
+        break;
+    case Store::Phase::failed:
+        failed_->setText(phase.message);
+        phases_->setCurrentWidget(failed_);
+        break;
+    case Store::Phase::ready:
+    case Store::Phase::needsSetup:
+        phases_->setCurrentWidget(pages_);
+        break;
+    }
+
+    switch (store_.page()) {
+    case Store::Page::orders:
+        pages_->setCurrentWidget(table_);
+        break;
+    case Store::Page::packList:
+        if (!packList_) {
+            packList_ = pageOrPlaceholder(parts_.packList, QStringLiteral("Packliste"));
+            pages_->addWidget(packList_);
+        }
+        pages_->setCurrentWidget(packList_);
+        break;
+    case Store::Page::history:
+        if (!history_) {
+            history_ = pageOrPlaceholder(parts_.history, QStringLiteral("Historie"));
+            pages_->addWidget(history_);
+        }
+        pages_->setCurrentWidget(history_);
+        break;
+    }
+
+    const std::optional<Order> current = store_.current();
+    if (current) {
+        showParcel(*current);
+        work_->setCurrentWidget(parcelArea_);
+    } else {
+        dropParcel();
+        work_->setCurrentWidget(empty_);
+    }
+    if (actionBar_) {
+        actionBar_->setVisible(current.has_value());
+    }
+
+    const bool live = !store_.isEditing() && store_.page() == Store::Page::orders;
+    for (QShortcut* shortcut : std::as_const(keys_)) {
+        shortcut->setEnabled(live);
+    }
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "model/Order.h"
+
+#include <QList>
+#include <QWidget>
+#include <functional>
+
+class DayProgress;
+class GoodsColumn;
+class HeaderBar;
+class Placeholder;
+class QShortcut;
+class QStackedWidget;
+class QueueRail;
+class Store;
+
+// The views of the main window that other libraries build (the pages, the wizard) or that
+// come later; the application hands in what it links. A page or the wizard without a maker
+// shows a placeholder naming it; without a decision column the right column stays empty;
+// without an action bar or a banner there is none.
+struct ContentViewParts {
+    std::function<QWidget*(Store&)> onboarding;
+    std::function<QWidget*(Store&)> packList;
+    std::function<QWidget*(Store&)> history;
+    std::function<QWidget*(Store&, const Order&)> combineBanner;
+    std::function<QWidget*(Store&, const Order&)> decisionColumn;
+    std::function<QWidget*(Store&)> actionBar;
+};
+
+// The root of the main window. Shows the first-run wizard while the application is not
+// connected (or the wizard is finishing), otherwise the header, the day's progress and one
+// screen for the store's phase: loading, failed, or the page of the store (the packing
+// table, the pack list, the history). Owns the window-wide keys of the packing table: left
+// and right step through the queue, 1 to 9 pick a postage product; they are off while an
+// inline edit is open and on the other pages.
+class ContentView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ContentView(Store& store, ContentViewParts parts = {}, QWidget* parent = nullptr);
+
+    // Which screen shows (for tests and the window's title): "onboarding", "loading",
+    // "failed", "orders", "packList" or "history".
+    QString screen() const;
+
+    HeaderBar* header() const { return header_; }
+    DayProgress* dayProgress() const { return progress_; }
+    QueueRail* rail() const { return rail_; }
+    // The columns of the current parcel; null without one.
+    GoodsColumn* goodsColumn() const { return goods_; }
+    QWidget* decisionColumn() const { return decision_; }
+    QWidget* actionBar() const { return actionBar_; }
+    Placeholder* failedPanel() const { return failed_; }
+    Placeholder* emptyPanel() const { return empty_; }
+    QWidget* onboarding() const { return onboarding_; }
+    // Whether the arrow and digit keys are live.
+    bool keysEnabled() const;
+
+    void sync();
+
+    static constexpr int decisionWidth = 348;
+    // The settings key the wizard sets while it shows its last step after connecting.
+    static inline const QString onboardingFinishingKey = QStringLiteral("onboardingFinishing");
+
+signals:
+    // The seller asked for the settings window (header button, failed panel).
+    void settingsRequested();
+
+private:
+    QWidget* buildStation();
+    QWidget* buildLoading();
+    QWidget* buildTable();
+    QWidget* pageOrPlaceholder(const std::function<QWidget*(Store&)>& make, const QString& name);
+    void showParcel(const Order& parcel);
+    void dropParcel();
+
+    Store& store_;
+    ContentViewParts parts_;
+    QStackedWidget* screens_;
+    QWidget* station_ = nullptr;
+    QWidget* onboarding_ = nullptr;
+    HeaderBar* header_ = nullptr;
+    DayProgress* progress_ = nullptr;
+    QStackedWidget* phases_ = nullptr;
+    QWidget* loading_ = nullptr;
+    Placeholder* failed_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    QWidget* table_ = nullptr;
+    QWidget* packList_ = nullptr;
+    QWidget* history_ = nullptr;
+    QueueRail* rail_ = nullptr;
+    QStackedWidget* work_ = nullptr;
+    QWidget* parcelArea_ = nullptr;
+    Placeholder* empty_ = nullptr;
+    GoodsColumn* goods_ = nullptr;
+    QWidget* decision_ = nullptr;
+    QWidget* actionBar_ = nullptr;
+    QList<QShortcut*> keys_;
+};

@@ -1,0 +1,282 @@
+#include "ui/main/GoodsColumn.h"
+
+#include "app/theme/Brand.h"
+#include "app/theme/BrandFont.h"
+#include "app/theme/Pill.h"
+#include "model/Text.h"
+#include "store/Store.h"
+#include "ui/main/ItemRow.h"
+#include "ui/main/Lines.h"
+#include "ui/main/PlainText.h"
+#include "ui/main/Quote.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+QColor ShopBadge::tone(const QString& platform) {
+    const QString lower = platform.toLower();
+    if (lower.contains(QStringLiteral("etsy"))) return Brand::alert;
+    if (lower.contains(QStringLiteral("amazon"))) return Brand::honeyInk;
+    if (lower.contains(QStringLiteral("shopify"))) return Brand::ok;
+    if (lower.contains(QStringLiteral("ebay"))) return Brand::ink;
+    return Brand::inkSoft;
+}
+
+QString ShopBadge::text(const Order& order) {
+    return order.shop.isEmpty() ? QStringLiteral("Shop unbekannt") : order.shop;
+}
+
+ShopBadge::ShopBadge(const Order& order, QWidget* parent) : QWidget(parent) {
+    const QColor color = tone(order.platform);
+    pill_ = new Pill(text(order), Brand::withOpacity(color, 0.13), color, 12, QFont::Medium, this);
+    auto* box = new QHBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(pill_);
+}
+
+void ShopBadge::setOrder(const Order& order) {
+    const QColor color = tone(order.platform);
+    pill_->setText(text(order));
+    pill_->setColors(Brand::withOpacity(color, 0.13), color);
+}
+
+QString GoodsColumn::amountText(double value, const QString& currency) {
+    QString number = Format::fixed2(value).replace(u'.', u',');
+    if (currency.isEmpty() || currency == QStringLiteral("EUR")) {
+        return number + QStringLiteral(" €");
+    }
+    return number + u' ' + currency;
+}
+
+QString GoodsColumn::amountLine(const Order& order) {
+    QStringList parts;
+    if (order.total) {
+        parts << amountText(*order.total, order.currency);
+    }
+    if (order.shippingPaid) {
+        parts << (*order.shippingPaid > 0
+                      ? QStringLiteral("Versand ") + amountText(*order.shippingPaid, order.currency)
+                      : QStringLiteral("Versand gratis"));
+    }
+    parts << order.number;
+    return parts.join(QStringLiteral(" · "));
+}
+
+int GoodsColumn::thumbEdge(int count, int height) {
+    if (count == 1) {
+        return std::min(330, std::max(132, height - 265));
+    }
+    if (count == 2) {
+        return std::min(180, std::max(132, height - 320));
+    }
+    return 132;
+}
+
+GoodsColumn::GoodsColumn(Store& store, Order order, QWidget* banner, QWidget* parent)
+    : QWidget(parent)
+    , store_(store)
+    , order_(std::move(order)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (banner) {
+        banner->setParent(this);
+        column->addWidget(banner);
+    }
+
+    auto* meta = new QHBoxLayout;
+    meta->setContentsMargins(24, 12, 24, 12);
+    meta->setSpacing(9);
+    shop_ = new ShopBadge(order_, this);
+    meta->addWidget(shop_, 0, Qt::AlignVCenter);
+    date_ = PlainText::label(QString(), BrandFont::body(13), Brand::inkSoft, this);
+    meta->addWidget(date_, 0, Qt::AlignVCenter);
+    age_ = PlainText::label(QString(), BrandFont::body(13), Brand::inkSoft, this);
+    meta->addWidget(age_, 0, Qt::AlignVCenter);
+    meta->addSpacerItem(new QSpacerItem(12, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    amounts_ = PlainText::label(QString(), BrandFont::body(12), Brand::inkSoft, this);
+    PlainText::makeSelectable(amounts_);
+    meta->addWidget(amounts_, 0, Qt::AlignVCenter);
+    column->addLayout(meta);
+    column->addWidget(new HLine(this));
+
+    area_ = new QScrollArea(this);
+    area_->setFrameShape(QFrame::NoFrame);
+    area_->setFocusPolicy(Qt::NoFocus);
+    area_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area_->setWidgetResizable(true);
+    area_->viewport()->setAutoFillBackground(false);
+    list_ = new QWidget;
+    list_->setAutoFillBackground(false);
+    listLayout_ = new QVBoxLayout(list_);
+    listLayout_->setContentsMargins(24, 24, 24, 24);
+    listLayout_->setSpacing(18);
+    listLayout_->addStretch(1);
+    area_->setWidget(list_);
+    area_->viewport()->installEventFilter(this);
+    column->addWidget(area_, 1);
+
+    display(order_);
+    connect(&store_, &Store::changed, this, &GoodsColumn::sync);
+}
+
+void GoodsColumn::sync() {
+    // The column belongs to one parcel; another selection brings another column.
+    const std::optional<Order> current = store_.current();
+    if (!current || current->id != order_.id) {
+        return;
+    }
+    order_ = *current;
+    display(order_);
+}
+
+void GoodsColumn::display(const Order& order) {
+    shop_->setOrder(order);
+    PlainText::setText(date_, order.dateText());
+    PlainText::setText(age_, order.ageText());
+    const auto days = order.ageDays();
+    const bool old = days && *days >= 8;
+    age_->setFont(BrandFont::body(13, old ? QFont::DemiBold : QFont::Normal));
+    PlainText::setColor(age_, old ? Brand::alert : Brand::inkSoft);
+    PlainText::setText(amounts_, amountLine(order));
+    syncEntries(order);
+}
+
+void GoodsColumn::syncEntries(const Order& order) {
+    QStringList keys;
+    for (const OrderItem& item : order.items) {
+        keys << QStringLiteral("item:") + QString::number(item.id);
+    }
+    for (const QString& note : order.notes) {
+        keys << QStringLiteral("note:") + note;
+    }
+
+    QHash<QString, Entry> kept;
+    for (const Entry& entry : std::as_const(entries_)) {
+        if (keys.contains(entry.key) && !kept.contains(entry.key)) {
+            kept.insert(entry.key, entry);
+            continue;
+        }
+        for (QWidget* gone : {entry.line, entry.widget}) {
+            if (gone) {
+                listLayout_->removeWidget(gone);
+                gone->hide();
+                gone->deleteLater();
+            }
+        }
+    }
+
+    QList<Entry> next;
+    const int edge = thumbEdge(static_cast<int>(order.items.size()), area_->viewport()->height());
+    for (qsizetype i = 0; i < order.items.size(); ++i) {
+        const OrderItem& item = order.items[i];
+        Entry entry = kept.take(keys[i]);
+        if (!entry.row) {
+            entry.key = keys[i];
+            entry.row = new ItemRow(item, store_.image(item), edge, list_);
+            entry.widget = entry.row;
+        } else {
+            entry.row->setItem(item, store_.image(item));
+        }
+        next.append(entry);
+    }
+    for (qsizetype i = 0; i < order.notes.size(); ++i) {
+        const QString& key = keys[order.items.size() + i];
+        Entry entry = kept.take(key);
+        if (!entry.note) {
+            entry.key = key;
+            entry.note =
+                PlainText::label(order.notes[i], BrandFont::body(14, QFont::Medium), Brand::alert);
+            entry.note->setWordWrap(true);
+            PlainText::makeSelectable(entry.note);
+            entry.widget = new Quote(Brand::alert, entry.note, list_);
+        }
+        next.append(entry);
+    }
+    // Duplicated keys left over (the same note twice) go as well.
+    for (const Entry& entry : std::as_const(kept)) {
+        for (QWidget* gone : {entry.line, entry.widget}) {
+            if (gone) {
+                listLayout_->removeWidget(gone);
+                gone->hide();
+                gone->deleteLater();
+            }
+        }
+    }
+
+    // Separators: one before every article row but the first.
+    bool firstRow = true;
+    for (Entry& entry : next) {
+        if (!entry.row) {
+            continue;
+        }
+        if (firstRow && entry.line) {
+            listLayout_->removeWidget(entry.line);
+            entry.line->hide();
+            entry.line->deleteLater();
+            entry.line = nullptr;
+        } else if (!firstRow && !entry.line) {
+            entry.line = new HLine(list_);
+        }
+        firstRow = false;
+    }
+
+    // Re-place only when the sequence changed.
+    QList<QWidget*> wanted;
+    for (const Entry& entry : std::as_const(next)) {
+        if (entry.line) wanted << entry.line;
+        wanted << entry.widget;
+    }
+    QList<QWidget*> placed;
+    for (int i = 0; i < listLayout_->count(); ++i) {
+        if (QWidget* w = listLayout_->itemAt(i)->widget()) placed << w;
+    }
+    if (placed != wanted) {
+        for (QWidget* w : std::as_const(placed)) {
+            listLayout_->removeWidget(w);
+        }
+        for (qsizetype i = 0; i < wanted.size(); ++i) {
+            listLayout_->insertWidget(static_cast<int>(i), wanted[i]);
+            wanted[i]->show();
+        }
+    }
+    entries_ = std::move(next);
+}
+
+void GoodsColumn::applyEdge() {
+    const int edge = thumbEdge(static_cast<int>(order_.items.size()), area_->viewport()->height());
+    for (const Entry& entry : std::as_const(entries_)) {
+        if (entry.row) {
+            entry.row->setEdge(edge);
+        }
+    }
+}
+
+bool GoodsColumn::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == area_->viewport() && event->type() == QEvent::Resize) {
+        applyEdge();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QList<ItemRow*> GoodsColumn::rows() const {
+    QList<ItemRow*> result;
+    for (const Entry& entry : entries_) {
+        if (entry.row) result << entry.row;
+    }
+    return result;
+}
+
+QList<QLabel*> GoodsColumn::notes() const {
+    QList<QLabel*> result;
+    for (const Entry& entry : entries_) {
+        if (entry.note) result << entry.note;
+    }
+    return result;
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "model/Order.h"
+
+#include <QColor>
+#include <QList>
+#include <QWidget>
+
+class ItemRow;
+class Pill;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+class Store;
+
+// The shop of an order as a pill tinted by its platform (Etsy, Amazon, Shopify, eBay).
+class ShopBadge : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ShopBadge(const Order& order, QWidget* parent = nullptr);
+    void setOrder(const Order& order);
+    Pill* pill() const { return pill_; }
+
+    static QColor tone(const QString& platform);
+    static QString text(const Order& order);
+
+private:
+    Pill* pill_;
+};
+
+// The middle column of the packing table: what goes into the selected parcel. From top to
+// bottom the combine banner, a meta row (shop, date, age, amounts and order number), a
+// separator, and a scrolling list of the articles followed by the order's notes. Made anew
+// for every selected parcel (so it starts scrolled to the top); while the selection stays, it
+// follows the store in place, keeping article rows by item id and notes by their text.
+class GoodsColumn : public QWidget {
+    Q_OBJECT
+
+public:
+    // `banner` (may be null) is placed above the meta row; the column takes it over.
+    GoodsColumn(Store& store, Order order, QWidget* banner = nullptr, QWidget* parent = nullptr);
+
+    qint64 orderId() const { return order_.id; }
+
+    // "49,90 €" or "12,50 CHF".
+    static QString amountText(double value, const QString& currency);
+    // Total, shipping charge and order number joined by " · ".
+    static QString amountLine(const Order& order);
+    // The thumbnail edge for `count` articles in an article area `height` px high.
+    static int thumbEdge(int count, int height);
+
+    QList<ItemRow*> rows() const;
+    QList<QLabel*> notes() const;
+    QScrollArea* articleArea() const { return area_; }
+    ShopBadge* shopBadge() const { return shop_; }
+    QLabel* dateLabel() const { return date_; }
+    QLabel* ageLabel() const { return age_; }
+    QLabel* amountLabel() const { return amounts_; }
+
+    void sync();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Entry {
+        QString key;             // "item:<id>" or "note:<text>"
+        QWidget* line = nullptr; // the separator before an article row
+        QWidget* widget = nullptr;
+        ItemRow* row = nullptr;
+        QLabel* note = nullptr;
+    };
+    void display(const Order& order);
+    void syncEntries(const Order& order);
+    void applyEdge();
+
+    Store& store_;
+    Order order_;
+    ShopBadge* shop_;
+    QLabel* date_;
+    QLabel* age_;
+    QLabel* amounts_;
+    QScrollArea* area_;
+    QWidget* list_;
+    QVBoxLayout* listLayout_;
+    QList<Entry> entries_;
+};

@@ -1,0 +1,23 @@
+#include "ui/main/Lines.h"
+
+#include "app/theme/Brand.h"
+
+#include <QPainter>
+
+HLine::HLine(QWidget* parent) : QWidget(parent) {
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void HLine::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), Brand::line);
+}
+
+VLine::VLine(QWidget* parent) : QWidget(parent) {
+    setFixedWidth(1);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+}
+
+void VLine::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), Brand::line);
+}

@@ -1,0 +1,74 @@
+#include "ui/main/Placeholder.h"
+
+#include "app/theme/Brand.h"
+#include "app/theme/BrandAssets.h"
+#include "app/theme/BrandFont.h"
+#include "ui/main/PlainText.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+Placeholder::Placeholder(const QString& title, const QString& text, QList<QWidget*> actions,
+                         QWidget* parent)
+    : QWidget(parent)
+    , column_(new QWidget(this)) {
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Brand::page);
+    setPalette(palette);
+
+    auto* column = new QVBoxLayout(column_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    if (const auto& image = BrandAssets::logo()) {
+        logo_ = new QLabel(column_);
+        const QPixmap pixmap =
+            QPixmap::fromImage(image->scaledToWidth(72 * 2, Qt::SmoothTransformation));
+        QPixmap shown = pixmap;
+        shown.setDevicePixelRatio(2.0);
+        logo_->setPixmap(shown);
+        logo_->setAlignment(Qt::AlignHCenter);
+        auto* opacity = new QGraphicsOpacityEffect(logo_);
+        opacity->setOpacity(0.9);
+        logo_->setGraphicsEffect(opacity);
+        logo_->setContentsMargins(0, 0, 0, 4);
+        column->addWidget(logo_, 0, Qt::AlignHCenter);
+    }
+    title_ = PlainText::label(title, BrandFont::display(25, QFont::DemiBold), Brand::ink);
+    title_->setAlignment(Qt::AlignHCenter);
+    title_->setWordWrap(true);
+    column->addWidget(title_);
+    text_ = PlainText::label(text, BrandFont::body(15), Brand::inkSoft);
+    text_->setAlignment(Qt::AlignHCenter);
+    text_->setWordWrap(true);
+    PlainText::makeSelectable(text_);
+    column->addWidget(text_);
+    if (!actions.isEmpty()) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(10);
+        row->setContentsMargins(0, 8, 0, 0);
+        row->addStretch(1);
+        for (QWidget* action : actions) {
+            row->addWidget(action, 0, Qt::AlignVCenter);
+        }
+        row->addStretch(1);
+        column->addLayout(row);
+    }
+    column_->setMaximumWidth(maxColumnWidth);
+    column_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(40, 40, 40, 40);
+    outer->addStretch(1);
+    outer->addWidget(column_, 0, Qt::AlignHCenter);
+    outer->addStretch(1);
+}
+
+void Placeholder::setTitle(const QString& title) {
+    PlainText::setText(title_, title);
+}
+
+void Placeholder::setText(const QString& text) {
+    PlainText::setText(text_, text);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class QLabel;
+
+// A centred empty or error panel: the logo (when it ships), a title, a text and a row of
+// actions, in a column at most 440 px wide that fills the space offered on the page colour.
+// Title and text are shown as given (plain text).
+class Placeholder : public QWidget {
+    Q_OBJECT
+
+public:
+    Placeholder(const QString& title, const QString& text, QList<QWidget*> actions = {},
+                QWidget* parent = nullptr);
+
+    void setTitle(const QString& title);
+    void setText(const QString& text);
+
+    QLabel* titleLabel() const { return title_; }
+    QLabel* textLabel() const { return text_; }
+    QWidget* column() const { return column_; }
+    // The logo row; null when the logo file is missing.
+    QLabel* logoLabel() const { return logo_; }
+
+    static constexpr int maxColumnWidth = 440;
+
+private:
+    QWidget* column_;
+    QLabel* logo_ = nullptr;
+    QLabel* title_;
+    QLabel* text_;
+};

@@ -1,0 +1,40 @@
+#include "ui/main/PlainText.h"
+
+namespace PlainText {
+
+QLabel* label(const QString& text, const QFont& font, QColor color, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(font);
+    label->setFocusPolicy(Qt::NoFocus);
+    setColor(label, color);
+    return label;
+}
+
+void makeSelectable(QLabel* label) {
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setFocusPolicy(Qt::NoFocus);
+}
+
+void setText(QLabel* label, const QString& text) {
+    if (label->text() != text) {
+        label->setText(text);
+    }
+}
+
+void setColor(QLabel* label, QColor color) {
+    QPalette palette = label->palette();
+    if (palette.color(QPalette::WindowText) == color && palette.color(QPalette::Text) == color) {
+        return;
+    }
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    label->setPalette(palette);
+}
+
+QColor color(const QLabel* label) {
+    return label->palette().color(QPalette::WindowText);
+}
+
+} // namespace PlainText

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+
+// Labels for text that comes from the service, the seller or the program: always plain text,
+// so that a title holding "<b>" shows those characters instead of being read as markup.
+namespace PlainText {
+
+QLabel* label(const QString& text, const QFont& font, QColor color, QWidget* parent = nullptr);
+
+// Lets the reader select the text with the mouse without the label taking keyboard focus
+// from the packing table's keys.
+void makeSelectable(QLabel* label);
+
+// Changes text and colour only when they differ, so that a sync does not relayout for
+// nothing.
+void setText(QLabel* label, const QString& text);
+void setColor(QLabel* label, QColor color);
+QColor color(const QLabel* label);
+
+} // namespace PlainText

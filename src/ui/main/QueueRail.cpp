@@ -1,0 +1,201 @@
+#include "ui/main/QueueRail.h"
+
+#include "app/theme/Brand.h"
+#include "app/theme/BrandFont.h"
+#include "store/Store.h"
+#include "ui/main/QueueCard.h"
+#include "ui/main/RemoteImages.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QSet>
+#include <cmath>
+
+class QueueRail::GroupHeader : public QWidget {
+public:
+    GroupHeader(const QString& title, QColor color, QWidget* parent)
+        : QWidget(parent)
+        , title(title)
+        , color(color) {}
+
+    static QFont font() {
+        QFont font = BrandFont::body(10, QFont::Bold);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+        return font;
+    }
+    static int fullHeight() {
+        return 14 + static_cast<int>(std::ceil(QFontMetricsF(font()).height())) + 4;
+    }
+
+    void setCount(int value) {
+        if (value != count) {
+            count = value;
+            update();
+        }
+    }
+
+    QString title;
+    QColor color;
+    int count = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setPen(color);
+        const QFont titleFont = font();
+        painter.setFont(titleFont);
+        const QString upper = title.toUpper();
+        const QRectF line(8, 14, width() - 16, height() - 18);
+        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, upper);
+        const qreal advance = QFontMetricsF(titleFont).horizontalAdvance(upper);
+        painter.setFont(BrandFont::body(10, QFont::Bold));
+        painter.drawText(line.adjusted(advance + 6, 0, 0, 0),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         QString::number(count));
+    }
+};
+
+namespace {
+
+struct GroupSpec {
+    const char* title;
+    QColor color;
+};
+
+const std::array<GroupSpec, 4>& groupSpecs() {
+    static const std::array<GroupSpec, 4> specs{{
+        {"Braucht deine Hilfe", Brand::alert},
+        {"Bereit", Brand::inkSoft},
+        {"Zurückgestellt", Brand::inkSoft},
+        {"Erledigt", Brand::inkSoft},
+    }};
+    return specs;
+}
+
+// Ivory at 0.55 over the page, as one opaque colour.
+QColor railBackground() {
+    const auto mix = [](int over, int under) { return qRound(0.55 * over + 0.45 * under); };
+    return QColor(mix(Brand::ivory.red(), Brand::page.red()),
+                  mix(Brand::ivory.green(), Brand::page.green()),
+                  mix(Brand::ivory.blue(), Brand::page.blue()));
+}
+
+} // namespace
+
+QString QueueRail::headerTitle(const GroupHeader* header) {
+    return header->title;
+}
+
+int QueueRail::headerCount(const GroupHeader* header) {
+    return header->count;
+}
+
+QColor QueueRail::headerColor(const GroupHeader* header) {
+    return header->color;
+}
+
+QueueRail::QueueRail(Store& store, QWidget* parent)
+    : QScrollArea(parent)
+    , store_(store)
+    , content_(new QWidget) {
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(false);
+    QPalette palette = viewport()->palette();
+    palette.setColor(QPalette::Window, railBackground());
+    viewport()->setPalette(palette);
+    viewport()->setAutoFillBackground(true);
+    content_->setAutoFillBackground(false);
+    setWidget(content_);
+    for (size_t i = 0; i < headers_.size(); ++i) {
+        headers_[i] = new GroupHeader(QString::fromUtf8(groupSpecs()[i].title),
+                                      groupSpecs()[i].color, content_);
+        headers_[i]->hide();
+    }
+    // A picture that arrives repaints the cards that show it.
+    connect(&RemoteImages::shared(), &RemoteImages::ready, content_, qOverload<>(&QWidget::update));
+    connect(&store_, &Store::changed, this, &QueueRail::sync);
+    sync();
+}
+
+void QueueRail::sync() {
+    const std::array<QList<Order>, 4> lists{store_.needsHelp(), store_.ready(),
+                                            store_.deferredOrders(), store_.done()};
+    QSet<qint64> seen;
+    QList<qint64> order;
+    for (size_t g = 0; g < lists.size(); ++g) {
+        groups_[g].clear();
+        headers_[g]->setCount(static_cast<int>(lists[g].size()));
+        for (const Order& parcel : lists[g]) {
+            QueueCard* card = cards_.value(parcel.id);
+            if (!card) {
+                card = new QueueCard(store_, parcel, content_);
+                const qint64 id = parcel.id;
+                connect(card, &QAbstractButton::clicked, this, [this, id] { select(id); });
+                cards_.insert(id, card);
+            } else {
+                card->setOrder(parcel);
+            }
+            seen.insert(parcel.id);
+            groups_[g].append(parcel.id);
+            order.append(parcel.id);
+        }
+    }
+    for (auto it = cards_.begin(); it != cards_.end();) {
+        if (seen.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        it.value()->hide();
+        it.value()->deleteLater();
+        it = cards_.erase(it);
+    }
+    order_ = std::move(order);
+    place();
+}
+
+void QueueRail::place() {
+    const int w = viewport()->width();
+    const int inner = std::max(0, w - 2 * padding);
+    int y = padding;
+    bool any = false;
+    const int headerHeight = GroupHeader::fullHeight();
+    for (size_t g = 0; g < groups_.size(); ++g) {
+        GroupHeader* header = headers_[g];
+        if (groups_[g].isEmpty()) {
+            header->hide();
+            continue;
+        }
+        if (any) {
+            y += spacing;
+        }
+        header->setGeometry(padding, y, inner, headerHeight);
+        header->show();
+        y += headerHeight;
+        any = true;
+        for (const qint64 id : std::as_const(groups_[g])) {
+            QueueCard* card = cards_.value(id);
+            y += spacing;
+            card->setGeometry(padding, y, inner, QueueCard::height);
+            card->show();
+            y += QueueCard::height;
+        }
+    }
+    content_->resize(w, any ? y + padding : 0);
+}
+
+void QueueRail::select(qint64 id) {
+    if (store_.isEditing()) {
+        return;
+    }
+    store_.setSelection(id);
+    store_.setStatus(QString(), false);
+}
+
+void QueueRail::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    place();
+}

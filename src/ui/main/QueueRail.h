@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QScrollArea>
+#include <array>
+
+class QueueCard;
+class Store;
+
+// The narrow left column of the packing table: every parcel of the queue as a card, in four
+// groups ("Braucht deine Hilfe", "Bereit", "Zurückgestellt", "Erledigt"), each under a
+// header with its count; an empty group shows nothing. Cards are kept by order id and only
+// those whose ids came or went are made or dropped. A click on a card selects its parcel,
+// except while an inline edit is open.
+class QueueRail : public QScrollArea {
+    Q_OBJECT
+
+public:
+    explicit QueueRail(Store& store, QWidget* parent = nullptr);
+
+    // The group headers in their fixed order; hidden when their group is empty.
+    class GroupHeader;
+    const std::array<GroupHeader*, 4>& headers() const { return headers_; }
+    QueueCard* card(qint64 id) const { return cards_.value(id); }
+    // The ids of the cards from top to bottom.
+    QList<qint64> order() const { return order_; }
+
+    // Title (as given), count and colour of a header, for tests and pictures.
+    static QString headerTitle(const GroupHeader* header);
+    static int headerCount(const GroupHeader* header);
+    static QColor headerColor(const GroupHeader* header);
+
+    void sync();
+
+    static constexpr int width = 262;
+    static constexpr int padding = 10;
+    static constexpr int spacing = 2;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void place();
+    void select(qint64 id);
+
+    Store& store_;
+    QWidget* content_;
+    std::array<GroupHeader*, 4> headers_{};
+    QHash<qint64, QueueCard*> cards_;
+    QList<qint64> order_;
+    // Per group: whether it shows, then its card ids (for placing after a resize).
+    std::array<QList<qint64>, 4> groups_;
+};
