@@ -38,6 +38,7 @@ std::shared_ptr<const Store::QueueCache> Store::queueCache() const {
     if (cache && cache->orders.isSharedWith(m_orders) && cache->combined == m_combined) {
         cache->combined = m_combined; // equal: share again, so the next check is cheap
     } else {
+        const std::shared_ptr<const QueueCache> previous = cache;
         cache = std::make_shared<QueueCache>();
         cache->orders = m_orders;
         cache->combined = m_combined;
@@ -68,9 +69,16 @@ std::shared_ptr<const Store::QueueCache> Store::queueCache() const {
         cache->recipientKeys.reserve(cache->parcels.size());
         for (qsizetype i = cache->parcels.size() - 1; i >= 0; --i)
             cache->positionOf.insert(cache->parcels[i].id, i); // the first one wins
+        // Checking addresses is the costly part; a reload brings mostly the same ones.
         for (const Order& parcel : std::as_const(cache->parcels)) {
-            cache->issues.append(parcel.address.issues(parcel.country));
-            cache->recipientKeys.append(parcel.recipientKey());
+            const auto before = previous ? previous->positionOfSame(parcel) : std::nullopt;
+            if (before) {
+                cache->issues.append(previous->issues[*before]);
+                cache->recipientKeys.append(previous->recipientKeys[*before]);
+            } else {
+                cache->issues.append(parcel.address.issues(parcel.country));
+                cache->recipientKeys.append(parcel.recipientKey());
+            }
         }
     }
 
