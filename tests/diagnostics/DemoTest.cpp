@@ -93,8 +93,10 @@ TEST(Demo, AgesInEveryTimeZone) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     EXPECT_TRUE(Demo::orderTemplate().contains("{{-26}}"));
     EXPECT_TRUE(Demo::orderTemplate().contains("{{-2}}"));
+    QStringList localDays;
     for (const char* zone : {"UTC", "Europe/Berlin", "Pacific/Honolulu", "Pacific/Kiritimati"}) {
         TimeZone tz(zone);
+        localDays << Dates::dayKey(now);
         const QList<Order> orders = Demo::orders(now);
         const QList<int> hours{3, 26, 2, 1};
         for (int i = 0; i < 4; ++i) {
@@ -103,6 +105,8 @@ TEST(Demo, AgesInEveryTimeZone) {
                 << zone << " " << i;
         }
     }
+    // Honolulu and Kiritimati are a whole day apart: the zone really changed.
+    EXPECT_NE(localDays[2], localDays[3]);
 }
 
 TEST(Demo, PackEntries) {
