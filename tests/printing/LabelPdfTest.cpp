@@ -109,6 +109,9 @@ TEST_F(Stamp, firstPageOnlyCarriesTheCodeAndEveryPageKeepsItsBoxAndContent) {
     EXPECT_NEAR(code->box.right(), 300 - 16, 0.6);   // ends 16 pt left of the right edge
     EXPECT_NEAR(200 - code->box.bottom(), 14, 0.05); // its line box starts 14 pt above the bottom
     EXPECT_TRUE(findWord(first, QStringLiteral("EINS")));
+    QDir().mkpath(QStringLiteral(STAPELMAUS_SHOTS_DIR));
+    PdfProbe::render(copy, 1, 144)
+        .save(QStringLiteral(STAPELMAUS_SHOTS_DIR "/label-gestempelt.png"));
     for (int page : {2, 3})
         EXPECT_FALSE(findWord(PdfProbe::wordsOnPage(copy, page), QStringLiteral("B-0417")));
     EXPECT_TRUE(findWord(PdfProbe::wordsOnPage(copy, 3), QStringLiteral("DREI")));

@@ -404,3 +404,32 @@ TEST(Grayscale, keepsSizeAndAlphaAndDropsColour) {
     EXPECT_EQ(pixel.alpha(), 128);
     EXPECT_TRUE(Printing::grayscale(QImage()).isNull());
 }
+
+TEST_F(PackListPdf, aTallBlockNeverStartsBelowTheLimit) {
+    QList<JournalItem> items;
+    for (int i = 1; i <= 30; ++i)
+        items.append(
+            item(QStringLiteral("2"), QStringLiteral("Artikel"), QStringLiteral("T%1").arg(i)));
+    // Wherever the previous parcels leave off (a first parcel with more or fewer note lines
+    // shifts them), the tall one's code, recipient and first row stay on the page.
+    for (int noteLines = 0; noteLines <= 5; ++noteLines) {
+        JournalEntry first =
+            entry(QStringLiteral("K-0"), {item(QStringLiteral("1"), QStringLiteral("klein"))});
+        if (noteLines > 0)
+            first.notes = {QStringLiteral("Achtung zerbrechlich, bitte gut polstern. ")
+                               .repeated(noteLines * 2)};
+        QList<JournalEntry> entries{first};
+        for (int i = 1; i <= 11; ++i)
+            entries.append(entry(QStringLiteral("K-%1").arg(i),
+                                 {item(QStringLiteral("1"), QStringLiteral("klein"))}));
+        entries.append(entry(QStringLiteral("GROSS-1"), items));
+        render(entries);
+        const auto words = PdfProbe::words(pdf);
+        for (const Word& word : words) {
+            if (word.text == QStringLiteral("GROSS-1") || word.text.startsWith(u'T') ||
+                word.text == QStringLiteral("Erika")) {
+                EXPECT_GE(bottomOf(word), 50 - 0.01) << noteLines << " " << qPrintable(word.text);
+            }
+        }
+    }
+}
