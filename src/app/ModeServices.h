@@ -12,9 +12,10 @@
 // What the command-line modes need of the other subsystems. A member is empty when the
 // subsystem that serves it is not part of this build; the mode then says so and ends with 1.
 struct ModeServices {
-    // Diagnostics: the self test and the two probes. They run as tasks on the main thread
-    // while it waits in the event loop, and give the exit status. Each gets all arguments.
-    std::function<QCoro::Task<int>(QStringList)> selfTest;
+    // Diagnostics: the self test runs at once, says its lines and gives the exit status.
+    std::function<int(const std::function<void(const QString&)>& say)> selfTest;
+    // Diagnostics: the two probes run as tasks on the main thread while it waits in the
+    // event loop, and give the exit status. Each gets all arguments.
     std::function<QCoro::Task<int>(QStringList)> probeHistory;
     std::function<QCoro::Task<int>(QStringList)> probeDims;
 

@@ -89,8 +89,7 @@ Modes::Outcome Modes::runExclusive(CommandLine::Exclusive mode, const QStringLis
         if (!services_.selfTest) {
             return missing(QStringLiteral("Der Selbsttest"));
         }
-        runTask(services_.selfTest, arguments);
-        return {Next::eventLoopOnly, 0};
+        return {Next::exitNow, services_.selfTest(say_)};
     case CommandLine::Exclusive::probeHistory:
         if (!services_.probeHistory) {
             return missing(QStringLiteral("Die Verlaufsprobe"));

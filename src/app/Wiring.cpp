@@ -11,6 +11,9 @@
 #ifdef STAPELMAUS_WITH_DEMO
 #include "diagnostics/Demo.h"
 #endif
+#ifdef STAPELMAUS_WITH_DIAGNOSTICS
+#include "diagnostics/SelfTest.h"
+#endif
 #ifdef STAPELMAUS_WITH_STORE
 #include "store/Notifications.h"
 #include "store/Store.h"
@@ -28,6 +31,11 @@ ModeServices builtModeServices() {
     services.renderPackList = [](const QList<JournalEntry>& entries, const QString& output,
                                  const PackListImages& images, bool color) {
         return Printing::packListPDF(entries, output, images, color);
+    };
+#endif
+#ifdef STAPELMAUS_WITH_DIAGNOSTICS
+    services.selfTest = [](const std::function<void(const QString&)>& say) {
+        return SelfTest::run(say);
     };
 #endif
 #ifdef STAPELMAUS_WITH_DEMO

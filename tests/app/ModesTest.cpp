@@ -277,3 +277,21 @@ TEST(Modes, WindowsOnlyWhereTheStartMayGoOn) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Modes, SelfTestRunsAtOnceAndSaysItsLines) {
+    Recorder r;
+    ModeServices services;
+    services.selfTest = [](const std::function<void(const QString&)>& say) {
+        say(QStringLiteral("FEHLER: Adressprüfung"));
+        return 1;
+    };
+    auto modes = r.modes(services);
+    const auto outcome = run(*modes, args({"--stamp", "a", "b", "c", "--selftest"}));
+    EXPECT_EQ(outcome.next, Modes::Next::exitNow);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(r.lines, QStringList{QStringLiteral("FEHLER: Adressprüfung")});
+}
+
+} // namespace

@@ -1,0 +1,89 @@
+// Start-up of the whole application in demo mode on the offscreen platform: from starting
+// the process to the first answer of its running event loop, which comes only after the
+// main window was shown. The answer is asked the way a second start asks it (the
+// single-instance socket). Reports the resident memory at that moment as a counter.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+bool askShown(const QString& runtime) {
+    const QStringList sockets = QDir(runtime).entryList({QStringLiteral("*.socket")}, QDir::System);
+    if (sockets.isEmpty()) {
+        return false;
+    }
+    QLocalSocket socket;
+    socket.connectToServer(QDir(runtime).filePath(sockets.first()));
+    if (!socket.waitForConnected(200)) {
+        return false;
+    }
+    socket.write("show\n");
+    return socket.waitForBytesWritten(1000) && socket.waitForReadyRead(5000) &&
+           socket.readAll().startsWith("ok");
+}
+
+double residentMegabytes(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        }
+    }
+    return 0;
+}
+
+void StartupToShownMainWindow(benchmark::State& state) {
+    double rss = 0;
+    for (auto _ : state) {
+        QTemporaryDir home;
+        QDir(home.path()).mkpath(QStringLiteral("run"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                           home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
+        QProcess app;
+        app.setProcessEnvironment(environment);
+
+        QElapsedTimer clock;
+        clock.start();
+        app.start(QStringLiteral(STAPELMAUS_EXECUTABLE), {QStringLiteral("--demo")});
+        bool shown = false;
+        while (!shown && clock.elapsed() < 30000 && app.state() != QProcess::NotRunning) {
+            shown = askShown(home.filePath(QStringLiteral("run")));
+            if (!shown) {
+                QThread::msleep(2);
+            }
+        }
+        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        if (!shown) {
+            state.SkipWithError("the main window was not shown");
+        }
+        rss = residentMegabytes(app.processId());
+        app.kill();
+        app.waitForFinished();
+    }
+    state.counters["rss_MB"] = rss;
+}
+BENCHMARK(StartupToShownMainWindow)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
