@@ -45,3 +45,15 @@ TEST(Process, StampWritesTheStampedCopyOrSaysWhyNot) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Process, CrashTestEndsAbnormallyAtOnce) {
+    const Finished crashed =
+        stapelmaus({QStringLiteral("--crash-test"), QStringLiteral("--stamp"), QStringLiteral("a"),
+                    QStringLiteral("b"), QStringLiteral("c")});
+    EXPECT_EQ(crashed.status, -1);
+    EXPECT_TRUE(crashed.out.isEmpty());
+}
+
+} // namespace
