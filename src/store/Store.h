@@ -7,6 +7,8 @@
 #include "model/Models.h"
 #include "store/DataFiles.h"
 #include "store/Notifications.h"
+#include "store/LabelReveal.h"
+#include "printing/Printing.h"
 #include "store/StoredLists.h"
 #include "store/Workflows.h"
 
@@ -345,6 +347,36 @@ public:
     // Tries the credentials against the service and stores them only when it accepts them.
     QCoro::Task<std::pair<bool, QString>> saveAndTest(Credentials credentials);
 
+    // --- journal and shipment history (StoreJournal.cpp) --------------------------------
+
+    // Ticks a journal entry as packed now, or takes the tick back; rewrites the journal.
+    void setPacked(qint64 entryId, bool packed);
+    // The pack code of the parcel the order was packed in; "" when it has none.
+    QString code(const Order& order) const;
+    // The history entries that match the query (trimmed of blanks and tabs, lower-cased,
+    // NFC) and were bought within the last `days` calendar days; newest addition first.
+    QList<Shipment> searchHistory(const QString& query, std::optional<int> days) const;
+    // Takes the service's shipments that the history lacks into it, page by page; reports in
+    // the status line.
+    QCoro::Task<void> importHistory();
+
+    // --- label purchase and printing (StorePrint.cpp) -----------------------------------
+
+    // The one key of the packing table: buys the current parcel's label (or prints its
+    // stored one again), stores, records and prints it; reports in the status line.
+    QCoro::Task<void> printCurrent();
+
+    // --- reprint, label reveal and test print (StoreReprint.cpp) ------------------------
+
+    // Prints a history entry's stored label again; never buys. Reports in the status line.
+    void reprint(const Shipment& shipment);
+    // Shows the entry's stored label in the file manager; a missing one in the status line.
+    void revealLabel(const Shipment& shipment);
+    // Prints the test label; "Testdruck gesendet." or the error's message.
+    QString testPrint(std::optional<PaperSize> size);
+    // Where labels are revealed (default: the session's file manager).
+    void setFileViewer(FileViewer* viewer);
+
 signals:
     // Some published value changed (coalesced: at most once per event-loop turn).
     void changed();
@@ -384,6 +416,22 @@ private:
     bool m_readingCredentials = false;
     // Loads that have ended, however they ended (tests wait for them).
     int m_loadsEnded = 0;
+
+    // --- label road: private part ------------------------------------------------------
+    friend struct LabelRoadTestAccess;
+    // Records a bought parcel: a journal entry with a new pack code (once per parcel id), a
+    // history entry with the label file's name (empty when none could be stored).
+    void addJournal(const Order& parcel, const ShippingProduct& product);
+    void addShipment(const Order& parcel, const ShippingProduct& product, const BBLabel& label,
+                     const QString& file);
+    // The label printer's settings from this store's settings.
+    PrintSettings labelPrintSettings() const;
+    // Whether the history holds a label bought here for the parcel (outside demo mode).
+    bool boughtHere(qint64 parcelId) const;
+    // Ends a run of printCurrent after a failure.
+    void failPrint(const Order& parcel, const std::optional<QString>& labelFile,
+                   const QString& text);
+    QPointer<FileViewer> m_fileViewer;
 
     // Published state (see the getters).
     Phase m_phase;

@@ -1,0 +1,208 @@
+// The journal of printed parcels and the shipment history: what a purchase adds to them, the
+// pack list's ticks, the search of the history page and the import from the service.
+#include "model/Dates.h"
+#include "model/Text.h"
+#include "store/Log.h"
+#include "store/Store.h"
+#include "store/WorkflowErrors.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <algorithm>
+
+namespace {
+
+// The name the journal and the history show for the parcel's recipient.
+QString recipientText(const Order& parcel) {
+    const QString name = parcel.address.name();
+    return name.isEmpty() ? parcel.address.company : name;
+}
+
+const JournalEntry* entryOf(const QList<JournalEntry>& journal, qint64 id) {
+    const auto it = std::find_if(journal.cbegin(), journal.cend(),
+                                 [id](const JournalEntry& entry) { return entry.id == id; });
+    return it == journal.cend() ? nullptr : &*it;
+}
+
+} // namespace
+
+void Store::addJournal(const Order& parcel, const ShippingProduct& product) {
+    if (entryOf(m_journal, parcel.id)) return;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QString today = Dates::dayKey(now);
+    qint64 seq = 0;
+    for (const JournalEntry& entry : std::as_const(m_journal)) {
+        if (entry.day == today) seq = std::max(seq, entry.seq);
+    }
+    ++seq;
+
+    JournalEntry entry;
+    entry.id = parcel.id;
+    entry.code = JournalEntry::makeCode(seq, now);
+    entry.day = today;
+    entry.seq = seq;
+    entry.number = parcel.number;
+    entry.shop = parcel.shop;
+    entry.recipient = recipientText(parcel);
+    entry.place = parcel.place();
+    entry.product = product.shortName();
+    for (const OrderItem& item : parcel.items) {
+        JournalItem line;
+        line.qty = Format::g(item.qty);
+        line.title = item.head();
+        line.detail = item.attrs.join(QStringLiteral(", "));
+        if (const auto url = image(item)) line.image = url->toString();
+        line.attrs = item.attrs;
+        line.sku = item.sku;
+        entry.items.append(line);
+    }
+    entry.notes = parcel.notes;
+    entry.boughtAt = now;
+    if (!parcel.mergedIds.isEmpty()) entry.mergedIds = parcel.mergedIds;
+    if (const auto envelope = packaging(parcel)) entry.envelope = envelope->name;
+
+    m_journal.append(std::move(entry));
+    markChanged();
+    saveJournal();
+}
+
+void Store::addShipment(const Order& parcel, const ShippingProduct& product, const BBLabel& label,
+                        const QString& file) {
+    const JournalEntry* entry = entryOf(m_journal, parcel.id);
+    Shipment shipment;
+    shipment.orderId = parcel.id;
+    shipment.number = parcel.number;
+    shipment.recipient = recipientText(parcel);
+    shipment.boughtAt = QDateTime::currentDateTimeUtc();
+    shipment.carrier = label.carrier;
+    shipment.productId = product.id;
+    shipment.productName = product.shortName();
+    shipment.shippingId = label.shippingId;
+    shipment.trackingUrl = label.trackingUrl;
+    shipment.labelFile = file.isEmpty() ? QString() : QFileInfo(file).fileName();
+    shipment.weightGrams = contentGrams(parcel);
+    shipment.code = entry ? entry->code : QString();
+    shipment.shop = parcel.shop;
+    QStringList lines;
+    for (const OrderItem& item : parcel.items)
+        lines.append(item.line());
+    shipment.items = lines;
+
+    QList<Shipment> history = m_history;
+    history.append(std::move(shipment));
+    setHistory(std::move(history));
+    saveHistory();
+}
+
+void Store::setPacked(qint64 entryId, bool packed) {
+    const auto it =
+        std::find_if(m_journal.begin(), m_journal.end(),
+                     [entryId](const JournalEntry& entry) { return entry.id == entryId; });
+    if (it == m_journal.end()) return;
+    if (packed)
+        it->packedAt = QDateTime::currentDateTimeUtc();
+    else
+        it->packedAt.reset();
+    markChanged();
+    saveJournal();
+}
+
+QString Store::code(const Order& order) const {
+    const JournalEntry* entry = entryOf(m_journal, labelOwner(order.id));
+    return entry ? entry->code : QString();
+}
+
+QList<Shipment> Store::searchHistory(const QString& query, std::optional<int> days) const {
+    const QString normalized = Shipment::normalizedQuery(query);
+    QDateTime since;
+    if (days) since = QDateTime::currentDateTime().addDays(-*days);
+    QList<Shipment> found;
+    for (qsizetype i = m_history.size() - 1; i >= 0; --i) {
+        const Shipment& shipment = m_history[i];
+        if (since.isValid() && shipment.boughtAt < since) continue;
+        if (i < m_searchIndex.size() && Shipment::matches(m_searchIndex[i], normalized))
+            found.append(shipment);
+    }
+    return found;
+}
+
+QCoro::Task<void> Store::importHistory() {
+    if (m_importing) co_return;
+    if (m_demo) {
+        setStatus(QStringLiteral("Demo: es wird nichts aus Billbee geladen."), false);
+        co_return;
+    }
+    if (!m_creds.isComplete()) {
+        setStatus(QStringLiteral("Dafür fehlen die Billbee-Zugangsdaten – bitte in den "
+                                 "Einstellungen hinterlegen."),
+                  true);
+        co_return;
+    }
+    m_importing = true;
+    markChanged();
+
+    QPointer<Store> self(this);
+    QSet<QString> known;
+    for (const Shipment& shipment : std::as_const(m_history)) {
+        if (shipment.shippingId && !shipment.shippingId->isEmpty())
+            known.insert(*shipment.shippingId);
+    }
+    QList<Shipment> found;
+    qint64 page = 1;
+    std::optional<QString> failure;
+    for (;;) {
+        setStatus(QStringLiteral("Lade Sendungen aus Billbee … (Seite ") + QString::number(page) +
+                      u')',
+                  false);
+        ShipmentPage answer;
+        try {
+            answer = co_await m_api->shipments(page, m_creds);
+        } catch (const std::exception& error) {
+            failure = userMessage(error);
+        } catch (...) {
+            failure = QStringLiteral("Unbekannter Fehler");
+        }
+        if (!self) co_return;
+        if (failure) break;
+        found += Shipment::newOnes(answer.items, known, m_products);
+        if (page >= answer.totalPages) break;
+        ++page;
+    }
+
+    // Purchases made while the pages came in are in the history already: what the service
+    // lists of them is not taken a second time.
+    QSet<QString> present;
+    for (const Shipment& shipment : std::as_const(m_history)) {
+        if (shipment.shippingId && !shipment.shippingId->isEmpty())
+            present.insert(*shipment.shippingId);
+    }
+    found.removeIf([&present](const Shipment& shipment) {
+        return shipment.shippingId && present.contains(*shipment.shippingId);
+    });
+
+    if (!found.isEmpty()) {
+        QList<Shipment> history = m_history;
+        history += found;
+        std::stable_sort(history.begin(), history.end(), [](const Shipment& a, const Shipment& b) {
+            return a.boughtAt < b.boughtAt;
+        });
+        setHistory(std::move(history));
+        saveHistory();
+        log(QStringLiteral("Historie importiert: ") + QString::number(found.size()) +
+            QStringLiteral(" Sendungen aus ") + QString::number(page) + QStringLiteral(" Seiten"));
+    }
+    const QString count = QString::number(found.size());
+    if (failure) {
+        QString text = QStringLiteral("Import abgebrochen: ") + *failure;
+        if (!found.isEmpty()) text += u' ' + count + QStringLiteral(" Sendungen sind übernommen.");
+        setStatus(text, true);
+    } else if (!found.isEmpty()) {
+        setStatus(count + QStringLiteral(" Sendungen aus Billbee übernommen – ohne Label, mit "
+                                         "Tracking-Link."),
+                  false);
+    } else {
+        setStatus(QStringLiteral("Billbee kennt keine Sendungen, die hier fehlen."), false);
+    }
+    m_importing = false;
+    markChanged();
+}

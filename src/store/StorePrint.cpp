@@ -1,0 +1,262 @@
+// The one-key road of a parcel: buy the label, store it, record it, print it.
+//
+// A label once bought is never bought again: the parcel is marked as printed as soon as a
+// label file is known, a printed parcel without its file is refused, and from the moment the
+// purchase answers until the journal and history hold it nothing here waits, so no reload
+// can see half a purchase.
+#include "store/Log.h"
+#include "store/Settings.h"
+#include "store/SettingsKeys.h"
+#include "store/Store.h"
+#include "store/WorkflowErrors.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QSaveFile>
+
+namespace {
+
+const QString noPrinter =
+    QStringLiteral("Kein Drucker eingerichtet. Bitte unter Einstellungen → Drucker auswählen.");
+const QString boughtPrefix = QStringLiteral("Label ist gekauft und gespeichert, aber: ");
+const QString printFile = QStringLiteral("_druck.pdf");
+
+// The parcel to select after this one: the next ready parcel, wrapping round once.
+std::optional<qint64> nextSelection(const QList<Order>& ready, qint64 parcelId) {
+    if (ready.isEmpty()) return std::nullopt;
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < ready.size() && at < 0; ++i) {
+        if (ready[i].id == parcelId) at = i;
+    }
+    if (at < 0) return ready.first().id;
+    if (at + 1 < ready.size()) return ready[at + 1].id;
+    for (const Order& order : ready) {
+        if (order.id != parcelId) return order.id;
+    }
+    return std::nullopt;
+}
+
+QString recipientText(const Order& parcel) {
+    const QString name = parcel.address.name();
+    return name.isEmpty() ? parcel.address.company : name;
+}
+
+QString orDash(const std::optional<QString>& value) {
+    return value ? *value : QStringLiteral("–");
+}
+
+// Writes the whole file or nothing; the error's text when it fails.
+std::optional<QString> writeWhole(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    if (file.write(bytes) != bytes.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return error;
+    }
+    if (!file.commit()) return file.errorString();
+    return std::nullopt;
+}
+
+} // namespace
+
+PrintSettings Store::labelPrintSettings() const {
+    PrintSettings settings;
+    settings.printer = m_settings->text(QStringLiteral("printer"));
+    settings.pageSize = m_settings->text(QStringLiteral("pageSize"));
+    settings.fitToPage = m_settings->flag(SettingsKeys::fitToPage, true);
+    settings.extra = m_settings->text(QStringLiteral("lpExtra"));
+    return settings;
+}
+
+bool Store::boughtHere(qint64 parcelId) const {
+    if (m_demo) return false;
+    const qint64 owner = labelOwner(parcelId);
+    return std::any_of(m_history.cbegin(), m_history.cend(),
+                       [owner](const Shipment& shipment) { return shipment.orderId == owner; });
+}
+
+void Store::failPrint(const Order& parcel, const std::optional<QString>& labelFile,
+                      const QString& text) {
+    if (labelFile) m_printed.insert(parcel.id);
+    m_status = text;
+    m_statusIsError = true;
+    m_lastCode.clear();
+    log(QStringLiteral("Fehler bei ") + parcel.number + QStringLiteral(": ") + text);
+    m_isPrinting = false;
+    markChanged();
+}
+
+QCoro::Task<void> Store::printCurrent() {
+    // 1.-3. Guards: nothing changes and nothing is said.
+    const std::optional<Order> current = this->current();
+    if (!current || m_isPrinting || m_isEditing || m_page != Page::orders) co_return;
+    const Order parcel = *current;
+    // A history entry of a label bought here counts as printed, also after a reload that
+    // found no file for it: such a parcel is refused below, never bought again.
+    const bool reprint = m_printed.contains(parcel.id) || boughtHere(parcel.id);
+    if (!reprint && !m_overrides.contains(parcel.id) && !blockReasons(parcel).isEmpty()) co_return;
+
+    // 4. From here on a second call ends at the guards.
+    m_isPrinting = true;
+    m_lastCode.clear();
+    markChanged();
+
+    // 5.-6.
+    std::optional<QString> labelFile = this->labelFile(labelOwner(parcel.id));
+    const std::optional<qint64> next = nextSelection(ready(), parcel.id);
+
+    // 7. Demo mode records the parcel and ends.
+    if (m_demo) {
+        const auto product = selectedProduct(parcel);
+        if (!product) {
+            m_isPrinting = false;
+            markChanged();
+            co_return;
+        }
+        if (!reprint) addJournal(parcel, *product);
+        m_printed.insert(parcel.id);
+        for (const qint64 id : parcel.mergedIds)
+            m_printed.insert(id);
+        m_lastCode = code(parcel);
+        if (!reprint && next) m_selection = next;
+        setStatus(QStringLiteral("Demo: nichts gekauft, nichts gedruckt"), false);
+        m_isPrinting = false;
+        markChanged();
+        co_return;
+    }
+
+    // 8.-9.
+    const PrintSettings printSettings = labelPrintSettings();
+    if (printSettings.printer.isEmpty() && !Printing::defaultPrinter()) {
+        failPrint(parcel, labelFile, noPrinter);
+        co_return;
+    }
+    if (reprint && !labelFile) {
+        failPrint(parcel, labelFile,
+                  QStringLiteral("Das gespeicherte Label fehlt. Zur Sicherheit wird nichts neu "
+                                 "gekauft – bitte in Billbee prüfen."));
+        co_return;
+    }
+
+    // 10. The purchase.
+    bool bought = false;
+    if (!labelFile) {
+        const auto product = selectedProduct(parcel);
+        if (!product) {
+            m_isPrinting = false;
+            markChanged();
+            co_return;
+        }
+        setStatus(QStringLiteral("Kaufe Label …"), false);
+        QPointer<Store> self(this);
+        std::optional<PurchasedLabel> purchase;
+        std::optional<QString> failure;
+        try {
+            purchase = co_await m_api->buyLabel(
+                parcel.id, *product, m_settings->flag(SettingsKeys::markShipped, true), m_creds);
+        } catch (const std::exception& error) {
+            failure = userMessage(error);
+        } catch (...) {
+            failure = QStringLiteral("Unbekannter Fehler beim Labelkauf.");
+        }
+        if (!self) co_return;
+        if (failure) {
+            failPrint(parcel, labelFile, *failure);
+            co_return;
+        }
+
+        // From the answer to the journal and the history nothing waits.
+        const BBLabel& label = purchase->label;
+        const QString name = Shipment::labelName(parcel.id, label.shippingId);
+        const QString path = labelsFolder() + u'/' + name;
+        log(QStringLiteral("Label gekauft: Bestellung ") + parcel.number + QStringLiteral(", ") +
+            product->name + QStringLiteral(", Sendung ") + orDash(label.shippingId) +
+            QStringLiteral(", Carrier ") + orDash(label.carrier) + QStringLiteral(", Tracking ") +
+            orDash(label.trackingUrl));
+        if (const auto writeError = writeWhole(path, purchase->pdf)) {
+            // The label is paid for: the parcel counts as printed and the history keeps its
+            // shipping id and tracking link, so the next Return refuses instead of buying.
+            const QString aside = QDir::temp().filePath(name);
+            if (const auto asideError = writeWhole(aside, purchase->pdf))
+                log(QStringLiteral("Label-PDF auch nicht in ") + aside +
+                    QStringLiteral(" abgelegt: ") + *asideError);
+            else
+                log(QStringLiteral("Label-PDF ersatzweise abgelegt: ") + aside);
+            addShipment(parcel, *product, label, QString());
+            failPrint(parcel, path,
+                      QStringLiteral("Label ist gekauft, aber das PDF konnte nicht gespeichert "
+                                     "werden: ") +
+                          *writeError);
+            co_return;
+        }
+        labelFile = path;
+        m_labelNames.insert(name);
+        addJournal(parcel, *product);
+        addShipment(parcel, *product, label, path);
+        m_rules.insert(parcel.ruleKey, product->id);
+        markChanged();
+        saveRules();
+        bought = true;
+    }
+
+    // 11. Print.
+    setStatus(QStringLiteral("Drucke …"), false);
+    const QString packCode = [&] {
+        for (const JournalEntry& entry : std::as_const(m_journal)) {
+            if (entry.id == parcel.id) return entry.code;
+        }
+        return QString();
+    }();
+    try {
+        QString file = *labelFile;
+        if (!packCode.isEmpty() && m_settings->flag(SettingsKeys::labelCode, true)) {
+            const QString copy = labelsFolder() + u'/' + printFile;
+            Printing::stamped(*labelFile, packCode, copy);
+            file = copy;
+        }
+        Printing::print(file, printSettings);
+    } catch (const std::exception& error) {
+        failPrint(parcel, labelFile, (bought ? boughtPrefix : QString()) + userMessage(error));
+        co_return;
+    }
+
+    // 12.
+    m_printed.insert(parcel.id);
+    for (const qint64 id : parcel.mergedIds)
+        m_printed.insert(id);
+    markChanged();
+
+    // 13. The other orders of a combined parcel, one request after the other.
+    QStringList failedNumbers;
+    if (bought && m_settings->flag(SettingsKeys::markShipped, true)) {
+        QPointer<Store> self(this);
+        for (const Order& member : mergedOrders(parcel)) {
+            bool failed = false;
+            try {
+                co_await m_api->setOrderState(member.id, 4, m_creds);
+            } catch (...) {
+                failed = true;
+            }
+            if (!self) co_return;
+            if (failed) failedNumbers.append(member.number);
+        }
+    }
+
+    // 14.-16.
+    m_lastCode = packCode;
+    if (bought && next) m_selection = next;
+    if (!failedNumbers.isEmpty()) {
+        m_status = QStringLiteral("Label gedruckt. Nicht auf „versendet“ gesetzt: ") +
+                   failedNumbers.join(QStringLiteral(", ")) +
+                   QStringLiteral(" – bitte in Billbee nachholen.");
+        m_statusIsError = true;
+    } else {
+        setStatus(recipientText(parcel) + QStringLiteral(": ") +
+                      (bought ? QStringLiteral("Label gekauft und gedruckt")
+                              : QStringLiteral("Nachdruck (kein neues Porto)")),
+                  false);
+    }
+    m_isPrinting = false;
+    markChanged();
+}

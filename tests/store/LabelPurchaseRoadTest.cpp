@@ -1,0 +1,430 @@
+#include "LabelRoadFixture.h"
+
+using namespace wf;
+using Access = LabelRoadTestAccess;
+
+namespace {
+
+QString today() {
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QList<WireOrder> threeOrders() {
+    QList<WireOrder> orders;
+    for (const qint64 id : {1, 2, 3}) {
+        WireOrder order = wireOrder(id, QStringLiteral("2026-03-01T1%1:00:00").arg(id));
+        order.productIds = {100 + id};
+        orders.append(order);
+    }
+    return orders;
+}
+
+} // namespace
+
+TEST_F(LabelRoadTest, ThePurchaseStoresRecordsLearnsPrintsAndMovesOn) {
+    Store& s = prepare(threeOrders());
+    s.setSelection(2);
+    fake.answer("POST", road::purchasePath,
+                fake::Reply::json(road::purchaseAnswer("S-2", "DHL", "https://track.example/S-2")));
+
+    printNow();
+
+    ASSERT_EQ(purchases(), 1);
+    const QJsonObject body = fake.requests().last().json().object();
+    EXPECT_EQ(body.value("OrderId").toInteger(), 2);
+    EXPECT_EQ(body.value("ChangeStateToSend").toBool(), true);
+
+    // The PDF as bought, under its name in the labels folder.
+    QFile label(labelPath("2-S2.pdf"));
+    ASSERT_TRUE(label.open(QIODevice::ReadOnly));
+    EXPECT_EQ(label.readAll(), road::labelPdf());
+
+    // Journal, history and rule, each in memory and on disk.
+    ASSERT_EQ(s.journal().size(), 1);
+    const JournalEntry& entry = s.journal().first();
+    EXPECT_EQ(entry.id, 2);
+    EXPECT_EQ(entry.day, today());
+    EXPECT_EQ(entry.code, JournalEntry::makeCode(1, QDateTime::currentDateTime()));
+    ASSERT_EQ(s.history().size(), 1);
+    const Shipment& shipment = s.history().first();
+    EXPECT_EQ(shipment.orderId, 2);
+    EXPECT_EQ(shipment.labelFile, "2-S2.pdf");
+    EXPECT_EQ(shipment.shippingId, "S-2");
+    EXPECT_EQ(shipment.trackingUrl, "https://track.example/S-2");
+    EXPECT_EQ(shipment.code, entry.code);
+    EXPECT_EQ(s.searchIndex().size(), 1);
+    EXPECT_EQ(s.rules().value(s.orders()[1].ruleKey), "1:10");
+    EXPECT_EQ(Shipment::decodeList(readFile("brunsel.json")).size(), 1);
+    EXPECT_EQ(JournalEntry::decodeList(readFile("journal.json")).size(), 1);
+    EXPECT_TRUE(readFile("regeln.json").contains("1:10"));
+
+    // Printed from the stamped copy.
+    EXPECT_EQ(jobName(lastJob()), "_druck.pdf");
+    EXPECT_TRUE(road::pdfText(labelPath("_druck.pdf")).contains(entry.code));
+
+    EXPECT_EQ(s.printed(), (QSet<qint64>{2}));
+    EXPECT_EQ(s.selection(), std::optional<qint64>(3));
+    EXPECT_EQ(s.status(), "Anna Berger: Label gekauft und gedruckt");
+    EXPECT_FALSE(s.statusIsError());
+    EXPECT_EQ(s.lastCode(), entry.code);
+    EXPECT_FALSE(s.isPrinting());
+    EXPECT_EQ(logCount("Label gekauft: Bestellung #2, Brief 0 - 20g - 0,95€, Sendung S-2, Carrier "
+                       "DHL, Tracking https://track.example/S-2"),
+              1);
+
+    // The same parcel again prints its stored label: no purchase, no move, no state change.
+    s.setSelection(2);
+    const int jobBefore = lastJob();
+    printNow();
+    EXPECT_EQ(purchases(), 1);
+    EXPECT_GT(lastJob(), jobBefore);
+    EXPECT_EQ(s.selection(), std::optional<qint64>(2));
+    EXPECT_EQ(s.status(), "Anna Berger: Nachdruck (kein neues Porto)");
+    EXPECT_EQ(s.journal().size(), 1);
+    EXPECT_EQ(s.history().size(), 1);
+    EXPECT_EQ(count("PUT", "/orders/2/orderstate"), 0);
+}
+
+TEST_F(LabelRoadTest, TheNextSelectionFollowsTheReadyList) {
+    // Ready A, B, C: C selects A; then A with B and C... printed, A alone keeps A.
+    Store& s = prepare(threeOrders());
+    settings->setFlag(QStringLiteral("labelCode"), false);
+    const struct {
+        qint64 print;
+        qint64 next;
+    } steps[] = {{3, 1}, {2, 1}, {1, 1}};
+    int n = 0;
+    for (const auto& step : steps) {
+        buy(QStringLiteral("N%1").arg(++n));
+        s.setSelection(step.print);
+        printNow();
+        EXPECT_EQ(s.selection(), std::optional<qint64>(step.next)) << step.print;
+    }
+    EXPECT_EQ(purchases(), 3);
+
+    // A parcel that is not ready (put back for today) selects the first ready one.
+    Store& t = prepare(threeOrders());
+    t.setDeferred(t.orders()[2], true);
+    t.setSelection(3);
+    buy("D1");
+    printNow();
+    EXPECT_EQ(t.selection(), std::optional<qint64>(1));
+}
+
+TEST_F(LabelRoadTest, ASecondPressDuringThePurchaseBuysNothing) {
+    Store& s = prepare(threeOrders());
+    s.setSelection(1);
+    fake.answer("POST", road::purchasePath,
+                fake::Reply::json(road::purchaseAnswer("S-1")).delayed(400));
+
+    auto first = s.printCurrent();
+    EXPECT_TRUE(s.isPrinting()); // before the first suspension
+    EXPECT_EQ(s.status(), "Kaufe Label …");
+    run(s.printCurrent()); // ends at once
+    run(std::move(first));
+
+    EXPECT_EQ(purchases(), 1);
+    EXPECT_EQ(s.journal().size(), 1);
+    EXPECT_EQ(s.history().size(), 1);
+    EXPECT_FALSE(s.isPrinting());
+}
+
+TEST_F(LabelRoadTest, AReloadDuringThePurchaseSeesNoHalfPurchase) {
+    Store& s = prepare(threeOrders());
+    s.setSelection(1);
+    fake.answer("POST", road::purchasePath,
+                fake::Reply::json(road::purchaseAnswer("S-1")).delayed(600));
+
+    auto printing = s.printCurrent();
+    reloadAndWait(); // ends while the purchase is awaited
+    EXPECT_TRUE(s.isPrinting());
+    EXPECT_TRUE(s.printed().isEmpty());
+    run(std::move(printing));
+
+    EXPECT_EQ(s.printed(), (QSet<qint64>{1}));
+    EXPECT_EQ(s.selection(), std::optional<qint64>(2));
+    reloadAndWait(); // the next load finds the label
+    EXPECT_EQ(s.printed(), (QSet<qint64>{1}));
+    s.setSelection(1);
+    printNow();
+    EXPECT_EQ(purchases(), 1);
+    EXPECT_EQ(s.status(), "Anna Berger: Nachdruck (kein neues Porto)");
+}
+
+TEST_F(LabelRoadTest, GuardsEndTheRunSilently) {
+    WireOrder noStreet = wireOrder(4);
+    noStreet.street.clear();
+    Store& s = prepare({wireOrder(1), noStreet});
+    s.setStatus("vorher", false);
+
+    // Editing, another page, no selection.
+    s.setSelection(1);
+    s.setEditing(true);
+    printNow();
+    s.setEditing(false);
+    s.setPage(Store::Page::history);
+    printNow();
+    s.setPage(Store::Page::orders);
+    s.setSelection(std::nullopt);
+    printNow();
+    // An address problem the seller has not released.
+    s.setSelection(4);
+    printNow();
+    EXPECT_EQ(purchases(), 0);
+    EXPECT_EQ(s.status(), "vorher");
+    EXPECT_FALSE(s.isPrinting());
+
+    // Released, it is bought.
+    s.setOverrides({4});
+    buy("S-4");
+    printNow();
+    EXPECT_EQ(purchases(), 1);
+    EXPECT_TRUE(s.printed().contains(4));
+
+    // No product for the parcel: nothing bought, the shown pack code goes.
+    s.setChosen({{1, "9:99"}});
+    s.setSelection(1);
+    Access::lastCode(s) = "MO-1";
+    printNow();
+    EXPECT_EQ(purchases(), 1);
+    EXPECT_EQ(s.lastCode(), "");
+    EXPECT_FALSE(s.isPrinting());
+    EXPECT_EQ(s.status(), "Anna Berger: Label gekauft und gedruckt");
+}
+
+TEST_F(LabelRoadTest, FailuresBeforeAndDuringThePurchase) {
+    Store& s = prepare(threeOrders());
+    s.setSelection(1);
+
+    // No printer anywhere: refused before buying, for new parcels and reprints alike.
+    {
+        road::NoScheduler noScheduler;
+        settings->setText("printer", "");
+        printNow();
+        EXPECT_EQ(s.status(), road::noPrinter);
+        EXPECT_TRUE(s.statusIsError());
+        Access::printed(s).insert(2);
+        s.setSelection(2);
+        printNow();
+        EXPECT_EQ(s.status(), road::noPrinter);
+        EXPECT_EQ(purchases(), 0);
+        EXPECT_EQ(s.printed(), (QSet<qint64>{2})); // no stored label: nothing added
+    }
+    settings->setText("printer", queueName);
+
+    // A printed parcel without its file is refused.
+    printNow();
+    EXPECT_EQ(s.status(), "Das gespeicherte Label fehlt. Zur Sicherheit wird nichts neu gekauft "
+                          "– bitte in Billbee prüfen.");
+    EXPECT_TRUE(s.statusIsError());
+    EXPECT_EQ(purchases(), 0);
+
+    // The service refuses the purchase: its message alone, nothing recorded.
+    s.setSelection(1);
+    fake.answer("POST", road::purchasePath,
+                fake::Reply::json(R"({"ErrorMessage":"Kein Guthaben"})"));
+    Access::lastCode(s) = "MO-1";
+    printNow();
+    EXPECT_EQ(s.status(), "Kein Guthaben");
+    EXPECT_TRUE(s.statusIsError());
+    EXPECT_EQ(s.lastCode(), "");
+    EXPECT_FALSE(s.printed().contains(1));
+    EXPECT_TRUE(s.journal().isEmpty());
+    EXPECT_TRUE(s.history().isEmpty());
+    EXPECT_EQ(s.selection(), std::optional<qint64>(1));
+    EXPECT_FALSE(s.isPrinting());
+    EXPECT_EQ(logCount("Fehler bei #1: Kein Guthaben"), 1);
+}
+
+TEST_F(LabelRoadTest, ALabelWhosePdfCannotBeStoredIsNeverBoughtAgain) {
+    Store& s = prepare(threeOrders());
+    s.setSelection(1);
+    // Where the labels folder should be lies a file: no PDF can be written there.
+    QDir(dataFile("labels")).removeRecursively();
+    writeFile("labels", "kein Ordner");
+    QFile::remove(QDir::temp().filePath("1-S1.pdf"));
+    fake.answer("POST", road::purchasePath,
+                fake::Reply::json(road::purchaseAnswer("S-1", "DHL", "https://track.example/1")));
+
+    printNow();
+
+    EXPECT_TRUE(
+        s.status().startsWith("Label ist gekauft, aber das PDF konnte nicht gespeichert werden: "))
+        << qPrintable(s.status());
+    EXPECT_TRUE(s.statusIsError());
+    EXPECT_EQ(s.printed(), (QSet<qint64>{1}));
+    ASSERT_EQ(s.history().size(), 1);
+    EXPECT_EQ(s.history().first().shippingId, "S-1");
+    EXPECT_EQ(s.history().first().trackingUrl, "https://track.example/1");
+    EXPECT_EQ(s.history().first().labelFile, "");
+    EXPECT_EQ(Shipment::decodeList(readFile("brunsel.json")).size(), 1);
+    // The bytes are kept aside, and the log says where.
+    const QString aside = QDir::temp().filePath("1-S1.pdf");
+    QFile kept(aside);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), road::labelPdf());
+    kept.remove();
+    EXPECT_EQ(logCount("Label-PDF ersatzweise abgelegt: " + aside), 1);
+    EXPECT_EQ(s.selection(), std::optional<qint64>(1));
+
+    // The next Return refuses; so does one after a reload, which finds no label file.
+    const QString refusal = "Das gespeicherte Label fehlt. Zur Sicherheit wird nichts neu "
+                            "gekauft – bitte in Billbee prüfen.";
+    printNow();
+    EXPECT_EQ(s.status(), refusal);
+    reloadAndWait();
+    s.setSelection(1);
+    printNow();
+    EXPECT_EQ(s.status(), refusal);
+    EXPECT_EQ(purchases(), 1);
+}
+
+TEST_F(LabelRoadTest, PrintFailuresKeepThePurchase) {
+    Store& s = prepare(threeOrders());
+    s.setSelection(1);
+    settings->setText("printer", "gibt-es-nicht");
+    buy("S-1");
+    printNow();
+    EXPECT_TRUE(
+        s.status().startsWith("Label ist gekauft und gespeichert, aber: Druck fehlgeschlagen: "))
+        << qPrintable(s.status());
+    EXPECT_TRUE(s.statusIsError());
+    EXPECT_EQ(s.printed(), (QSet<qint64>{1}));
+    EXPECT_EQ(s.journal().size(), 1);
+    EXPECT_EQ(s.history().size(), 1);
+    EXPECT_EQ(s.selection(), std::optional<qint64>(1));
+    EXPECT_EQ(s.lastCode(), "");
+
+    // A stored label that cannot be stamped: the message without prefix, still printed-marked.
+    settings->setText("printer", queueName);
+    writeFile("labels/2-X.pdf", "kein PDF");
+    Access::labelNames(s).insert("2-X.pdf");
+    JournalEntry entry;
+    entry.id = 2;
+    entry.code = "MO-9";
+    entry.boughtAt = QDateTime::currentDateTimeUtc();
+    Access::journal(s).append(entry);
+    s.setSelection(2);
+    printNow();
+    EXPECT_EQ(s.status(), "Label-PDF ist nicht lesbar.");
+    EXPECT_TRUE(s.printed().contains(2));
+    EXPECT_EQ(purchases(), 1);
+}
+
+TEST_F(LabelRoadTest, CombinedOrdersAreSetShippedOneAfterTheOther) {
+    Store& s = prepare(threeOrders());
+    s.combine(s.orders()[0]);
+    s.setChosen({{1, "1:10"}});
+    s.setSelection(1);
+    buy("C-1");
+    fake.answer("PUT", "/orders/2/orderstate", fake::Reply::json("{}", 500));
+    fake.answer("PUT", "/orders/3/orderstate", fake::Reply::json("{}", 500));
+    printNow();
+
+    EXPECT_EQ(s.status(), "Label gedruckt. Nicht auf „versendet“ gesetzt: #2, #3 – bitte in "
+                          "Billbee nachholen.");
+    EXPECT_TRUE(s.statusIsError());
+    ASSERT_EQ(s.journal().size(), 1);
+    EXPECT_EQ(s.lastCode(), s.journal().first().code);
+    EXPECT_EQ(s.journal().first().mergedIds, (QList<qint64>{2, 3}));
+    EXPECT_EQ(s.printed(), (QSet<qint64>{1, 2, 3}));
+    QStringList writes;
+    for (const fake::Request& r : fake.requests()) {
+        if (r.method == "PUT") writes.append(r.path + u' ' + QString::fromUtf8(r.body));
+    }
+    EXPECT_EQ(writes, (QStringList{R"(/orders/2/orderstate {"NewStateId":4})",
+                                   R"(/orders/3/orderstate {"NewStateId":4})"}));
+    EXPECT_EQ(purchases(), 1);
+    // Any member's code is the parcel's.
+    EXPECT_EQ(s.code(s.orders()[2]), s.journal().first().code);
+
+    // Only one fails: only its number. With markShipped off nothing is sent at all.
+    Store& t = prepare(threeOrders());
+    t.combine(t.orders()[0]);
+    t.setChosen({{1, "1:10"}});
+    t.setSelection(1);
+    fake.reset();
+    serve(threeOrders());
+    buy("C-2");
+    fake.answer("PUT", "/orders/2/orderstate", fake::Reply::json("{}", 200));
+    fake.answer("PUT", "/orders/3/orderstate", fake::Reply::json("{}", 500));
+    printNow();
+    EXPECT_EQ(t.status(), "Label gedruckt. Nicht auf „versendet“ gesetzt: #3 – bitte in Billbee "
+                          "nachholen.");
+
+    Store& u = prepare(threeOrders());
+    u.combine(u.orders()[0]);
+    u.setChosen({{1, "1:10"}});
+    u.setSelection(1);
+    settings->setFlag("markShipped", false);
+    fake.reset();
+    serve(threeOrders());
+    buy("C-3");
+    printNow();
+    EXPECT_EQ(count("PUT", "/orders/2/orderstate") + count("PUT", "/orders/3/orderstate"), 0);
+    EXPECT_EQ(fake.requests().last().json().object().value("ChangeStateToSend").toBool(), false);
+    EXPECT_EQ(u.status(), "Anna Berger: Label gekauft und gedruckt");
+}
+
+TEST_F(LabelRoadTest, TheRecipientIsTheCompanyWhenNoNameIsGiven) {
+    WireOrder company = wireOrder(1);
+    company.firstName.clear();
+    company.lastName.clear();
+    company.company = "Werkstatt GmbH";
+    Store& s = prepare({company});
+    settings->setFlag(QStringLiteral("labelCode"), false);
+    s.setSelection(1);
+    buy("W-1");
+    printNow();
+    EXPECT_EQ(s.status(), "Werkstatt GmbH: Label gekauft und gedruckt");
+    // Unstamped with labelCode off: the label file itself is printed.
+    EXPECT_EQ(jobName(lastJob()), "1-W1.pdf");
+    EXPECT_FALSE(QFile::exists(labelPath("_druck.pdf")));
+}
+
+TEST_F(LabelRoadTest, AParcelWhoseLabelIsFoundThroughItsOwnerIsPrintedAgain) {
+    Store& s = prepare(threeOrders());
+    writeFile("labels/1-A.pdf", road::labelPdf());
+    Access::labelNames(s).insert("1-A.pdf");
+    JournalEntry entry;
+    entry.id = 1;
+    entry.code = "MO-4";
+    entry.mergedIds = QList<qint64>{2};
+    entry.boughtAt = QDateTime::currentDateTimeUtc();
+    Access::journal(s).append(entry);
+    s.setSelection(2);
+    printNow();
+    EXPECT_EQ(purchases(), 0);
+    EXPECT_EQ(s.status(), "Anna Berger: Nachdruck (kein neues Porto)");
+    EXPECT_TRUE(s.printed().contains(2));
+    EXPECT_EQ(s.selection(), std::optional<qint64>(2));
+    // Order 2 has no journal entry of its own: printed unstamped, no code shown.
+    EXPECT_EQ(jobName(lastJob()), "1-A.pdf");
+    EXPECT_EQ(s.lastCode(), "");
+}
+
+TEST_F(LabelRoadTest, DemoModeRecordsWithoutBuyingOrPrinting) {
+    road::NoScheduler noScheduler; // no printer needed
+    Store& s = make({QStringLiteral("--demo")});
+    s.start();
+    ASSERT_TRUE(waitForLoads(1));
+    ASSERT_TRUE(s.selection());
+    const qint64 first = *s.selection();
+    s.setChosen({{first, "1:10"}});
+    printNow();
+    EXPECT_EQ(s.status(), "Demo: nichts gekauft, nichts gedruckt");
+    EXPECT_FALSE(s.statusIsError());
+    ASSERT_EQ(s.journal().size(), 1);
+    EXPECT_EQ(s.lastCode(), s.journal().first().code);
+    EXPECT_TRUE(s.printed().contains(first));
+    EXPECT_NE(s.selection(), std::optional<qint64>(first));
+    EXPECT_TRUE(QFile::exists(dataFile("journal-demo.json")));
+    EXPECT_TRUE(s.history().isEmpty());
+
+    // Again: a reprint adds nothing and stays.
+    s.setSelection(first);
+    printNow();
+    EXPECT_EQ(s.journal().size(), 1);
+    EXPECT_EQ(s.selection(), std::optional<qint64>(first));
+    EXPECT_EQ(purchases(), 0);
+}

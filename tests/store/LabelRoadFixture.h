@@ -1,0 +1,146 @@
+#pragma once
+
+#include "WorkflowFixture.h"
+#include "printing/CupsQueues.h"
+#include "printing/Printing.h"
+
+#include <QProcess>
+#include <QTemporaryFile>
+
+// Reaches the label road's own parts and the state a test sets up directly.
+struct LabelRoadTestAccess {
+    static QSet<qint64>& printed(Store& s) { return s.m_printed; }
+    static QList<JournalEntry>& journal(Store& s) { return s.m_journal; }
+    static QSet<QString>& labelNames(Store& s) { return s.m_labelNames; }
+    static QString& lastCode(Store& s) { return s.m_lastCode; }
+    static QList<ShippingProduct>& products(Store& s) { return s.m_products; }
+    static QHash<qint64, QUrl>& images(Store& s) { return s.m_images; }
+    static void addJournal(Store& s, const Order& parcel, const ShippingProduct& product) {
+        s.addJournal(parcel, product);
+    }
+    static void addShipment(Store& s, const Order& parcel, const ShippingProduct& product,
+                            const BBLabel& label, const QString& file) {
+        s.addShipment(parcel, product, label, file);
+    }
+};
+
+namespace road {
+
+inline const QString purchasePath = QStringLiteral("/shipment/shipwithlabel");
+inline const QString noPrinter =
+    QStringLiteral("Kein Drucker eingerichtet. Bitte unter Einstellungen → Drucker auswählen.");
+
+// A real one-page PDF, as a label from the service would be.
+inline QByteArray labelPdf() {
+    static const QByteArray bytes = [] {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("label.pdf"));
+        Printing::testPDF(std::nullopt, path);
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+    return bytes;
+}
+
+// The service's answer to a purchase.
+inline QByteArray purchaseAnswer(const QString& shippingId, const QString& carrier = "DHL",
+                                 const QString& tracking = {}) {
+    QJsonObject data{{"LabelDataPdf", QString::fromLatin1(labelPdf().toBase64())},
+                     {"ShippingId", shippingId},
+                     {"Carrier", carrier}};
+    if (!tracking.isEmpty()) data.insert("TrackingUrl", tracking);
+    return QJsonDocument(QJsonObject{{"Data", data}}).toJson(QJsonDocument::Compact);
+}
+
+// The text of a PDF as pdftotext reads it.
+inline QString pdfText(const QString& path) {
+    QProcess process;
+    process.start(QStringLiteral("/usr/bin/pdftotext"), {path, QStringLiteral("-")});
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Points the print tools at a scheduler that is not there, for as long as it lives.
+struct NoScheduler {
+    QByteArray saved = qgetenv("CUPS_SERVER");
+    NoScheduler() { qputenv("CUPS_SERVER", "/nonexistent/cups.sock"); }
+    ~NoScheduler() { qputenv("CUPS_SERVER", saved); }
+};
+
+} // namespace road
+
+// The workflow store, with the paths of its labels.
+class LabelStoreTest : public WorkflowTest {
+protected:
+    QString labelPath(const QString& name) const { return dataFile("labels/" + name); }
+};
+
+// The workflow store with a print queue of its own on the private CUPS scheduler (a copy of
+// the label queue), so that the jobs of this program are never mixed with another's.
+class LabelRoadTest : public LabelStoreTest {
+protected:
+    static void SetUpTestSuite() {
+        if (CupsQueues::labelQueue().isEmpty()) return;
+        queueName = QStringLiteral("stapelmaus-road-%1").arg(QCoreApplication::applicationPid());
+        const QString dir = qEnvironmentVariable("STAPELMAUS_CUPS_DIR");
+        QProcess lpadmin;
+        lpadmin.start(QStringLiteral("/usr/sbin/lpadmin"),
+                      {QStringLiteral("-p"), queueName, QStringLiteral("-E"), QStringLiteral("-v"),
+                       QStringLiteral("file://") + dir + QStringLiteral("/out/") + queueName +
+                           QStringLiteral(".out"),
+                       QStringLiteral("-P"),
+                       dir + QStringLiteral("/etc/ppd/") + CupsQueues::labelQueue() +
+                           QStringLiteral(".ppd")});
+        lpadmin.waitForFinished(60000);
+        if (lpadmin.exitCode() != 0) queueName.clear();
+    }
+
+    static void TearDownTestSuite() {
+        if (queueName.isEmpty()) return;
+        QProcess::execute(QStringLiteral("/usr/sbin/lpadmin"), {QStringLiteral("-x"), queueName});
+    }
+
+    void SetUp() override {
+        ASSERT_FALSE(queueName.isEmpty()) << qPrintable(CupsQueues::missingSchedulerHint());
+    }
+
+    // A signed-in store with the orders loaded, the first product chosen for each and this
+    // program's queue as the label printer.
+    Store& prepare(const QList<wf::WireOrder>& orders, const QStringList& arguments = {}) {
+        serve(orders);
+        Store& s = makeSignedIn(arguments);
+        reloadAndWait();
+        QHash<qint64, QString> chosen;
+        for (const wf::WireOrder& o : orders)
+            chosen.insert(o.id, QStringLiteral("1:10"));
+        s.setChosen(chosen);
+        settings->setText(QStringLiteral("printer"), queueName);
+        return s;
+    }
+
+    void buy(const QString& shippingId) {
+        fake.answer("POST", road::purchasePath,
+                    fake::Reply::json(road::purchaseAnswer(shippingId)));
+    }
+
+    void printNow() { run(store->printCurrent()); }
+
+    int purchases() const { return count(QStringLiteral("POST"), road::purchasePath); }
+
+    int count(const QString& method, const QString& path) const {
+        int n = 0;
+        for (const fake::Request& r : fake.requests())
+            n += (r.method == method && r.path == path) ? 1 : 0;
+        return n;
+    }
+
+    // The newest finished job of this program's queue (0 when none).
+    static int lastJob() { return CupsQueues::settledJob(queueName); }
+    // The name of the file a job printed.
+    static QString jobName(int job) {
+        return CupsQueues::jobAttributes(job).value(QStringLiteral("document-name-supplied"));
+    }
+
+    static inline QString queueName;
+};
