@@ -357,11 +357,23 @@ private:
     }
 };
 
+// Needs escaping in a JSON string: the quote, the backslash and the control characters.
+bool needsEscape(uchar c) {
+    return c == '"' || c == '\\' || c < 0x20;
+}
+
 void writeString(QByteArray& out, const QString& text) {
     out.append('"');
     const QByteArray utf8 = text.toUtf8();
-    for (const char ch : utf8) {
-        const uchar c = uchar(ch);
+    const char* data = utf8.constData();
+    const qsizetype size = utf8.size();
+    qsizetype runStart = 0;
+    // Histories run to megabytes: copy the long unescaped runs whole.
+    for (qsizetype i = 0; i < size; ++i) {
+        const uchar c = uchar(data[i]);
+        if (!needsEscape(c)) continue;
+        out.append(data + runStart, i - runStart);
+        runStart = i + 1;
         switch (c) {
         case '"':
             out.append("\\\"");
@@ -384,23 +396,21 @@ void writeString(QByteArray& out, const QString& text) {
         case '\f':
             out.append("\\f");
             break;
-        default:
-            if (c < 0x20) {
-                static const char hex[] = "0123456789abcdef";
-                out.append("\\u00");
-                out.append(hex[c >> 4]);
-                out.append(hex[c & 15]);
-            } else {
-                out.append(ch);
-            }
+        default: {
+            static const char hex[] = "0123456789abcdef";
+            out.append("\\u00");
+            out.append(hex[c >> 4]);
+            out.append(hex[c & 15]);
+        }
         }
     }
+    out.append(data + runStart, size - runStart);
     out.append('"');
 }
 
 void newline(QByteArray& out, int indent) {
     out.append('\n');
-    out.append(QByteArray(indent * 2, ' '));
+    out.append(qsizetype(indent) * 2, ' ');
 }
 
 void write(QByteArray& out, const JsonValue& value, bool pretty, bool sortKeys, int indent) {
