@@ -47,6 +47,10 @@ void StartupToShownMainWindow(benchmark::State& state) {
     for (auto _ : state) {
         QTemporaryDir home;
         QDir(home.path()).mkpath(QStringLiteral("run"));
+        // The runtime folder counts only when it is private to its owner.
+        QFile::setPermissions(home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner |
+                                                                        QFileDevice::WriteOwner |
+                                                                        QFileDevice::ExeOwner);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
