@@ -12,6 +12,8 @@
 #include "diagnostics/Demo.h"
 #endif
 #ifdef STAPELMAUS_WITH_DIAGNOSTICS
+#include "diagnostics/CrashReporter.h"
+#include "diagnostics/CrashWriter.h"
 #include "diagnostics/SelfTest.h"
 #endif
 #ifdef STAPELMAUS_WITH_STORE
@@ -52,10 +54,25 @@ StapelmausApp::Parts builtSceneParts() {
     auto store = std::make_shared<std::unique_ptr<Store>>();
     parts.buildState = [store] { *store = std::make_unique<Store>(); };
     parts.mainShown = [store] { (*store)->start(); };
+#endif
     parts.installedStart = [](AppDelegate& delegate) {
+#ifdef STAPELMAUS_WITH_DIAGNOSTICS
+        CrashReporter::shared().start();
+#endif
+#ifdef STAPELMAUS_WITH_STORE
         QObject::connect(&DesktopNotifications::shared(), &DesktopNotifications::clicked, &delegate,
                          &AppDelegate::notificationClicked);
-    };
+#else
+        Q_UNUSED(delegate);
 #endif
+    };
     return parts;
+}
+
+void installCrashReports(const QString& version) {
+#ifdef STAPELMAUS_WITH_DIAGNOSTICS
+    CrashWriter::install(version);
+#else
+    Q_UNUSED(version);
+#endif
 }

@@ -22,6 +22,7 @@ QStringList argumentList(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    installCrashReports(QStringLiteral(STAPELMAUS_VERSION));
     const QStringList arguments = argumentList(argc, argv);
     const CommandLine::Plan plan = CommandLine::parse(arguments);
 
