@@ -1,0 +1,227 @@
+#include "client/AppError.h"
+#include "client/Billbee.h"
+#include "diagnostics/Probes.h"
+#include "model/Models.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+const QString historyName = QStringLiteral("brunsel.json");
+const QString backupSuffix = QStringLiteral(".vor-abgleich");
+constexpr qint64 windowLeadSeconds = 1'814'400;
+constexpr qint64 defaultCount = 20;
+constexpr int maxListedEntries = 50;
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Historie nicht lesbar (") + QFileInfo(path).fileName() +
+                       QStringLiteral("): ") + file.errorString());
+    return file.readAll();
+}
+
+QList<Shipment> readHistory(const QString& path) {
+    try {
+        return Shipment::decodeList(readFile(path));
+    } catch (const DecodingError& error) {
+        throw AppError(QStringLiteral("Historie nicht lesbar (") + QFileInfo(path).fileName() +
+                       QStringLiteral("): ") + QString::fromUtf8(error.what()));
+    }
+}
+
+// Replaces the file in one step: a failed write leaves the old one.
+void writeAtomically(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw AppError(QFileInfo(path).fileName() +
+                       QStringLiteral(" konnte nicht geschrieben werden: ") + file.errorString());
+}
+
+QString recipientOf(const Order& order) {
+    const QString name = order.address.name();
+    return name.isEmpty() ? order.address.company : name;
+}
+
+using ShippingIndex = QHash<QString, BBOrder>;
+
+ShippingIndex indexByShippingId(const QList<BBOrder>& orders) {
+    ShippingIndex index;
+    for (const BBOrder& order : orders) {
+        const auto refs = lenientValue(order.shippingIds);
+        if (!refs) continue;
+        for (const BBOrder::ShippingRef& ref : *refs) {
+            if (ref.shippingId && !ref.shippingId->isEmpty()) index.insert(*ref.shippingId, order);
+        }
+    }
+    return index;
+}
+
+// What an imported entry lacks, taken from its order; entries with a number stay as they are.
+Shipment backFilled(const Shipment& entry, const ShippingIndex& index,
+                    const QList<ShippingProduct>& products, int& filled) {
+    if (!entry.number.isEmpty() || !entry.shippingId || entry.shippingId->isEmpty() ||
+        !index.contains(*entry.shippingId))
+        return entry;
+    ++filled;
+    const Order order(index.value(*entry.shippingId));
+    const auto product = ShippingProduct::matching(products, entry.productId);
+    Shipment result = entry;
+    result.orderId = order.id;
+    result.number = order.number;
+    result.recipient = recipientOf(order);
+    if (!entry.carrier || entry.carrier->isEmpty())
+        result.carrier = product ? std::optional<QString>(product->provider) : std::nullopt;
+    if (entry.productName.isEmpty())
+        result.productName = product ? product->shortName() : QString();
+    if (!entry.weightGrams) result.weightGrams = order.weightGrams;
+    result.shop = order.shop;
+    QStringList lines;
+    for (const OrderItem& item : order.items)
+        lines << item.line();
+    result.items = lines;
+    return result;
+}
+
+QCoro::Task<int> probe(qint64 count, bool write, ProbeSetup setup) {
+    const auto& say = setup.say;
+    const std::optional<Credentials> credentials = co_await setup.credentials();
+    if (!credentials || !credentials->isComplete()) {
+        say(QStringLiteral(
+            "Keine Zugangsdaten im Schlüsselbund – bitte in den Einstellungen anmelden."));
+        co_return 1;
+    }
+    const QString historyPath = setup.dataFolder + u'/' + historyName;
+    const QList<Shipment> history = readHistory(historyPath);
+    QList<Shipment> sorted = history;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Shipment& a, const Shipment& b) { return a.boughtAt < b.boughtAt; });
+    const QList<Shipment> probed =
+        count >= sorted.size() ? sorted : sorted.mid(sorted.size() - qsizetype(count));
+    if (probed.isEmpty()) {
+        say(QStringLiteral("Historie ist leer."));
+        co_return 0;
+    }
+    const QDateTime windowStart = probed.first().boughtAt.addSecs(-windowLeadSeconds);
+
+    if (write) {
+        const QString backupPath = historyPath + backupSuffix;
+        const QString backupName = historyName + backupSuffix;
+        if (QFileInfo::exists(backupPath) || QFileInfo(backupPath).isSymLink()) {
+            say(QStringLiteral("Sicherung liegt schon da: ") + backupName);
+        } else {
+            writeAtomically(backupPath, readFile(historyPath));
+            say(QStringLiteral("Sicherung angelegt: ") + backupName);
+        }
+    }
+
+    Billbee client(setup.billbee);
+    const QList<ShippingProduct> products = co_await client.shippingProducts(*credentials);
+    say(QStringLiteral("Historie: %1 Sendungen, geprüft werden die %2 neuesten.")
+            .arg(history.size())
+            .arg(probed.size()));
+    say(QStringLiteral("Lade Bestellungen ab ") +
+        windowStart.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd")) +
+        QStringLiteral(" …"));
+    const QList<BBOrder> orders = co_await client.orders({}, windowStart, *credentials);
+    const ShippingIndex index = indexByShippingId(orders);
+    say(QStringLiteral("%1 Bestellungen geladen, %2 davon mit Sendungsnummer.")
+            .arg(orders.size())
+            .arg(index.size()));
+    say(QString());
+
+    const bool listEntries = probed.size() <= maxListedEntries;
+    int matches = 0;
+    for (auto it = probed.crbegin(); it != probed.crend(); ++it) {
+        const Shipment& entry = *it;
+        const QString shippingId = entry.shippingId.value_or(QString());
+        const QString shown = shippingId.isEmpty() ? QStringLiteral("–") : shippingId;
+        const bool found = !shippingId.isEmpty() && index.contains(shippingId);
+        if (found) ++matches;
+        if (!listEntries) continue;
+        if (!found) {
+            say(entry.dayText() + QStringLiteral("  ") + shown +
+                QStringLiteral("  keine Bestellung gefunden"));
+            continue;
+        }
+        const auto product = ShippingProduct::matching(products, entry.productId);
+        const QString productText =
+            product
+                ? product->provider + QStringLiteral(" · ") + product->shortName()
+                : QStringLiteral("Versandart ") + entry.productId + QStringLiteral(" unbekannt");
+        const Order order(index.value(shippingId));
+        say(entry.dayText() + QStringLiteral("  ") + shown + QStringLiteral("  ") + productText);
+        say(QStringLiteral("   Bestellung ") + order.number + QStringLiteral(" · ") +
+            recipientOf(order) + QStringLiteral(" · ") + order.place());
+        for (const OrderItem& item : order.items)
+            say(QStringLiteral("      ") + item.line());
+    }
+    say(QString());
+    say(QStringLiteral("Ergebnis: %1 von %2 Sendungen ließen sich einer Bestellung zuordnen.")
+            .arg(matches)
+            .arg(probed.size()));
+
+    if (!write) {
+        say(QStringLiteral("Es wurde nichts geschrieben."));
+        co_return 0;
+    }
+    // Read again right before writing, so that shipments added meanwhile are kept.
+    const QList<Shipment> current = readHistory(historyPath);
+    QList<Shipment> result;
+    int filled = 0;
+    for (const Shipment& entry : current)
+        result << backFilled(entry, index, products, filled);
+    writeAtomically(historyPath, Shipment::encodeList(result));
+    say(QStringLiteral("%1 Zeilen ergänzt und %2 geschrieben.").arg(filled).arg(historyName));
+    co_return 0;
+}
+
+} // namespace
+
+namespace ProbeHistory {
+
+Arguments parse(const QStringList& arguments) {
+    Arguments parsed;
+    parsed.write = arguments.contains(QStringLiteral("--write"));
+    const qsizetype at = arguments.indexOf(QStringLiteral("--probe-history"));
+    std::optional<qint64> given;
+    if (at >= 0 && at + 1 < arguments.size()) {
+        bool ok = false;
+        const qint64 value = arguments[at + 1].toLongLong(&ok, 10);
+        if (ok) given = value;
+    }
+    if (!given) {
+        parsed.count = parsed.write ? std::numeric_limits<qint64>::max() : defaultCount;
+    } else if (*given >= 0) {
+        parsed.count = *given;
+    }
+    return parsed;
+}
+
+QCoro::Task<int> run(QStringList arguments, ProbeSetup setup) {
+    const Arguments parsed = parse(arguments);
+    if (!parsed.count) {
+        setup.say(QStringLiteral("FEHLER: Die Anzahl muss 0 oder größer sein."));
+        co_return 1;
+    }
+    std::optional<QString> failure;
+    int status = 1;
+    try {
+        status = co_await probe(*parsed.count, parsed.write, setup);
+    } catch (const std::exception& error) {
+        const auto* app = dynamic_cast<const AppError*>(&error);
+        failure = app ? app->message : QString::fromUtf8(error.what());
+    }
+    if (failure) {
+        setup.say(QStringLiteral("FEHLER: ") + *failure);
+        co_return 1;
+    }
+    co_return status;
+}
+
+} // namespace ProbeHistory

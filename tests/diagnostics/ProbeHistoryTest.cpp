@@ -1,0 +1,238 @@
+#include "ProbeTestSupport.h"
+#include "model/Models.h"
+
+#include <QFile>
+#include <limits>
+
+namespace {
+
+QDateTime localNoon(int month, int day) {
+    return QDateTime(QDate(2026, month, day), QTime(12, 0));
+}
+
+Shipment imported(const QString& shippingId, const QDateTime& at) {
+    Shipment s;
+    s.boughtAt = at;
+    s.productId = QStringLiteral("3:11");
+    if (!shippingId.isEmpty()) s.shippingId = shippingId;
+    return s;
+}
+
+const char* const providers = R"([{"Id": 3, "Name": "Post", "Products": [
+    {"Id": 11, "DisplayName": "Großbrief - 500g - 1,80€"}]}])";
+
+const char* const ordersPage = R"({"Paging": {"TotalPages": 1}, "Data": [
+    {"BillBeeOrderId": 501, "OrderNumber": "#2001", "ShipWeightKg": 0.25,
+     "Seller": {"BillbeeShopName": "Laden"},
+     "ShippingAddress": {"FirstName": "Ada", "LastName": "Kern", "City": "Wien",
+                         "CountryISO2": "AT"},
+     "OrderItems": [{"Quantity": 2, "Product": {"Title": "Kerze | rot"}}],
+     "ShippingIds": [{"ShippingId": "S1"}, {"ShippingId": ""}]},
+    {"BillBeeOrderId": 502, "OrderNumber": "#2002",
+     "ShippingAddress": {"Company": "Firma GmbH", "City": "Köln"},
+     "ShippingIds": [{"ShippingId": "S2"}]},
+    {"BillBeeOrderId": 503, "ShippingIds": "kaputt"}]})";
+
+class ProbeHistoryTest : public ProbeTest {
+protected:
+    ProbeHistoryTest() {
+        fake.answer("GET", "/shipment/shippingproviders", fake::Reply::json(providers));
+        fake.answer("GET", "/orders", fake::Reply::json(ordersPage));
+    }
+
+    QString historyPath() const { return folder.path() + QStringLiteral("/brunsel.json"); }
+
+    void writeHistory(const QList<Shipment>& history) {
+        QFile file(historyPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Shipment::encodeList(history));
+    }
+
+    QList<Shipment> readHistory() const {
+        QFile file(historyPath());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return Shipment::decodeList(file.readAll());
+    }
+
+    int run(QStringList arguments) {
+        arguments.prepend(QStringLiteral("stapelmaus"));
+        return test_support::awaitTask(ProbeHistory::run(arguments, setup()));
+    }
+
+    // A labelled entry with a number: never changed.
+    Shipment own() const {
+        Shipment s = imported(QStringLiteral("S2"), localNoon(3, 1));
+        s.orderId = 7;
+        s.number = QStringLiteral("#7");
+        s.recipient = QStringLiteral("Selbst");
+        s.labelFile = QStringLiteral("7-S2.pdf");
+        return s;
+    }
+};
+
+} // namespace
+
+TEST(ProbeHistoryArguments, CountAndWrite) {
+    const qint64 all = std::numeric_limits<qint64>::max();
+    struct Case {
+        QStringList arguments;
+        std::optional<qint64> count;
+        bool write;
+    };
+    const Case cases[] = {
+        {{"x", "--probe-history"}, 20, false},
+        {{"x", "--probe-history", "--write"}, all, true},
+        {{"x", "--probe-history", "5", "--write"}, 5, true},
+        {{"x", "--probe-history", "abc"}, 20, false},
+        {{"x", "--probe-history", "+7"}, 7, false},
+        {{"x", "--probe-history", "0"}, 0, false},
+        {{"x", "--write", "3", "--probe-history"}, all, true},
+        {{"x", "--probe-history", "--write", "5"}, all, true},
+        {{"x", "--probe-history", "-3"}, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = ProbeHistory::parse(c.arguments);
+        EXPECT_EQ(parsed.count, c.count) << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(parsed.write, c.write) << c.arguments.join(u' ').toStdString();
+    }
+}
+
+TEST_F(ProbeHistoryTest, ReportsMatchesNewestFirstAndWritesNothing) {
+    writeHistory({imported(QStringLiteral("S1"), localNoon(3, 10)), own(),
+                  imported(QString(), localNoon(3, 12)),
+                  imported(QStringLiteral("X9"), localNoon(3, 11))});
+    EXPECT_EQ(run({"--probe-history", "3"}), 0);
+    const QString start =
+        localNoon(3, 10).addSecs(-1'814'400).toString(QStringLiteral("yyyy-MM-dd"));
+    EXPECT_EQ(lines, (QStringList{
+                         "Historie: 4 Sendungen, geprüft werden die 3 neuesten.",
+                         "Lade Bestellungen ab " + start + " …",
+                         "3 Bestellungen geladen, 2 davon mit Sendungsnummer.",
+                         "",
+                         "12.03.2026  –  keine Bestellung gefunden",
+                         "11.03.2026  X9  keine Bestellung gefunden",
+                         "10.03.2026  S1  Post · Großbrief",
+                         "   Bestellung #2001 · Ada Kern · Wien, AT",
+                         "      2× Kerze",
+                         "",
+                         "Ergebnis: 1 von 3 Sendungen ließen sich einer Bestellung zuordnen.",
+                         "Es wurde nichts geschrieben.",
+                     }));
+    EXPECT_EQ(targets().value(0), QStringLiteral("GET /shipment/shippingproviders"));
+    EXPECT_TRUE(targets().value(1).contains(QStringLiteral("minOrderDate=") + start));
+    EXPECT_FALSE(QFile::exists(historyPath() + QStringLiteral(".vor-abgleich")));
+}
+
+TEST_F(ProbeHistoryTest, WriteBacksUpOnceAndFillsImportedEntries) {
+    Shipment withCarrier = imported(QStringLiteral("S1"), localNoon(3, 10));
+    withCarrier.carrier = QStringLiteral("DHL");
+    withCarrier.code = QStringLiteral("DI-1");
+    withCarrier.labelFile = QStringLiteral("alt.pdf");
+    Shipment company = imported(QStringLiteral("S2"), localNoon(3, 9));
+    company.productId = QStringLiteral("9:9");
+    company.weightGrams = 80;
+    writeHistory({withCarrier, own(), company, imported(QStringLiteral("X9"), localNoon(3, 11))});
+    const QByteArray original = [&] {
+        QFile file(historyPath());
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+
+    EXPECT_EQ(run({"--probe-history", "--write"}), 0);
+    EXPECT_EQ(lines.first(), QStringLiteral("Sicherung angelegt: brunsel.json.vor-abgleich"));
+    EXPECT_EQ(lines.last(), QStringLiteral("2 Zeilen ergänzt und brunsel.json geschrieben."));
+    QFile backup(historyPath() + QStringLiteral(".vor-abgleich"));
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.readAll(), original);
+    backup.close();
+
+    const QList<Shipment> written = readHistory();
+    ASSERT_EQ(written.size(), 4);
+    const Shipment& s1 = written[0];
+    EXPECT_EQ(s1.orderId, 501);
+    EXPECT_EQ(s1.number, QStringLiteral("#2001"));
+    EXPECT_EQ(s1.recipient, QStringLiteral("Ada Kern"));
+    EXPECT_EQ(s1.carrier, QStringLiteral("DHL"));
+    EXPECT_EQ(s1.productName, QStringLiteral("Großbrief"));
+    EXPECT_EQ(s1.weightGrams, 250);
+    EXPECT_EQ(s1.shop, QStringLiteral("Laden"));
+    EXPECT_EQ(s1.items, QStringList{QStringLiteral("2× Kerze")});
+    EXPECT_EQ(s1.boughtAt, localNoon(3, 10));
+    EXPECT_EQ(s1.labelFile, QStringLiteral("alt.pdf"));
+    EXPECT_EQ(s1.code, QStringLiteral("DI-1"));
+    EXPECT_EQ(written[1].number, QStringLiteral("#7"));
+    EXPECT_EQ(written[1].recipient, QStringLiteral("Selbst"));
+    const Shipment& s2 = written[2];
+    EXPECT_EQ(s2.recipient, QStringLiteral("Firma GmbH"));
+    EXPECT_FALSE(s2.carrier);
+    EXPECT_EQ(s2.productName, QString());
+    EXPECT_EQ(s2.weightGrams, 80);
+    EXPECT_EQ(s2.items, QStringList{});
+    EXPECT_TRUE(written[3].number.isEmpty());
+
+    // The file lists every entry's keys sorted, in the stored order.
+    QFile file(historyPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_LT(text.indexOf("\"boughtAt\""), text.indexOf("\"code\""));
+    EXPECT_EQ(text, Shipment::encodeList(written));
+
+    // A second run keeps the first backup.
+    lines.clear();
+    writeHistory({own()});
+    EXPECT_EQ(run({"--probe-history", "--write"}), 0);
+    EXPECT_EQ(lines.first(), QStringLiteral("Sicherung liegt schon da: brunsel.json.vor-abgleich"));
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.readAll(), original);
+}
+
+TEST_F(ProbeHistoryTest, ManyEntriesGiveOnlyTheSummary) {
+    QList<Shipment> history;
+    for (int i = 0; i < 51; ++i)
+        history << imported(i == 0 ? QStringLiteral("S1") : QStringLiteral("N%1").arg(i),
+                            localNoon(3, 1).addSecs(i * 60));
+    writeHistory(history);
+    EXPECT_EQ(run({"--probe-history", "51"}), 0);
+    EXPECT_EQ(lines.size(), 7) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines[5], QStringLiteral(
+                            "Ergebnis: 1 von 51 Sendungen ließen sich einer Bestellung zuordnen."));
+}
+
+TEST_F(ProbeHistoryTest, EndsEarlyWithoutRequests) {
+    writeHistory({imported(QStringLiteral("S1"), localNoon(3, 10))});
+    EXPECT_EQ(run({"--probe-history", "0", "--write"}), 0);
+    EXPECT_EQ(lines, QStringList{"Historie ist leer."});
+    EXPECT_FALSE(QFile::exists(historyPath() + QStringLiteral(".vor-abgleich")));
+
+    lines.clear();
+    EXPECT_EQ(run({"--probe-history", "-3"}), 1);
+    EXPECT_EQ(lines, QStringList{"FEHLER: Die Anzahl muss 0 oder größer sein."});
+
+    lines.clear();
+    credentials->apiKey.clear();
+    EXPECT_EQ(run({"--probe-history"}), 1);
+    EXPECT_EQ(lines, QStringList{"Keine Zugangsdaten im Schlüsselbund – bitte in den "
+                                 "Einstellungen anmelden."});
+    EXPECT_TRUE(fake.requests().isEmpty());
+}
+
+TEST_F(ProbeHistoryTest, FailuresSayFehlerAndLeaveTheFile) {
+    EXPECT_EQ(run({"--probe-history"}), 1);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("FEHLER: Historie nicht lesbar")));
+
+    lines.clear();
+    QFile broken(historyPath());
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("[{\"kaputt\": 1}]");
+    broken.close();
+    EXPECT_EQ(run({"--probe-history"}), 1);
+    EXPECT_TRUE(lines.value(0).startsWith(QStringLiteral("FEHLER: ")));
+
+    lines.clear();
+    writeHistory({imported(QStringLiteral("S1"), localNoon(3, 10))});
+    fake.answer("GET", "/orders", fake::Reply::json(R"({"Message":"kaputt"})", 500));
+    EXPECT_EQ(run({"--probe-history", "--write"}), 1);
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("FEHLER: "))) << lines.last().toStdString();
+    EXPECT_TRUE(readHistory()[0].number.isEmpty());
+}
