@@ -173,6 +173,9 @@ QCoro::Task<void> Store::load(CancelToken token) {
                     return *a.created < *b.created;
                 });
                 setOrders(std::move(orders));
+                // Learning the article names of a long list takes its own turn of the loop.
+                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                if (gone()) co_return;
             } catch (const Cancelled&) {
                 co_return;
             } catch (const std::exception& error) {

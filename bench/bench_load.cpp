@@ -1,0 +1,185 @@
+// Loading 1,000 open orders in four pages of 250, plus the shipping products, from the fake
+// service on loopback with the real pacing. The load should take no more than 5 % over its
+// floor: (requests - 1) x 0.6 s of pacing plus one reply. While the answers are decoded and
+// converted, the main thread must never be blocked for more than 16 ms at a time.
+#include "store/Settings.h"
+#include "store/Store.h"
+#include "support/FakeBillbee.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+struct WorkflowTestAccess {
+    static void setCreds(Store& s, Credentials c) { s.m_creds = std::move(c); }
+    static int loadsEnded(const Store& s) { return s.m_loadsEnded; }
+};
+
+namespace {
+
+constexpr int pages = 4;
+constexpr int pageSize = 250;
+
+QJsonObject order(qint64 id) {
+    QJsonArray items;
+    for (int i = 0; i < 3; ++i)
+        items.append(QJsonObject{
+            {"Quantity", 1 + i},
+            {"TotalPrice", 12.5},
+            {"Product",
+             QJsonObject{{"Title", "Notizbuch A6 | Punktraster | Ocker " + QString::number(i)},
+                         {"SKU", "NB-A6-" + QString::number(id % 50 + i)},
+                         {"Weight", 95}}},
+            {"Attributes", QJsonArray{QJsonObject{{"Name", "Farbe"}, {"Value", "Ocker"}}}}});
+    return QJsonObject{
+        {"BillBeeOrderId", 300000000000000 + id},
+        {"OrderNumber", "#" + QString::number(10000 + id)},
+        {"CreatedAt",
+         QDateTime::fromSecsSinceEpoch(1767225600 + id * 60, Qt::UTC).toString(Qt::ISODate)},
+        {"TotalCost", 27.8},
+        {"ShippingCost", 1.9},
+        {"Currency", "EUR"},
+        {"ShipWeightKg", 0.3},
+        {"Seller", QJsonObject{{"BillbeeShopName", "Kleine Werkstatt"}, {"Platform", "Shopify"}}},
+        {"ShippingAddress", QJsonObject{{"BillbeeId", 500 + id},
+                                        {"FirstName", "Greta"},
+                                        {"LastName", "Probst"},
+                                        {"Street", "Lindenweg"},
+                                        {"HouseNumber", QString::number(id % 90 + 1)},
+                                        {"Zip", "80331"},
+                                        {"City", "München"},
+                                        {"CountryISO2", "DE"}}},
+        {"OrderItems", items},
+        {"Comments", QJsonArray{QJsonObject{{"Text", "Bitte schön verpacken."}}}}};
+}
+
+QByteArray page(int number) {
+    QJsonArray data;
+    for (int i = 0; i < pageSize; ++i)
+        data.append(order(qint64(number - 1) * pageSize + i));
+    return QJsonDocument(
+               QJsonObject{{"Paging", QJsonObject{{"Page", number}, {"TotalPages", pages}}},
+                           {"ErrorCode", 0},
+                           {"Data", data}})
+        .toJson(QJsonDocument::Compact);
+}
+
+QByteArray providers() {
+    QJsonArray result;
+    for (int p = 0; p < 4; ++p) {
+        QJsonArray products;
+        for (int i = 0; i < 8; ++i)
+            products.append(
+                QJsonObject{{"id", p * 100 + i},
+                            {"displayName", "Paket " + QString::number(i) + " - 2000g - 5,49€"}});
+        result.append(QJsonObject{
+            {"id", p + 1}, {"name", "Träger " + QString::number(p)}, {"products", products}});
+    }
+    return QJsonDocument(result).toJson(QJsonDocument::Compact);
+}
+
+QCoro::Task<void> fetchAllPages(Billbee* client, Credentials login, bool* done) {
+    QList<qint64> states;
+    states.append(3);
+    co_await client->orders(states, std::nullopt, login);
+    *done = true;
+}
+
+void LoadThousandOrders(benchmark::State& state) {
+    fake::FakeBillbee service;
+    service.answer("GET", "/shipment/shippingproviders", fake::Reply::json(providers()));
+    for (int p = 1; p <= pages; ++p)
+        service.answer("GET", QStringLiteral("/orders?pageSize=250&page=%1&orderStateId=3").arg(p),
+                       fake::Reply::json(page(p)));
+
+    double worstRatio = 0;
+    double worstBlockMs = 0;
+    double floor = 0;
+    for (auto _ : state) {
+        // One reply of a page on its own, with its transfer and decoding.
+        double reply = 0;
+        {
+            Billbee single(service.settings(60000));
+            QElapsedTimer t;
+            t.start();
+            bool done = false;
+            // Only the last page's reply counts; the others are within the pacing.
+            auto task = fetchAllPages(
+                &single, {QStringLiteral("k"), QStringLiteral("u"), QStringLiteral("p")}, &done);
+            while (!done)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            reply = (double(t.nsecsElapsed()) / 1e9 - (pages - 1) * Billbee::slotGap);
+        }
+
+        QTemporaryDir dir;
+        Settings settings(dir.filePath(QStringLiteral("s.conf")));
+        StoreSetup setup;
+        setup.arguments = QStringList{QStringLiteral("bench")};
+        setup.settings = &settings;
+        setup.dataDir = dir.filePath(QStringLiteral("data"));
+        setup.predecessorSettings = dir.filePath(QStringLiteral("none.conf"));
+        setup.api = std::make_unique<Billbee>(service.settings(60000));
+        Store store(std::move(setup));
+        WorkflowTestAccess::setCreds(store,
+                                     {QStringLiteral("bench-key"), QStringLiteral("bench-user"),
+                                      QStringLiteral("bench-password")});
+
+        // A fine-grained timer measures the longest stretch the event loop could not run.
+        QElapsedTimer gap;
+        QElapsedTimer total;
+        double longest = 0;
+        QTimer ticker;
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const double g = double(gap.nsecsElapsed()) / 1e6;
+            longest = std::max(longest, g);
+            gap.restart();
+        });
+        ticker.start();
+        gap.start();
+
+        total.start();
+        store.reload();
+        while (WorkflowTestAccess::loadsEnded(store) == 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        const double elapsed = double(total.nsecsElapsed()) / 1e9;
+        ticker.stop();
+        if (store.orders().size() != pages * pageSize) {
+            state.SkipWithError("the load did not bring 1,000 orders");
+            return;
+        }
+        state.SetIterationTime(elapsed);
+        const int requests = 1 + pages;
+        floor = (requests - 1) * Billbee::slotGap + reply;
+        worstRatio = std::max(worstRatio, elapsed / floor);
+        worstBlockMs = std::max(worstBlockMs, longest);
+    }
+    state.counters["floor_s"] = floor;
+    state.counters["worst_ratio"] = worstRatio;
+    state.counters["longest_block_ms"] = worstBlockMs;
+    std::fprintf(stderr, "ratio %.3f floor %.3f s, longest block %.1f ms\n", worstRatio, floor,
+                 worstBlockMs);
+    if (worstRatio > 1.05)
+        state.SkipWithError("the load took more than 5 % over its floor");
+    else if (worstBlockMs > 16)
+        state.SkipWithError("the main thread was blocked for more than 16 ms");
+}
+
+} // namespace
+
+BENCHMARK(LoadThousandOrders)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
