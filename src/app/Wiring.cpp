@@ -14,6 +14,7 @@
 #ifdef STAPELMAUS_WITH_DIAGNOSTICS
 #include "diagnostics/CrashReporter.h"
 #include "diagnostics/CrashWriter.h"
+#include "diagnostics/Probes.h"
 #include "diagnostics/SelfTest.h"
 #endif
 #ifdef STAPELMAUS_WITH_STORE
@@ -39,6 +40,10 @@ ModeServices builtModeServices() {
     services.selfTest = [](const std::function<void(const QString&)>& say) {
         return SelfTest::run(say);
     };
+    services.probeHistory = [](QStringList arguments) {
+        return ProbeHistory::run(std::move(arguments), ProbeSetup::standard());
+    };
+    services.probeDims = [](QStringList) { return ProbeDims::run(ProbeSetup::standard()); };
 #endif
 #ifdef STAPELMAUS_WITH_DEMO
     services.demoPackEntries = [](int copies) { return Demo::packEntries(copies); };
