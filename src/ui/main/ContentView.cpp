@@ -122,7 +122,7 @@ QWidget* ContentView::buildTable() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     rail_ = new QueueRail(store_, table);
-    rail_->setFixedWidth(QueueRail::width);
+    rail_->setFixedWidth(QueueRail::railWidth);
     row->addWidget(rail_);
     row->addWidget(new VLine(table));
 

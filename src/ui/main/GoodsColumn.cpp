@@ -34,6 +34,9 @@ QString ShopBadge::text(const Order& order) {
 ShopBadge::ShopBadge(const Order& order, QWidget* parent) : QWidget(parent) {
     const QColor color = tone(order.platform);
     pill_ = new Pill(text(order), Brand::withOpacity(color, 0.13), color, 12, QFont::Medium, this);
+    // A long shop name gives way (ending in "…") before the amounts do.
+    pill_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    pill_->setMinimumWidth(48);
     auto* box = new QHBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(pill_);
@@ -94,7 +97,7 @@ GoodsColumn::GoodsColumn(Store& store, Order order, QWidget* banner, QWidget* pa
     meta->setSpacing(9);
     shop_ = new ShopBadge(order_, this);
     meta->addWidget(shop_, 0, Qt::AlignVCenter);
-    date_ = PlainText::label(QString(), BrandFont::body(13), Brand::inkSoft, this);
+    date_ = new ElidedLabel(QString(), BrandFont::body(13), Brand::inkSoft, this);
     meta->addWidget(date_, 0, Qt::AlignVCenter);
     age_ = PlainText::label(QString(), BrandFont::body(13), Brand::inkSoft, this);
     meta->addWidget(age_, 0, Qt::AlignVCenter);

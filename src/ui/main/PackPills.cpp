@@ -126,7 +126,7 @@ QFont AttributePill::valueFont() const {
     return BrandFont::body(size_, parts_.muted ? QFont::Medium : QFont::Bold);
 }
 
-AttributePill::Geometry AttributePill::geometry(qreal width) const {
+AttributePill::Geometry AttributePill::layoutFor(qreal width) const {
     const qreal padX = 0.7 * size_;
     const qreal padY = 0.25 * size_;
     const QFontMetricsF valueMetrics(valueFont());
@@ -156,7 +156,7 @@ AttributePill::Geometry AttributePill::geometry(qreal width) const {
 }
 
 QSize AttributePill::sizeHint() const {
-    const QSizeF size = geometry(std::numeric_limits<qreal>::infinity()).size;
+    const QSizeF size = layoutFor(std::numeric_limits<qreal>::infinity()).size;
     return QSize(static_cast<int>(std::ceil(size.width())),
                  static_cast<int>(std::ceil(size.height())));
 }
@@ -173,7 +173,7 @@ QSize AttributePill::minimumSizeHint() const {
 }
 
 int AttributePill::heightForWidth(int width) const {
-    return static_cast<int>(std::ceil(geometry(width).size.height()));
+    return static_cast<int>(std::ceil(layoutFor(width).size.height()));
 }
 
 void AttributePill::paintEvent(QPaintEvent*) {
@@ -183,7 +183,7 @@ void AttributePill::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill());
     painter.drawRoundedRect(QRectF(rect()), radius, radius);
-    const Geometry g = geometry(width());
+    const Geometry g = layoutFor(width());
     if (parts_.key) {
         painter.setFont(keyFont());
         painter.setPen(parts_.muted ? Brand::inkSoft : Brand::honeyBright);

@@ -47,7 +47,7 @@ private:
         QRectF value;
         QSizeF size;
     };
-    Geometry geometry(qreal width) const;
+    Geometry layoutFor(qreal width) const;
     QFont keyFont() const;
     QFont valueFont() const;
 

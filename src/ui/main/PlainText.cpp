@@ -1,5 +1,7 @@
 #include "ui/main/PlainText.h"
 
+#include <QPainter>
+
 namespace PlainText {
 
 QLabel* label(const QString& text, const QFont& font, QColor color, QWidget* parent) {
@@ -38,3 +40,27 @@ QColor color(const QLabel* label) {
 }
 
 } // namespace PlainText
+
+ElidedLabel::ElidedLabel(const QString& text, const QFont& font, QColor color, QWidget* parent)
+    : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    setFont(font);
+    setFocusPolicy(Qt::NoFocus);
+    PlainText::setColor(this, color);
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+    const QFontMetrics metrics(font());
+    return QSize(std::min(metrics.horizontalAdvance(text()),
+                          metrics.horizontalAdvance(QStringLiteral("…")) * 3),
+                 QLabel::minimumSizeHint().height());
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setFont(font());
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+    painter.drawText(contentsRect(), static_cast<int>(alignment()) | Qt::TextSingleLine, shown);
+}

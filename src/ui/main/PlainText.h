@@ -21,3 +21,17 @@ void setColor(QLabel* label, QColor color);
 QColor color(const QLabel* label);
 
 } // namespace PlainText
+
+// A one-line plain-text label that may get narrower than its text and then ends it with
+// "…", as a row of texts that runs out of room does.
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit ElidedLabel(const QString& text, const QFont& font, QColor color,
+                         QWidget* parent = nullptr);
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

@@ -52,9 +52,9 @@ public:
     // The background for the pointer state (clear, surface at 0.55, surface).
     QColor background() const;
 
-    QSize sizeHint() const override { return QSize(242, height); }
+    QSize sizeHint() const override { return QSize(242, cardHeight); }
 
-    static constexpr int height = 54;
+    static constexpr int cardHeight = 54;
     static constexpr int thumbEdge = 40;
     static constexpr const char* sameAddressTip = "Mehrere Bestellungen an dieselbe Adresse";
 

@@ -2,59 +2,56 @@
 
 #include "app/theme/Brand.h"
 #include "app/theme/BrandFont.h"
+#include "store/ImageLoader.h"
 #include "store/Store.h"
 #include "ui/main/QueueCard.h"
-#include "ui/main/RemoteImages.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QSet>
 #include <cmath>
 
-class QueueRail::GroupHeader : public QWidget {
-public:
-    GroupHeader(const QString& title, QColor color, QWidget* parent)
-        : QWidget(parent)
-        , title(title)
-        , color(color) {}
+namespace {
 
-    static QFont font() {
-        QFont font = BrandFont::body(10, QFont::Bold);
-        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-        return font;
-    }
-    static int fullHeight() {
-        return 14 + static_cast<int>(std::ceil(QFontMetricsF(font()).height())) + 4;
-    }
+QFont headerFont() {
+    QFont font = BrandFont::body(10, QFont::Bold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+    return font;
+}
 
-    void setCount(int value) {
-        if (value != count) {
-            count = value;
-            update();
-        }
-    }
+} // namespace
 
-    QString title;
-    QColor color;
-    int count = 0;
+QueueGroupHeader::QueueGroupHeader(const QString& title, QColor color, QWidget* parent)
+    : QWidget(parent)
+    , title_(title)
+    , color_(color) {
+}
 
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setPen(color);
-        const QFont titleFont = font();
-        painter.setFont(titleFont);
-        const QString upper = title.toUpper();
-        const QRectF line(8, 14, width() - 16, height() - 18);
-        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, upper);
-        const qreal advance = QFontMetricsF(titleFont).horizontalAdvance(upper);
-        painter.setFont(BrandFont::body(10, QFont::Bold));
-        painter.drawText(line.adjusted(advance + 6, 0, 0, 0),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         QString::number(count));
+int QueueGroupHeader::fullHeight() {
+    return 14 + static_cast<int>(std::ceil(QFontMetricsF(headerFont()).height())) + 4;
+}
+
+void QueueGroupHeader::setCount(int count) {
+    if (count != count_) {
+        count_ = count;
+        update();
     }
-};
+}
+
+void QueueGroupHeader::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(color_);
+    painter.setFont(headerFont());
+    const QString upper = title_.toUpper();
+    const QRectF line(8, 14, width() - 16, height() - 18);
+    painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, upper);
+    const qreal advance = QFontMetricsF(headerFont()).horizontalAdvance(upper);
+    painter.setFont(BrandFont::body(10, QFont::Bold));
+    painter.drawText(line.adjusted(advance + 6, 0, 0, 0),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     QString::number(count_));
+}
 
 namespace {
 
@@ -83,18 +80,6 @@ QColor railBackground() {
 
 } // namespace
 
-QString QueueRail::headerTitle(const GroupHeader* header) {
-    return header->title;
-}
-
-int QueueRail::headerCount(const GroupHeader* header) {
-    return header->count;
-}
-
-QColor QueueRail::headerColor(const GroupHeader* header) {
-    return header->color;
-}
-
 QueueRail::QueueRail(Store& store, QWidget* parent)
     : QScrollArea(parent)
     , store_(store)
@@ -111,12 +96,13 @@ QueueRail::QueueRail(Store& store, QWidget* parent)
     content_->setAutoFillBackground(false);
     setWidget(content_);
     for (size_t i = 0; i < headers_.size(); ++i) {
-        headers_[i] = new GroupHeader(QString::fromUtf8(groupSpecs()[i].title),
-                                      groupSpecs()[i].color, content_);
+        headers_[i] = new QueueGroupHeader(QString::fromUtf8(groupSpecs()[i].title),
+                                           groupSpecs()[i].color, content_);
         headers_[i]->hide();
     }
     // A picture that arrives repaints the cards that show it.
-    connect(&RemoteImages::shared(), &RemoteImages::ready, content_, qOverload<>(&QWidget::update));
+    connect(&ImageLoader::shared(), &ImageLoader::finished, content_,
+            qOverload<>(&QWidget::update));
     connect(&store_, &Store::changed, this, &QueueRail::sync);
     sync();
 }
@@ -162,9 +148,9 @@ void QueueRail::place() {
     const int inner = std::max(0, w - 2 * padding);
     int y = padding;
     bool any = false;
-    const int headerHeight = GroupHeader::fullHeight();
+    const int headerHeight = QueueGroupHeader::fullHeight();
     for (size_t g = 0; g < groups_.size(); ++g) {
-        GroupHeader* header = headers_[g];
+        QueueGroupHeader* header = headers_[g];
         if (groups_[g].isEmpty()) {
             header->hide();
             continue;
@@ -179,9 +165,9 @@ void QueueRail::place() {
         for (const qint64 id : std::as_const(groups_[g])) {
             QueueCard* card = cards_.value(id);
             y += spacing;
-            card->setGeometry(padding, y, inner, QueueCard::height);
+            card->setGeometry(padding, y, inner, QueueCard::cardHeight);
             card->show();
-            y += QueueCard::height;
+            y += QueueCard::cardHeight;
         }
     }
     content_->resize(w, any ? y + padding : 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QHash>
 #include <QList>
 #include <QScrollArea>
@@ -7,6 +8,28 @@
 
 class QueueCard;
 class Store;
+
+// The header of one group: its title in capitals and its count, in the group's colour.
+class QueueGroupHeader : public QWidget {
+    Q_OBJECT
+
+public:
+    QueueGroupHeader(const QString& title, QColor color, QWidget* parent = nullptr);
+    void setCount(int count);
+    QString title() const { return title_; }
+    int count() const { return count_; }
+    QColor color() const { return color_; }
+    // 14 above, one line of 10 px bold text, 4 below.
+    static int fullHeight();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString title_;
+    QColor color_;
+    int count_ = 0;
+};
 
 // The narrow left column of the packing table: every parcel of the queue as a card, in four
 // groups ("Braucht deine Hilfe", "Bereit", "Zurückgestellt", "Erledigt"), each under a
@@ -20,20 +43,14 @@ public:
     explicit QueueRail(Store& store, QWidget* parent = nullptr);
 
     // The group headers in their fixed order; hidden when their group is empty.
-    class GroupHeader;
-    const std::array<GroupHeader*, 4>& headers() const { return headers_; }
+    const std::array<QueueGroupHeader*, 4>& headers() const { return headers_; }
     QueueCard* card(qint64 id) const { return cards_.value(id); }
     // The ids of the cards from top to bottom.
     QList<qint64> order() const { return order_; }
 
-    // Title (as given), count and colour of a header, for tests and pictures.
-    static QString headerTitle(const GroupHeader* header);
-    static int headerCount(const GroupHeader* header);
-    static QColor headerColor(const GroupHeader* header);
-
     void sync();
 
-    static constexpr int width = 262;
+    static constexpr int railWidth = 262;
     static constexpr int padding = 10;
     static constexpr int spacing = 2;
 
@@ -46,7 +63,7 @@ private:
 
     Store& store_;
     QWidget* content_;
-    std::array<GroupHeader*, 4> headers_{};
+    std::array<QueueGroupHeader*, 4> headers_{};
     QHash<qint64, QueueCard*> cards_;
     QList<qint64> order_;
     // Per group: whether it shows, then its card ids (for placing after a resize).

@@ -2,15 +2,32 @@
 
 #include "app/theme/Brand.h"
 #include "app/theme/BrandIcon.h"
-#include "ui/main/RemoteImages.h"
+#include "store/ImageLoader.h"
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 namespace {
 
 // The package symbol's size on a picture-less thumb.
 constexpr int symbolSize = 18;
+
+// The loaded picture as a pixmap, converted once and kept in the process's pixmap cache.
+QPixmap picture(const QUrl& url) {
+    const QString key = QStringLiteral("thumb:") + url.toString(QUrl::FullyEncoded);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap)) {
+        return pixmap;
+    }
+    const std::optional<QImage> image = ImageLoader::shared().image(url);
+    if (!image || image->isNull()) {
+        return {};
+    }
+    pixmap = QPixmap::fromImage(*image);
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
+}
 
 } // namespace
 
@@ -19,7 +36,7 @@ Thumb::Thumb(std::optional<QUrl> url, int size, QWidget* parent)
     , url_(std::move(url))
     , size_(size) {
     setFixedSize(size, size);
-    connect(&RemoteImages::shared(), &RemoteImages::ready, this, [this](const QUrl& arrived) {
+    connect(&ImageLoader::shared(), &ImageLoader::finished, this, [this](const QUrl& arrived) {
         if (url_ && *url_ == arrived) {
             update();
         }
@@ -53,14 +70,14 @@ void Thumb::draw(QPainter& painter, const QRectF& box, const std::optional<QUrl>
     painter.setClipPath(shape, Qt::IntersectClip);
     painter.fillRect(box, Brand::ivory);
     if (url) {
-        const QPixmap picture = RemoteImages::shared().pixmap(*url);
-        if (!picture.isNull()) {
+        const QPixmap shown = picture(*url);
+        if (!shown.isNull()) {
             // Fill the square and crop what sticks out.
             const QSizeF scaled =
-                QSizeF(picture.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+                QSizeF(shown.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
             const QRectF target(box.center() - QPointF(scaled.width() / 2, scaled.height() / 2),
                                 scaled);
-            painter.drawPixmap(target, picture, QRectF(picture.rect()));
+            painter.drawPixmap(target, shown, QRectF(shown.rect()));
         }
     } else {
         const QColor tint = Brand::withOpacity(Brand::honeyInk, 0.45);

@@ -22,8 +22,8 @@ public:
 
     static qreal radius(int size) { return size > 60 ? 12 : 8; }
 
-    // Draws a thumb into `box` (square); cards draw theirs this way. Starts fetching the
-    // picture when it is not there yet.
+    // Draws a thumb into `box` (square); cards draw theirs this way. Asks the shared image
+    // loader for the picture, which starts fetching it when it is not there yet.
     static void draw(QPainter& painter, const QRectF& box, const std::optional<QUrl>& url);
 
 protected:

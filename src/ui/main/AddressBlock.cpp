@@ -1,0 +1,321 @@
+#include "ui/main/AddressBlock.h"
+
+#include "app/theme/Brand.h"
+#include "app/theme/BrandButton.h"
+#include "app/theme/BrandFont.h"
+#include "app/theme/BrandIcon.h"
+#include "store/Store.h"
+#include "ui/main/BrandFieldStyle.h"
+#include "ui/main/Caption.h"
+#include "ui/main/EditingFocus.h"
+#include "ui/main/PlainText.h"
+#include "ui/main/Quote.h"
+#include "ui/main/RegionNames.h"
+#include "ui/main/Spinner.h"
+
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+// --- AddressForm ------------------------------------------------------------------------
+
+AddressForm::AddressForm(QWidget* parent) : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(7);
+    const auto row = [column] {
+        auto* layout = new QHBoxLayout;
+        layout->setSpacing(7);
+        column->addLayout(layout);
+        return layout;
+    };
+    column->addWidget(add(QStringLiteral("Firma")));
+    QHBoxLayout* names = row();
+    names->addWidget(add(QStringLiteral("Vorname")), 1);
+    names->addWidget(add(QStringLiteral("Nachname")), 1);
+    QHBoxLayout* street = row();
+    street->addWidget(add(QStringLiteral("Straße")), 1);
+    QLineEdit* number = add(QStringLiteral("Nr."));
+    number->setFixedWidth(58);
+    street->addWidget(number);
+    column->addWidget(add(QStringLiteral("Adresszusatz")));
+    QHBoxLayout* place = row();
+    QLineEdit* zip = add(QStringLiteral("PLZ"));
+    zip->setFixedWidth(74);
+    place->addWidget(zip);
+    place->addWidget(add(QStringLiteral("Ort")), 1);
+}
+
+QLineEdit* AddressForm::add(const QString& label) {
+    auto* field = new QLineEdit(this);
+    field->setPlaceholderText(label);
+    field->setObjectName(label);
+    BrandFieldStyle::apply(field);
+    fields_.append(field);
+    return field;
+}
+
+QLineEdit* AddressForm::field(const QString& label) const {
+    for (QLineEdit* f : fields_) {
+        if (f->placeholderText() == label) return f;
+    }
+    return nullptr;
+}
+
+void AddressForm::setDraft(const AddressFields& draft) {
+    kept_ = draft;
+    field(QStringLiteral("Firma"))->setText(draft.company);
+    field(QStringLiteral("Vorname"))->setText(draft.firstName);
+    field(QStringLiteral("Nachname"))->setText(draft.lastName);
+    field(QStringLiteral("Straße"))->setText(draft.street);
+    field(QStringLiteral("Nr."))->setText(draft.houseNumber);
+    field(QStringLiteral("Adresszusatz"))->setText(draft.line2);
+    field(QStringLiteral("PLZ"))->setText(draft.zip);
+    field(QStringLiteral("Ort"))->setText(draft.city);
+}
+
+AddressFields AddressForm::draft() const {
+    AddressFields fields = kept_;
+    fields.company = field(QStringLiteral("Firma"))->text();
+    fields.firstName = field(QStringLiteral("Vorname"))->text();
+    fields.lastName = field(QStringLiteral("Nachname"))->text();
+    fields.street = field(QStringLiteral("Straße"))->text();
+    fields.houseNumber = field(QStringLiteral("Nr."))->text();
+    fields.line2 = field(QStringLiteral("Adresszusatz"))->text();
+    fields.zip = field(QStringLiteral("PLZ"))->text();
+    fields.city = field(QStringLiteral("Ort"))->text();
+    return fields;
+}
+
+// --- AddressBlock -----------------------------------------------------------------------
+
+AddressBlock::AddressBlock(Store& store, Order order, QWidget* parent)
+    : QWidget(parent)
+    , store_(store)
+    , storeAlive_(&store)
+    , order_(std::move(order)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(12);
+    column->addWidget(new Caption(QStringLiteral("Lieferadresse"), this));
+
+    // Display view.
+    display_ = new QWidget(this);
+    auto* shown = new QVBoxLayout(display_);
+    shown->setContentsMargins(0, 0, 0, 0);
+    shown->setSpacing(12);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    address_ = PlainText::label(QString(), BrandFont::body(17), Brand::ink, display_);
+    address_->setWordWrap(true);
+    PlainText::makeSelectable(address_);
+    country_ =
+        PlainText::label(QString(), BrandFont::body(17, QFont::DemiBold), Brand::ink, display_);
+    country_->setWordWrap(true);
+    PlainText::makeSelectable(country_);
+    lines->addWidget(address_);
+    lines->addWidget(country_);
+    shown->addLayout(lines);
+
+    reasonsBox_ = new QWidget;
+    auto* reasonColumn = new QVBoxLayout(reasonsBox_);
+    reasonColumn->setContentsMargins(0, 0, 0, 0);
+    reasonColumn->setSpacing(3);
+    released_ = PlainText::label(QStringLiteral("Druck trotzdem freigegeben."),
+                                 BrandFont::body(13, QFont::Medium), Brand::inkSoft, reasonsBox_);
+    released_->setWordWrap(true);
+    reasonColumn->addWidget(released_);
+    reasons_ = new Quote(Brand::alert, reasonsBox_, display_);
+    shown->addWidget(reasons_);
+
+    complete_ = new QWidget(display_);
+    auto* ok = new QHBoxLayout(complete_);
+    ok->setContentsMargins(0, 0, 0, 0);
+    ok->setSpacing(6);
+    auto* check = new QLabel(complete_);
+    check->setPixmap(BrandIcon::pixmap(QStringLiteral("checkmark.circle.fill"), Brand::ok, 13,
+                                       devicePixelRatioF()));
+    ok->addWidget(check);
+    ok->addWidget(PlainText::label(QStringLiteral("Adresse sieht vollständig aus"),
+                                   BrandFont::body(13, QFont::Medium), Brand::ok, complete_));
+    ok->addStretch(1);
+    shown->addWidget(complete_);
+
+    edit_ = new BrandButton(QStringLiteral("Adresse ändern"), GhostButtonStyle(13), display_);
+    shown->addWidget(edit_, 0, Qt::AlignLeft);
+    column->addWidget(display_);
+
+    // Edit view.
+    editor_ = new QWidget(this);
+    auto* editing = new QVBoxLayout(editor_);
+    editing->setContentsMargins(0, 0, 0, 0);
+    editing->setSpacing(12);
+    form_ = new AddressForm(editor_);
+    editing->addWidget(form_);
+    errorLabel_ = PlainText::label(QString(), BrandFont::body(13), Brand::alert, editor_);
+    errorLabel_->setWordWrap(true);
+    editing->addWidget(errorLabel_);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    save_ = new BrandButton(QStringLiteral("Sichern"), InkButtonStyle(13), editor_);
+    cancel_ = new BrandButton(QStringLiteral("Abbrechen"), QuietButtonStyle(13), editor_);
+    spinner_ = new Spinner(16, Brand::honey, editor_);
+    buttons->addWidget(save_);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(spinner_);
+    buttons->addStretch(1);
+    editing->addLayout(buttons);
+    column->addWidget(editor_);
+    editor_->hide();
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+
+    connect(edit_, &QAbstractButton::clicked, this, &AddressBlock::startEditing);
+    connect(save_, &QAbstractButton::clicked, this, &AddressBlock::save);
+    connect(cancel_, &QAbstractButton::clicked, this, &AddressBlock::cancel);
+    connect(&store_, &Store::changed, this, &AddressBlock::sync);
+    sync();
+}
+
+AddressBlock::~AddressBlock() {
+    // An open form that goes away (another parcel, the parcel gone) gives the editing flag
+    // back, or the keys, printing and polling would stay locked with no form left to close.
+    if (editing_ && storeAlive_) {
+        storeAlive_->setEditing(false);
+    }
+}
+
+QString AddressBlock::countryLine(const Order& order) {
+    QStringList parts{order.flag(), RegionNames::german(order.country)};
+    if (!order.country.isEmpty() && order.country != QStringLiteral("DE")) {
+        parts << QStringLiteral("· Ausland");
+    }
+    parts.removeAll(QString());
+    return parts.join(u' ');
+}
+
+void AddressBlock::sync() {
+    if (const std::optional<Order> current = store_.current();
+        current && current->id == order_.id) {
+        order_ = *current;
+    }
+    PlainText::setText(address_, order_.address.lines().join(u'\n'));
+    address_->setVisible(!address_->text().isEmpty());
+    PlainText::setText(country_, countryLine(order_));
+    const bool abroad = !order_.country.isEmpty() && order_.country != QStringLiteral("DE");
+    PlainText::setColor(country_, abroad ? Brand::alert : Brand::ink);
+
+    const QStringList reasons = store_.blockReasons(order_);
+    setReasons(reasons);
+    reasons_->setVisible(!reasons.isEmpty());
+    released_->setVisible(store_.overrides().contains(order_.id));
+    complete_->setVisible(reasons.isEmpty());
+
+    const bool correct = !reasons.isEmpty();
+    if (correct != editIsCorrect_) {
+        editIsCorrect_ = correct;
+        if (correct) {
+            edit_->setText(QStringLiteral("Korrigieren"));
+            edit_->setButtonStyle(InkButtonStyle(13));
+        } else {
+            edit_->setText(QStringLiteral("Adresse ändern"));
+            edit_->setButtonStyle(GhostButtonStyle(13));
+        }
+    }
+    edit_->setVisible(!store_.printed().contains(order_.id));
+    syncForm();
+}
+
+void AddressBlock::setReasons(const QStringList& reasons) {
+    if (reasons == shownReasons_) return;
+    shownReasons_ = reasons;
+    for (QLabel* label : std::as_const(reasonLabels_)) {
+        label->deleteLater();
+    }
+    reasonLabels_.clear();
+    auto* column = static_cast<QVBoxLayout*>(reasonsBox_->layout());
+    for (int i = 0; i < reasons.size(); ++i) {
+        QLabel* label = PlainText::label(reasons[i], BrandFont::body(13, QFont::Medium),
+                                         Brand::alert, reasonsBox_);
+        label->setWordWrap(true);
+        column->insertWidget(i, label);
+        reasonLabels_.append(label);
+    }
+}
+
+void AddressBlock::syncForm() {
+    display_->setVisible(!editing_);
+    editor_->setVisible(editing_);
+    PlainText::setText(errorLabel_, error_);
+    errorLabel_->setVisible(!error_.isEmpty());
+    save_->setEnabled(!saving_);
+    cancel_->setEnabled(!saving_);
+    spinner_->setVisible(saving_);
+    EditingFocus::markEditor(editor_, editing_);
+}
+
+void AddressBlock::startEditing() {
+    if (editing_ || store_.printed().contains(order_.id)) return;
+    form_->setDraft(order_.address);
+    editing_ = true;
+    store_.setEditing(true);
+    syncForm();
+}
+
+void AddressBlock::cancel() {
+    if (!editing_ || saving_) return;
+    error_.clear();
+    closeForm();
+}
+
+void AddressBlock::closeForm() {
+    // The focus leaves the form before it hides, so it does not wander into another field.
+    EditingFocus::toNeutral(this);
+    editing_ = false;
+    closeAfterSave_ = false;
+    syncForm();
+    store_.setEditing(false);
+}
+
+void AddressBlock::save() {
+    if (!editing_ || saving_) return;
+    saving_ = true;
+    syncForm();
+    runSave(form_->draft(), order_);
+}
+
+QCoro::Task<void> AddressBlock::runSave(AddressFields draft, Order order) {
+    QPointer<AddressBlock> self(this);
+    std::optional<QString> message;
+    try {
+        message = co_await store_.saveAddress(std::move(draft), std::move(order));
+    } catch (...) {
+        message = QStringLiteral("Die Adresse konnte nicht gespeichert werden.");
+    }
+    if (!self) {
+        co_return;
+    }
+    saving_ = false;
+    if (message && !closeAfterSave_) {
+        error_ = *message;
+        syncForm();
+        co_return;
+    }
+    error_ = message.value_or(QString());
+    if (closeAfterSave_) error_.clear();
+    closeForm();
+}
+
+void AddressBlock::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Another page hides the packing table: an open form closes, so the editing flag does not
+    // stay on for a form nobody sees. A save that runs closes the form when it returns.
+    if (!event->spontaneous() && editing_) {
+        if (saving_) {
+            closeAfterSave_ = true;
+        } else {
+            cancel();
+        }
+    }
+}

@@ -1,0 +1,309 @@
+// The main window's root: screens by phase and page, the keys of the packing table, fresh
+// columns for a new selection, and pictures of the whole window.
+#include "ui/main/ContentView.h"
+
+#include "MainWindowTesting.h"
+#include "store/WorkflowFixture.h"
+#include "ui/main/GoodsColumn.h"
+#include "ui/main/HeaderBar.h"
+#include "ui/main/ItemRow.h"
+#include "ui/main/Placeholder.h"
+#include "ui/main/QueueCard.h"
+#include "ui/main/QueueRail.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+// A decision column stand-in whose line edit can take focus.
+QWidget* decisionWithField(Store&, const Order&) {
+    auto* panel = new QWidget;
+    auto* column = new QVBoxLayout(panel);
+    column->addWidget(new QLineEdit(panel));
+    column->addStretch(1);
+    return panel;
+}
+
+qint64 selected(const Store& s) {
+    return s.selection().value_or(-1);
+}
+
+} // namespace
+
+TEST(ContentView, ShowsThePackingTableAfterADemoLoadAndPicturesOfIt) {
+    mw::DemoStore files;
+    Store& s = files.started();
+    ContentView view(s);
+    mw::showAt(&view, QSize(1240, 780));
+    EXPECT_EQ(view.screen(), QStringLiteral("orders"));
+    ASSERT_NE(view.goodsColumn(), nullptr);
+    EXPECT_EQ(view.goodsColumn()->orderId(), selected(s));
+    EXPECT_EQ(view.rail()->width(), QueueRail::railWidth);
+    EXPECT_EQ(view.decisionColumn()->width(), ContentView::decisionWidth);
+    EXPECT_TRUE(view.keysEnabled());
+    mw::shoot(&view, QStringLiteral("window-1240x780"));
+
+    view.resize(1080, 660);
+    mw::settle();
+    EXPECT_EQ(view.decisionColumn()->width(), ContentView::decisionWidth);
+    EXPECT_EQ(view.goodsColumn()->width(),
+              1080 - QueueRail::railWidth - 1 - 1 - ContentView::decisionWidth);
+    mw::shoot(&view, QStringLiteral("window-1080x660"));
+
+    // Every card of the queue, selected in turn.
+    for (const qint64 id : view.rail()->order()) {
+        s.setSelection(id);
+        mw::settle();
+        mw::shoot(&view, QStringLiteral("window-order-%1").arg(id));
+    }
+}
+
+TEST(ContentView, ArrowKeysStepThroughTheQueueAndStopAtTheEnds) {
+    mw::DemoStore files;
+    Store& s = files.started();
+    ContentView view(s);
+    mw::showAt(&view, QSize(1240, 780));
+    const QList<qint64> queue = view.rail()->order();
+    ASSERT_GE(queue.size(), 3);
+    s.setSelection(queue.first());
+    mw::settle();
+
+    QTest::keyClick(&view, Qt::Key_Left); // at the start: nothing
+    EXPECT_EQ(selected(s), queue[0]);
+    QTest::keyClick(&view, Qt::Key_Right);
+    EXPECT_EQ(selected(s), queue[1]);
+    QTest::keyClick(&view, Qt::Key_Right);
+    EXPECT_EQ(selected(s), queue[2]);
+    QTest::keyClick(&view, Qt::Key_Left);
+    EXPECT_EQ(selected(s), queue[1]);
+    s.setSelection(queue.last());
+    mw::settle();
+    QTest::keyClick(&view, Qt::Key_Right); // at the end: nothing
+    EXPECT_EQ(selected(s), queue.last());
+}
+
+TEST(ContentView, KeysAreOffWhileEditingAndOnOtherPages) {
+    mw::DemoStore files;
+    Store& s = files.started();
+    ContentView view(s);
+    mw::showAt(&view, QSize(1240, 780));
+    const QList<qint64> queue = view.rail()->order();
+    s.setSelection(queue.first());
+    mw::settle();
+
+    s.setEditing(true);
+    mw::settle();
+    EXPECT_FALSE(view.keysEnabled());
+    QTest::keyClick(&view, Qt::Key_Right);
+    QTest::keyClick(&view, Qt::Key_1);
+    EXPECT_EQ(selected(s), queue.first());
+    EXPECT_TRUE(s.chosen().isEmpty());
+
+    s.setEditing(false);
+    s.setPage(Store::Page::history);
+    mw::settle();
+    EXPECT_EQ(view.screen(), QStringLiteral("history"));
+    EXPECT_FALSE(view.keysEnabled());
+    QTest::keyClick(&view, Qt::Key_Right);
+    QTest::keyClick(&view, Qt::Key_1);
+    EXPECT_EQ(selected(s), queue.first());
+    EXPECT_TRUE(s.chosen().isEmpty());
+
+    s.setPage(Store::Page::packList);
+    mw::settle();
+    EXPECT_EQ(view.screen(), QStringLiteral("packList"));
+    EXPECT_FALSE(view.keysEnabled());
+}
+
+TEST(ContentView, DigitsPickFromTheShortlistAndZeroDoesNothing) {
+    mw::DemoStore files;
+    Store& s = files.started();
+    ContentView view(s);
+    mw::showAt(&view, QSize(1240, 780));
+    // A ready parcel of the queue, so that nothing blocks the pick.
+    ASSERT_FALSE(s.ready().isEmpty());
+    const Order parcel = s.ready().first();
+    s.setSelection(parcel.id);
+    mw::settle();
+    const Store::Shortlist list = s.shortlist(parcel);
+
+    QTest::keyClick(&view, Qt::Key_0);
+    EXPECT_TRUE(s.chosen().isEmpty());
+    if (list.top.size() >= 2) {
+        QTest::keyClick(&view, Qt::Key_2);
+        EXPECT_EQ(s.chosen().value(parcel.id), list.top[1].id);
+    }
+    QTest::keyClick(&view, Qt::Key_1);
+    EXPECT_EQ(s.chosen().value(parcel.id), list.top[0].id);
+    // Beyond the list: the store refuses, the choice stays.
+    QTest::keyClick(&view, Qt::Key_9);
+    EXPECT_EQ(s.chosen().value(parcel.id), list.top.size() >= 9 ? list.top[8].id : list.top[0].id);
+}
+
+TEST(ContentView, DigitsTypedIntoAFieldStayInTheField) {
+    mw::DemoStore files;
+    Store& s = files.started();
+    ContentViewParts parts;
+    parts.decisionColumn = decisionWithField;
+    ContentView view(s, parts);
+    mw::showAt(&view, QSize(1240, 780));
+    auto* field = view.decisionColumn()->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    const qint64 before = selected(s);
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("12"));
+    QTest::keyClick(field, Qt::Key_Left);
+    EXPECT_EQ(field->text(), QStringLiteral("12"));
+    EXPECT_TRUE(s.chosen().isEmpty());
+    EXPECT_EQ(selected(s), before);
+}
+
+TEST(ContentView, ANewSelectionBuildsFreshColumnsScrolledToTheTop) {
+    mw::DemoStore files;
+    Store& s = files.started();
+    ContentViewParts parts;
+    int decisionsMade = 0;
+    parts.decisionColumn = [&](Store& store, const Order& order) {
+        ++decisionsMade;
+        return decisionWithField(store, order);
+    };
+    ContentView view(s, parts);
+    mw::showAt(&view, QSize(1080, 660));
+    const QList<qint64> queue = view.rail()->order();
+    s.setSelection(queue[0]);
+    mw::settle();
+    QPointer<GoodsColumn> first = view.goodsColumn();
+    QPointer<QWidget> firstDecision = view.decisionColumn();
+    const int made = decisionsMade;
+    first->articleArea()->verticalScrollBar()->setValue(40);
+
+    // A change that keeps the selection keeps the columns.
+    s.setStatus(QStringLiteral("x"), false);
+    mw::settle();
+    EXPECT_EQ(view.goodsColumn(), first.data());
+    EXPECT_EQ(decisionsMade, made);
+
+    QTest::mouseClick(view.rail()->card(queue[1]), Qt::LeftButton);
+    mw::settle();
+    ASSERT_NE(view.goodsColumn(), nullptr);
+    EXPECT_EQ(view.goodsColumn()->orderId(), queue[1]);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(firstDecision.isNull());
+    EXPECT_EQ(decisionsMade, made + 1);
+    EXPECT_EQ(view.goodsColumn()->articleArea()->verticalScrollBar()->value(), 0);
+}
+
+TEST(ContentView, WithoutAParcelTheRailStaysBesideTheEmptyPanel) {
+    TempStore files;
+    Store& s = files.make({QStringLiteral("--demo")});
+    int bars = 0;
+    ContentViewParts parts;
+    parts.actionBar = [&](Store&) {
+        ++bars;
+        return new QLabel(QStringLiteral("Aktionen"));
+    };
+    s.start();
+    mw::settle();
+    QueueTestAccess::orders(s) = {};
+    s.setSelection(std::nullopt);
+    mw::settle();
+    ContentView view(s, parts);
+    mw::showAt(&view, QSize(1080, 660));
+    EXPECT_EQ(view.screen(), QStringLiteral("orders"));
+    EXPECT_TRUE(view.rail()->isVisible());
+    EXPECT_TRUE(view.emptyPanel()->isVisible());
+    EXPECT_EQ(view.emptyPanel()->titleLabel()->text(),
+              QStringLiteral("Keine offenen Bestellungen"));
+    EXPECT_EQ(view.goodsColumn(), nullptr);
+    EXPECT_FALSE(view.actionBar()->isVisible());
+    mw::shoot(&view, QStringLiteral("window-empty"));
+
+    // "Neu laden" loads the demo orders again; a parcel brings the action bar.
+    auto* reload = view.emptyPanel()->findChild<QAbstractButton*>();
+    ASSERT_NE(reload, nullptr);
+    QTest::mouseClick(reload, Qt::LeftButton);
+    mw::settle();
+    EXPECT_FALSE(s.orders().isEmpty());
+    EXPECT_NE(view.goodsColumn(), nullptr);
+    EXPECT_TRUE(view.actionBar()->isVisible());
+    EXPECT_EQ(bars, 1); // the action bar is made once and kept
+}
+
+TEST(ContentView, TheWizardShowsWhileSetupIsNeededOrFinishing) {
+    mw::DemoStore files;
+    Store& s = files.started();
+    ContentViewParts parts;
+    parts.onboarding = [](Store&) { return new QLabel(QStringLiteral("Willkommen")); };
+    ContentView view(s, parts);
+    mw::showAt(&view, QSize(1080, 660));
+    EXPECT_EQ(view.screen(), QStringLiteral("orders"));
+
+    s.settings().setFlag(ContentView::onboardingFinishingKey, true);
+    mw::settle();
+    EXPECT_EQ(view.screen(), QStringLiteral("onboarding"));
+    EXPECT_EQ(s.phase().kind, Store::Phase::ready);
+    s.settings().setFlag(ContentView::onboardingFinishingKey, false);
+    mw::settle();
+    EXPECT_EQ(view.screen(), QStringLiteral("orders"));
+}
+
+TEST(ContentView, WithoutCredentialsTheWizardPlaceholderShows) {
+    TempStore files;
+    Store& s = files.make();
+    s.reload(); // no credentials: setup is needed
+    mw::settle();
+    ASSERT_EQ(s.phase().kind, Store::Phase::needsSetup);
+    ContentView view(s);
+    mw::showAt(&view, QSize(1080, 660));
+    EXPECT_EQ(view.screen(), QStringLiteral("onboarding"));
+    mw::shoot(&view, QStringLiteral("window-setup-placeholder"));
+}
+
+class ContentViewLoads : public WorkflowTest {};
+
+TEST_F(ContentViewLoads, LoadingScreenThenFailedPanelWithRetry) {
+    Store& s = makeSignedIn();
+    fake.answer("GET", "/shipment/shippingproviders", fake::Reply::json(wf::providers(2)));
+    fake.answer("GET", "/orders", fake::Reply::json(R"({"Message":"kaputt"})", 500));
+    ContentView view(s);
+    mw::showAt(&view, QSize(1080, 660));
+    int settingsAsked = 0;
+    QObject::connect(&view, &ContentView::settingsRequested, [&] { ++settingsAsked; });
+    s.reload();
+    mw::settle();
+    EXPECT_EQ(view.screen(), QStringLiteral("loading"));
+    mw::shoot(&view, QStringLiteral("window-loading"));
+    ASSERT_TRUE(wf::spinUntil([&] { return s.phase().kind == Store::Phase::failed; }));
+    mw::settle();
+    EXPECT_EQ(view.screen(), QStringLiteral("failed"));
+    EXPECT_EQ(view.failedPanel()->textLabel()->text(), s.phase().message);
+    EXPECT_FALSE(s.phase().message.isEmpty());
+    mw::shoot(&view, QStringLiteral("window-failed"));
+
+    QList<QAbstractButton*> buttons = view.failedPanel()->findChildren<QAbstractButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    QTest::mouseClick(buttons[1], Qt::LeftButton); // "Einstellungen"
+    EXPECT_EQ(settingsAsked, 1);
+
+    // "Erneut versuchen": this time the service answers; orders are shown.
+    serve({wf::wireOrder(1), wf::wireOrder(2)});
+    const int ended = WorkflowTestAccess::loadsEnded(s);
+    QTest::mouseClick(buttons[0], Qt::LeftButton);
+    ASSERT_TRUE(waitForLoads(ended + 1));
+    mw::settle();
+    EXPECT_EQ(view.screen(), QStringLiteral("orders"));
+
+    // A later load while orders are held: the loading screen again, under the header.
+    fake.enqueue("GET", "/orders",
+                 fake::Reply::json(wf::ordersPage({wf::wireOrder(1)})).delayed(200));
+    s.reload();
+    mw::settle();
+    EXPECT_EQ(view.screen(), QStringLiteral("orders")); // orders are there, the phase stays ready
+    ASSERT_TRUE(waitForLoads(ended + 2));
+}

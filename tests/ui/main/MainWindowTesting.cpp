@@ -1,0 +1,68 @@
+#include "MainWindowTesting.h"
+
+#include "app/theme/BrandAssets.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+namespace {
+
+// The fonts are registered once, before any view reads the font flags, as the application
+// does at start.
+class Fonts : public ::testing::Environment {
+public:
+    void SetUp() override { BrandAssets::registerFonts(); }
+};
+
+const auto* const fonts = ::testing::AddGlobalTestEnvironment(new Fonts);
+
+} // namespace
+
+namespace mw {
+
+Store& DemoStore::started(const QStringList& extra) {
+    Store& s = make(QStringList{QStringLiteral("--demo")} + extra);
+    s.start();
+    settle();
+    return s;
+}
+
+void settle() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+void showAt(QWidget* widget, QSize size) {
+    widget->resize(size);
+    widget->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(widget));
+    settle();
+}
+
+QImage shoot(QWidget* widget, const QString& name) {
+    const QImage image = widget->grab().toImage();
+    const QString folder = QStringLiteral(STAPELMAUS_SHOTS_DIR);
+    QDir().mkpath(folder);
+    image.save(folder + u'/' + name + QStringLiteral(".png"));
+    return image;
+}
+
+::testing::AssertionResult near(QColor actual, QColor expected, int tolerance) {
+    const bool close = std::abs(actual.red() - expected.red()) <= tolerance &&
+                       std::abs(actual.green() - expected.green()) <= tolerance &&
+                       std::abs(actual.blue() - expected.blue()) <= tolerance;
+    if (close) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "colour " << actual.name().toStdString() << " is not "
+                                         << expected.name().toStdString();
+}
+
+QPoint inWindow(const QWidget* widget, QPoint point, const QWidget* window) {
+    return widget->mapTo(window, point);
+}
+
+} // namespace mw

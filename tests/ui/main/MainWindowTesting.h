@@ -1,0 +1,36 @@
+#pragma once
+
+#include "store/QueueFixture.h"
+#include "store/StoreFixture.h"
+
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+// Helpers of the main window's widget tests: a demo store on temporary files, letting the
+// store's coalesced change reach the views, and pictures under <build>/shots/.
+namespace mw {
+
+// A store in demo mode on a temporary data folder and settings file.
+struct DemoStore : TempStore {
+    // Makes the store, starts it (the demo orders load at once) and lets the views follow.
+    Store& started(const QStringList& extra = {});
+};
+
+// Runs the event loop until the store's change has reached every view.
+void settle();
+
+// Shows a widget as a top-level window of the given size and lets it lay out.
+void showAt(QWidget* widget, QSize size);
+
+// Saves the widget's picture as <build>/shots/<name>.png; returns the picture.
+QImage shoot(QWidget* widget, const QString& name);
+
+// Expects two colours to agree within a small rounding allowance.
+::testing::AssertionResult near(QColor actual, QColor expected, int tolerance = 3);
+
+// A point in `widget` mapped into `window`'s coordinates (for grabbing a pixel there).
+QPoint inWindow(const QWidget* widget, QPoint point, const QWidget* window);
+
+} // namespace mw

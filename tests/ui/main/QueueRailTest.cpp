@@ -1,0 +1,259 @@
+// The queue rail: its groups, the cards with their texts and badges, and selecting by click.
+#include "ui/main/QueueRail.h"
+
+#include "MainWindowTesting.h"
+#include "app/theme/Brand.h"
+#include "ui/main/QueueCard.h"
+#include "ui/main/RegionNames.h"
+#include "ui/main/Thumb.h"
+
+#include <QHelpEvent>
+#include <QTest>
+#include <QToolTip>
+
+using queuetest::item;
+using queuetest::order;
+using queuetest::parcel;
+
+namespace {
+
+const QDateTime now(QDate(2026, 3, 10), QTime(12, 0));
+
+Order createdDaysAgo(Order o, int days) {
+    o.created = QDateTime(now.date().addDays(-days), QTime(9, 0));
+    return o;
+}
+
+// A rail in a shown window 262 wide.
+struct ShownRail {
+    explicit ShownRail(Store& store) : rail(store) {
+        rail.setFixedWidth(QueueRail::railWidth);
+        mw::showAt(&rail, QSize(QueueRail::railWidth, 700));
+    }
+    QueueRail rail;
+};
+
+} // namespace
+
+TEST(QueueCard, SubtitleGivesQuantityAndAgeOrTheCombinedOrders) {
+    Order two = parcel(1, {item("a", 1), item("b", 1)});
+    EXPECT_EQ(QueueCard::subtitle(createdDaysAgo(two, 1), now), QStringLiteral("2× · gestern"));
+    EXPECT_EQ(QueueCard::subtitle(two, now), QStringLiteral("2×")); // no date
+    Order halves = parcel(2, {item("a", 0.5), item("b", 1)});
+    EXPECT_EQ(QueueCard::subtitle(createdDaysAgo(halves, 0), now), QStringLiteral("1.5× · heute"));
+    Order combined = parcel(3, {item("a", 2), item("b", 1), item("c", 2)});
+    combined.mergedIds = {4, 5};
+    EXPECT_EQ(QueueCard::subtitle(createdDaysAgo(combined, 9), now),
+              QStringLiteral("3 Bestellungen zusammen · 5×"));
+    EXPECT_EQ(QueueCard::subtitle(order(6), now), QStringLiteral("0×"));
+}
+
+TEST(QueueCard, LookFollowsReasonsAgePrintingAndCountry) {
+    TempStore files;
+    Store& s = files.make();
+    Order fresh = createdDaysAgo(parcel(1, {item("Kerze | Bienenwachs", 2)}), 7);
+    Order old = createdDaysAgo(parcel(2, {item("Seife", 1)}), 8);
+    Order noHouse = createdDaysAgo(parcel(3, {item("Tasse", 1)}), 1);
+    noHouse.address.houseNumber.clear();
+    Order empty = order(4);
+    empty.country = QStringLiteral("AT");
+    empty.address.zip = QStringLiteral("1010");
+    QueueTestAccess::orders(s) = {fresh, old, noHouse, empty};
+
+    QueueCard::Look look = QueueCard::look(s, fresh, now);
+    EXPECT_EQ(look.title, QStringLiteral("Kerze"));
+    EXPECT_EQ(look.second, QStringLiteral("2× · vor 7 Tagen"));
+    EXPECT_EQ(look.secondColor, Brand::inkSoft);
+    EXPECT_EQ(look.badge, QueueCard::Badge::flag);
+    EXPECT_EQ(look.badgeText, QStringLiteral("🇩🇪"));
+    EXPECT_EQ(look.badgeTip, QStringLiteral("Deutschland"));
+
+    look = QueueCard::look(s, old, now);
+    EXPECT_EQ(look.secondColor, Brand::alert);
+    QueueTestAccess::printed(s) = {2};
+    look = QueueCard::look(s, old, now);
+    EXPECT_TRUE(look.printed);
+    EXPECT_EQ(look.secondColor, Brand::inkSoft);
+    EXPECT_EQ(look.titleColor, Brand::inkSoft);
+
+    // An address problem is the second line, also once printed, until the seller overrides.
+    look = QueueCard::look(s, noHouse, now);
+    const QStringList reasons = s.blockReasons(noHouse);
+    ASSERT_FALSE(reasons.isEmpty());
+    EXPECT_EQ(look.second, reasons.first());
+    EXPECT_EQ(look.secondColor, Brand::alert);
+    s.setOverrides({3});
+    look = QueueCard::look(s, noHouse, now);
+    EXPECT_EQ(look.second, QStringLiteral("1× · gestern"));
+
+    // No articles: the order number, no picture; abroad: flag, blank and code.
+    look = QueueCard::look(s, empty, now);
+    EXPECT_EQ(look.title, QStringLiteral("4"));
+    EXPECT_EQ(look.second, QStringLiteral("0×"));
+    EXPECT_FALSE(look.picture);
+    EXPECT_EQ(look.badge, QueueCard::Badge::abroad);
+    EXPECT_EQ(look.badgeText, QStringLiteral("🇦🇹 AT"));
+    EXPECT_EQ(look.badgeTip, QStringLiteral("Geht ins Ausland: Österreich"));
+}
+
+TEST(QueueCard, CountryBadgesForOddCodes) {
+    TempStore files;
+    Store& s = files.make();
+    struct Case {
+        QString country;
+        QueueCard::Badge badge;
+        QString text;
+        QString tip;
+    };
+    const QList<Case> cases{
+        {"", QueueCard::Badge::none, "", ""},
+        {"GBR", QueueCard::Badge::abroad, " GBR", "Geht ins Ausland: Vereinigtes Königreich"},
+        {"de", QueueCard::Badge::abroad, "🇩🇪 de", "Geht ins Ausland: Deutschland"},
+        {"CH", QueueCard::Badge::abroad, "🇨🇭 CH", "Geht ins Ausland: Schweiz"},
+        {"XQ", QueueCard::Badge::abroad, "🇽🇶 XQ", "Geht ins Ausland: XQ"},
+    };
+    for (const Case& c : cases) {
+        Order o = order(1);
+        o.country = c.country;
+        const QueueCard::Look look = QueueCard::look(s, o, now);
+        EXPECT_EQ(look.badge, c.badge) << c.country.toStdString();
+        EXPECT_EQ(look.badgeText, c.text) << c.country.toStdString();
+        EXPECT_EQ(look.badgeTip, c.tip) << c.country.toStdString();
+    }
+}
+
+TEST(QueueCard, SameAddressSymbolForSiblingsAndCombinedParcels) {
+    TempStore files;
+    Store& s = files.make();
+    Order a = parcel(1, {item("a")});
+    Order b = parcel(2, {item("b")}); // same person and street
+    Order c = order(3, QStringLiteral("Fuchs"), QStringLiteral("Hauptstraße"));
+    QueueTestAccess::orders(s) = {a, b, c};
+    EXPECT_TRUE(QueueCard::look(s, a, now).sameAddress);
+    EXPECT_FALSE(QueueCard::look(s, c, now).sameAddress);
+    Order merged = c;
+    merged.mergedIds = {9};
+    EXPECT_TRUE(QueueCard::look(s, merged, now).sameAddress);
+}
+
+TEST(QueueRail, ListsTheGroupsInOrderWithTheirCountsAfterALoad) {
+    mw::DemoStore files;
+    Store& s = files.started();
+    ShownRail shown(s);
+    QueueRail& rail = shown.rail;
+
+    const auto& headers = rail.headers();
+    EXPECT_EQ(headers[0]->title(), QStringLiteral("Braucht deine Hilfe"));
+    EXPECT_EQ(headers[0]->color(), Brand::alert);
+    EXPECT_EQ(headers[3]->title(), QStringLiteral("Erledigt"));
+    EXPECT_EQ(headers[0]->count(), s.needsHelp().size());
+    EXPECT_EQ(headers[1]->count(), s.ready().size());
+    EXPECT_TRUE(headers[0]->isVisible());
+    EXPECT_TRUE(headers[1]->isVisible());
+    EXPECT_FALSE(headers[2]->isVisible()); // nothing deferred
+    EXPECT_FALSE(headers[3]->isVisible()); // nothing done
+    QList<qint64> expected;
+    for (const Order& o : s.needsHelp() + s.ready())
+        expected << o.id;
+    EXPECT_EQ(rail.order(), expected);
+    // Cards run down the rail in that order, below their headers.
+    int lastBottom = headers[0]->geometry().bottom();
+    for (const qint64 id : expected) {
+        QueueCard* card = rail.card(id);
+        ASSERT_NE(card, nullptr);
+        EXPECT_GT(card->geometry().top(), lastBottom);
+        lastBottom = card->geometry().bottom();
+    }
+    mw::shoot(&rail, QStringLiteral("rail-demo"));
+
+    // Deferring and printing move cards between groups; the card widgets stay the same.
+    const qint64 moved = expected.last();
+    QueueCard* card = rail.card(moved);
+    QueueTestAccess::deferred(s) = {moved};
+    QueueTestAccess::printed(s) = {expected.first()};
+    s.setPage(Store::Page::orders);
+    mw::settle();
+    EXPECT_TRUE(headers[2]->isVisible());
+    EXPECT_TRUE(headers[3]->isVisible());
+    EXPECT_EQ(rail.card(moved), card);
+    EXPECT_EQ(rail.order().last(), expected.first()); // done comes last
+    EXPECT_TRUE(rail.card(expected.first())->look().printed);
+    mw::shoot(&rail, QStringLiteral("rail-demo-deferred-done"));
+
+    // An order that is gone takes its card with it.
+    QList<Order> orders = s.orders();
+    orders.removeIf([&](const Order& o) { return o.id == moved; });
+    QueueTestAccess::orders(s) = orders;
+    s.setPage(Store::Page::orders);
+    mw::settle();
+    EXPECT_EQ(rail.card(moved), nullptr);
+    EXPECT_FALSE(headers[2]->isVisible());
+}
+
+TEST(QueueRail, EmptyQueueIsAnEmptyTintedArea) {
+    TempStore files;
+    Store& s = files.make();
+    ShownRail shown(s);
+    for (const auto* header : shown.rail.headers())
+        EXPECT_FALSE(header->isVisible());
+    EXPECT_TRUE(shown.rail.order().isEmpty());
+    const QImage image = shown.rail.grab().toImage();
+    EXPECT_TRUE(mw::near(image.pixelColor(100, 100),
+                         QColor(qRound(0.55 * 244 + 0.45 * 254), qRound(0.55 * 233 + 0.45 * 249),
+                                qRound(0.55 * 211 + 0.45 * 239))));
+}
+
+TEST(QueueRail, ACardClickSelectsAndClearsTheStatusUnlessEditing) {
+    mw::DemoStore files;
+    Store& s = files.started();
+    ShownRail shown(s);
+    const QList<qint64> ids = shown.rail.order();
+    ASSERT_GE(ids.size(), 2);
+    const qint64 other = ids[0] == *s.selection() ? ids[1] : ids[0];
+
+    s.setStatus(QStringLiteral("Etikett gedruckt"), false);
+    s.setEditing(true);
+    mw::settle();
+    QTest::mouseClick(shown.rail.card(other), Qt::LeftButton);
+    EXPECT_NE(s.selection(), std::optional<qint64>(other));
+    EXPECT_EQ(s.status(), QStringLiteral("Etikett gedruckt"));
+
+    s.setEditing(false);
+    mw::settle();
+    QueueCard* card = shown.rail.card(other);
+    EXPECT_EQ(card->focusPolicy(), Qt::NoFocus);
+    QTest::mouseClick(card, Qt::LeftButton);
+    EXPECT_EQ(s.selection(), std::optional<qint64>(other));
+    EXPECT_EQ(s.status(), QString());
+    mw::settle();
+    EXPECT_TRUE(card->look().selected);
+    EXPECT_EQ(card->background(), Brand::surface);
+    // The selection bar in honey at the card's leading edge.
+    const QImage image = card->grab().toImage();
+    EXPECT_TRUE(mw::near(image.pixelColor(1, card->height() / 2), Brand::honey, 10));
+}
+
+TEST(QueueRail, CardTooltipsNameTheCountryAndTheSameAddress) {
+    mw::DemoStore files;
+    Store& s = files.started();
+    ShownRail shown(s);
+    // 1003 goes to the United States; 1001 and 1004 go to the same person.
+    QueueCard* abroad = shown.rail.card(1003);
+    ASSERT_NE(abroad, nullptr);
+    EXPECT_EQ(abroad->look().badgeTip,
+              QStringLiteral("Geht ins Ausland: ") + RegionNames::german(QStringLiteral("US")));
+    EXPECT_EQ(RegionNames::german(QStringLiteral("US")), QStringLiteral("Vereinigte Staaten"));
+    EXPECT_TRUE(shown.rail.card(1001)->look().sameAddress);
+    EXPECT_TRUE(shown.rail.card(1004)->look().sameAddress);
+    EXPECT_FALSE(abroad->look().sameAddress);
+}
+
+TEST(Thumb, CornerRadiusFollowsTheEdge) {
+    EXPECT_EQ(Thumb::radius(40), 8);
+    EXPECT_EQ(Thumb::radius(60), 8);
+    EXPECT_EQ(Thumb::radius(61), 12);
+    Thumb none(std::nullopt, 40);
+    const QImage image = none.grab().toImage();
+    EXPECT_TRUE(mw::near(image.pixelColor(8, 20), Brand::ivory));
+    EXPECT_TRUE(mw::near(image.pixelColor(0, 20), Brand::line, 10));
+}
