@@ -41,6 +41,14 @@ QString recipientText(const Order& parcel) {
     return name.isEmpty() ? parcel.address.company : name;
 }
 
+// The code of the parcel's own journal entry; "" when it has none.
+QString packCodeOf(const QList<JournalEntry>& journal, qint64 parcelId) {
+    for (const JournalEntry& entry : journal) {
+        if (entry.id == parcelId) return entry.code;
+    }
+    return QString();
+}
+
 QString orDash(const std::optional<QString>& value) {
     return value ? *value : QStringLiteral("–");
 }
@@ -118,7 +126,7 @@ QCoro::Task<void> Store::printCurrent() {
         m_printed.insert(parcel.id);
         for (const qint64 id : parcel.mergedIds)
             m_printed.insert(id);
-        m_lastCode = code(parcel);
+        m_lastCode = packCodeOf(m_journal, parcel.id);
         if (!reprint && next) m_selection = next;
         setStatus(QStringLiteral("Demo: nichts gekauft, nichts gedruckt"), false);
         m_isPrinting = false;
@@ -202,12 +210,7 @@ QCoro::Task<void> Store::printCurrent() {
 
     // 11. Print.
     setStatus(QStringLiteral("Drucke …"), false);
-    const QString packCode = [&] {
-        for (const JournalEntry& entry : std::as_const(m_journal)) {
-            if (entry.id == parcel.id) return entry.code;
-        }
-        return QString();
-    }();
+    const QString packCode = packCodeOf(m_journal, parcel.id);
     try {
         QString file = *labelFile;
         if (!packCode.isEmpty() && m_settings->flag(SettingsKeys::labelCode, true)) {

@@ -132,8 +132,10 @@ TEST_F(LabelRoadTest, ASecondPressDuringThePurchaseBuysNothing) {
 TEST_F(LabelRoadTest, AReloadDuringThePurchaseSeesNoHalfPurchase) {
     Store& s = prepare(threeOrders());
     s.setSelection(1);
+    // The answer comes late enough for a whole load to pass, and still in time.
+    s.api().setSettings(fake.settings(30000));
     fake.answer("POST", road::purchasePath,
-                fake::Reply::json(road::purchaseAnswer("S-1")).delayed(600));
+                fake::Reply::json(road::purchaseAnswer("S-1")).delayed(4000));
 
     auto printing = s.printCurrent();
     reloadAndWait(); // ends while the purchase is awaited
