@@ -12,6 +12,14 @@ bool isAscii(QStringView text) {
     return true;
 }
 
+// Below the combining marks (U+0300) no two code points form one character except CR LF,
+// which covers German and most Western European names and addresses.
+bool eachUnitIsACharacter(QStringView text) {
+    for (QChar c : text)
+        if (c.unicode() >= 0x300 || c == u'\r') return false;
+    return true;
+}
+
 // End of the first user-perceived character starting at 0.
 qsizetype firstCharacterEnd(const QString& text) {
     if (text.size() < 2) return text.size();
@@ -177,7 +185,7 @@ QString htmlDecoded(QString text) {
 QString lettersAndNumbers(const QString& text, QChar extra) {
     QString result;
     result.reserve(text.size());
-    if (isAscii(text)) {
+    if (eachUnitIsACharacter(text)) {
         for (QChar c : text)
             if (c.isLetterOrNumber() || (!extra.isNull() && c == extra)) result.append(c);
         return result;

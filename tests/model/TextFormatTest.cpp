@@ -72,4 +72,9 @@ TEST(TextTest, CharactersAndNumbers) {
     EXPECT_FALSE(Text::containsNumericCharacter(QStringLiteral("Hof")));
     EXPECT_EQ(Text::lettersAndNumbers(QStringLiteral("a-b c|1.ß\u0301"), u'|'),
               QStringLiteral("abc|1ß\u0301"));
+    // Latin text without combining marks, and a decomposed umlaut that stays whole.
+    EXPECT_EQ(Text::lettersAndNumbers(QStringLiteral("Jörg Müller-Łaś, Straße 5\r\n")),
+              QStringLiteral("JörgMüllerŁaśStraße5"));
+    EXPECT_EQ(Text::lettersAndNumbers(QStringLiteral("Mu\u0308ller")),
+              QStringLiteral("Mu\u0308ller"));
 }
