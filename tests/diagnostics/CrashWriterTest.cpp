@@ -97,3 +97,33 @@ TEST(CrashWriter, FatalErrorLeavesOneReadableReport) {
     EXPECT_EQ(WTERMSIG(status), SIGABRT);
     expectOneReadableReport(home.path());
 }
+
+#ifdef STAPELMAUS_EXE
+#include <QProcess>
+
+// The application's own crash test: it dies of SIGABRT and leaves one readable report.
+TEST(CrashWriter, TheApplicationsCrashTestLeavesOneReport) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const int status =
+        runWithHome(QStringLiteral(STAPELMAUS_EXE), {QStringLiteral("--crash-test")}, home.path());
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGABRT);
+    expectOneReadableReport(home.path());
+}
+
+// "--selftest" of the executable: exactly "ok" and status 0, in time zones far apart.
+TEST(SelfTestMode, ExecutableSaysOkInEveryTimeZone) {
+    for (const char* zone : {"UTC", "Pacific/Honolulu"}) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TZ"), QString::fromLatin1(zone));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(STAPELMAUS_EXE), {QStringLiteral("--selftest")});
+        ASSERT_TRUE(process.waitForFinished(60000)) << zone;
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << zone;
+        EXPECT_EQ(process.exitCode(), 0) << zone;
+        EXPECT_EQ(process.readAllStandardOutput(), QByteArray("ok\n")) << zone;
+    }
+}
+#endif
