@@ -55,13 +55,26 @@ QCoro::Task<void> DesktopNotifications::send(DesktopNotification notification) {
     try {
         if (!m_bus.isConnected()) co_return;
         QPointer<DesktopNotifications> self(this);
+        if (!m_readsMarkup) {
+            // Servers that read markup in the body need its special characters escaped;
+            // the others show the body as it is.
+            const QDBusMessage ask = QDBusMessage::createMethodCall(
+                service, path, interfaceName, QStringLiteral("GetCapabilities"));
+            QDBusPendingReply<QStringList> asking = m_bus.asyncCall(ask);
+            const QDBusPendingReply<QStringList> capabilities = co_await asking;
+            if (!self) co_return;
+            if (capabilities.isValid())
+                m_readsMarkup = capabilities.value().contains(QStringLiteral("body-markup"));
+        }
+        const QString body =
+            m_readsMarkup.value_or(false) ? notification.body.toHtmlEscaped() : notification.body;
         const QString desktopEntry = Installation::desktopFileName.chopped(8); // ".desktop"
         QDBusMessage call =
             QDBusMessage::createMethodCall(service, path, interfaceName, QStringLiteral("Notify"));
         const QVariantMap hints{{QStringLiteral("desktop-entry"), desktopEntry},
                                 {QStringLiteral("category"), QStringLiteral("im.received")}};
         call << QStringLiteral("Stapelmaus") << m_serverIds.value(notification.identifier, 0u)
-             << desktopEntry << notification.title << notification.body.toHtmlEscaped()
+             << desktopEntry << notification.title << body
              << QStringList{defaultAction, QStringLiteral("Anzeigen")} << hints << qint32(-1);
         QDBusPendingReply<uint> pending = m_bus.asyncCall(call);
         const QDBusPendingReply<uint> reply = co_await pending;

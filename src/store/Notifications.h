@@ -30,7 +30,8 @@ struct DesktopNotification {
     QString identifier;
     // Plain text.
     QString title;
-    // Plain text; escaped for servers that read markup in the body.
+    // Plain text; escaped for servers that read markup in the body (capability
+    // "body-markup").
     QString body;
 };
 
@@ -67,6 +68,8 @@ private:
 
     QDBusConnection m_bus;
     QHash<QString, uint> m_serverIds;
+    // Whether the server reads markup in the body; asked once it answers.
+    std::optional<bool> m_readsMarkup;
 };
 
 // The new-order notification ("new-orders").

@@ -53,7 +53,9 @@ uint NotificationServer::Notify(const QString& appName, uint replacesId, const Q
 }
 
 QStringList NotificationServer::GetCapabilities() {
-    return {QStringLiteral("body"), QStringLiteral("body-markup"), QStringLiteral("actions")};
+    QStringList capabilities{QStringLiteral("body"), QStringLiteral("actions")};
+    if (readsMarkup) capabilities.append(QStringLiteral("body-markup"));
+    return capabilities;
 }
 
 void NotificationServer::CloseNotification(uint) {

@@ -34,6 +34,8 @@ public:
     void click(uint id, const QString& action = QStringLiteral("default"));
 
     QList<Received> received;
+    // Whether GetCapabilities names "body-markup".
+    bool readsMarkup = true;
 
 public slots:
     uint Notify(const QString& appName, uint replacesId, const QString& appIcon,

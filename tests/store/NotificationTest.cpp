@@ -95,3 +95,14 @@ TEST_F(NotificationTest, NothingIsRaisedWhenNotInstalledOrInDemoMode) {
     reloadAndWait();
     EXPECT_TRUE(settle(0).isEmpty());
 }
+
+TEST_F(NotificationTest, ABodyIsEscapedOnlyForServersThatReadMarkup) {
+    server.readsMarkup = false;
+    Order order;
+    order.number = QStringLiteral("<#7>");
+    order.shop = QStringLiteral("Tee & Co");
+    NewOrderAlert::post({order}, notifications);
+    const auto received = settle(1);
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received[0].body, QStringLiteral("<#7> bei Tee & Co wartet aufs Packen."));
+}
