@@ -240,3 +240,30 @@ TEST_F(WorkflowTest, ALoadPrunesBrokenGroupsAndKeepsAShownSelection) {
     reloadAndWait();
     EXPECT_EQ(s.selection(), std::optional<qint64>(1));
 }
+
+TEST_F(WorkflowTest, NoLoadRunsBeforeTheKeyringWasRead) {
+    ASSERT_TRUE(run(Keychain::save(goodCredentials(), keychainNames())));
+    serve({wireOrder(1)});
+    Store& s = make();
+    QList<Store::Phase::Kind> phases;
+    QObject::connect(&s, &Store::changed, [&] { phases.append(s.phase().kind); });
+    s.start();
+    s.reload(); // the reload button while the keyring is still asked
+    ASSERT_TRUE(waitForLoads(1));
+    spinFor(300);
+    EXPECT_EQ(WorkflowTestAccess::loadsEnded(s), 1);
+    EXPECT_FALSE(phases.contains(Store::Phase::needsSetup));
+    EXPECT_EQ(s.phase().kind, Store::Phase::ready);
+}
+
+TEST_F(WorkflowTest, AStoreThatGoesWhileALoadWaitsEndsItQuietly) {
+    Store& s = makeSignedIn();
+    fake.answer("GET", "/shipment/shippingproviders", fake::Reply::json(providers(2)));
+    fake.answer("GET", "/orders", fake::Reply::json(ordersPage({wireOrder(1)})).delayed(400));
+    s.reload();
+    ASSERT_TRUE(spinUntil([&] { return fake.requests().size() == 2; }));
+    store.reset();
+    spinFor(700);
+    EXPECT_EQ(logCount(QStringLiteral("geladen")), 0);
+    EXPECT_EQ(logCount(QStringLiteral("Laden fehlgeschlagen")), 0);
+}
