@@ -2,6 +2,7 @@
 #include "model/Models.h"
 
 #include <QFile>
+#include <QTimer>
 #include <limits>
 
 namespace {
@@ -235,4 +236,21 @@ TEST_F(ProbeHistoryTest, FailuresSayFehlerAndLeaveTheFile) {
     EXPECT_EQ(run({"--probe-history", "--write"}), 1);
     EXPECT_TRUE(lines.last().startsWith(QStringLiteral("FEHLER: "))) << lines.last().toStdString();
     EXPECT_TRUE(readHistory()[0].number.isEmpty());
+}
+
+// A shipment added while the probe waits for the service survives the rewrite.
+TEST_F(ProbeHistoryTest, WriteKeepsShipmentsAddedMeanwhile) {
+    writeHistory({imported(QStringLiteral("S1"), localNoon(3, 10))});
+    fake.answer("GET", "/orders", fake::Reply::json(ordersPage).delayed(1500));
+    bool added = false;
+    QTimer::singleShot(1200, [&] {
+        writeHistory({imported(QStringLiteral("S1"), localNoon(3, 10)), own()});
+        added = true;
+    });
+    EXPECT_EQ(run({"--probe-history", "--write"}), 0);
+    ASSERT_TRUE(added);
+    const QList<Shipment> written = readHistory();
+    ASSERT_EQ(written.size(), 2);
+    EXPECT_EQ(written[0].number, QStringLiteral("#2001"));
+    EXPECT_EQ(written[1].number, QStringLiteral("#7"));
 }
