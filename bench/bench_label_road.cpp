@@ -1,5 +1,5 @@
-// The label road after the purchase answer, with a history of 20,000 shipments: writing the
-// PDF, the journal and history entries with both files rewritten, the learned rule, the stamp
+// The label road after the purchase answer, with a history of 20,000 shipments (and none): writing
+// the PDF, the journal and history entries with both files rewritten, the learned rule, the stamp
 // with the pack code and the start of the print command. Goal: under 100 ms.
 //
 // Measured from the log line that the purchase answer arrived to the log line of the failed
@@ -28,8 +28,6 @@ struct LabelRoadTestAccess {
 };
 
 namespace {
-
-constexpr int historySize = 20000;
 
 Shipment pastShipment(int i) {
     Shipment s;
@@ -109,7 +107,7 @@ void LabelRoadAfterThePurchase(benchmark::State& state) {
     LabelRoadTestAccess::products(store) = {
         ShippingProduct(1, 10, QStringLiteral("Großbrief - 500g - 1,80€"), QStringLiteral("Post"))};
     QList<Shipment> history;
-    for (int i = 0; i < historySize; ++i)
+    for (int i = 0; i < state.range(0); ++i)
         history.append(pastShipment(i));
     store.setHistory(history);
     store.saveHistory();
@@ -143,7 +141,10 @@ void LabelRoadAfterThePurchase(benchmark::State& state) {
 
 } // namespace
 
+// With an empty history beside the full one, to tell the history file's part from the rest.
 BENCHMARK(LabelRoadAfterThePurchase)
+    ->Arg(0)
+    ->Arg(20000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);

@@ -5,10 +5,10 @@
 #include "client/Credentials.h"
 #include "client/Keychain.h"
 #include "model/Models.h"
-#include "store/DataFiles.h"
-#include "store/Notifications.h"
-#include "store/LabelReveal.h"
 #include "printing/Printing.h"
+#include "store/DataFiles.h"
+#include "store/LabelReveal.h"
+#include "store/Notifications.h"
 #include "store/StoredLists.h"
 #include "store/Workflows.h"
 
@@ -424,6 +424,9 @@ private:
     void addJournal(const Order& parcel, const ShippingProduct& product);
     void addShipment(const Order& parcel, const ShippingProduct& product, const BBLabel& label,
                      const QString& file);
+    // Appends one entry with its search line; the entries before it are not touched, so a
+    // purchase costs the same with a long history.
+    void appendToHistory(Shipment shipment);
     // The label printer's settings from this store's settings.
     PrintSettings labelPrintSettings() const;
     // Whether the history holds a label bought here for the parcel (outside demo mode).

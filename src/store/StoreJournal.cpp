@@ -88,10 +88,14 @@ void Store::addShipment(const Order& parcel, const ShippingProduct& product, con
         lines.append(item.line());
     shipment.items = lines;
 
-    QList<Shipment> history = m_history;
-    history.append(std::move(shipment));
-    setHistory(std::move(history));
+    appendToHistory(std::move(shipment));
     saveHistory();
+}
+
+void Store::appendToHistory(Shipment shipment) {
+    m_searchIndex.append(shipment.searchLine());
+    m_history.append(std::move(shipment));
+    markChanged();
 }
 
 void Store::setPacked(qint64 entryId, bool packed) {
