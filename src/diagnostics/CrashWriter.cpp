@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QSysInfo>
 #include <QUuid>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>

@@ -42,7 +42,9 @@ int runWithHome(const QString& program, const QStringList& arguments, const QStr
     return status;
 }
 
-void expectOneReadableReport(const QString& home) {
+// The reason of the one report; `expected` must be part of it.
+void expectOneReadableReport(const QString& home,
+                             const QString& expected = QStringLiteral("Absturztest")) {
     const QString folder = home + QStringLiteral("/.local/state/Stapelmaus/DiagnosticReports");
     const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     ASSERT_EQ(files.size(), 1) << files.join(u' ').toStdString();
@@ -72,8 +74,7 @@ void expectOneReadableReport(const QString& home) {
     EXPECT_EQ(meta.find(QLatin1StringView("signal"))->toInteger(), 6);
     const JsonValue* reason = meta.find(QLatin1StringView("terminationReason"));
     ASSERT_TRUE(reason && reason->string());
-    EXPECT_TRUE(reason->string()->contains(QStringLiteral("Absturztest")))
-        << reason->string()->toStdString();
+    EXPECT_TRUE(reason->string()->contains(expected)) << reason->string()->toStdString();
     EXPECT_TRUE(meta.find(QLatin1StringView("binaryUUID")));
     const JsonValue::Array* stack = report->second.array();
     ASSERT_TRUE(stack && !stack->empty());
@@ -96,6 +97,28 @@ TEST(CrashWriter, FatalErrorLeavesOneReadableReport) {
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGABRT);
     expectOneReadableReport(home.path());
+}
+
+// An exception nobody catches is reported by its type only: its text may name an order or a
+// customer.
+TEST(CrashWriter, UnhandledExceptionIsReportedByItsTypeOnly) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const int status =
+        runWithHome(QStringLiteral(CRASH_CHILD), {QStringLiteral("--throw")}, home.path());
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGABRT);
+    expectOneReadableReport(home.path(),
+                            QStringLiteral("Unbehandelte Ausnahme: std::runtime_error"));
+    const QString folder =
+        home.path() + QStringLiteral("/.local/state/Stapelmaus/DiagnosticReports");
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+        QFile file(folder + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        EXPECT_FALSE(text.contains("Greta")) << name.toStdString();
+        EXPECT_FALSE(text.contains("Bestellung")) << name.toStdString();
+    }
 }
 
 #ifdef STAPELMAUS_EXE
