@@ -33,6 +33,8 @@ class SettingsWindow : public QWidget {
 public:
     explicit SettingsWindow(QWidget* parent = nullptr);
     void setContent(QWidget* content);
+
+public slots:
     // Shows the window, or brings it forward when it is open.
     void present();
 };

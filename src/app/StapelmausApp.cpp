@@ -19,7 +19,11 @@ void StapelmausApp::launch() {
     main_ = std::make_unique<MainWindow>();
     settings_ = std::make_unique<SettingsWindow>();
     if (parts_.mainContent) {
-        main_->setContent(parts_.mainContent());
+        QWidget* content = parts_.mainContent();
+        main_->setContent(content);
+        if (content->metaObject()->indexOfSignal("settingsRequested()") >= 0) {
+            connect(content, SIGNAL(settingsRequested()), settings_.get(), SLOT(present()));
+        }
     }
     if (parts_.settingsContent) {
         settings_->setContent(parts_.settingsContent());

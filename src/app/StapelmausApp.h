@@ -17,7 +17,8 @@ public:
     struct Parts {
         // Creates the one state object; called once, when the windows are first built.
         std::function<void()> buildState;
-        // The main window's content and the settings panes; placeholders when empty.
+        // The main window's content and the settings panes; placeholders when empty. A
+        // content with a signal settingsRequested() opens the settings window through it.
         std::function<QWidget*()> mainContent;
         std::function<QWidget*()> settingsContent;
         // Called every time the main window is shown (the state object's start).

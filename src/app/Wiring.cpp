@@ -17,6 +17,9 @@
 #include "diagnostics/Probes.h"
 #include "diagnostics/SelfTest.h"
 #endif
+#ifdef STAPELMAUS_WITH_UI_MAIN
+#include "ui/main/ContentView.h"
+#endif
 #ifdef STAPELMAUS_WITH_STORE
 #include "store/Notifications.h"
 #include "store/Store.h"
@@ -59,6 +62,9 @@ StapelmausApp::Parts builtSceneParts() {
     auto store = std::make_shared<std::unique_ptr<Store>>();
     parts.buildState = [store] { *store = std::make_unique<Store>(); };
     parts.mainShown = [store] { (*store)->start(); };
+#ifdef STAPELMAUS_WITH_UI_MAIN
+    parts.mainContent = [store]() -> QWidget* { return new ContentView(**store); };
+#endif
 #endif
     parts.installedStart = [](AppDelegate& delegate) {
 #ifdef STAPELMAUS_WITH_DIAGNOSTICS

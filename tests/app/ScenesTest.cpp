@@ -94,6 +94,29 @@ TEST(Scenes, SettingsCommandOpensTheSettingsWindow) {
     EXPECT_EQ(l.app->commands().quit->shortcutContext(), Qt::ApplicationShortcut);
 }
 
+class ContentWithSettingsLink : public QWidget {
+    Q_OBJECT
+
+signals:
+    void settingsRequested();
+};
+
+TEST(Scenes, ContentAsksForTheSettingsWindow) {
+    Installation::forceInstalled(false);
+    ContentWithSettingsLink* content = nullptr;
+    StapelmausApp::Parts parts;
+    parts.mainContent = [&content]() -> QWidget* { return content = new ContentWithSettingsLink; };
+    StapelmausApp app(parts);
+    app.launch();
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(app.mainWindow()->centralWidget(), content);
+    EXPECT_FALSE(app.settingsWindow()->isVisible());
+    emit content->settingsRequested();
+    EXPECT_TRUE(app.settingsWindow()->isVisible());
+    Installation::forceInstalled(std::nullopt);
+    QApplication::setQuitOnLastWindowClosed(true);
+}
+
 TEST(Scenes, InstalledServicesStartOnlyWhenInstalled) {
     {
         Launched l(false);
@@ -128,3 +151,5 @@ TEST(LightLook, FixedLightPaletteOnFusion) {
 }
 
 } // namespace
+
+#include "ScenesTest.moc"
