@@ -9,6 +9,7 @@
 #include "ui/main/GoodsColumn.h"
 #include "ui/main/HeaderBar.h"
 #include "ui/main/Lines.h"
+#include "ui/main/PackingTable.h"
 #include "ui/main/Placeholder.h"
 #include "ui/main/PlainText.h"
 #include "ui/main/QueueRail.h"
@@ -22,7 +23,7 @@
 ContentView::ContentView(Store& store, ContentViewParts parts, QWidget* parent)
     : QWidget(parent)
     , store_(store)
-    , parts_(std::move(parts))
+    , parts_(withPackingTable(std::move(parts)))
     , screens_(new QStackedWidget(this)) {
     // The window-wide look: page background, body font, ink text, honey-ink accent.
     setAutoFillBackground(true);

@@ -15,10 +15,10 @@ class QStackedWidget;
 class QueueRail;
 class Store;
 
-// The views of the main window that other libraries build (the pages, the wizard) or that
-// come later; the application hands in what it links. A page or the wizard without a maker
-// shows a placeholder naming it; without a decision column the right column stays empty;
-// without an action bar or a banner there is none.
+// The views of the main window that other libraries build (the pages, the wizard); the
+// application hands in what it links. A page or the wizard without a maker shows a
+// placeholder naming it. The packing table's banner, decision column and action bar are this
+// library's own (withPackingTable); a test may hand in others.
 struct ContentViewParts {
     std::function<QWidget*(Store&)> onboarding;
     std::function<QWidget*(Store&)> packList;

@@ -29,7 +29,7 @@ DecisionColumn::DecisionColumn(Store& store, const Order& order, QWidget* parent
     column->setSpacing(0);
     address_ = new AddressBlock(store, order, content);
     column->addWidget(address_);
-    column->addWidget(new HLine(content));
+    column->addWidget(new ::HLine(content));
     porto_ = new PortoBlock(store, order, content);
     column->addWidget(porto_);
     column->addStretch(1);

@@ -1,0 +1,363 @@
+#include "ui/main/ActionBar.h"
+
+#include "app/theme/Brand.h"
+#include "app/theme/BrandButton.h"
+#include "app/theme/BrandFont.h"
+#include "app/theme/BrandIcon.h"
+#include "app/theme/MenuLine.h"
+#include "app/theme/MenuRow.h"
+#include "model/Shipment.h"
+#include "store/Store.h"
+#include "ui/main/ConfirmDialog.h"
+#include "ui/main/IconButton.h"
+#include "ui/main/Lines.h"
+#include "ui/main/PlainText.h"
+#include "ui/main/Spinner.h"
+
+#include <QCoroSignal>
+#include <QDesktopServices>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <cmath>
+
+// --- ActionMenu -------------------------------------------------------------------------
+
+ActionMenu::ActionMenu(QWidget* parent) : QFrame(parent, Qt::Popup) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedWidth(menuWidth);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Brand::surface);
+    setPalette(palette);
+    setAutoFillBackground(true);
+    setFrameShape(QFrame::NoFrame);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(6, 6, 6, 6);
+    column->setSpacing(1);
+}
+
+void ActionMenu::add(QWidget* row) {
+    row->setParent(this);
+    layout()->addWidget(row);
+}
+
+QList<MenuRow*> ActionMenu::rows() const {
+    return findChildren<MenuRow*>(Qt::FindDirectChildrenOnly);
+}
+
+QStringList ActionMenu::entries() const {
+    QStringList entries;
+    for (int i = 0; i < layout()->count(); ++i) {
+        QWidget* widget = layout()->itemAt(i)->widget();
+        if (auto* row = qobject_cast<MenuRow*>(widget)) {
+            entries << row->text();
+        } else if (qobject_cast<MenuLine*>(widget)) {
+            entries << QStringLiteral("—");
+        }
+    }
+    return entries;
+}
+
+void ActionMenu::hideEvent(QHideEvent* event) {
+    QFrame::hideEvent(event);
+    emit closed();
+}
+
+// --- CodeBadge --------------------------------------------------------------------------
+
+namespace {
+
+QFont codeFont() {
+    return BrandFont::display(18, QFont::Bold);
+}
+
+} // namespace
+
+CodeBadge::CodeBadge(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void CodeBadge::setCode(const QString& code) {
+    if (code == code_) return;
+    code_ = code;
+    updateGeometry();
+    update();
+}
+
+QSize CodeBadge::sizeHint() const {
+    const QFontMetricsF metrics(codeFont());
+    return QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(code_) + 20)),
+                 static_cast<int>(std::ceil(metrics.height() + 4)));
+}
+
+void CodeBadge::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Brand::honeyTint);
+    painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    painter.setFont(codeFont());
+    painter.setPen(Brand::honeyInk);
+    painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, code_);
+}
+
+// --- ActionBar --------------------------------------------------------------------------
+
+ActionBar::ActionBar(Store& store, QWidget* parent) : QWidget(parent), store_(store) {
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Brand::page);
+    setPalette(palette);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new HLine(this));
+
+    banner_ = new QWidget(this);
+    banner_->setAutoFillBackground(true);
+    QPalette alert = banner_->palette();
+    alert.setColor(QPalette::Window, Brand::alertBg);
+    banner_->setPalette(alert);
+    auto* bannerRow = new QHBoxLayout(banner_);
+    bannerRow->setContentsMargins(20, 12, 20, 12);
+    bannerRow->setSpacing(10);
+    auto* warning = new QLabel(banner_);
+    warning->setPixmap(BrandIcon::pixmap(QStringLiteral("exclamationmark.triangle.fill"),
+                                         Brand::alert, 16, devicePixelRatioF()));
+    bannerRow->addWidget(warning);
+    bannerText_ =
+        PlainText::label(QString(), BrandFont::body(14, QFont::Medium), Brand::alert, banner_);
+    bannerText_->setWordWrap(true);
+    PlainText::makeSelectable(bannerText_);
+    bannerRow->addWidget(bannerText_, 1);
+    bannerRow->addSpacing(8);
+    closeBanner_ =
+        new IconButton(QStringLiteral("xmark"), QStringLiteral("Hinweis schließen"), banner_);
+    bannerRow->addWidget(closeBanner_);
+    column->addWidget(banner_);
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(20, 11, 20, 11);
+    row->setSpacing(12);
+    more_ = new IconButton(QStringLiteral("ellipsis"), QStringLiteral("Weitere Aktionen"), this);
+    row->addWidget(more_);
+    later_ = new BrandButton(QStringLiteral("Später"), QuietButtonStyle(14), this);
+    later_->setToolTip(QStringLiteral("Zur nächsten Bestellung (→)"));
+    row->addWidget(later_);
+    spinner_ = new Spinner(16, Brand::honey, this);
+    row->addWidget(spinner_);
+    badge_ = new CodeBadge(this);
+    row->addWidget(badge_);
+    status_ = PlainText::label(QString(), BrandFont::body(14), Brand::ink, this);
+    PlainText::makeSelectable(status_);
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(status_, 1);
+    row->addSpacing(12);
+    hint_ = PlainText::label(QString(), BrandFont::body(14), Brand::inkSoft, this);
+    row->addWidget(hint_);
+    main_ = new BrandButton(QStringLiteral("Label drucken ⏎"), InkButtonStyle(16, 220), this);
+    row->addWidget(main_);
+    column->addLayout(row);
+
+    // Return presses the main button anywhere in the window; a field that has the focus keeps
+    // the flag that turns the button off, so typing there never prints.
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setAutoRepeat(false);
+        connect(shortcut, &QShortcut::activated, this, &ActionBar::print);
+        returnKeys_.append(shortcut);
+    }
+
+    connect(main_, &QAbstractButton::clicked, this, &ActionBar::print);
+    connect(later_, &QAbstractButton::clicked, this, [this] { store_.move(1); });
+    connect(closeBanner_, &QAbstractButton::clicked, this, &ActionBar::closeBanner);
+    connect(more_, &QAbstractButton::clicked, this, &ActionBar::openMenu);
+    connect(&store_, &Store::changed, this, &ActionBar::sync);
+    sync();
+}
+
+bool ActionBar::printed() const {
+    return order_ && store_.printed().contains(order_->id);
+}
+
+bool ActionBar::blocked() const {
+    if (!order_ || printed() || store_.overrides().contains(order_->id)) return false;
+    return !store_.blockReasons(*order_).isEmpty();
+}
+
+QString ActionBar::packCode() const {
+    if (!order_) return {};
+    return printed() ? store_.code(*order_) : store_.lastCode();
+}
+
+QString ActionBar::bannerText() const {
+    if (!actionError_.isEmpty()) return actionError_;
+    return store_.statusIsError() ? store_.status() : QString();
+}
+
+bool ActionBar::canPrint() const {
+    if (!order_ || store_.isPrinting() || store_.isEditing() || blocked()) return false;
+    if (store_.page() != Store::Page::orders) return false;
+    return printed() || store_.selectedProduct(*order_).has_value();
+}
+
+void ActionBar::sync() {
+    const std::optional<Order> current = store_.current();
+    if (!current) {
+        // A time without a parcel: the bar starts afresh with the next one.
+        order_.reset();
+        confirmState_.reset();
+        actionError_.clear();
+        if (menu_) menu_->close();
+        return;
+    }
+    order_ = current;
+    const bool isPrinted = printed();
+    const QString banner = bannerText();
+    PlainText::setText(bannerText_, banner);
+    banner_->setVisible(!banner.isEmpty());
+    later_->setVisible(!isPrinted);
+    spinner_->setVisible(store_.isPrinting());
+    const QString code = packCode();
+    badge_->setCode(code);
+    badge_->setVisible(!code.isEmpty());
+    PlainText::setText(status_, banner.isEmpty() ? store_.status() : QString());
+
+    const std::optional<ShippingProduct> product = store_.selectedProduct(*order_);
+    QString hint;
+    bool alertHint = false;
+    if (isPrinted) {
+        hint = QStringLiteral("kein neues Porto");
+    } else if (blocked()) {
+        hint = QStringLiteral("Erst Adresse klären");
+        alertHint = true;
+    } else if (product) {
+        hint = product->shortName() + QStringLiteral(" · ") + product->detail();
+    } else {
+        hint = QStringLiteral("Porto wählen");
+    }
+    PlainText::setText(hint_, hint);
+    hint_->setFont(BrandFont::body(14, alertHint ? QFont::DemiBold : QFont::Normal));
+    PlainText::setColor(hint_, alertHint ? Brand::alert : Brand::inkSoft);
+
+    main_->setText(isPrinted ? QStringLiteral("Nachdrucken ⏎") : QStringLiteral("Label drucken ⏎"));
+    const bool enabled = canPrint();
+    main_->setEnabled(enabled);
+    for (QShortcut* key : std::as_const(returnKeys_)) {
+        key->setEnabled(enabled);
+    }
+}
+
+void ActionBar::print() {
+    // Asked again at the press: the store's flags may have changed since the last sync, and
+    // a second press while a label is being bought must buy nothing.
+    if (!canPrint()) return;
+    runPrint();
+}
+
+QCoro::Task<void> ActionBar::runPrint() {
+    try {
+        co_await store_.printCurrent();
+    } catch (...) {
+        // The label road reports in the status line itself.
+    }
+}
+
+void ActionBar::closeBanner() {
+    actionError_.clear();
+    store_.setStatus(QString(), false);
+    sync();
+}
+
+void ActionBar::openMenu() {
+    if (!order_) return;
+    if (menu_) menu_->close();
+    buildMenu(*order_);
+    menu_->adjustSize();
+    // Above the button, its arrow side on the button's top edge.
+    const QPoint anchor = more_->mapToGlobal(QPoint(0, 0));
+    menu_->move(anchor.x(), anchor.y() - menu_->height() - 4);
+    menu_->show();
+}
+
+void ActionBar::buildMenu(const Order& parcel) {
+    menu_ = new ActionMenu(this);
+    const bool isPrinted = store_.printed().contains(parcel.id);
+    const auto row = [this](const QString& title, const QString& symbol, QColor tone, QColor wash,
+                            std::function<void()> action) {
+        auto* entry = new MenuRow(title, symbol, tone, wash, std::move(action));
+        menu_->add(entry);
+        return entry;
+    };
+    const qint64 id = parcel.id;
+    row(QStringLiteral("In Billbee öffnen"), QStringLiteral("arrow.up.forward.square"), Brand::ink,
+        Brand::ivory, [id] { QDesktopServices::openUrl(BillbeeWeb::orderPage(id)); });
+    if (blocked()) {
+        row(QStringLiteral("Trotzdem drucken freigeben"), QStringLiteral("lock.open"), Brand::ink,
+            Brand::ivory, [this, id] {
+                QSet<qint64> overrides = store_.overrides();
+                overrides.insert(id);
+                store_.setOverrides(overrides);
+            });
+    }
+    if (isPrinted) return;
+    menu_->add(new MenuLine);
+    if (store_.deferred().contains(id)) {
+        row(QStringLiteral("Zurückstellen aufheben"), QStringLiteral("arrow.uturn.backward"),
+            Brand::ink, Brand::ivory, [this, parcel] { store_.setDeferred(parcel, false); });
+    } else {
+        row(QStringLiteral("Für heute zurückstellen"), QStringLiteral("clock.arrow.circlepath"),
+            Brand::ink, Brand::ivory, [this, parcel] { store_.setDeferred(parcel, true); });
+    }
+    if (!parcel.mergedIds.isEmpty()) return;
+    menu_->add(new MenuLine);
+    // While a state change for this parcel is on its way, no second one can be started.
+    const bool busy = statesInFlight_.contains(id);
+    row(QStringLiteral("Ohne Label als versendet markieren …"), QStringLiteral("shippingbox"),
+        Brand::ink, Brand::ivory, [this] { askState(4); })
+        ->setEnabled(!busy);
+    row(QStringLiteral("Stornieren …"), QStringLiteral("xmark.circle"), Brand::alert,
+        Brand::alertBg, [this] { askState(8); })
+        ->setEnabled(!busy);
+}
+
+void ActionBar::askState(int state) {
+    if (!order_ || confirmState_ || statesInFlight_.contains(order_->id)) return;
+    confirmState_ = state;
+    runConfirm(*order_, state);
+}
+
+QCoro::Task<void> ActionBar::runConfirm(Order parcel, int state) {
+    QPointer<ActionBar> self(this);
+    // Deleted only after the answer arrived: the awaited signal reaches the coroutine through
+    // the event loop, and a dialog deleted on close would take that delivery with it.
+    auto* dialog = new ConfirmDialog(parcel, state, this);
+    dialog_ = dialog;
+    dialog->show();
+    const int result = co_await qCoro(dialog, &QDialog::finished);
+    if (!self) co_return;
+    dialog->deleteLater();
+    confirmState_.reset();
+    if (result != QDialog::Accepted || statesInFlight_.contains(parcel.id)) co_return;
+    runStateChange(std::move(parcel), state);
+}
+
+QCoro::Task<void> ActionBar::runStateChange(Order parcel, int state) {
+    QPointer<ActionBar> self(this);
+    const qint64 id = parcel.id;
+    statesInFlight_.insert(id);
+    std::optional<QString> message;
+    try {
+        message = co_await store_.setState(std::move(parcel), state);
+    } catch (...) {
+        message = QStringLiteral("Der Status konnte nicht geändert werden.");
+    }
+    if (!self) co_return;
+    statesInFlight_.remove(id);
+    actionError_ = message.value_or(QString());
+    sync();
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "model/Order.h"
+#include "ui/main/ConfirmDialog.h"
+
+#include <QCoroTask>
+#include <QFrame>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+#include <optional>
+
+class BrandButton;
+class IconButton;
+class MenuRow;
+class QLabel;
+class QShortcut;
+class Spinner;
+class Store;
+
+// The pop-over of the more-actions button: a column of menu rows on the surface colour.
+class ActionMenu : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit ActionMenu(QWidget* parent = nullptr);
+    void add(QWidget* row);
+    QList<MenuRow*> rows() const;
+    // The titles of the rows, with "—" for each divider, top to bottom.
+    QStringList entries() const;
+
+    static constexpr int menuWidth = 272;
+
+signals:
+    void closed();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+};
+
+// The pack code to write on the parcel, large on a honey tint.
+class CodeBadge : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CodeBadge(QWidget* parent = nullptr);
+    void setCode(const QString& code);
+    QString code() const { return code_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString code_;
+};
+
+// The bottom bar of the packing table: an error banner when something failed, then the row
+// with the more-actions menu, "Später", a spinner while printing, the pack code, the status
+// line, the postage hint and the main button, which Return presses. Follows whichever parcel
+// is current; what it keeps (an open question, an action error) belongs to the bar.
+class ActionBar : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ActionBar(Store& store, QWidget* parent = nullptr);
+
+    // What the bar derives from the store for the current parcel.
+    bool printed() const;
+    bool blocked() const;
+    QString packCode() const;
+    QString bannerText() const;
+    // Whether the main button (and Return) may start the label road now.
+    bool canPrint() const;
+
+    std::optional<int> confirmState() const { return confirmState_; }
+    QString actionError() const { return actionError_; }
+    bool menuOpen() const { return menu_ != nullptr && menu_->isVisible(); }
+
+    QWidget* banner() const { return banner_; }
+    QLabel* bannerLabel() const { return bannerText_; }
+    IconButton* closeBannerButton() const { return closeBanner_; }
+    IconButton* moreButton() const { return more_; }
+    BrandButton* laterButton() const { return later_; }
+    Spinner* spinner() const { return spinner_; }
+    CodeBadge* codeBadge() const { return badge_; }
+    QLabel* statusLabel() const { return status_; }
+    QLabel* hintLabel() const { return hint_; }
+    BrandButton* mainButton() const { return main_; }
+    ActionMenu* menu() const { return menu_; }
+    ConfirmDialog* dialog() const { return dialog_; }
+
+    // The bar's actions, as its controls run them.
+    void print();
+    void openMenu();
+    void closeBanner();
+    void askState(int state);
+
+    void sync();
+
+private:
+    QCoro::Task<void> runPrint();
+    QCoro::Task<void> runConfirm(Order parcel, int state);
+    QCoro::Task<void> runStateChange(Order parcel, int state);
+    void buildMenu(const Order& parcel);
+
+    Store& store_;
+    std::optional<Order> order_;
+    std::optional<int> confirmState_;
+    QString actionError_;
+    // Parcels whose order state is being changed right now.
+    QSet<qint64> statesInFlight_;
+
+    QWidget* banner_;
+    QLabel* bannerText_;
+    IconButton* closeBanner_;
+    IconButton* more_;
+    BrandButton* later_;
+    Spinner* spinner_;
+    CodeBadge* badge_;
+    QLabel* status_;
+    QLabel* hint_;
+    BrandButton* main_;
+    QList<QShortcut*> returnKeys_;
+    QPointer<ActionMenu> menu_;
+    QPointer<ConfirmDialog> dialog_;
+};

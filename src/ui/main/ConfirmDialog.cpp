@@ -1,0 +1,97 @@
+#include "ui/main/ConfirmDialog.h"
+
+#include "app/theme/Brand.h"
+#include "app/theme/BrandButton.h"
+#include "app/theme/BrandFont.h"
+#include "ui/main/PlainText.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+// The destructive action in the alert colour, filled like the ink button.
+class AlertButtonStyle final : public ButtonStyle {
+public:
+    QFont font() const override { return base_.font(); }
+    qreal paddingX() const override { return base_.paddingX(); }
+    qreal paddingY() const override { return base_.paddingY(); }
+    qreal radius() const override { return base_.radius(); }
+    ButtonLook look(const ButtonState& state) const override {
+        ButtonLook look = base_.look(state);
+        look.fill = state.pressed || state.hot ? Brand::alert.darker(115) : Brand::alert;
+        return look;
+    }
+
+private:
+    InkButtonStyle base_{14};
+};
+
+} // namespace
+
+QString ConfirmDialog::recipient(const Order& order) {
+    const QString name = order.address.name();
+    return name.isEmpty() ? order.address.company : name;
+}
+
+QString ConfirmDialog::titleFor(int state) {
+    return state == 8 ? QStringLiteral("Bestellung stornieren?")
+                      : QStringLiteral("Als versendet markieren?");
+}
+
+QString ConfirmDialog::messageFor(const Order& order, int state) {
+    if (state == 8) {
+        return QStringLiteral("Setzt die Bestellung von ") + recipient(order) +
+               QStringLiteral(" in Billbee auf „storniert“. Erstattung und Storno beim "
+                              "Marktplatz (Etsy, Amazon …) musst du dort selbst erledigen.");
+    }
+    return QStringLiteral("Setzt die Bestellung von ") + recipient(order) +
+           QStringLiteral(" in Billbee auf „versendet“, ohne ein Label zu kaufen. Je nach "
+                          "Billbee-Regeln wird der Kunde benachrichtigt.");
+}
+
+QString ConfirmDialog::confirmTitleFor(int state) {
+    return state == 8 ? QStringLiteral("In Billbee stornieren")
+                      : QStringLiteral("Als versendet markieren");
+}
+
+ConfirmDialog::ConfirmDialog(const Order& order, int state, QWidget* parent)
+    : QDialog(parent)
+    , state_(state) {
+    setWindowTitle(titleFor(state));
+    setWindowModality(Qt::WindowModal);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Brand::surface);
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 22, 24, 20);
+    column->setSpacing(10);
+    title_ =
+        PlainText::label(titleFor(state), BrandFont::body(16, QFont::DemiBold), Brand::ink, this);
+    message_ =
+        PlainText::label(messageFor(order, state), BrandFont::body(13), Brand::inkSoft, this);
+    message_->setWordWrap(true);
+    message_->setMinimumWidth(360);
+    column->addWidget(title_);
+    column->addWidget(message_);
+    column->addSpacing(8);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    cancel_ = new BrandButton(QStringLiteral("Abbrechen"), QuietButtonStyle(14), this);
+    if (destructive()) {
+        confirm_ = new BrandButton(confirmTitleFor(state), AlertButtonStyle(), this);
+    } else {
+        confirm_ = new BrandButton(confirmTitleFor(state), InkButtonStyle(14), this);
+    }
+    buttons->addWidget(cancel_);
+    buttons->addWidget(confirm_);
+    column->addLayout(buttons);
+
+    connect(confirm_, &QAbstractButton::clicked, this, &QDialog::accept);
+    connect(cancel_, &QAbstractButton::clicked, this, &QDialog::reject);
+}

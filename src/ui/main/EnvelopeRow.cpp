@@ -1,0 +1,136 @@
+#include "ui/main/EnvelopeRow.h"
+
+#include "app/theme/Brand.h"
+#include "app/theme/BrandFont.h"
+#include "app/theme/HandCursor.h"
+#include "store/PostageText.h"
+#include "store/Settings.h"
+#include "store/Store.h"
+#include "ui/main/MissingItemData.h"
+#include "ui/main/PlainText.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+const QString lengthUnitKey = QStringLiteral("lengthUnit");
+
+QFont pillFont() {
+    return BrandFont::body(11, QFont::DemiBold);
+}
+
+} // namespace
+
+PackagingPill::PackagingPill(const Packaging& packaging, bool current, QWidget* parent)
+    : QAbstractButton(parent)
+    , id_(packaging.id)
+    , current_(current) {
+    setText(packaging.name);
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    handCursor(this);
+}
+
+QSize PackagingPill::sizeHint() const {
+    const QFontMetricsF metrics(pillFont());
+    return QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(text()) + 16)),
+                 static_cast<int>(std::ceil(metrics.height() + 6)));
+}
+
+void PackagingPill::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(current_ ? Brand::honeyTint : Brand::withOpacity(Brand::ivory, 0.8));
+    painter.drawRoundedRect(QRectF(rect()), 5, 5);
+    painter.setFont(pillFont());
+    painter.setPen(current_ ? Brand::honeyInk : Brand::inkSoft);
+    painter.drawText(QRectF(rect()).adjusted(8, 3, -8, -3), Qt::AlignCenter | Qt::TextSingleLine,
+                     text());
+}
+
+EnvelopeRow::EnvelopeRow(Store& store, Order order, QWidget* parent)
+    : QWidget(parent)
+    , store_(store)
+    , order_(std::move(order)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(5);
+    pillBox_ = new QWidget(this);
+    pillLayout_ = new QHBoxLayout(pillBox_);
+    pillLayout_->setContentsMargins(0, 0, 0, 0);
+    pillLayout_->setSpacing(5);
+    pillLayout_->addStretch(1);
+    column->addWidget(pillBox_);
+    info_ = PlainText::label(QString(), BrandFont::body(12), Brand::inkSoft, this);
+    info_->setWordWrap(true);
+    column->addWidget(info_);
+    missing_ = new MissingItemData(store_, order_, this);
+    column->addWidget(missing_);
+
+    connect(&store_, &Store::changed, this, &EnvelopeRow::sync);
+    connect(&store_.settings(), &Settings::changed, this, [this](const QString& key) {
+        if (key == lengthUnitKey) sync();
+    });
+    sync();
+}
+
+QString EnvelopeRow::infoLine(const Store& store, const Order& order) {
+    QStringList parts;
+    parts << store.weightText(order).value_or(QStringLiteral("Gewicht unbekannt"));
+    if (const auto thickness = store.thicknessCm(order)) {
+        const QString unit = Length::unit(store.settings().text(lengthUnitKey));
+        parts << QStringLiteral("ca. ") + PostageText::length(*thickness, unit) +
+                     QStringLiteral(" dick");
+    }
+    if (const auto packaging = store.packaging(order); packaging && packaging->minPortoGrams) {
+        parts << packaging->name + QStringLiteral(" braucht Großbrief");
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
+void EnvelopeRow::sync() {
+    if (const std::optional<Order> current = store_.current();
+        current && current->id == order_.id) {
+        order_ = *current;
+    }
+    const std::optional<Packaging> current = store_.packaging(order_);
+    const QList<Packaging>& packagings = store_.packagings();
+    QString signature = current ? current->id : QString();
+    for (const Packaging& packaging : packagings) {
+        signature += u'\n' + packaging.id + u'|' + packaging.name;
+    }
+    if (signature != pillsSignature_) {
+        pillsSignature_ = signature;
+        for (PackagingPill* pill : std::as_const(pills_)) {
+            pillLayout_->removeWidget(pill);
+            pill->hide();
+            pill->deleteLater();
+        }
+        pills_.clear();
+        for (int i = 0; i < packagings.size(); ++i) {
+            auto* pill = new PackagingPill(packagings[i],
+                                           current && current->id == packagings[i].id, pillBox_);
+            connect(pill, &QAbstractButton::clicked, this,
+                    [this, id = packagings[i].id] { pick(id); });
+            pillLayout_->insertWidget(i, pill);
+            pills_.append(pill);
+        }
+    }
+    pillBox_->setVisible(!packagings.isEmpty());
+    PlainText::setText(info_, infoLine(store_, order_));
+}
+
+void EnvelopeRow::pick(const QString& packagingId) {
+    store_.setPackaging(packagingId, order_.ruleKey);
+    // A hand-picked product was chosen for the old packaging; the preset is worked out again.
+    QHash<qint64, QString> chosen = store_.chosen();
+    if (chosen.remove(order_.id) > 0) {
+        store_.setChosen(chosen);
+    }
+}

@@ -1,0 +1,310 @@
+#include "ui/main/MissingItemData.h"
+
+#include "app/theme/Brand.h"
+#include "app/theme/BrandButton.h"
+#include "app/theme/BrandFont.h"
+#include "model/Packaging.h"
+#include "store/Settings.h"
+#include "store/Store.h"
+#include "ui/main/BrandFieldStyle.h"
+#include "ui/main/EditingFocus.h"
+#include "ui/main/PlainText.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSet>
+#include <QVBoxLayout>
+#include <cmath>
+
+// --- DataField --------------------------------------------------------------------------
+
+DataField::DataField(Store& store, const QString& unit, bool billbee, Save save, QWidget* parent)
+    : QWidget(parent)
+    , store_(store)
+    , storeAlive_(&store)
+    , saveAction_(std::move(save)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    entry_ = new QLineEdit(this);
+    entry_->setPlaceholderText(QStringLiteral("0"));
+    BrandFieldStyle::apply(entry_);
+    entry_->setFixedWidth(64);
+    // Only a click puts the cursor here: the window never starts in this field, and focus
+    // that leaves another field never wanders into it (either would lock the table's keys).
+    entry_->setFocusPolicy(Qt::ClickFocus);
+    entry_->installEventFilter(this);
+    row->addWidget(entry_);
+    row->addWidget(PlainText::label(unit, font(), Brand::inkSoft, this));
+    save_ = new BrandButton(QStringLiteral("Speichern"), QuietButtonStyle(12), this);
+    row->addWidget(save_);
+    connect(save_, &QAbstractButton::clicked, this, [this] { commit(false); });
+    if (billbee) {
+        billbee_ = new BrandButton(QStringLiteral("Auch in Billbee"), QuietButtonStyle(12), this);
+        row->addWidget(billbee_);
+        connect(billbee_, &QAbstractButton::clicked, this, [this] { commit(true); });
+    }
+    row->addStretch(1);
+    connect(entry_, &QLineEdit::textChanged, this, &DataField::syncButtons);
+    connect(entry_, &QLineEdit::returnPressed, this, [this] { commit(false); });
+    syncButtons();
+}
+
+DataField::~DataField() {
+    // An entry that goes away with the focus gives the editing flag back.
+    if (entry_->hasFocus() && storeAlive_) {
+        storeAlive_->setEditing(false);
+    }
+}
+
+std::optional<double> DataField::parse(const QString& text) {
+    QString number = text;
+    number.replace(u',', u'.');
+    if (number.isEmpty() || number.front().isSpace() || number.back().isSpace()) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const double value = QLocale::c().toDouble(number, &ok);
+    if (!ok || !std::isfinite(value) || value <= 0) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+void DataField::syncButtons() {
+    const bool valid = parse(entry_->text()).has_value();
+    save_->setEnabled(valid);
+    if (billbee_) billbee_->setEnabled(valid);
+}
+
+void DataField::commit(bool toBillbee) {
+    const std::optional<double> value = parse(entry_->text());
+    if (!value) return;
+    if (entry_->hasFocus()) {
+        EditingFocus::toNeutral(this);
+    }
+    // The action may remove this row (the value is no longer missing); the entry is emptied
+    // first.
+    const Save action = saveAction_;
+    entry_->clear();
+    action(*value, toBillbee);
+}
+
+bool DataField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == entry_) {
+        if (event->type() == QEvent::FocusIn) {
+            store_.setEditing(true);
+        } else if (event->type() == QEvent::FocusOut) {
+            // Focus going on into another open editor keeps the flag on.
+            if (!EditingFocus::insideOpenEditor(QApplication::focusWidget())) {
+                store_.setEditing(false);
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- MissingItemData --------------------------------------------------------------------
+
+namespace {
+
+QList<OrderItem> uniqueArticles(const Order& order) {
+    QList<OrderItem> unique;
+    QSet<QString> seen;
+    for (const OrderItem& item : order.items) {
+        if (item.sku.isEmpty() || seen.contains(item.sku)) continue;
+        seen.insert(item.sku);
+        unique.append(item);
+    }
+    return unique;
+}
+
+const QString lengthUnitKey = QStringLiteral("lengthUnit");
+
+} // namespace
+
+QList<OrderItem> MissingItemData::missingWeights(const Store& store, const Order& order) {
+    QList<OrderItem> missing;
+    if (store.contentGrams(order)) return missing;
+    for (const OrderItem& item : uniqueArticles(order)) {
+        const bool fromBillbee = item.grams && *item.grams > 0;
+        const auto own = store.itemData().find(item.sku);
+        const bool ownWeight = own != store.itemData().end() && own->grams.has_value();
+        if (!fromBillbee && !ownWeight) missing.append(item);
+    }
+    return missing;
+}
+
+QList<OrderItem> MissingItemData::missingHeights(const Store& store, const Order& order) {
+    QList<OrderItem> missing;
+    bool letter = false;
+    for (const ShippingProduct& product : store.candidates(order)) {
+        letter = letter || product.maxDims().has_value();
+    }
+    if (!letter) return missing;
+    for (const OrderItem& item : uniqueArticles(order)) {
+        if (!store.heightCm(item)) missing.append(item);
+    }
+    return missing;
+}
+
+MissingItemData::MissingItemData(Store& store, Order order, QWidget* parent)
+    : QWidget(parent)
+    , store_(store)
+    , order_(std::move(order))
+    , alive_(std::make_shared<bool>(true)) {
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(10, 10, 10, 10);
+    column_->setSpacing(6);
+    heightNote_ = PlainText::label(
+        QStringLiteral("Maße lassen sich über die Schnittstelle nicht in Billbee speichern. "
+                       "Trägst du sie dort im Artikel nach, gilt ab dann der Billbee-Wert."),
+        BrandFont::body(12), Brand::inkSoft, this);
+    heightNote_->setWordWrap(true);
+    column_->addWidget(heightNote_);
+    messageLabel_ = PlainText::label(QString(), BrandFont::body(12), Brand::honeyInk, this);
+    messageLabel_->setWordWrap(true);
+    column_->addWidget(messageLabel_);
+    setFont(BrandFont::body(12));
+
+    connect(&store_, &Store::changed, this, &MissingItemData::sync);
+    connect(&store_.settings(), &Settings::changed, this, [this](const QString& key) {
+        if (key == lengthUnitKey) {
+            // The unit beside the height entries changed: those rows are made again.
+            for (Row& row : rows_) {
+                if (row.key.startsWith(QStringLiteral("height:"))) row.key.clear();
+            }
+            sync();
+        }
+    });
+    sync();
+}
+
+MissingItemData::~MissingItemData() {
+    *alive_ = false;
+}
+
+DataField* MissingItemData::field(const QString& key) const {
+    for (const Row& row : rows_) {
+        if (row.key == key) return row.field;
+    }
+    return nullptr;
+}
+
+QStringList MissingItemData::rowKeys() const {
+    QStringList keys;
+    for (const Row& row : rows_)
+        keys << row.key;
+    return keys;
+}
+
+QWidget* MissingItemData::makeRow(const OrderItem& item, bool weight, DataField** field) {
+    auto* widget = new QWidget(this);
+    auto* row = new QHBoxLayout(widget);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    QLabel* label = PlainText::label(
+        item.sku + (weight ? QStringLiteral(": Gewicht fehlt") : QStringLiteral(": Höhe fehlt")),
+        BrandFont::body(12), Brand::ink, widget);
+    label->setMinimumWidth(150);
+    row->addWidget(label);
+    if (weight) {
+        const bool billbee = item.productId.has_value() && !store_.demo();
+        *field = new DataField(
+            store_, QStringLiteral("g"), billbee,
+            [this, item](double grams, bool toBillbee) { saveWeight(item, grams, toBillbee); },
+            widget);
+    } else {
+        *field = new DataField(
+            store_, Length::unit(store_.settings().text(lengthUnitKey)), false,
+            [this, item](double value, bool) { saveHeight(item, value); }, widget);
+    }
+    row->addWidget(*field, 1);
+    return widget;
+}
+
+void MissingItemData::sync() {
+    if (const std::optional<Order> current = store_.current();
+        current && current->id == order_.id) {
+        order_ = *current;
+    }
+    const QList<OrderItem> weights = missingWeights(store_, order_);
+    const QList<OrderItem> heights = missingHeights(store_, order_);
+    QList<std::pair<QString, std::pair<OrderItem, bool>>> wanted;
+    for (const OrderItem& item : weights) {
+        wanted.append({QStringLiteral("grams:") + item.sku, {item, true}});
+    }
+    for (const OrderItem& item : heights) {
+        wanted.append({QStringLiteral("height:") + item.sku, {item, false}});
+    }
+
+    // Rows whose article is still missing keep their widgets (and a field's focus and text).
+    QList<Row> kept;
+    for (const Row& row : std::as_const(rows_)) {
+        const bool stays = std::any_of(wanted.cbegin(), wanted.cend(),
+                                       [&](const auto& w) { return w.first == row.key; });
+        column_->removeWidget(row.widget);
+        if (stays) {
+            kept.append(row);
+        } else {
+            row.widget->hide();
+            row.widget->deleteLater();
+        }
+    }
+    rows_.clear();
+    for (int i = 0; i < wanted.size(); ++i) {
+        const auto found = std::find_if(kept.cbegin(), kept.cend(),
+                                        [&](const Row& r) { return r.key == wanted[i].first; });
+        Row row;
+        if (found != kept.cend()) {
+            row = *found;
+        } else {
+            row.key = wanted[i].first;
+            row.widget = makeRow(wanted[i].second.first, wanted[i].second.second, &row.field);
+        }
+        column_->insertWidget(i, row.widget);
+        rows_.append(row);
+    }
+    heightNote_->setVisible(!heights.isEmpty());
+    PlainText::setText(messageLabel_, message_);
+    messageLabel_->setVisible(!message_.isEmpty());
+    setVisible(!wanted.isEmpty());
+}
+
+void MissingItemData::saveWeight(const OrderItem& item, double grams, bool toBillbee) {
+    runWeightSave(item, grams, toBillbee);
+}
+
+QCoro::Task<void> MissingItemData::runWeightSave(OrderItem item, double grams, bool toBillbee) {
+    const std::shared_ptr<bool> alive = alive_;
+    std::optional<QString> result;
+    try {
+        result = co_await store_.saveGrams(grams, std::move(item), toBillbee);
+    } catch (...) {
+        result = QStringLiteral("Das Gewicht konnte nicht gespeichert werden.");
+    }
+    // The panel may be gone by now (another parcel, or nothing missing any more).
+    if (!*alive) co_return;
+    message_ =
+        result.value_or(toBillbee ? QStringLiteral("Gewicht in Billbee gespeichert.") : QString());
+    sync();
+}
+
+void MissingItemData::saveHeight(const OrderItem& item, double value) {
+    const bool millimetres =
+        Length::unit(store_.settings().text(lengthUnitKey)) == QStringLiteral("mm");
+    const double cm = millimetres ? value / 10 : value;
+    store_.setItemData(item.sku, [cm](ItemData& data) { data.heightCm = cm; });
+}
+
+void MissingItemData::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Brand::withOpacity(Brand::alertBg, 0.5));
+    painter.drawRoundedRect(QRectF(rect()), 8, 8);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "model/Order.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class BrandButton;
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+class Store;
+
+// One number typed at the packing table: the entry, its unit, "Speichern" and, where the
+// service takes the value, "Auch in Billbee". While the entry has the focus the store's
+// editing flag is on.
+class DataField : public QWidget {
+    Q_OBJECT
+
+public:
+    using Save = std::function<void(double value, bool toBillbee)>;
+    DataField(Store& store, const QString& unit, bool billbee, Save save,
+              QWidget* parent = nullptr);
+    ~DataField() override;
+
+    // The value of a typed text: a decimal comma or point, nothing around the number, finite
+    // and above 0; none otherwise.
+    static std::optional<double> parse(const QString& text);
+
+    // Saves a valid value (and empties the entry); an invalid one is ignored.
+    void commit(bool toBillbee);
+
+    QLineEdit* entry() const { return entry_; }
+    BrandButton* saveButton() const { return save_; }
+    BrandButton* billbeeButton() const { return billbee_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void syncButtons();
+
+    Store& store_;
+    QPointer<Store> storeAlive_;
+    Save saveAction_;
+    QLineEdit* entry_;
+    BrandButton* save_;
+    BrandButton* billbee_ = nullptr;
+};
+
+// The panel of article weights and heights that the postage checks miss: one row per
+// article (by SKU) with a DataField, a note about heights and the result of the last weight
+// save. Hidden while nothing is missing.
+class MissingItemData : public QWidget {
+    Q_OBJECT
+
+public:
+    MissingItemData(Store& store, Order order, QWidget* parent = nullptr);
+    ~MissingItemData() override;
+
+    // The articles whose weight, and those whose height, is missing (first item per SKU).
+    static QList<OrderItem> missingWeights(const Store& store, const Order& order);
+    static QList<OrderItem> missingHeights(const Store& store, const Order& order);
+
+    QString message() const { return message_; }
+    QLabel* messageLabel() const { return messageLabel_; }
+    QLabel* heightNote() const { return heightNote_; }
+    // The field of a row: "grams:<sku>" or "height:<sku>"; null when there is no such row.
+    DataField* field(const QString& key) const;
+    QStringList rowKeys() const;
+
+    void sync();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Row {
+        QString key;
+        QWidget* widget = nullptr;
+        DataField* field = nullptr;
+    };
+    void saveWeight(const OrderItem& item, double grams, bool toBillbee);
+    QCoro::Task<void> runWeightSave(OrderItem item, double grams, bool toBillbee);
+    void saveHeight(const OrderItem& item, double value);
+    QWidget* makeRow(const OrderItem& item, bool weight, DataField** field);
+
+    Store& store_;
+    Order order_;
+    QString message_;
+    std::shared_ptr<bool> alive_;
+    QVBoxLayout* column_;
+    QList<Row> rows_;
+    QLabel* heightNote_;
+    QLabel* messageLabel_;
+};

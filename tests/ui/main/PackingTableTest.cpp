@@ -1,0 +1,327 @@
+// The packing table's decision column, combine banner and action bar on the demo orders:
+// what they show for each state of a parcel and what their controls do.
+#include "MainWindowTesting.h"
+#include "app/theme/BrandButton.h"
+#include "app/theme/MenuRow.h"
+#include "support/AwaitTask.h"
+#include "ui/main/ActionBar.h"
+#include "ui/main/AddressBlock.h"
+#include "ui/main/CombineBanner.h"
+#include "ui/main/ConfirmDialog.h"
+#include "ui/main/ContentView.h"
+#include "ui/main/DecisionColumn.h"
+#include "ui/main/EnvelopeRow.h"
+#include "ui/main/GoodsColumn.h"
+#include "ui/main/IconButton.h"
+#include "ui/main/MissingItemData.h"
+#include "ui/main/PortoBlock.h"
+#include "ui/main/QueueRail.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+DecisionColumn* decision(const ContentView& view) {
+    return qobject_cast<DecisionColumn*>(view.decisionColumn());
+}
+
+ActionBar* bar(const ContentView& view) {
+    return qobject_cast<ActionBar*>(view.actionBar());
+}
+
+QStringList menuOf(ActionBar* actions) {
+    QTest::mouseClick(actions->moreButton(), Qt::LeftButton);
+    mw::settle();
+    EXPECT_TRUE(actions->menuOpen());
+    const QStringList entries = actions->menu()->entries();
+    actions->menu()->close();
+    mw::settle();
+    return entries;
+}
+
+void choose(ActionBar* actions, const QString& title) {
+    QTest::mouseClick(actions->moreButton(), Qt::LeftButton);
+    mw::settle();
+    for (MenuRow* row : actions->menu()->rows()) {
+        if (row->text() == title) {
+            QTest::mouseClick(row, Qt::LeftButton);
+            mw::settle();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no menu row " << title.toStdString();
+}
+
+// Records the addresses the bar asks the desktop to open.
+class UrlSink : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+} // namespace
+
+TEST(DataField, AcceptsOnlyFinitePositiveNumbersWithoutBlanks) {
+    const QList<std::pair<QString, std::optional<double>>> cases{
+        {QStringLiteral("1,5"), 1.5},
+        {QStringLiteral("1.5"), 1.5},
+        {QStringLiteral("12"), 12.0},
+        {QStringLiteral("1e3"), 1000.0},
+        {QString(), std::nullopt},
+        {QStringLiteral("0"), std::nullopt},
+        {QStringLiteral("-3"), std::nullopt},
+        {QStringLiteral(" 5"), std::nullopt},
+        {QStringLiteral("5 "), std::nullopt},
+        {QStringLiteral("5 g"), std::nullopt},
+        {QStringLiteral("abc"), std::nullopt},
+        {QStringLiteral("inf"), std::nullopt},
+        {QStringLiteral("nan"), std::nullopt},
+        {QStringLiteral("1e999"), std::nullopt},
+        {QStringLiteral("1,5,0"), std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(DataField::parse(text), expected) << text.toStdString();
+    }
+}
+
+TEST(PackingTable, APrintedParcelOffersOnlyReprintAndTheWebFrontEnd) {
+    mw::DemoStore files;
+    Store& s = files.started();
+    ContentView view(s);
+    mw::showAt(&view, QSize(1240, 780));
+    const Order parcel = s.ready().first();
+    QueueTestAccess::printed(s).insert(parcel.id);
+    QueueTestAccess::products(s).clear(); // a reprint needs no product
+    s.setSelection(parcel.id);
+    mw::settle();
+    ActionBar* actions = bar(view);
+    EXPECT_EQ(actions->mainButton()->text(), QStringLiteral("Nachdrucken ⏎"));
+    EXPECT_TRUE(actions->mainButton()->isEnabled());
+    EXPECT_EQ(actions->hintLabel()->text(), QStringLiteral("kein neues Porto"));
+    EXPECT_TRUE(actions->laterButton()->isHidden());
+    EXPECT_TRUE(actions->codeBadge()->isHidden()); // the journal holds no entry
+    EXPECT_EQ(menuOf(actions), QStringList{QStringLiteral("In Billbee öffnen")});
+    // The decision column: no edit button, only the paid sentence under the caption.
+    EXPECT_TRUE(decision(view)->addressBlock()->editButton()->isHidden());
+    EXPECT_FALSE(decision(view)->portoBlock()->paidLabel()->isHidden());
+    EXPECT_TRUE(decision(view)->portoBlock()->rows().isEmpty());
+
+    UrlSink sink;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &sink, "open");
+    choose(actions, QStringLiteral("In Billbee öffnen"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    ASSERT_EQ(sink.urls.size(), 1);
+    EXPECT_EQ(sink.urls[0].path(), QStringLiteral("/app_v2/order/") + QString::number(parcel.id));
+    mw::shoot(&view, QStringLiteral("table-printed"));
+}
+
+TEST(PackingTable, ABlockedParcelIsReleasedFromTheMenu) {
+    mw::DemoStore files;
+    Store& s = files.started();
+    ASSERT_FALSE(s.needsHelp().isEmpty()) << "the demo orders hold a parcel with problems";
+    ContentView view(s);
+    mw::showAt(&view, QSize(1240, 780));
+    const Order parcel = s.needsHelp().first();
+    s.setSelection(parcel.id);
+    mw::settle();
+    ActionBar* actions = bar(view);
+    AddressBlock* address = decision(view)->addressBlock();
+    EXPECT_TRUE(actions->blocked());
+    EXPECT_FALSE(actions->mainButton()->isEnabled());
+    EXPECT_EQ(actions->hintLabel()->text(), QStringLiteral("Erst Adresse klären"));
+    EXPECT_EQ(address->reasonLabels().size(), s.blockReasons(parcel).size());
+    EXPECT_TRUE(address->releasedLabel()->isHidden());
+    EXPECT_EQ(address->editButton()->text(), QStringLiteral("Korrigieren"));
+    EXPECT_EQ(menuOf(actions),
+              (QStringList{QStringLiteral("In Billbee öffnen"),
+                           QStringLiteral("Trotzdem drucken freigeben"), QStringLiteral("—"),
+                           QStringLiteral("Für heute zurückstellen"), QStringLiteral("—"),
+                           QStringLiteral("Ohne Label als versendet markieren …"),
+                           QStringLiteral("Stornieren …")}));
+    mw::shoot(&view, QStringLiteral("table-blocked"));
+
+    choose(actions, QStringLiteral("Trotzdem drucken freigeben"));
+    EXPECT_TRUE(s.overrides().contains(parcel.id));
+    EXPECT_FALSE(actions->blocked());
+    EXPECT_FALSE(address->releasedLabel()->isHidden());
+    EXPECT_FALSE(address->reasonLabels().isEmpty());
+    EXPECT_NE(actions->hintLabel()->text(), QStringLiteral("Erst Adresse klären"));
+    EXPECT_EQ(actions->mainButton()->isEnabled(), s.selectedProduct(parcel).has_value());
+    EXPECT_FALSE(menuOf(actions).contains(QStringLiteral("Trotzdem drucken freigeben")));
+    mw::shoot(&view, QStringLiteral("table-released"));
+}
+
+TEST(PackingTable, EditingLocksTheKeysAndTheButtonAndAFormThatGoesGivesItBack) {
+    mw::DemoStore files;
+    Store& s = files.started();
+    ContentView view(s);
+    mw::showAt(&view, QSize(1240, 780));
+    const QList<qint64> queue = view.rail()->order();
+    const Order parcel = s.ready().first();
+    s.setSelection(parcel.id);
+    mw::settle();
+    ActionBar* actions = bar(view);
+    AddressBlock* address = decision(view)->addressBlock();
+    EXPECT_EQ(address->editButton()->text(), QStringLiteral("Adresse ändern"));
+    EXPECT_FALSE(address->completeLabel()->isHidden());
+    const bool couldPrint = actions->mainButton()->isEnabled();
+
+    QTest::mouseClick(address->editButton(), Qt::LeftButton);
+    mw::settle();
+    EXPECT_TRUE(s.isEditing());
+    EXPECT_FALSE(actions->mainButton()->isEnabled());
+    QTest::keyClick(&view, Qt::Key_Right);
+    EXPECT_EQ(s.selection(), parcel.id);
+    EXPECT_EQ(address->form()->field(QStringLiteral("Ort"))->text(), parcel.address.city);
+    EXPECT_EQ(address->form()->fields().size(), 8); // no field for the name addition
+    mw::shoot(&view, QStringLiteral("table-address-form"));
+
+    // Cancel, then reopen: the order's address again, not the abandoned draft.
+    address->form()->field(QStringLiteral("Ort"))->setText(QStringLiteral("Irgendwo"));
+    QTest::mouseClick(address->cancelButton(), Qt::LeftButton);
+    mw::settle();
+    EXPECT_FALSE(s.isEditing());
+    EXPECT_EQ(actions->mainButton()->isEnabled(), couldPrint);
+    QTest::mouseClick(address->editButton(), Qt::LeftButton);
+    EXPECT_EQ(address->form()->field(QStringLiteral("Ort"))->text(), parcel.address.city);
+    // An unchanged draft closes without a change.
+    QTest::mouseClick(address->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(test_support::spinUntil([&] { return !address->editing(); }));
+    EXPECT_FALSE(s.isEditing());
+
+    // A form open when the parcel changes goes with its column and gives the flag back.
+    QTest::mouseClick(address->editButton(), Qt::LeftButton);
+    mw::settle();
+    ASSERT_TRUE(s.isEditing());
+    s.setSelection(queue.last() == parcel.id ? queue.first() : queue.last());
+    mw::settle();
+    EXPECT_FALSE(s.isEditing());
+    EXPECT_TRUE(view.keysEnabled());
+
+    // A page change closes an open form too.
+    QTest::mouseClick(decision(view)->addressBlock()->editButton(), Qt::LeftButton);
+    mw::settle();
+    ASSERT_TRUE(s.isEditing());
+    s.setPage(Store::Page::history);
+    mw::settle();
+    EXPECT_FALSE(s.isEditing());
+}
+
+TEST(PackingTable, DeferAndUndoAndCancelWithConfirmation) {
+    mw::DemoStore files;
+    Store& s = files.started();
+    ContentView view(s);
+    mw::showAt(&view, QSize(1240, 780));
+    ActionBar* actions = bar(view);
+    const Order parcel = s.ready().first();
+    s.setSelection(parcel.id);
+    mw::settle();
+
+    choose(actions, QStringLiteral("Für heute zurückstellen"));
+    EXPECT_TRUE(s.deferred().contains(parcel.id));
+    EXPECT_NE(s.selection(), parcel.id); // the store picks the next parcel
+    s.setSelection(parcel.id);
+    mw::settle();
+    EXPECT_TRUE(menuOf(actions).contains(QStringLiteral("Zurückstellen aufheben")));
+    choose(actions, QStringLiteral("Zurückstellen aufheben"));
+    EXPECT_FALSE(s.deferred().contains(parcel.id));
+    EXPECT_EQ(s.selection(), parcel.id); // undoing leaves the selection
+
+    // "Später" on the last parcel of the queue changes nothing.
+    const QList<Order> queue = s.queue();
+    s.setSelection(queue.last().id);
+    s.setStatus(QStringLiteral("Hallo"), false);
+    mw::settle();
+    if (!actions->laterButton()->isHidden()) {
+        QTest::mouseClick(actions->laterButton(), Qt::LeftButton);
+        mw::settle();
+        EXPECT_EQ(s.selection(), queue.last().id);
+        EXPECT_EQ(s.status(), QStringLiteral("Hallo"));
+    }
+
+    // Cancel: the dialog, "Abbrechen" does nothing; confirmed, the order leaves the table.
+    s.setSelection(parcel.id);
+    mw::settle();
+    choose(actions, QStringLiteral("Stornieren …"));
+    ASSERT_NE(actions->dialog(), nullptr);
+    EXPECT_EQ(actions->dialog()->titleLabel()->text(), QStringLiteral("Bestellung stornieren?"));
+    EXPECT_EQ(actions->dialog()->confirmButton()->text(), QStringLiteral("In Billbee stornieren"));
+    QTest::mouseClick(actions->dialog()->cancelButton(), Qt::LeftButton);
+    mw::settle();
+    EXPECT_EQ(actions->dialog(), nullptr);
+    EXPECT_FALSE(actions->confirmState().has_value());
+    EXPECT_TRUE(std::any_of(s.orders().cbegin(), s.orders().cend(),
+                            [&](const Order& o) { return o.id == parcel.id; }));
+
+    choose(actions, QStringLiteral("Ohne Label als versendet markieren …"));
+    ASSERT_NE(actions->dialog(), nullptr);
+    EXPECT_FALSE(actions->dialog()->destructive());
+    EXPECT_EQ(actions->dialog()->titleLabel()->text(), QStringLiteral("Als versendet markieren?"));
+    QTest::mouseClick(actions->dialog()->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(test_support::spinUntil([&] {
+        return std::none_of(s.orders().cbegin(), s.orders().cend(),
+                            [&](const Order& o) { return o.id == parcel.id; });
+    }));
+    mw::settle();
+    EXPECT_TRUE(actions->banner()->isHidden());
+    EXPECT_TRUE(s.status().endsWith(QStringLiteral("in Billbee auf „versendet“ gesetzt")));
+    EXPECT_EQ(actions->statusLabel()->text(), s.status());
+}
+
+TEST(PackingTable, CombineSplitAndKeepApart) {
+    mw::DemoStore files;
+    Store& s = files.started();
+    ContentView view(s);
+    mw::showAt(&view, QSize(1240, 780));
+    std::optional<Order> withSiblings;
+    for (const Order& o : s.queue()) {
+        if (!s.siblings(o).isEmpty()) {
+            withSiblings = o;
+            break;
+        }
+    }
+    if (!withSiblings) GTEST_SKIP() << "the demo orders hold no two orders to one recipient";
+    s.setSelection(withSiblings->id);
+    mw::settle();
+    auto* combine = view.goodsColumn()->findChild<CombineBanner*>();
+    ASSERT_NE(combine, nullptr);
+    EXPECT_EQ(combine->shownCase(), CombineBanner::Case::siblings);
+    EXPECT_TRUE(combine->textLabel()->text().startsWith(QStringLiteral("Auch offen für ")));
+    QTest::mouseClick(combine->combineButton(), Qt::LeftButton);
+    mw::settle();
+    EXPECT_EQ(combine->shownCase(), CombineBanner::Case::combined);
+    EXPECT_TRUE(menuOf(bar(view)).endsWith(QStringLiteral("Für heute zurückstellen")));
+    mw::shoot(&view, QStringLiteral("table-combined"));
+    QTest::mouseClick(combine->splitButton(), Qt::LeftButton);
+    mw::settle();
+    EXPECT_EQ(combine->shownCase(), CombineBanner::Case::siblings);
+    QTest::mouseClick(combine->separateButton(), Qt::LeftButton);
+    mw::settle();
+    EXPECT_EQ(combine->shownCase(), CombineBanner::Case::none);
+    EXPECT_TRUE(combine->isHidden());
+    EXPECT_TRUE(s.settings().texts(Store::separatedKey()).has_value());
+}
+
+TEST(PackingTable, MoneyAndTextsOfTheBannerAndTheRows) {
+    EXPECT_EQ(CombineBanner::amountText(1.5), QStringLiteral("1,50 €"));
+    EXPECT_EQ(CombineBanner::amountText(1234.5), QStringLiteral("1234,50 €"));
+    EXPECT_EQ(PortoRow::price(1.8), QStringLiteral("1,80 €"));
+    Order order;
+    order.address.company = QStringLiteral("<b>Werkstatt</b>");
+    EXPECT_EQ(ConfirmDialog::recipient(order), QStringLiteral("<b>Werkstatt</b>"));
+    order.country = QStringLiteral("AT");
+    EXPECT_TRUE(AddressBlock::countryLine(order).endsWith(QStringLiteral("· Ausland")));
+    order.country = QStringLiteral("DE");
+    EXPECT_FALSE(AddressBlock::countryLine(order).contains(QStringLiteral("Ausland")));
+    order.country.clear();
+    EXPECT_EQ(AddressBlock::countryLine(order), QString());
+}
+
+#include "PackingTableTest.moc"

@@ -1,0 +1,359 @@
+// A seller's morning in the window, against the fake service and a print queue of its own on
+// the private CUPS scheduler: select, combine, enter a missing weight, choose packaging and
+// product, print with Return, correct an address, and the failure banner of a state change.
+#include "MainWindowTesting.h"
+#include "app/theme/BrandButton.h"
+#include "app/theme/MenuRow.h"
+#include "store/LabelRoadFixture.h"
+#include "ui/main/ActionBar.h"
+#include "ui/main/AddressBlock.h"
+#include "ui/main/CombineBanner.h"
+#include "ui/main/ConfirmDialog.h"
+#include "ui/main/ContentView.h"
+#include "ui/main/DecisionColumn.h"
+#include "ui/main/EnvelopeRow.h"
+#include "ui/main/GoodsColumn.h"
+#include "ui/main/IconButton.h"
+#include "ui/main/MissingItemData.h"
+#include "ui/main/PortoBlock.h"
+#include "ui/main/Spinner.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace wf;
+
+namespace {
+
+QByteArray orderAnswer(const WireOrder& o) {
+    return QJsonDocument(QJsonObject{{"ErrorCode", 0}, {"Data", o.json()}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// Two orders to Anna Berger, one to Cem Cramer whose street and postcode are wrong, one to
+// Dora Ebert.
+QList<WireOrder> morning() {
+    WireOrder first = wireOrder(1, QStringLiteral("2026-03-01T10:00:00"));
+    first.productIds = {101};
+    WireOrder second = wireOrder(2, QStringLiteral("2026-03-01T11:00:00"));
+    second.productIds = {102};
+    WireOrder third = wireOrder(3, QStringLiteral("2026-03-01T12:00:00"));
+    third.productIds = {103};
+    third.firstName = QStringLiteral("Cem");
+    third.lastName = QStringLiteral("Cramer");
+    third.street = QStringLiteral("Lindenwg");
+    third.zip = QStringLiteral("1011");
+    third.addressId = 503;
+    WireOrder fourth = wireOrder(4, QStringLiteral("2026-03-01T13:00:00"));
+    fourth.productIds = {104};
+    fourth.firstName = QStringLiteral("Dora");
+    fourth.lastName = QStringLiteral("Ebert");
+    fourth.street = QStringLiteral("Ahornallee");
+    fourth.addressId = 504;
+    return {first, second, third, fourth};
+}
+
+DecisionColumn* decision(const ContentView& view) {
+    return qobject_cast<DecisionColumn*>(view.decisionColumn());
+}
+
+ActionBar* bar(const ContentView& view) {
+    return qobject_cast<ActionBar*>(view.actionBar());
+}
+
+CombineBanner* banner(const ContentView& view) {
+    return view.goodsColumn()->findChild<CombineBanner*>();
+}
+
+void type(QLineEdit* field, const QString& text) {
+    QTest::mouseClick(field, Qt::LeftButton);
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+}
+
+bool fieldFocused() {
+    return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr;
+}
+
+} // namespace
+
+class SellerRoad : public LabelRoadTest {
+protected:
+    Store& open() {
+        serve(morning());
+        fake.answer("GET", "/products/101", fake::Reply::json(productAnswer({})));
+        fake.answer("GET", "/products/102", fake::Reply::json(productAnswer({})));
+        fake.answer("GET", "/products/103", fake::Reply::json(productAnswer({})));
+        fake.answer("GET", "/products/104", fake::Reply::json(productAnswer({})));
+        Store& s = makeSignedIn();
+        reloadAndWait();
+        settings->setText(QStringLiteral("printer"), queueName);
+        return s;
+    }
+};
+
+TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
+    Store& s = open();
+    ContentView view(s);
+    mw::showAt(&view, QSize(1240, 780));
+    ASSERT_EQ(view.screen(), QStringLiteral("orders"));
+    // The window starts with no field focused, so nothing is being edited.
+    EXPECT_FALSE(fieldFocused());
+    EXPECT_FALSE(s.isEditing());
+    ASSERT_EQ(s.selection(), 1);
+    ASSERT_NE(decision(view), nullptr);
+    ActionBar* actions = bar(view);
+    ASSERT_NE(actions, nullptr);
+    EXPECT_EQ(decision(view)->addressBlock()->addressLabel()->text(),
+              QStringLiteral("Anna Berger\nLindenweg 4\n10115 Berlin"));
+    mw::shoot(&view, QStringLiteral("road-1-selected"));
+
+    // Two orders to one recipient: send them together.
+    ASSERT_NE(banner(view), nullptr);
+    EXPECT_EQ(banner(view)->shownCase(), CombineBanner::Case::siblings);
+    EXPECT_EQ(banner(view)->titleLabel()->text(),
+              QStringLiteral("2 Bestellungen an dieselbe Adresse"));
+    QTest::mouseClick(banner(view)->combineButton(), Qt::LeftButton);
+    mw::settle();
+    EXPECT_EQ(s.combined().value(1), (QList<qint64>{2}));
+    EXPECT_EQ(banner(view)->shownCase(), CombineBanner::Case::combined);
+    EXPECT_EQ(banner(view)->titleLabel()->text(),
+              QStringLiteral("Zusammengelegt: 2 Bestellungen, ein Label"));
+    EXPECT_FALSE(banner(view)->splitButton()->isHidden());
+
+    // The articles have no weight: one row per SKU, and no product can be judged yet.
+    MissingItemData* missing = decision(view)->portoBlock()->envelopeRow()->missing();
+    EXPECT_EQ(missing->rowKeys(),
+              (QStringList{QStringLiteral("grams:SKU-101"), QStringLiteral("grams:SKU-102")}));
+    DataField* first = missing->field(QStringLiteral("grams:SKU-101"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->billbeeButton(), nullptr); // a product id, outside demo mode
+    mw::shoot(&view, QStringLiteral("road-2-combined-missing-weight"));
+
+    // Rejected inputs: the buttons stay off and Return saves nothing (and prints nothing).
+    for (const QString& bad :
+         {QStringLiteral("abc"), QStringLiteral("0"), QStringLiteral(" 5"), QStringLiteral("inf"),
+          QStringLiteral("nan"), QStringLiteral("1e999"), QStringLiteral("-2")}) {
+        type(first->entry(), bad);
+        mw::settle();
+        EXPECT_TRUE(s.isEditing()) << bad.toStdString();
+        EXPECT_FALSE(first->saveButton()->isEnabled()) << bad.toStdString();
+        EXPECT_FALSE(actions->mainButton()->isEnabled());
+        QTest::keyClick(first->entry(), Qt::Key_Return);
+        mw::settle();
+        EXPECT_FALSE(s.itemData().contains(QStringLiteral("SKU-101"))) << bad.toStdString();
+    }
+    EXPECT_EQ(purchases(), 0);
+
+    // "1,5" and Return: stored, the focus leaves the field, editing ends.
+    type(first->entry(), QStringLiteral("1,5"));
+    QTest::keyClick(first->entry(), Qt::Key_Return);
+    mw::settle();
+    EXPECT_EQ(s.itemData().value(QStringLiteral("SKU-101")).grams, 1.5);
+    EXPECT_FALSE(fieldFocused());
+    EXPECT_FALSE(s.isEditing());
+    EXPECT_EQ(missing->rowKeys(), QStringList{QStringLiteral("grams:SKU-102")});
+    DataField* second = missing->field(QStringLiteral("grams:SKU-102"));
+    type(second->entry(), QStringLiteral("2.5"));
+    QTest::mouseClick(second->saveButton(), Qt::LeftButton);
+    mw::settle();
+    EXPECT_FALSE(s.isEditing());
+    EXPECT_TRUE(missing->isHidden());
+    EXPECT_EQ(EnvelopeRow::infoLine(s, *s.current()), QStringLiteral("4 g laut Billbee"));
+
+    // A packaging with a postage floor, then the second product by its digit key.
+    Packaging c6;
+    c6.id = QStringLiteral("C6");
+    c6.name = QStringLiteral("C6");
+    c6.grams = 5;
+    c6.minPortoGrams = 15;
+    s.setPackagings({c6});
+    mw::settle();
+    ASSERT_EQ(decision(view)->portoBlock()->envelopeRow()->pills().size(), 1);
+    QTest::mouseClick(decision(view)->portoBlock()->envelopeRow()->pills()[0], Qt::LeftButton);
+    mw::settle();
+    EXPECT_EQ(s.envelopes().value(s.current()->ruleKey), QStringLiteral("C6"));
+    EXPECT_EQ(decision(view)->portoBlock()->envelopeRow()->infoLabel()->text(),
+              QStringLiteral("4 g Inhalt + 5 g C6 = 9 g · C6 braucht Großbrief"));
+    // The second product: unfolded from the rest when the shortlist holds it back, then
+    // picked again by its digit key.
+    PortoBlock* porto = decision(view)->portoBlock();
+    const Store::Shortlist list = s.shortlist(*s.current());
+    ASSERT_EQ(list.top.size() + list.rest.size(), 2);
+    ASSERT_FALSE(porto->rows().isEmpty());
+    EXPECT_EQ(porto->rows()[0]->badgeText(), QStringLiteral("1"));
+    EXPECT_EQ(porto->rows()[0]->fitText(), QStringLiteral("passt zum Gewicht"));
+    if (!list.rest.isEmpty()) {
+        EXPECT_EQ(porto->moreButton()->text(), QStringLiteral("Weitere (1)"));
+        QTest::mouseClick(porto->moreButton(), Qt::LeftButton);
+        mw::settle();
+        ASSERT_EQ(porto->rows().size(), 2);
+        EXPECT_EQ(porto->rows()[1]->badgeText(), QStringLiteral("·"));
+        QTest::mouseClick(porto->rows()[1], Qt::LeftButton);
+        mw::settle();
+        EXPECT_EQ(s.chosen().value(1), QStringLiteral("1:11"));
+    }
+    // The hand-picked product is in the numbered rows now and marked; the hint names it.
+    const Store::Shortlist picked = s.shortlist(*s.current());
+    ASSERT_EQ(picked.top.size(), 2);
+    ASSERT_EQ(porto->rows().size(), 2);
+    EXPECT_TRUE(porto->rows()[picked.top[0].id == QStringLiteral("1:11") ? 0 : 1]->isOn());
+    EXPECT_TRUE(actions->mainButton()->isEnabled());
+    EXPECT_EQ(actions->hintLabel()->text(), QStringLiteral("Brief 1 · bis 20 g · 0,95 €"));
+    // The digit keys pick by the numbers shown.
+    QTest::keyClick(&view, Qt::Key_1);
+    mw::settle();
+    EXPECT_EQ(s.chosen().value(1), picked.top[0].id);
+    EXPECT_TRUE(porto->rows()[0]->isOn());
+    EXPECT_EQ(porto->rows()[0]->badgeText(), QStringLiteral("1"));
+    const QString product = s.selectedProduct(*s.current())->shortName();
+    EXPECT_EQ(actions->hintLabel()->text(), product + QStringLiteral(" · bis 20 g · 0,95 €"));
+    mw::shoot(&view, QStringLiteral("road-3-ready-to-print"));
+
+    // Return, and Return again while the label is being bought: one purchase.
+    fake.answer("POST", road::purchasePath,
+                fake::Reply::json(road::purchaseAnswer(QStringLiteral("DE100"))).delayed(300));
+    fake.answer("PUT", "/orders/2/orderstate", fake::Reply::json(R"({"ErrorCode":0})"));
+    QTest::keyClick(&view, Qt::Key_Return);
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_TRUE(s.isPrinting());
+    mw::settle();
+    EXPECT_FALSE(actions->mainButton()->isEnabled());
+    EXPECT_FALSE(actions->spinner()->isHidden());
+    QTest::mouseClick(actions->mainButton(), Qt::LeftButton);
+    mw::shoot(&view, QStringLiteral("road-4-printing"));
+    ASSERT_TRUE(spinUntil([&] { return !s.isPrinting(); }, 20000));
+    mw::settle();
+    EXPECT_EQ(purchases(), 1);
+    EXPECT_TRUE(s.printed().contains(1));
+    EXPECT_FALSE(s.statusIsError()) << s.status().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(labelPath(QStringLiteral("1-DE100.pdf"))));
+    ASSERT_EQ(s.journal().size(), 1);
+    EXPECT_EQ(s.journal()[0].envelope, QStringLiteral("C6"));
+    EXPECT_GT(lastJob(), 0);
+    EXPECT_EQ(count(QStringLiteral("PUT"), QStringLiteral("/orders/2/orderstate")), 1);
+    // The parcel is done, the next one is selected, the code stands beside the status.
+    EXPECT_EQ(ids(s.done()), QList<qint64>{1});
+    EXPECT_EQ(s.selection(), 4);
+    EXPECT_FALSE(s.lastCode().isEmpty());
+    EXPECT_FALSE(actions->codeBadge()->isHidden());
+    EXPECT_EQ(actions->codeBadge()->code(), s.lastCode());
+    EXPECT_EQ(actions->statusLabel()->text(), s.status());
+    mw::shoot(&view, QStringLiteral("road-5-printed-next-selected"));
+
+    // The parcel of Cem Cramer is blocked by its address: no printing until it is corrected.
+    s.setSelection(3);
+    mw::settle();
+    EXPECT_TRUE(actions->blocked());
+    EXPECT_FALSE(actions->mainButton()->isEnabled());
+    EXPECT_EQ(actions->hintLabel()->text(), QStringLiteral("Erst Adresse klären"));
+    AddressBlock* address = decision(view)->addressBlock();
+    EXPECT_EQ(address->editButton()->text(), QStringLiteral("Korrigieren"));
+    EXPECT_FALSE(address->reasonLabels().isEmpty());
+    QTest::mouseClick(address->editButton(), Qt::LeftButton);
+    mw::settle();
+    EXPECT_TRUE(s.isEditing());
+    EXPECT_FALSE(view.keysEnabled());
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(purchases(), 1);
+
+    // A refused save keeps the form, its message and the editing flag.
+    fake.enqueue("PATCH", "/customers/addresses/503",
+                 fake::Reply::json(R"({"ErrorCode":1,"ErrorMessage":"Nein","Data":null})", 400));
+    type(address->form()->field(QStringLiteral("Straße")), QStringLiteral("Lindenweg"));
+    type(address->form()->field(QStringLiteral("PLZ")), QStringLiteral("10115"));
+    QTest::mouseClick(address->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(address->saving());
+    EXPECT_FALSE(address->saveButton()->isEnabled());
+    ASSERT_TRUE(spinUntil([&] { return !address->saving(); }));
+    mw::settle();
+    EXPECT_TRUE(address->editing());
+    EXPECT_FALSE(address->error().isEmpty());
+    EXPECT_FALSE(address->errorLabel()->isHidden());
+    EXPECT_TRUE(s.isEditing());
+    mw::shoot(&view, QStringLiteral("road-6-address-refused"));
+
+    // Accepted: only the changed fields go out, the form closes and the parcel is printable.
+    WireOrder fixed = morning()[2];
+    fixed.street = QStringLiteral("Lindenweg");
+    fixed.zip = QStringLiteral("10115");
+    fake.answer("PATCH", "/customers/addresses/503", fake::Reply::json(R"({"ErrorCode":0})"));
+    fake.answer("GET", "/orders/3", fake::Reply::json(orderAnswer(fixed)));
+    const int before = fake.requests().size();
+    QTest::mouseClick(address->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return !address->saving(); }));
+    mw::settle();
+    EXPECT_EQ(fake.requests()[before].json().object(),
+              (QJsonObject{{"Street", "Lindenweg"}, {"Zip", "10115"}}));
+    EXPECT_FALSE(address->editing());
+    EXPECT_FALSE(s.isEditing());
+    EXPECT_FALSE(fieldFocused());
+    EXPECT_TRUE(view.keysEnabled());
+    EXPECT_FALSE(actions->blocked());
+    EXPECT_EQ(address->editButton()->text(), QStringLiteral("Adresse ändern"));
+    EXPECT_FALSE(address->completeLabel()->isHidden());
+    mw::shoot(&view, QStringLiteral("road-7-address-corrected"));
+}
+
+TEST_F(SellerRoad, AFailedStateChangeShowsItsBannerUntilClosed) {
+    Store& s = open();
+    ContentView view(s);
+    mw::showAt(&view, QSize(1240, 780));
+    ActionBar* actions = bar(view);
+    s.setSelection(3);
+    mw::settle();
+    fake.answer("PUT", "/orders/3/orderstate",
+                fake::Reply::json(R"({"ErrorCode":1,"ErrorMessage":"Gesperrt","Data":null})", 400)
+                    .delayed(200));
+
+    QTest::mouseClick(actions->moreButton(), Qt::LeftButton);
+    mw::settle();
+    ASSERT_TRUE(actions->menuOpen());
+    MenuRow* cancel = nullptr;
+    for (MenuRow* row : actions->menu()->rows()) {
+        if (row->text() == QStringLiteral("Stornieren …")) cancel = row;
+    }
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    mw::settle();
+    EXPECT_FALSE(actions->menuOpen());
+    ASSERT_NE(actions->dialog(), nullptr);
+    EXPECT_EQ(actions->confirmState(), 8);
+    EXPECT_TRUE(actions->dialog()->destructive());
+    EXPECT_EQ(actions->dialog()->messageLabel()->text(),
+              ConfirmDialog::messageFor(*s.current(), 8));
+    EXPECT_TRUE(actions->dialog()->messageLabel()->text().contains(QStringLiteral("Cem Cramer")));
+    mw::shoot(actions->dialog(), QStringLiteral("road-8-cancel-dialog"));
+    QTest::mouseClick(actions->dialog()->confirmButton(), Qt::LeftButton);
+    mw::settle();
+    EXPECT_FALSE(actions->confirmState().has_value());
+
+    // While the change is on its way, the menu offers no second one for this parcel.
+    QTest::mouseClick(actions->moreButton(), Qt::LeftButton);
+    mw::settle();
+    for (MenuRow* row : actions->menu()->rows()) {
+        if (row->text().endsWith(QStringLiteral("…"))) {
+            EXPECT_FALSE(row->isEnabled()) << row->text().toStdString();
+        }
+    }
+    actions->menu()->close();
+
+    ASSERT_TRUE(spinUntil([&] { return !actions->actionError().isEmpty(); }));
+    mw::settle();
+    EXPECT_FALSE(actions->banner()->isHidden());
+    EXPECT_EQ(actions->bannerLabel()->text(), actions->actionError());
+    EXPECT_EQ(actions->bannerLabel()->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(actions->statusLabel()->text().isEmpty());
+    EXPECT_EQ(s.orders().size(), 4); // nothing changed
+    EXPECT_EQ(count(QStringLiteral("PUT"), QStringLiteral("/orders/3/orderstate")), 1);
+    mw::shoot(&view, QStringLiteral("road-9-failure-banner"));
+
+    QTest::mouseClick(actions->closeBannerButton(), Qt::LeftButton);
+    mw::settle();
+    EXPECT_TRUE(actions->banner()->isHidden());
+    EXPECT_TRUE(actions->actionError().isEmpty());
+}
