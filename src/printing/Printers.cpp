@@ -74,7 +74,14 @@ size_t qHash(const PaperSize& size, size_t seed) noexcept {
 namespace Printing {
 
 std::optional<QString> defaultPrinter() {
-    const QString out = run(lpstat, {QStringLiteral("-d")}).out;
+    return defaultQueueIn(run(lpstat, {QStringLiteral("-d")}).out);
+}
+
+QStringList printers() {
+    return queueNamesIn(run(lpstat, {QStringLiteral("-e")}).out);
+}
+
+std::optional<QString> defaultQueueIn(const QString& out) {
     const qsizetype at = out.lastIndexOf(QStringLiteral(": "));
     if (at < 0) return std::nullopt;
     const QString name = out.mid(at + 2).trimmed();
@@ -82,9 +89,9 @@ std::optional<QString> defaultPrinter() {
     return name;
 }
 
-QStringList printers() {
+QStringList queueNamesIn(const QString& out) {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|[\n\r\v\f\u0085\u2028\u2029]"));
-    return run(lpstat, {QStringLiteral("-e")}).out.split(lineBreak, Qt::SkipEmptyParts);
+    return out.split(lineBreak, Qt::SkipEmptyParts);
 }
 
 QList<PaperSize> paperSizesInPpd(const QByteArray& ppd) {

@@ -51,6 +51,10 @@ ToolResult run(const QString& program, const QStringList& arguments);
 std::optional<QString> defaultPrinter();
 // All queues ("lpstat -e") in the order the tool lists them.
 QStringList printers();
+// The default queue in the output of "lpstat -d": the text behind its last ": ".
+std::optional<QString> defaultQueueIn(const QString& out);
+// The queue names in the output of "lpstat -e": one a line, blanks kept, empty lines dropped.
+QStringList queueNamesIn(const QString& out);
 // The paper sizes the queue's PPD declares, in file order; empty when it cannot be read.
 QList<PaperSize> paperSizes(const QString& printer);
 // The paper sizes in a PPD file's bytes (UTF-8, else ISO Latin-1).

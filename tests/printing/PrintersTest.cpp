@@ -207,3 +207,23 @@ TEST(LabelPrint, lpWithoutSchedulerFailsWithItsReason) {
         << qPrintable(message);
     EXPECT_GT(message.size(), QStringLiteral("Druck fehlgeschlagen: ").size());
 }
+
+TEST(LpstatOutput, defaultQueueIsTheTextBehindTheLastColon) {
+    EXPECT_EQ(Printing::defaultQueueIn(QStringLiteral("system default destination: Zebra\n")),
+              QStringLiteral("Zebra"));
+    EXPECT_EQ(Printing::defaultQueueIn(QStringLiteral("a: b: Etiketten 2 \n")),
+              QStringLiteral("Etiketten 2"));
+    EXPECT_EQ(Printing::defaultQueueIn(QStringLiteral("no system default destination\n")),
+              std::nullopt);
+    EXPECT_EQ(Printing::defaultQueueIn(QStringLiteral("destination: \n")), std::nullopt);
+}
+
+TEST(LpstatOutput, queueNamesOneALineWithBlanksKept) {
+    const QStringList expected{QStringLiteral("Zebra"), QStringLiteral(" Laser A4 "),
+                               QStringLiteral("PDF")};
+    EXPECT_EQ(Printing::queueNamesIn(QStringLiteral("Zebra\n Laser A4 \nPDF\n")), expected);
+    EXPECT_EQ(Printing::queueNamesIn(QStringLiteral("Zebra\r Laser A4 \r\nPDF\r")), expected);
+    EXPECT_EQ(Printing::queueNamesIn(QStringLiteral("Zebra\u2028 Laser A4 \u0085\n\nPDF")),
+              expected);
+    EXPECT_TRUE(Printing::queueNamesIn(QString()).isEmpty());
+}
