@@ -203,14 +203,16 @@ QStringList MissingItemData::rowKeys() const {
 }
 
 QWidget* MissingItemData::makeRow(const OrderItem& item, bool weight, DataField** field) {
+    // The text above its entry: beside it, the entry and its two buttons would not fit the
+    // width of the decision column.
     auto* widget = new QWidget(this);
-    auto* row = new QHBoxLayout(widget);
+    auto* row = new QVBoxLayout(widget);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(4);
     QLabel* label = PlainText::label(
         item.sku + (weight ? QStringLiteral(": Gewicht fehlt") : QStringLiteral(": Höhe fehlt")),
         BrandFont::body(12), Brand::ink, widget);
-    label->setMinimumWidth(150);
+    label->setWordWrap(true);
     row->addWidget(label);
     if (weight) {
         const bool billbee = item.productId.has_value() && !store_.demo();
@@ -223,7 +225,7 @@ QWidget* MissingItemData::makeRow(const OrderItem& item, bool weight, DataField*
             store_, Length::unit(store_.settings().text(lengthUnitKey)), false,
             [this, item](double value, bool) { saveHeight(item, value); }, widget);
     }
-    row->addWidget(*field, 1);
+    row->addWidget(*field);
     return widget;
 }
 
