@@ -101,7 +101,6 @@ QueueCard::QueueCard(Store& store, Order order, QWidget* parent)
 
 void QueueCard::setOrder(Order order) {
     order_ = std::move(order);
-    update();
 }
 
 QColor QueueCard::background() const {

@@ -45,6 +45,7 @@ public:
 
     QueueCard(Store& store, Order order, QWidget* parent = nullptr);
 
+    // Takes the parcel as it now stands; the rail repaints its cards together.
     void setOrder(Order order);
     const Order& order() const { return order_; }
     Look look() const { return look(store_, order_); }

@@ -141,6 +141,9 @@ void QueueRail::sync() {
     }
     order_ = std::move(order);
     place();
+    // One repaint of the rail: asking each of a thousand cards alone makes Qt weigh every
+    // card against all its siblings.
+    content_->update();
 }
 
 void QueueRail::place() {

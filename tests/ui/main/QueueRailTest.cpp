@@ -3,10 +3,12 @@
 
 #include "MainWindowTesting.h"
 #include "app/theme/Brand.h"
+#include "store/WorkflowFixture.h"
 #include "ui/main/QueueCard.h"
 #include "ui/main/RegionNames.h"
 #include "ui/main/Thumb.h"
 
+#include <QBuffer>
 #include <QHelpEvent>
 #include <QTest>
 #include <QToolTip>
@@ -256,4 +258,31 @@ TEST(Thumb, CornerRadiusFollowsTheEdge) {
     const QImage image = none.grab().toImage();
     EXPECT_TRUE(mw::near(image.pixelColor(8, 20), Brand::ivory));
     EXPECT_TRUE(mw::near(image.pixelColor(0, 20), Brand::line, 10));
+}
+
+TEST(Thumb, ShowsThePictureOnceTheSharedLoaderHasIt) {
+    fake::FakeBillbee server;
+    QImage red(20, 10, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    fake::Reply reply;
+    reply.body = png;
+    reply.contentType = "image/png";
+    server.answer("GET", "/bild.png", reply);
+    const QUrl url(server.baseUrl().toString() + QStringLiteral("/bild.png"));
+
+    Thumb thumb(url, 80);
+    mw::showAt(&thumb, QSize(80, 80));
+    ASSERT_TRUE(wf::spinUntil(
+        [&] { return mw::near(thumb.grab().toImage().pixelColor(40, 40), QColor(Qt::red)); }));
+    // Scaled to fill the square: the wide picture covers it from top to bottom.
+    EXPECT_TRUE(mw::near(thumb.grab().toImage().pixelColor(40, 4), QColor(Qt::red)));
+    // A second thumb of the same address asks the service no more.
+    Thumb again(url, 40);
+    mw::showAt(&again, QSize(40, 40));
+    EXPECT_TRUE(mw::near(again.grab().toImage().pixelColor(20, 20), QColor(Qt::red)));
+    EXPECT_EQ(server.requests().size(), 1);
 }
