@@ -245,6 +245,43 @@ TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
     EXPECT_EQ(actions->statusLabel()->text(), s.status());
     mw::shoot(&view, QStringLiteral("road-5-printed-next-selected"));
 
+    // Back to the done parcel: a reprint with Return prints the stored label, buys nothing
+    // and stays on the parcel; "Später" is gone and the menu is reduced.
+    const int jobsBefore = lastJob();
+    s.setSelection(1);
+    mw::settle();
+    EXPECT_EQ(actions->mainButton()->text(), QStringLiteral("Nachdrucken ⏎"));
+    EXPECT_TRUE(actions->laterButton()->isHidden());
+    EXPECT_EQ(actions->hintLabel()->text(), QStringLiteral("kein neues Porto"));
+    EXPECT_EQ(actions->codeBadge()->code(), s.journal()[0].code);
+    QTest::keyClick(&view, Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return !s.isPrinting(); }, 20000));
+    mw::settle();
+    EXPECT_EQ(purchases(), 1);
+    EXPECT_GT(lastJob(), jobsBefore);
+    EXPECT_EQ(s.selection(), 1);
+    EXPECT_FALSE(s.statusIsError()) << s.status().toStdString();
+    mw::shoot(&view, QStringLiteral("road-5b-reprint"));
+
+    // A weight sent to the service as well, for the next parcel: its message stays while the
+    // panel shows; the service is asked once.
+    s.setSelection(4);
+    mw::settle();
+    fake.answer("PATCH", "/products/104", fake::Reply::json(R"({"ErrorCode":0})"));
+    MissingItemData* fourth = decision(view)->portoBlock()->envelopeRow()->missing();
+    DataField* weight = fourth->field(QStringLiteral("grams:SKU-104"));
+    ASSERT_NE(weight, nullptr);
+    ASSERT_NE(weight->billbeeButton(), nullptr);
+    type(weight->entry(), QStringLiteral("12"));
+    QTest::mouseClick(weight->billbeeButton(), Qt::LeftButton);
+    mw::settle();
+    EXPECT_FALSE(s.isEditing());
+    EXPECT_EQ(s.itemData().value(QStringLiteral("SKU-104")).grams, 12.0);
+    EXPECT_TRUE(spinUntil(
+        [&] { return count(QStringLiteral("PATCH"), QStringLiteral("/products/104")) == 1; }));
+    mw::settle();
+    EXPECT_TRUE(decision(view)->portoBlock()->envelopeRow()->missing()->isHidden());
+
     // The parcel of Cem Cramer is blocked by its address: no printing until it is corrected.
     s.setSelection(3);
     mw::settle();
