@@ -55,13 +55,22 @@ Placeholder::Placeholder(const QString& title, const QString& text, QList<QWidge
         row->addStretch(1);
         column->addLayout(row);
     }
+    // The column takes up to 440 px of the width and, wrapped texts included, the height it
+    // needs for that width; the stretches around it centre it both ways.
     column_->setMaximumWidth(maxColumnWidth);
-    column_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    column_->setSizePolicy(policy);
 
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(column_, 100);
+    row->addStretch(1);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(40, 40, 40, 40);
     outer->addStretch(1);
-    outer->addWidget(column_, 0, Qt::AlignHCenter);
+    outer->addLayout(row);
     outer->addStretch(1);
 }
 
