@@ -309,6 +309,53 @@ TEST(PackingTable, CombineSplitAndKeepApart) {
     EXPECT_TRUE(s.settings().texts(Store::separatedKey()).has_value());
 }
 
+TEST(PackingTable, PostageRowsNumberNineAndWarnAboutWeight) {
+    mw::DemoStore files;
+    Store& s = files.started();
+    ContentView view(s);
+    mw::showAt(&view, QSize(1240, 780));
+    // A parcel whose content weight is known.
+    std::optional<Order> weighed;
+    for (const Order& o : s.open()) {
+        if (s.contentGrams(o) && *s.contentGrams(o) > 50) weighed = o;
+    }
+    ASSERT_TRUE(weighed.has_value());
+    s.setSelection(weighed->id);
+
+    // Twelve products without a weight limit: no recommendation, all of them numbered rows.
+    QList<ShippingProduct> products;
+    for (int i = 1; i <= 12; ++i) {
+        products << ShippingProduct(1, i, QStringLiteral("Paket %1").arg(i),
+                                    QStringLiteral("Post"));
+    }
+    QueueTestAccess::products(s) = products;
+    s.setChosen({});
+    mw::settle();
+    PortoBlock* porto = decision(view)->portoBlock();
+    const Store::Shortlist list = s.shortlist(*s.current());
+    ASSERT_EQ(list.top.size(), 12);
+    QStringList badges;
+    for (PortoRow* row : porto->rows())
+        badges << row->badgeText();
+    EXPECT_EQ(badges, (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "·", "·", "·"}));
+    EXPECT_TRUE(porto->moreButton()->isHidden());
+    EXPECT_EQ(porto->rows()[0]->fitText(), QStringLiteral("Post")); // no limit: the carrier
+
+    // A letter of 50 g for this heavier parcel: "zu leicht" and the weight warning.
+    QueueTestAccess::products(s) = {
+        ShippingProduct(1, 1, QStringLiteral("Brief A - 50g - 0,85€"), QStringLiteral("Post"))};
+    s.setChosen({{weighed->id, QStringLiteral("1:1")}});
+    mw::settle();
+    ASSERT_EQ(porto->rows().size(), 1);
+    EXPECT_EQ(porto->rows()[0]->fitText(), QStringLiteral("zu leicht"));
+    EXPECT_EQ(porto->rows()[0]->priceText(), QStringLiteral("0,85 €"));
+    EXPECT_EQ(porto->rows()[0]->limitText(), QStringLiteral("bis 50 g"));
+    EXPECT_TRUE(porto->noteIsWarning());
+    EXPECT_EQ(porto->noteText(),
+              QStringLiteral("Brief A geht nur bis 50 g – die Sendung wäre unterfrankiert."));
+    mw::shoot(&view, QStringLiteral("table-weight-warning"));
+}
+
 TEST(PackingTable, MoneyAndTextsOfTheBannerAndTheRows) {
     EXPECT_EQ(CombineBanner::amountText(1.5), QStringLiteral("1,50 €"));
     EXPECT_EQ(CombineBanner::amountText(1234.5), QStringLiteral("1234,50 €"));
