@@ -241,7 +241,8 @@ void ActionBar::sync() {
         hint = QStringLiteral("Porto wählen");
     }
     PlainText::setText(hint_, hint);
-    hint_->setFont(BrandFont::body(14, alertHint ? QFont::DemiBold : QFont::Normal));
+    const QFont hintFont = BrandFont::body(14, alertHint ? QFont::DemiBold : QFont::Normal);
+    if (hint_->font() != hintFont) hint_->setFont(hintFont);
     PlainText::setColor(hint_, alertHint ? Brand::alert : Brand::inkSoft);
 
     main_->setText(isPrinted ? QStringLiteral("Nachdrucken ⏎") : QStringLiteral("Label drucken ⏎"));
