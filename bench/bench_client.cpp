@@ -5,7 +5,6 @@
 #include "support/AwaitTask.h"
 #include "support/FakeBillbee.h"
 
-#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <vector>
@@ -59,11 +58,3 @@ void EightRequestsAtOnce(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(EightRequestsAtOnce)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

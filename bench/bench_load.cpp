@@ -175,11 +175,3 @@ void LoadThousandOrders(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(LoadThousandOrders)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -4,7 +4,6 @@
 #include "store/Settings.h"
 #include "store/Store.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -188,11 +187,3 @@ BENCHMARK(QueueAfterReload)->Unit(benchmark::kMillisecond);
 BENCHMARK(QueueAfterFirstLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(QueueAfterAddressEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK(CombineAndSplit)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

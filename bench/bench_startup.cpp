@@ -2,7 +2,6 @@
 // the process to the first answer of its running event loop, which comes only after the
 // main window was shown. The answer is asked the way a second start asks it (the
 // single-instance socket). Reports the resident memory at that moment as a counter.
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -83,11 +82,3 @@ void StartupToShownMainWindow(benchmark::State& state) {
 BENCHMARK(StartupToShownMainWindow)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

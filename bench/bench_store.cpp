@@ -3,7 +3,6 @@
 #include "store/Settings.h"
 #include "store/Store.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -156,11 +155,3 @@ BENCHMARK(SaveHistory20000Cold)->Unit(benchmark::kMillisecond);
 BENCHMARK(AppendAndSaveHistory20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveJournal2000Cold)->Unit(benchmark::kMillisecond);
 BENCHMARK(TickAndSaveJournal2000)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
