@@ -1,12 +1,9 @@
 // What the packing window reads after each change: the four queue lists, and for every
 // parcel its block reasons and its siblings. A busy morning has 1,000 open orders; here 100
 // of them go to 50 recipients who ordered twice. Goal: one pass under 5 ms.
-#include "store/Settings.h"
-#include "store/Store.h"
+#include "BenchStore.h"
 
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <memory>
 
 struct QueueTestAccess {
     static QSet<qint64>& printed(Store& s) { return s.m_printed; }
@@ -15,21 +12,9 @@ struct QueueTestAccess {
 
 namespace {
 
-struct BenchStore {
-    QTemporaryDir dir;
-    std::unique_ptr<Settings> settings;
-    std::unique_ptr<Store> store;
-
-    BenchStore() {
-        settings = std::make_unique<Settings>(dir.filePath(QStringLiteral("s.conf")));
-        StoreSetup setup;
-        setup.arguments = QStringList{QStringLiteral("bench")};
-        setup.settings = settings.get();
-        setup.dataDir = dir.filePath(QStringLiteral("data"));
-        setup.predecessorSettings = dir.filePath(QStringLiteral("none.conf"));
-        store = std::make_unique<Store>(std::move(setup));
-        store->setOrders(orders(1000));
-    }
+// The shared store holding a busy morning's 1,000 open orders.
+struct QueueStore : BenchStore {
+    QueueStore() { store->setOrders(orders(1000)); }
 
     static QList<Order> orders(int count) {
         QList<Order> list;
@@ -86,7 +71,7 @@ void readQueue(const Store& store, benchmark::State& state) {
 
 // The selection moved: nothing the lists come from changed.
 void QueueAfterSelection(benchmark::State& state) {
-    BenchStore b;
+    QueueStore b;
     Store& s = *b.store;
     const QList<Order> parcels = s.shipments();
     qsizetype n = 0;
@@ -98,7 +83,7 @@ void QueueAfterSelection(benchmark::State& state) {
 
 // A parcel was put back (the deferred set changed, and the settings key was written).
 void QueueAfterDeferring(benchmark::State& state) {
-    BenchStore b;
+    QueueStore b;
     Store& s = *b.store;
     const QList<Order> parcels = s.shipments();
     qsizetype n = 0;
@@ -111,7 +96,7 @@ void QueueAfterDeferring(benchmark::State& state) {
 
 // A label was bought: one more id in the printed set.
 void QueueAfterPrinting(benchmark::State& state) {
-    BenchStore b;
+    QueueStore b;
     Store& s = *b.store;
     const QList<Order> parcels = s.shipments();
     qsizetype n = 0;
@@ -124,9 +109,9 @@ void QueueAfterPrinting(benchmark::State& state) {
 // A load brought the orders anew: the same ones (the usual poll), or all of them unknown
 // (the first load of the day).
 void QueueAfterReload(benchmark::State& state) {
-    BenchStore b;
+    QueueStore b;
     Store& s = *b.store;
-    const QList<Order> orders = BenchStore::orders(1000);
+    const QList<Order> orders = QueueStore::orders(1000);
     for (auto _ : state) {
         state.PauseTiming();
         QList<Order> fresh(orders.cbegin(), orders.cend());
@@ -137,12 +122,12 @@ void QueueAfterReload(benchmark::State& state) {
 }
 
 void QueueAfterFirstLoad(benchmark::State& state) {
-    BenchStore b;
+    QueueStore b;
     Store& s = *b.store;
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        QList<Order> fresh = BenchStore::orders(1000);
+        QList<Order> fresh = QueueStore::orders(1000);
         const QString city = QStringLiteral("Berlin %1").arg(++round);
         for (Order& o : fresh)
             o.address.city = city;
@@ -155,7 +140,7 @@ void QueueAfterFirstLoad(benchmark::State& state) {
 // An address was corrected in place.
 
 void QueueAfterAddressEdit(benchmark::State& state) {
-    BenchStore b;
+    QueueStore b;
     Store& s = *b.store;
     qsizetype n = 0;
     for (auto _ : state) {
@@ -167,7 +152,7 @@ void QueueAfterAddressEdit(benchmark::State& state) {
 
 // Combining one pair, then splitting it again.
 void CombineAndSplit(benchmark::State& state) {
-    BenchStore b;
+    QueueStore b;
     Store& s = *b.store;
     for (auto _ : state) {
         const Order first = s.shipments().first();

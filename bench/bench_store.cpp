@@ -1,11 +1,8 @@
 // Saving the two files that grow with the business: the shipment history (pretty-printed,
 // sorted keys) and the journal (compact). Each save rewrites the whole file atomically.
-#include "store/Settings.h"
-#include "store/Store.h"
+#include "BenchStore.h"
 
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <memory>
 
 // Ticks a parcel off the way the journal workflow does: one entry's packing time changes.
 struct StoreTestAccess {
@@ -16,22 +13,6 @@ struct StoreTestAccess {
 };
 
 namespace {
-
-struct BenchStore {
-    QTemporaryDir dir;
-    std::unique_ptr<Settings> settings;
-    std::unique_ptr<Store> store;
-
-    BenchStore() {
-        settings = std::make_unique<Settings>(dir.filePath(QStringLiteral("s.conf")));
-        StoreSetup setup;
-        setup.arguments = QStringList{QStringLiteral("bench")};
-        setup.settings = settings.get();
-        setup.dataDir = dir.filePath(QStringLiteral("data"));
-        setup.predecessorSettings = dir.filePath(QStringLiteral("none.conf"));
-        store = std::make_unique<Store>(std::move(setup));
-    }
-};
 
 QList<Shipment> history(int count) {
     QList<Shipment> list;

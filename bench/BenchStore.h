@@ -1,0 +1,24 @@
+#pragma once
+
+#include "store/Settings.h"
+#include "store/Store.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+// A store of its own in a fresh folder, with no predecessor to take settings from.
+struct BenchStore {
+    QTemporaryDir dir;
+    std::unique_ptr<Settings> settings;
+    std::unique_ptr<Store> store;
+
+    BenchStore() {
+        settings = std::make_unique<Settings>(dir.filePath(QStringLiteral("s.conf")));
+        StoreSetup setup;
+        setup.arguments = QStringList{QStringLiteral("bench")};
+        setup.settings = settings.get();
+        setup.dataDir = dir.filePath(QStringLiteral("data"));
+        setup.predecessorSettings = dir.filePath(QStringLiteral("none.conf"));
+        store = std::make_unique<Store>(std::move(setup));
+    }
+};
