@@ -1,6 +1,7 @@
 #include "ui/main/PlainText.h"
 
 #include <QPainter>
+#include <QTextDocument>
 
 namespace PlainText {
 
@@ -37,6 +38,10 @@ void setColor(QLabel* label, QColor color) {
 
 QColor color(const QLabel* label) {
     return label->palette().color(QPalette::WindowText);
+}
+
+QString toolTip(const QString& text) {
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }
 
 } // namespace PlainText

@@ -20,6 +20,10 @@ void setText(QLabel* label, const QString& text);
 void setColor(QLabel* label, QColor color);
 QColor color(const QLabel* label);
 
+// Tooltips have no plain-text mode and read anything that looks like markup as markup; a text
+// that looks so is escaped, every other one is kept as it is.
+QString toolTip(const QString& text);
+
 } // namespace PlainText
 
 // A one-line plain-text label that may get narrower than its text and then ends it with

@@ -7,6 +7,7 @@
 #include "model/Text.h"
 #include "store/Store.h"
 #include "ui/main/Capsule.h"
+#include "ui/main/PlainText.h"
 #include "ui/main/RegionNames.h"
 #include "ui/main/Thumb.h"
 
@@ -211,7 +212,7 @@ bool QueueCard::event(QEvent* event) {
             QToolTip::hideText();
             event->ignore();
         } else {
-            QToolTip::showText(help->globalPos(), tip, this);
+            QToolTip::showText(help->globalPos(), PlainText::toolTip(tip), this);
         }
         return true;
     }

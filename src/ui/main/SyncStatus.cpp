@@ -86,7 +86,7 @@ void SyncStatus::sync() {
     symbol_->setVisible(error);
     PlainText::setText(text_, label(now, QDateTime::currentDateTime()));
     PlainText::setColor(text_, error ? Brand::alert : Brand::inkSoft);
-    const QString tip = hint(now);
+    const QString tip = PlainText::toolTip(hint(now));
     if (toolTip() != tip) {
         setToolTip(tip);
     }

@@ -9,12 +9,14 @@
 #include "ui/main/Lines.h"
 #include "ui/main/PackPills.h"
 #include "ui/main/Placeholder.h"
+#include "ui/main/PlainText.h"
 #include "ui/main/QtyBadge.h"
 #include "ui/main/Quote.h"
 #include "ui/main/SkuTag.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <limits>
 
@@ -175,6 +177,15 @@ TEST(Caption, ShowsItsTextInCapitalsAsPlainText) {
     EXPECT_EQ(caption.text(), QStringLiteral("STRASSE <B>UND</B> GRÖSSE"));
     EXPECT_EQ(caption.textFormat(), Qt::PlainText);
     EXPECT_EQ(caption.palette().color(QPalette::WindowText), Brand::honeyInk);
+}
+
+TEST(PlainText, ToolTipShowsMarkupFromOutsideLiterally) {
+    const QString message = QStringLiteral("<b>Fehler</b> bei <img src=x>\nStand 12:00 Uhr.");
+    QTextDocument shown;
+    shown.setHtml(PlainText::toolTip(message));
+    EXPECT_EQ(shown.toPlainText(), message);
+    const QString plain = QStringLiteral("Zeitüberschreitung\nStand 12:00 Uhr.");
+    EXPECT_EQ(PlainText::toolTip(plain), plain);
 }
 
 TEST(SkuTag, ShowsCaptionAndNumberOnOneLine) {
