@@ -44,17 +44,6 @@ QString saveShot(const QImage& image, const QString& name) {
     return path;
 }
 
-::testing::AssertionResult near(QColor actual, QColor expected, int tolerance) {
-    const bool close = std::abs(actual.red() - expected.red()) <= tolerance &&
-                       std::abs(actual.green() - expected.green()) <= tolerance &&
-                       std::abs(actual.blue() - expected.blue()) <= tolerance;
-    if (close) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "colour " << actual.name().toStdString()
-                                         << ", expected " << expected.name().toStdString();
-}
-
 QColor composed(QColor over, QColor under) {
     const qreal a = over.alphaF();
     return QColor::fromRgbF(static_cast<float>(over.redF() * a + under.redF() * (1 - a)),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ColourNear.h"
+
 #include <QColor>
 #include <QDir>
 #include <QImage>
@@ -27,7 +29,7 @@ QImage picture(QWidget* widget);
 QString saveShot(const QImage& image, const QString& name);
 
 // Expects two colours to agree within a small rounding allowance.
-::testing::AssertionResult near(QColor actual, QColor expected, int tolerance = 3);
+using TestColours::near;
 
 // The colour an opaque page shows after painting `over` on it.
 QColor composed(QColor over, QColor under);

@@ -50,17 +50,6 @@ QImage shoot(QWidget* widget, const QString& name) {
     return image;
 }
 
-::testing::AssertionResult near(QColor actual, QColor expected, int tolerance) {
-    const bool close = std::abs(actual.red() - expected.red()) <= tolerance &&
-                       std::abs(actual.green() - expected.green()) <= tolerance &&
-                       std::abs(actual.blue() - expected.blue()) <= tolerance;
-    if (close) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "colour " << actual.name().toStdString() << " is not "
-                                         << expected.name().toStdString();
-}
-
 QPoint inWindow(const QWidget* widget, QPoint point, const QWidget* window) {
     return widget->mapTo(window, point);
 }

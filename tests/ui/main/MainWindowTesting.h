@@ -2,6 +2,7 @@
 
 #include "store/QueueFixture.h"
 #include "store/StoreFixture.h"
+#include "support/ColourNear.h"
 
 #include <QColor>
 #include <QImage>
@@ -28,7 +29,7 @@ void showAt(QWidget* widget, QSize size);
 QImage shoot(QWidget* widget, const QString& name);
 
 // Expects two colours to agree within a small rounding allowance.
-::testing::AssertionResult near(QColor actual, QColor expected, int tolerance = 3);
+using TestColours::near;
 
 // A point in `widget` mapped into `window`'s coordinates (for grabbing a pixel there).
 QPoint inWindow(const QWidget* widget, QPoint point, const QWidget* window);
