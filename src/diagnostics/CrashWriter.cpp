@@ -158,6 +158,21 @@ QString deviceModel() {
 
 // --- inside the handler: async-signal-safe calls only -------------------------------------
 
+// The decimal digits of a number, zero-padded to at least `width` (at most 24), built on the
+// stack: the crash path may not allocate.
+struct Digits {
+    char data[25] = {};
+    size_t at = 24;
+    Digits(uint64_t value, int width) {
+        do {
+            data[--at] = char('0' + value % 10);
+            value /= 10;
+        } while (value > 0 || 24 - at < size_t(width));
+    }
+    const char* text() const { return data + at; }
+    size_t size() const { return 24 - at; }
+};
+
 // A small buffer in front of write(2).
 struct Out {
     int fd = -1;
@@ -188,13 +203,8 @@ struct Out {
     void put(const char* text) { put(text, std::strlen(text)); }
     void put(const std::string& text) { put(text.data(), text.size()); }
     void number(uint64_t value, int width = 1) {
-        char digits[24];
-        int at = 24;
-        do {
-            digits[--at] = char('0' + value % 10);
-            value /= 10;
-        } while (value > 0 || 24 - at < width);
-        put(digits + at, size_t(24 - at));
+        const Digits digits(value, width);
+        put(digits.text(), digits.size());
     }
 };
 
@@ -207,18 +217,7 @@ struct Text {
             data[used++] = *text++;
         data[used] = 0;
     }
-    void number(uint64_t value, int width) {
-        char digits[24];
-        int at = 24;
-        do {
-            digits[--at] = char('0' + value % 10);
-            value /= 10;
-        } while (value > 0 || 24 - at < width);
-        char piece[25];
-        std::memcpy(piece, digits + at, size_t(24 - at));
-        piece[24 - at] = 0;
-        put(piece);
-    }
+    void number(uint64_t value, int width) { put(Digits(value, width).text()); }
 };
 
 // "2026-12-16-105114" in UTC (civil date from the day count; gmtime is not safe here).
