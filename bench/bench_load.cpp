@@ -2,8 +2,7 @@
 // service on loopback with the real pacing. The load should take no more than 5 % over its
 // floor: (requests - 1) x 0.6 s of pacing plus one reply. While the answers are decoded and
 // converted, the main thread must never be blocked for more than 16 ms at a time.
-#include "store/Settings.h"
-#include "store/Store.h"
+#include "BenchStore.h"
 #include "support/FakeBillbee.h"
 
 #include <QCoreApplication>
@@ -11,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QTimeZone>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -118,15 +116,8 @@ void LoadThousandOrders(benchmark::State& state) {
             reply = (double(t.nsecsElapsed()) / 1e9 - (pages - 1) * Billbee::slotGap);
         }
 
-        QTemporaryDir dir;
-        Settings settings(dir.filePath(QStringLiteral("s.conf")));
-        StoreSetup setup;
-        setup.arguments = QStringList{QStringLiteral("bench")};
-        setup.settings = &settings;
-        setup.dataDir = dir.filePath(QStringLiteral("data"));
-        setup.predecessorSettings = dir.filePath(QStringLiteral("none.conf"));
-        setup.api = std::make_unique<Billbee>(service.settings(60000));
-        Store store(std::move(setup));
+        BenchStore bench(std::make_unique<Billbee>(service.settings(60000)));
+        Store& store = *bench.store;
         WorkflowTestAccess::setCreds(store,
                                      {QStringLiteral("bench-key"), QStringLiteral("bench-user"),
                                       QStringLiteral("bench-password")});
