@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/StoreFixture.h"
+#include "support/OrderIds.h"
 
 #include <QSettings>
 
@@ -63,11 +64,6 @@ inline ShippingProduct product(qint64 productId, const QString& name) {
     return ShippingProduct(1, productId, name, QStringLiteral("Post"));
 }
 
-inline QList<qint64> ids(const QList<Order>& orders) {
-    QList<qint64> result;
-    for (const Order& o : orders)
-        result.append(o.id);
-    return result;
-}
+using TestOrders::ids;
 
 } // namespace queuetest

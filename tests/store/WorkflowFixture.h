@@ -7,6 +7,7 @@
 #include "store/Store.h"
 #include "support/AwaitTask.h"
 #include "support/FakeBillbee.h"
+#include "support/OrderIds.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -126,12 +127,7 @@ inline QByteArray productAnswer(const QString& image, std::optional<double> heig
         .toJson(QJsonDocument::Compact);
 }
 
-inline QList<qint64> ids(const QList<Order>& orders) {
-    QList<qint64> result;
-    for (const Order& o : orders)
-        result.append(o.id);
-    return result;
-}
+using TestOrders::ids;
 
 } // namespace wf
 
