@@ -12,6 +12,7 @@
 #include "ui/main/Quote.h"
 #include "ui/main/RegionNames.h"
 #include "ui/main/Spinner.h"
+#include "ui/main/WrapLabel.h"
 
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -111,9 +112,12 @@ AddressBlock::AddressBlock(Store& store, Order order, QWidget* parent)
     address_ = PlainText::label(QString(), BrandFont::body(17), Brand::ink, display_);
     address_->setWordWrap(true);
     PlainText::makeSelectable(address_);
-    country_ =
-        PlainText::label(QString(), BrandFont::body(17, QFont::DemiBold), Brand::ink, display_);
-    country_->setWordWrap(true);
+    // The country line carries the flag, a colour emoji that is costly to lay out again.
+    country_ = new WrapLabel(display_);
+    country_->setTextFormat(Qt::PlainText);
+    country_->setFont(BrandFont::body(17, QFont::DemiBold));
+    country_->setFocusPolicy(Qt::NoFocus);
+    PlainText::setColor(country_, Brand::ink);
     PlainText::makeSelectable(country_);
     lines->addWidget(address_);
     lines->addWidget(country_);
