@@ -12,6 +12,7 @@
 #include "ui/main/Thumb.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -40,6 +41,21 @@ QFont flagFont() {
     QFont font;
     font.setPixelSize(13);
     return font;
+}
+
+// Measuring a colour emoji decodes its bitmap each time, and a card measures on every paint.
+QSizeF flagSize(const QString& text) {
+    static QHash<QString, QSizeF> sizes;
+    const QFont font = flagFont();
+    const QString key = font.key() + u'\n' + text;
+    const auto known = sizes.constFind(key);
+    if (known != sizes.constEnd()) {
+        return *known;
+    }
+    const QFontMetricsF metrics(font);
+    const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
+    sizes.insert(key, size);
+    return size;
 }
 
 } // namespace
@@ -126,8 +142,7 @@ QueueCard::Regions QueueCard::regions(const Look& look) const {
         r.badge = QRectF(QPointF(right - size.width(), (h - size.height()) / 2), size);
         right = r.badge.left() - gap;
     } else if (look.badge == Badge::flag) {
-        const QFontMetricsF metrics(flagFont());
-        const QSizeF size(metrics.horizontalAdvance(look.badgeText), metrics.height());
+        const QSizeF size = flagSize(look.badgeText);
         r.badge = QRectF(QPointF(right - size.width(), (h - size.height()) / 2), size);
         right = r.badge.left() - gap;
     }
