@@ -53,7 +53,10 @@ std::optional<QByteArray> ppdFromScheduler(const QString& queue) {
 } // namespace
 
 PrintSettings PrintSettings::current() {
-    const Settings& settings = Settings::shared();
+    return from(Settings::shared());
+}
+
+PrintSettings PrintSettings::from(const Settings& settings) {
     PrintSettings result;
     result.printer = settings.text(QStringLiteral("printer"));
     result.pageSize = settings.text(QStringLiteral("pageSize"));

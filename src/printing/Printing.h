@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <optional>
 
+class Settings;
+
 // The label-printer options, read afresh from the user settings on every print.
 struct PrintSettings {
     QString printer;  // CUPS queue; empty means the system's default queue
@@ -14,6 +16,8 @@ struct PrintSettings {
 
     // From the keys "printer", "pageSize", "fitToPage" and "lpExtra"; nothing is cached.
     static PrintSettings current();
+    // The same keys read from another settings object (the store's own, in tests).
+    static PrintSettings from(const Settings& settings);
 
     friend bool operator==(const PrintSettings&, const PrintSettings&) = default;
 };

@@ -69,12 +69,7 @@ std::optional<QString> writeWhole(const QString& path, const QByteArray& bytes) 
 } // namespace
 
 PrintSettings Store::labelPrintSettings() const {
-    PrintSettings settings;
-    settings.printer = m_settings->text(QStringLiteral("printer"));
-    settings.pageSize = m_settings->text(QStringLiteral("pageSize"));
-    settings.fitToPage = m_settings->flag(SettingsKeys::fitToPage, true);
-    settings.extra = m_settings->text(QStringLiteral("lpExtra"));
-    return settings;
+    return PrintSettings::from(*m_settings);
 }
 
 bool Store::boughtHere(qint64 parcelId) const {
