@@ -10,6 +10,8 @@ inline const QString markShipped = QStringLiteral("markShipped");
 inline const QString labelCode = QStringLiteral("labelCode");
 inline const QString fitToPage = QStringLiteral("fitToPage");
 inline const QString packagings = QStringLiteral("packagings");
+// The service's support address: the API-key hints name it and the key request mail goes to it.
+inline const QString supportAddress = QStringLiteral("supportAddress");
 inline const QString migratedFromBrunsel = QStringLiteral("migratedFromBrunsel");
 // Where an undecodable packaging list is kept before the list is seeded again, followed by
 // the time it was set aside.

@@ -41,6 +41,7 @@ Store::Store(StoreSetup setup, QObject* parent)
         {SettingsKeys::markShipped, true},
         {SettingsKeys::orderStates, QStringLiteral("3")},
         {SettingsKeys::labelCode, true},
+        {SettingsKeys::supportAddress, QStringLiteral("support@billbee.io")},
     });
 }
 

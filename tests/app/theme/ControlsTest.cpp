@@ -7,6 +7,7 @@
 #include "app/theme/MenuRow.h"
 #include "app/theme/Pill.h"
 #include "app/theme/SegmentPills.h"
+#include "app/theme/Switch.h"
 
 #include <QFrame>
 #include <QSignalSpy>
@@ -272,6 +273,48 @@ TEST(BrandIcon, SymbolsMapOntoTheIconSetAndAreTinted) {
         }
     }
     EXPECT_GT(tinted, 50);
+}
+
+TEST(Switch, ClickFlipsAndReportsTheSellersChoiceOnly) {
+    Host host;
+    auto* toggle = new Switch(&host);
+    toggle->move(20, 20);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    pointerAway(&host);
+    QSignalSpy clicks(toggle, &Switch::clicked);
+
+    // Off: the knob sits at the leading end of a pale track.
+    const int mid = Switch::trackSize.height() / 2;
+    const int knobOff = Switch::knobInset + 7;
+    const int knobOn = Switch::trackSize.width() - Switch::knobInset - 7;
+    QImage image = picture(toggle);
+    saveShot(image, QStringLiteral("switch-off"));
+    EXPECT_TRUE(near(image.pixelColor(knobOff, mid), Brand::surface));
+    EXPECT_TRUE(near(image.pixelColor(knobOn, mid), Brand::line));
+
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    ASSERT_EQ(clicks.count(), 1);
+    EXPECT_TRUE(clicks.at(0).at(0).toBool());
+    EXPECT_TRUE(toggle->isChecked());
+    pointerAway(&host);
+    image = picture(toggle);
+    saveShot(image, QStringLiteral("switch-on"));
+    EXPECT_TRUE(near(image.pixelColor(knobOn, mid), Brand::surface));
+    EXPECT_TRUE(near(image.pixelColor(knobOff, mid), Brand::honey));
+
+    // A sync from code is no choice of the seller's.
+    toggle->setChecked(false);
+    EXPECT_EQ(clicks.count(), 1);
+
+    // Disabled: dimmed, and a click changes nothing.
+    toggle->setEnabled(false);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_FALSE(toggle->isChecked());
+    image = picture(toggle);
+    EXPECT_TRUE(near(image.pixelColor(knobOn, mid),
+                     composed(Brand::withOpacity(Brand::line, 0.35), Brand::page)));
 }
 
 } // namespace
