@@ -20,6 +20,9 @@
 #ifdef STAPELMAUS_WITH_UI_MAIN
 #include "ui/main/ContentView.h"
 #endif
+#ifdef STAPELMAUS_WITH_UI_PAGES
+#include "ui/pages/PackListView.h"
+#endif
 #ifdef STAPELMAUS_WITH_STORE
 #include "store/Notifications.h"
 #include "store/Store.h"
@@ -63,7 +66,13 @@ StapelmausApp::Parts builtSceneParts() {
     parts.buildState = [store] { *store = std::make_unique<Store>(); };
     parts.mainShown = [store] { (*store)->start(); };
 #ifdef STAPELMAUS_WITH_UI_MAIN
-    parts.mainContent = [store]() -> QWidget* { return new ContentView(**store); };
+    parts.mainContent = [store]() -> QWidget* {
+        ContentViewParts pages;
+#ifdef STAPELMAUS_WITH_UI_PAGES
+        pages.packList = [](Store& s) -> QWidget* { return new PackListView(s); };
+#endif
+        return new ContentView(**store, std::move(pages));
+    };
 #endif
 #endif
     parts.installedStart = [](AppDelegate& delegate) {

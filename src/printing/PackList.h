@@ -41,11 +41,20 @@ struct PackListPrintSettings {
 std::optional<QString> printPackList(const QList<JournalEntry>& entries,
                                      const PackListPrintSettings& settings, const ImageMap& images);
 
+// How an asynchronous pack-list print ended.
+struct PackListPrintResult {
+    // Nothing on success (a cancelled dialog included), else a German message.
+    std::optional<QString> failure;
+    // The queue the list was sent to with lp, as read when the print started; empty when the
+    // print dialog decided. The settings may change while the pictures download, so a
+    // caller names this one, not the one it read itself.
+    QString printer;
+};
+
 // Downloads the pictures, reads the settings and prints as printPackList does, rendering and
 // running lp on a worker thread. `printer` is not used: the settings decide. Call it from
 // the main thread.
-QCoro::Task<std::optional<QString>> printPackListAsync(QList<JournalEntry> entries,
-                                                       QString printer);
+QCoro::Task<PackListPrintResult> printPackListAsync(QList<JournalEntry> entries, QString printer);
 
 // The arguments of lp for a pack list on a fixed printer.
 QStringList packListPrintArguments(const PackListPrintSettings& settings, const QString& pdfPath);

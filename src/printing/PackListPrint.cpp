@@ -162,8 +162,7 @@ std::optional<QString> printPackList(const QList<JournalEntry>& entries,
     return printAsChosen(*printer, *path);
 }
 
-QCoro::Task<std::optional<QString>> printPackListAsync(QList<JournalEntry> entries,
-                                                       QString printer) {
+QCoro::Task<PackListPrintResult> printPackListAsync(QList<JournalEntry> entries, QString printer) {
     Q_UNUSED(printer); // the stored settings decide where the list goes
     const ImageMap images = co_await prefetchPackListImages(entries);
     const PackListPrintSettings settings = PackListPrintSettings::current();
@@ -182,12 +181,12 @@ QCoro::Task<std::optional<QString>> printPackListAsync(QList<JournalEntry> entri
     co_await qCoro(worker.get()).waitForFinished();
     if (!path || !settings.printer.isEmpty()) {
         turn.giveBack();
-        co_return path ? printed : renderFailed;
+        co_return PackListPrintResult{path ? printed : renderFailed, settings.printer};
     }
     // The dialog belongs to the main thread; the turn is kept until it has printed.
     const auto result = co_await printThroughDialogAsync(*path, settings);
     turn.giveBack();
-    co_return result;
+    co_return PackListPrintResult{result, QString()};
 }
 
 } // namespace Printing

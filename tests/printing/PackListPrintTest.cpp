@@ -177,9 +177,11 @@ TEST_F(PackListOnCups, lpFailureComesBackAsMessage) {
 TEST_F(PackListOnCups, asyncPrintUsesTheStoredPrinterAndFetchesPictures) {
     ImageServer server;
     Settings::shared().setText(QStringLiteral("packPrinter"), CupsQueues::pdfQueue());
-    const auto failure = QCoro::waitFor(Printing::printPackListAsync(
+    const auto result = QCoro::waitFor(Printing::printPackListAsync(
         {entryWithImages({server.url("/png/bild")})}, QStringLiteral("some-other-queue")));
-    EXPECT_EQ(failure, std::nullopt);
+    EXPECT_EQ(result.failure, std::nullopt);
+    // The answer names the queue the list went to, not the one the caller passed.
+    EXPECT_EQ(result.printer, CupsQueues::pdfQueue());
     EXPECT_EQ(server.requests("/png/bild"), 1);
     const int job = CupsQueues::settledJob(CupsQueues::pdfQueue());
     ASSERT_GT(job, 0);
@@ -192,9 +194,10 @@ TEST_F(PackListOnCups, asyncPrintUsesTheStoredPrinterAndFetchesPictures) {
 TEST_F(PackListOnCups, withoutPrinterTheDialogDecidesAndCancelIsSuccess) {
     const int before = CupsQueues::settledJob(CupsQueues::labelQueue());
     answerNextDialog(false);
-    EXPECT_EQ(
-        QCoro::waitFor(Printing::printPackListAsync({entryWithImages({std::nullopt})}, QString())),
-        std::nullopt);
+    const auto result =
+        QCoro::waitFor(Printing::printPackListAsync({entryWithImages({std::nullopt})}, QString()));
+    EXPECT_EQ(result.failure, std::nullopt);
+    EXPECT_EQ(result.printer, QString());
     EXPECT_EQ(CupsQueues::settledJob(CupsQueues::labelQueue()), before);
 
     // Accepted as offered, the list goes to the system's default queue.

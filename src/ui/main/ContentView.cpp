@@ -157,6 +157,35 @@ QWidget* ContentView::pageOrPlaceholder(const std::function<QWidget*(Store&)>& m
     return new Placeholder(name, QStringLiteral("Diese Seite folgt."));
 }
 
+void ContentView::showPage(Store::Page page) {
+    if (shownPage_ == page) return;
+    shownPage_ = page;
+    // Deleted later: this may run inside a signal the old page sent.
+    for (QWidget** old : {&packList_, &history_}) {
+        if (*old) {
+            pages_->removeWidget(*old);
+            (*old)->hide();
+            (*old)->deleteLater();
+            *old = nullptr;
+        }
+    }
+    switch (page) {
+    case Store::Page::orders:
+        pages_->setCurrentWidget(table_);
+        break;
+    case Store::Page::packList:
+        packList_ = pageOrPlaceholder(parts_.packList, QStringLiteral("Packliste"));
+        pages_->addWidget(packList_);
+        pages_->setCurrentWidget(packList_);
+        break;
+    case Store::Page::history:
+        history_ = pageOrPlaceholder(parts_.history, QStringLiteral("Historie"));
+        pages_->addWidget(history_);
+        pages_->setCurrentWidget(history_);
+        break;
+    }
+}
+
 void ContentView::showParcel(const Order& parcel) {
     if (goods_ && goods_->orderId() == parcel.id) {
         return;
@@ -239,25 +268,7 @@ void ContentView::sync() {
         break;
     }
 
-    switch (store_.page()) {
-    case Store::Page::orders:
-        pages_->setCurrentWidget(table_);
-        break;
-    case Store::Page::packList:
-        if (!packList_) {
-            packList_ = pageOrPlaceholder(parts_.packList, QStringLiteral("Packliste"));
-            pages_->addWidget(packList_);
-        }
-        pages_->setCurrentWidget(packList_);
-        break;
-    case Store::Page::history:
-        if (!history_) {
-            history_ = pageOrPlaceholder(parts_.history, QStringLiteral("Historie"));
-            pages_->addWidget(history_);
-        }
-        pages_->setCurrentWidget(history_);
-        break;
-    }
+    showPage(store_.page());
 
     const std::optional<Order> current = store_.current();
     if (current) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Order.h"
+#include "store/Store.h"
 
 #include <QList>
 #include <QWidget>
@@ -13,7 +14,6 @@ class Placeholder;
 class QShortcut;
 class QStackedWidget;
 class QueueRail;
-class Store;
 
 // The views of the main window that other libraries build (the pages, the wizard); the
 // application hands in what it links. A page or the wizard without a maker shows a
@@ -72,6 +72,9 @@ private:
     QWidget* buildLoading();
     QWidget* buildTable();
     QWidget* pageOrPlaceholder(const std::function<QWidget*(Store&)>& make, const QString& name);
+    // Shows the store's page. Entering the pack list or the history makes that page anew
+    // (its filters, search and messages start fresh); leaving it lets it go.
+    void showPage(Store::Page page);
     void showParcel(const Order& parcel);
     void dropParcel();
 
@@ -89,6 +92,7 @@ private:
     QWidget* table_ = nullptr;
     QWidget* packList_ = nullptr;
     QWidget* history_ = nullptr;
+    std::optional<Store::Page> shownPage_;
     QueueRail* rail_ = nullptr;
     QStackedWidget* work_ = nullptr;
     QWidget* parcelArea_ = nullptr;

@@ -1,0 +1,217 @@
+#include "ui/pages/PackListView.h"
+
+#include "app/theme/Brand.h"
+#include "app/theme/BrandButton.h"
+#include "app/theme/BrandFont.h"
+#include "app/theme/HandCursor.h"
+#include "app/theme/SegmentPills.h"
+#include "printing/PackList.h"
+#include "store/Settings.h"
+#include "store/Store.h"
+#include "ui/main/Lines.h"
+#include "ui/main/Placeholder.h"
+#include "ui/main/PlainText.h"
+#include "ui/pages/LazyList.h"
+#include "ui/pages/PackRow.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using PackListOrder::Filter;
+
+namespace {
+
+QString emptyTitle(Filter filter) {
+    switch (filter) {
+    case Filter::open:
+        return QStringLiteral("Nichts offen");
+    case Filter::today:
+        return QStringLiteral("Heute noch nichts gedruckt");
+    case Filter::packed:
+        return QStringLiteral("Noch nichts gepackt");
+    }
+    return {};
+}
+
+// A first guess of a row's height before it is measured: the taller of the article column
+// and the shipping lines, plus the padding.
+int estimatedHeight(const JournalEntry& entry) {
+    const int articles = int(entry.items.size()) * 84 + int(entry.notes.size()) * 30;
+    return std::max({30, articles, 80}) + 28;
+}
+
+} // namespace
+
+PackListView::PackListView(Store& store, QWidget* parent) : QWidget(parent), store_(store) {
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Brand::page);
+    setPalette(palette);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(20, 11, 20, 11);
+    bar->setSpacing(12);
+    pills_ = new SegmentPills<Filter>(
+        {[this] { return choice_.filter; }, [this](const Filter& chosen) { setFilter(chosen); }},
+        {{Filter::open, QStringLiteral("Nur offene")},
+         {Filter::today, QStringLiteral("Alle von heute")},
+         {Filter::packed, QStringLiteral("Gepackt")}},
+        this);
+    bar->addWidget(pills_);
+    newestFirstBox_ = new QCheckBox(QStringLiteral("Letztes Label zuerst"), this);
+    newestFirstBox_->setFont(BrandFont::body(14));
+    newestFirstBox_->setFocusPolicy(Qt::NoFocus);
+    newestFirstBox_->setToolTip(
+        QStringLiteral("Ein Stapel liegt umgekehrt: das zuletzt gedruckte Label liegt oben."));
+    QPalette boxPalette = newestFirstBox_->palette();
+    boxPalette.setColor(QPalette::Highlight, Brand::honey);
+    newestFirstBox_->setPalette(boxPalette);
+    handCursor(newestFirstBox_);
+    connect(newestFirstBox_, &QCheckBox::toggled, this, &PackListView::setNewestFirst);
+    bar->addWidget(newestFirstBox_);
+    bar->addStretch(1);
+    message_ = PlainText::label(QString(), BrandFont::body(13), Brand::inkSoft, this);
+    PlainText::makeSelectable(message_);
+    bar->addWidget(message_);
+    printButton_ = new BrandButton(QStringLiteral("Liste drucken"), InkButtonStyle(14), this);
+    printButton_->setSymbol(QStringLiteral("printer"));
+    connect(printButton_, &QAbstractButton::clicked, this, &PackListView::print);
+    bar->addWidget(printButton_);
+    column->addLayout(bar);
+    column->addWidget(new HLine(this));
+
+    body_ = new QStackedWidget(this);
+    auto* orders = new BrandButton(QStringLiteral("Zu den Bestellungen"), InkButtonStyle(15));
+    connect(orders, &QAbstractButton::clicked, this,
+            [this] { store_.setPage(Store::Page::orders); });
+    empty_ = new Placeholder(emptyTitle(choice_.filter),
+                             QStringLiteral("Jedes gedruckte Label landet mit seinem Code hier, "
+                                            "bis du es als gepackt abhakst."),
+                             {orders}, body_);
+    body_->addWidget(empty_);
+
+    content_ = new QWidget(body_);
+    auto* stack = new QVBoxLayout(content_);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    stack->addWidget(new PackHeader(content_));
+    stack->addWidget(new HLine(content_));
+    LazyList::Source source;
+    source.make = [this](QWidget* parent) -> QWidget* {
+        auto* row = new PackRow(parent);
+        connect(row, &PackRow::toggled, this, &PackListView::toggle);
+        return row;
+    };
+    source.bind = [this](QWidget* row, int index) {
+        static_cast<PackRow*>(row)->setEntry(entries_[index]);
+    };
+    source.key = [this](int index) { return entries_[index].id; };
+    source.estimate = [this](int index) { return estimatedHeight(entries_[index]); };
+    list_ = new LazyList(std::move(source), content_);
+    stack->addWidget(list_, 1);
+    body_->addWidget(content_);
+    column->addWidget(body_, 1);
+
+    connect(&store_, &Store::changed, this, &PackListView::sync);
+    sync();
+}
+
+void PackListView::setFilter(Filter filter) {
+    if (filter == choice_.filter) return;
+    choice_.filter = filter;
+    choice_.packedHere.clear();
+    sync();
+}
+
+void PackListView::setNewestFirst(bool newestFirst) {
+    if (newestFirst == choice_.newestFirst) return;
+    choice_.newestFirst = newestFirst;
+    sync();
+}
+
+void PackListView::toggle(qint64 entryId, bool packed) {
+    store_.setPacked(entryId, packed);
+    choice_.packedHere.insert(entryId);
+}
+
+QList<JournalEntry> PackListView::printable() const {
+    return PackListOrder::printable(store_.journal(), choice_);
+}
+
+void PackListView::sync() {
+    const QList<JournalEntry>& journal = store_.journal();
+    const QList<qsizetype> shown = PackListOrder::shown(journal, choice_);
+    entries_.clear();
+    entries_.reserve(shown.size());
+    for (const qsizetype i : shown)
+        entries_.append(journal[i]);
+
+    if (entries_.isEmpty()) {
+        empty_->setTitle(emptyTitle(choice_.filter));
+        body_->setCurrentWidget(empty_);
+        list_->reset(0);
+    } else {
+        body_->setCurrentWidget(content_);
+        list_->reset(int(entries_.size()));
+    }
+    syncHeader();
+}
+
+void PackListView::syncHeader() {
+    pills_->sync();
+    newestFirstBox_->setVisible(choice_.filter != Filter::packed);
+    if (newestFirstBox_->isChecked() != choice_.newestFirst)
+        newestFirstBox_->setChecked(choice_.newestFirst);
+    PlainText::setText(message_, printMessage_);
+    PlainText::setColor(message_, printFailed_ ? Brand::alert : Brand::inkSoft);
+    message_->setVisible(!printMessage_.isEmpty());
+    bool anything = false;
+    for (const JournalEntry& entry : std::as_const(entries_)) {
+        if (choice_.filter != Filter::open || !entry.packedAt) {
+            anything = true;
+            break;
+        }
+    }
+    printButton_->setEnabled(anything && !printing_);
+}
+
+void PackListView::print() {
+    if (printing_) return;
+    QList<JournalEntry> entries = printable();
+    if (entries.isEmpty()) return;
+    printMessage_ = QStringLiteral("Bilder werden vorbereitet …");
+    printing_ = true;
+    syncHeader();
+    runPrint(this, std::move(entries), store_.settings().text(QStringLiteral("packPrinter")));
+}
+
+QCoro::Task<void> PackListView::runPrint(QPointer<PackListView> page, QList<JournalEntry> entries,
+                                         QString printer) {
+    Printing::PackListPrintResult result;
+    try {
+        result = co_await Printing::printPackListAsync(std::move(entries), std::move(printer));
+    } catch (...) {
+        result.failure = QStringLiteral("Packliste konnte nicht erzeugt werden.");
+    }
+    // The seller may have left the page meanwhile: the list is printed, nobody is told.
+    if (!page) co_return;
+    page->printEnded(result.failure, result.printer);
+}
+
+void PackListView::printEnded(const std::optional<QString>& failure, const QString& printer) {
+    printFailed_ = failure.has_value();
+    if (failure) {
+        printMessage_ = *failure;
+    } else {
+        printMessage_ = printer.isEmpty() ? QString() : QStringLiteral("Gesendet an ") + printer;
+    }
+    printing_ = false;
+    syncHeader();
+}

@@ -1,0 +1,331 @@
+// The pack-list page on a real store: ticking, filters, printing through the private CUPS
+// scheduler, fresh state on every entry, and pictures of it.
+#include "ui/pages/PackListView.h"
+
+#include "PagesTesting.h"
+#include "app/theme/Brand.h"
+#include "app/theme/BrandButton.h"
+#include "app/theme/SegmentPills.h"
+#include "diagnostics/Demo.h"
+#include "model/Dates.h"
+#include "printing/CupsQueues.h"
+#include "store/Settings.h"
+#include "ui/main/ContentView.h"
+#include "ui/main/PackPills.h"
+#include "ui/main/Placeholder.h"
+#include "ui/main/PlainText.h"
+#include "ui/pages/JournalThumb.h"
+#include "ui/pages/LazyList.h"
+#include "ui/pages/PackRow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using PackListOrder::Filter;
+
+namespace {
+
+QString today() {
+    return Dates::dayKey(QDateTime::currentDateTime());
+}
+
+QList<PackRow*> rows(const PackListView& view) {
+    QList<PackRow*> result;
+    for (QWidget* row : view.list()->visibleRows())
+        result.append(static_cast<PackRow*>(row));
+    return result;
+}
+
+PackRow* rowOf(const PackListView& view, qint64 id) {
+    for (PackRow* row : rows(view)) {
+        if (row->entryId() == id) return row;
+    }
+    return nullptr;
+}
+
+QList<qint64> shownIds(const PackListView& view) {
+    QList<qint64> ids;
+    for (const JournalEntry& e : view.entries())
+        ids.append(e.id);
+    return ids;
+}
+
+// Clicks the segment with that title.
+void choose(PackListView& view, int segment) {
+    QTest::mouseClick(view.filterPills()->segments()[segment], Qt::LeftButton);
+    mw::settle();
+}
+
+struct Page {
+    mw::DemoStore files;
+    Store* store = nullptr;
+    std::unique_ptr<PackListView> view;
+
+    explicit Page(QList<JournalEntry> journal) {
+        store = &files.make();
+        pages::setJournal(*store, std::move(journal));
+        view = std::make_unique<PackListView>(*store);
+        mw::showAt(view.get(), QSize(1100, 700));
+    }
+};
+
+// Closes the next modal dialog that opens by cancelling it.
+void cancelNextDialog() {
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialog->reject();
+            timer->deleteLater();
+        }
+    });
+    timer->start(50);
+}
+
+class PackListPrint : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (CupsQueues::pdfQueue().isEmpty())
+            GTEST_SKIP() << qPrintable(CupsQueues::missingSchedulerHint());
+        QStandardPaths::setTestModeEnabled(true);
+        Settings::shared().remove(QStringLiteral("packPrinter"));
+    }
+    void TearDown() override { Settings::shared().remove(QStringLiteral("packPrinter")); }
+};
+
+} // namespace
+
+TEST(PackListView, TickedRowsStayUnderTheirFilterUntilTheFilterChanges) {
+    Page page({pages::entry(1, today(), 1), pages::entry(2, today(), 2),
+               pages::entry(3, today(), 3, QDateTime::currentDateTime().addSecs(-60))});
+    PackListView& view = *page.view;
+    EXPECT_EQ(view.filter(), Filter::open);
+    EXPECT_EQ(shownIds(view), (QList<qint64>{1, 2}));
+
+    // Ticked under "Nur offene": stays, struck through and faded, and leaves the print.
+    PackRow* row = rowOf(view, 1);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->check()->toolTip(), QStringLiteral("Als gepackt abhaken"));
+    QTest::mouseClick(row->check(), Qt::LeftButton);
+    mw::settle();
+    EXPECT_TRUE(page.store->journal()[0].packedAt.has_value());
+    EXPECT_EQ(shownIds(view), (QList<qint64>{1, 2}));
+    row = rowOf(view, 1);
+    EXPECT_TRUE(row->packed());
+    EXPECT_TRUE(row->code()->font().strikeOut());
+    EXPECT_EQ(PlainText::color(row->code()), Brand::inkSoft);
+    EXPECT_EQ(row->opacity(), 0.5);
+    EXPECT_EQ(row->check()->symbol(), QStringLiteral("checkmark.square.fill"));
+    EXPECT_EQ(row->check()->toolTip(), QStringLiteral("Wieder als offen markieren"));
+    EXPECT_EQ(view.printable().size(), 1);
+
+    // Another filter and back: the ticked row is gone.
+    choose(view, 1);
+    choose(view, 0);
+    EXPECT_EQ(shownIds(view), (QList<qint64>{2}));
+
+    // Under "Gepackt" an unticked row stays, on top, and "Letztes Label zuerst" is hidden.
+    choose(view, 2);
+    EXPECT_FALSE(view.newestFirstBox()->isVisibleTo(&view));
+    EXPECT_EQ(shownIds(view).first(), 1);
+    QTest::mouseClick(rowOf(view, 3)->check(), Qt::LeftButton);
+    mw::settle();
+    EXPECT_EQ(shownIds(view), (QList<qint64>{3, 1}));
+    EXPECT_FALSE(rowOf(view, 3)->packed());
+    EXPECT_EQ(rowOf(view, 3)->opacity(), 1.0);
+    // Only the first row has no line above it.
+    EXPECT_EQ(view.list()->rowTop(1), rowOf(view, 3)->height() + LazyList::separator);
+}
+
+TEST(PackListView, NewestFirstReversesTheListAndWhatIsPrinted) {
+    Page page({pages::entry(1, today(), 1), pages::entry(2, today(), 2)});
+    page.view->newestFirstBox()->click();
+    mw::settle();
+    EXPECT_EQ(shownIds(*page.view), (QList<qint64>{2, 1}));
+    EXPECT_EQ(page.view->printable().first().id, 2);
+    EXPECT_EQ(rows(*page.view).first()->entryId(), 2);
+}
+
+TEST(PackListView, EmptyStateNamesTheFilterAndLeadsToTheOrders) {
+    const QDateTime earlier = QDateTime::currentDateTime().addDays(-3);
+    Page page({pages::entry(1, Dates::dayKey(earlier), 1, earlier)});
+    PackListView& view = *page.view;
+    EXPECT_TRUE(view.emptyState()->isVisibleTo(&view));
+    EXPECT_EQ(view.emptyState()->titleLabel()->text(), QStringLiteral("Nichts offen"));
+    EXPECT_FALSE(view.printButton()->isEnabled());
+    choose(view, 1);
+    EXPECT_EQ(view.emptyState()->titleLabel()->text(),
+              QStringLiteral("Heute noch nichts gedruckt"));
+    EXPECT_FALSE(view.printButton()->isEnabled());
+    choose(view, 2);
+    EXPECT_FALSE(view.emptyState()->isVisibleTo(&view));
+    EXPECT_TRUE(view.printButton()->isEnabled());
+
+    Page none({});
+    choose(*none.view, 2);
+    EXPECT_EQ(none.view->emptyState()->titleLabel()->text(), QStringLiteral("Noch nichts gepackt"));
+    auto* orders = none.view->emptyState()->findChild<BrandButton*>();
+    ASSERT_NE(orders, nullptr);
+    EXPECT_EQ(orders->text(), QStringLiteral("Zu den Bestellungen"));
+    none.store->setPage(Store::Page::packList);
+    QTest::mouseClick(orders, Qt::LeftButton);
+    EXPECT_EQ(none.store->page(), Store::Page::orders);
+}
+
+TEST(PackListView, RowsShowFallbacksAndOutsideTextAsPlainText) {
+    JournalEntry e = pages::entry(1, today(), 1);
+    e.recipient.clear();
+    e.place.clear();
+    e.envelope.reset();
+    e.notes = {QStringLiteral("<b>Geschenk</b>"), QStringLiteral("Ohne Rechnung")};
+    JournalItem old; // a line of a journal written before SKU and attributes were kept
+    old.qty = QStringLiteral("3");
+    old.title = QStringLiteral("<i>Wachstuch</i>");
+    old.detail = QStringLiteral("Muster: Zitronen");
+    old.image = QStringLiteral("javascript:alert(1)");
+    e.items.append(old);
+    JournalEntry boxed = pages::entry(2, today(), 2);
+    boxed.envelope = QStringLiteral("B6");
+    Page page({e, boxed});
+
+    PackRow* row = rowOf(*page.view, 1);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->recipient()->text(), QStringLiteral("Kunde unbekannt"));
+    EXPECT_FALSE(row->place()->isVisibleTo(row));
+    EXPECT_FALSE(row->envelope()->isVisibleTo(row));
+    ASSERT_EQ(row->notes().size(), 2);
+    EXPECT_EQ(row->notes()[0]->text(), QStringLiteral("<b>Geschenk</b>"));
+    EXPECT_EQ(row->notes()[0]->textFormat(), Qt::PlainText);
+    EXPECT_EQ(PlainText::color(row->notes()[1]), Brand::alert);
+    ASSERT_EQ(row->articles().size(), 2);
+    PackArticle* line = row->articles()[1];
+    EXPECT_EQ(line->sku()->text(), QStringLiteral("SKU unbekannt"));
+    EXPECT_EQ(PlainText::color(line->sku()), Brand::inkSoft);
+    EXPECT_EQ(line->title()->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(line->title()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    ASSERT_EQ(line->pills()->pills().size(), 1);
+    EXPECT_EQ(line->pills()->pills()[0]->attribute(), QStringLiteral("Muster: Zitronen"));
+    EXPECT_EQ(line->thumb()->url(), std::nullopt); // no web address: the photo symbol
+    EXPECT_FALSE(line->thumb()->hasPicture());
+
+    PackRow* other = rowOf(*page.view, 2);
+    EXPECT_EQ(other->envelope()->text(), QStringLiteral("Verpackung: B6"));
+    EXPECT_TRUE(other->place()->isVisibleTo(other));
+    EXPECT_EQ(other->articles().size(), 1); // the reused lines shrink with the entry
+}
+
+TEST(PackListView, HoverTintsOpenRowsOnly) {
+    Page page({pages::entry(1, today(), 1), pages::entry(2, today(), 2)});
+    PackRow* row = rowOf(*page.view, 1);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(row, &enter);
+    EXPECT_TRUE(row->hovering());
+    EXPECT_EQ(row->check()->tint(), Brand::ink);
+    const QImage hovered = row->grab().toImage();
+    EXPECT_TRUE(mw::near(hovered.pixelColor(row->width() - 3, 3), Brand::surface));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(row, &leave);
+    EXPECT_EQ(row->check()->tint(), Brand::inkSoft);
+    EXPECT_FALSE(mw::near(row->grab().toImage().pixelColor(row->width() - 3, 3), Brand::surface));
+}
+
+TEST(PackListView, LongJournalMakesRowsOnlyForWhatIsInView) {
+    Page page(pages::journal(2000));
+    PackListView& view = *page.view;
+    ASSERT_EQ(view.entries().size(), 2000);
+    const int made = int(view.list()->findChildren<PackRow*>().size());
+    EXPECT_LT(made, 30);
+    view.list()->verticalScrollBar()->setValue(view.list()->verticalScrollBar()->maximum());
+    mw::settle();
+    // At the end the last entry shows, in rows that were reused.
+    EXPECT_EQ(rows(view).last()->entryId(), view.entries().last().id);
+    EXPECT_LE(view.list()->findChildren<PackRow*>().size(), made + 2);
+    mw::shoot(&view, QStringLiteral("packlist-2000-end"));
+}
+
+TEST(PackListView, EnteringThePageMakesItAfreshAndOtherChangesKeepIt) {
+    mw::DemoStore files;
+    Store& s = files.started();
+    pages::setJournal(s, {pages::entry(1, today(), 1)});
+    ContentViewParts parts;
+    parts.packList = [](Store& store) -> QWidget* { return new PackListView(store); };
+    ContentView window(s, parts);
+    mw::showAt(&window, QSize(1240, 780));
+    s.setPage(Store::Page::packList);
+    mw::settle();
+    QPointer<PackListView> first = window.findChild<PackListView*>();
+    ASSERT_TRUE(first);
+    first->setFilter(Filter::packed);
+    s.setStatus(QStringLiteral("irgendwas"), false);
+    mw::settle();
+    EXPECT_EQ(window.findChild<PackListView*>(), first.data());
+    EXPECT_EQ(first->filter(), Filter::packed);
+
+    s.setPage(Store::Page::orders);
+    mw::settle();
+    EXPECT_TRUE(first.isNull());
+    s.setPage(Store::Page::packList);
+    mw::settle();
+    auto* again = window.findChild<PackListView*>();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->filter(), Filter::open);
+    EXPECT_EQ(window.screen(), QStringLiteral("packList"));
+}
+
+TEST_F(PackListPrint, ButtonStatesAndMessagesFollowThePrint) {
+    Page page({pages::entry(1, today(), 1), pages::entry(2, today(), 2)});
+    PackListView& view = *page.view;
+    // The settings change while the print runs: the message names where the list went.
+    Settings::shared().setText(QStringLiteral("packPrinter"), CupsQueues::pdfQueue());
+    const int before = CupsQueues::settledJob(CupsQueues::pdfQueue());
+    QTest::mouseClick(view.printButton(), Qt::LeftButton);
+    EXPECT_TRUE(view.printing());
+    EXPECT_FALSE(view.printButton()->isEnabled());
+    EXPECT_EQ(view.message()->text(), QStringLiteral("Bilder werden vorbereitet …"));
+    ASSERT_TRUE(pages::waitUntil([&] { return !view.printing(); }));
+    EXPECT_EQ(view.message()->text(), QStringLiteral("Gesendet an ") + CupsQueues::pdfQueue());
+    EXPECT_EQ(PlainText::color(view.message()), Brand::inkSoft);
+    EXPECT_TRUE(view.printButton()->isEnabled());
+    EXPECT_GT(CupsQueues::settledJob(CupsQueues::pdfQueue()), before);
+
+    Settings::shared().setText(QStringLiteral("packPrinter"), QStringLiteral("no-such-queue"));
+    view.print();
+    ASSERT_TRUE(pages::waitUntil([&] { return !view.printing(); }));
+    EXPECT_TRUE(view.message()->text().startsWith(QStringLiteral("Druck fehlgeschlagen: ")))
+        << qPrintable(view.message()->text());
+    EXPECT_EQ(PlainText::color(view.message()), Brand::alert);
+
+    // Without a pack-list printer the dialog decides; cancelled, nothing is said.
+    Settings::shared().remove(QStringLiteral("packPrinter"));
+    cancelNextDialog();
+    view.print();
+    ASSERT_TRUE(pages::waitUntil([&] { return !view.printing(); }));
+    EXPECT_TRUE(view.message()->text().isEmpty());
+    EXPECT_FALSE(view.message()->isVisibleTo(&view));
+}
+
+TEST_F(PackListPrint, APrintOutlivesItsPage) {
+    Page page({pages::entry(1, today(), 1)});
+    Settings::shared().setText(QStringLiteral("packPrinter"), CupsQueues::pdfQueue());
+    const int before = CupsQueues::settledJob(CupsQueues::pdfQueue());
+    page.view->print();
+    page.view.reset(); // the seller switched to another page
+    EXPECT_TRUE(
+        pages::waitUntil([&] { return CupsQueues::settledJob(CupsQueues::pdfQueue()) > before; }));
+}
+
+TEST(PackListView, PicturesWithDemoDataAndThreeHundredEntries) {
+    Page demo(Demo::packEntries(1));
+    mw::shoot(demo.view.get(), QStringLiteral("packlist-demo"));
+    Page many(pages::journal(300));
+    choose(*many.view, 1);
+    mw::shoot(many.view.get(), QStringLiteral("packlist-300"));
+    EXPECT_EQ(many.view->entries().size(), 300);
+}
