@@ -1,5 +1,6 @@
 #include "client/Billbee.h"
 #include "client/ClientLog.h"
+#include "client/OnceOnlyBody.h"
 
 #include <QCoroNetworkReply>
 #include <QHostAddress>
@@ -128,10 +129,24 @@ QCoro::Task<Billbee::Answer> Billbee::transfer(QString method, QUrl url,
     request.setRawHeader("Content-Type", "application/json");
     request.setRawHeader("Accept", "application/json");
 
-    const std::unique_ptr<QNetworkReply, LaterDelete> reply(
-        method == QLatin1String("GET") && !json
-            ? network->get(request)
-            : network->sendCustomRequest(request, method.toLatin1(), json.value_or(QByteArray())));
+    QNetworkReply* sent = nullptr;
+    if (method == QLatin1String("GET") && !json) {
+        sent = network->get(request);
+    } else if (method == QLatin1String("POST")) {
+        // A POST is not safe to repeat (a purchase buys again), so the network layer must not
+        // send it a second time either: a connection that closes before the answer ends the
+        // request. HTTP/1.1 only, where that holds and is tested.
+        const QByteArray bytes = json.value_or(QByteArray());
+        request.setHeader(QNetworkRequest::ContentLengthHeader, bytes.size());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        auto* body = new OnceOnlyBody(bytes);
+        sent = network->sendCustomRequest(request, method.toLatin1(), body);
+        body->setParent(sent);
+    } else {
+        sent = network->sendCustomRequest(request, method.toLatin1(), json.value_or(QByteArray()));
+    }
+    const std::unique_ptr<QNetworkReply, LaterDelete> reply(sent);
 
     bool abortedByToken = false;
     QNetworkReply* const pending = reply.get();
@@ -162,6 +177,11 @@ QCoro::Task<Billbee::Answer> Billbee::transfer(QString method, QUrl url,
             answer.failure = NetworkError(QNetworkReply::TimeoutError,
                                           QStringLiteral("Zeitüberschreitung: Billbee hat nicht "
                                                          "rechtzeitig geantwortet"));
+        else if (code == QNetworkReply::ContentReSendError)
+            // Qt's own text for it is empty: the connection closed before any answer, and the
+            // request was not sent again.
+            answer.failure = NetworkError(code, QStringLiteral("Verbindung ohne Antwort "
+                                                               "geschlossen"));
         else
             answer.failure = NetworkError(code, pending->errorString());
         co_return answer;

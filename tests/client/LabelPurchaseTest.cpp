@@ -121,6 +121,17 @@ TEST_F(LabelPurchaseTest, ALostConnectionSendsTheSellerToBillbeeFirst) {
     EXPECT_EQ(fake.requests().size(), 1);
 }
 
+TEST_F(LabelPurchaseTest, AConnectionClosedAfterThePurchaseArrivedIsNeverSentAgain) {
+    // The service reads the purchase and may have bought the label when the connection goes,
+    // without a byte of answer; a label is waiting for any request sent after it.
+    fake.enqueue("POST", purchasePath, Reply::droppedConnection());
+    fake.answer("POST", purchasePath,
+                Reply::json(R"({"Data":{"LabelDataPdf":")" + pdfBase64 + R"("}})"));
+    EXPECT_EQ(errorOf(client.buyLabel(1, product, false, credentials)),
+              purchaseMessage("Verbindung ohne Antwort geschlossen"));
+    EXPECT_EQ(fake.requests().size(), 1);
+}
+
 class SlowLabelTest : public LabelPurchaseTest {
 protected:
     SlowLabelTest() { client.setSettings(fake.settings(300)); }

@@ -1,12 +1,14 @@
 #include "support/FakeBillbee.h"
 
 #include <QFile>
+#include <arpa/inet.h>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <httplib.h>
 #include <mutex>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <thread>
 
 namespace fake {
@@ -22,6 +24,28 @@ QString key(const QString& method, const QString& target) {
 double steadySeconds() {
     const std::chrono::duration<double> since = std::chrono::steady_clock::now().time_since_epoch();
     return since.count();
+}
+
+int portOf(const sockaddr_in& address) {
+    return ntohs(address.sin_port);
+}
+
+// Closes the server's end of the loopback connection from the given client port. The server
+// library hands a handler no socket, so the socket is found by its two ports.
+void closeConnectionFrom(int serverPort, int clientPort) {
+    for (int fd = 3; fd < 4096; ++fd) {
+        sockaddr_in local{};
+        sockaddr_in peer{};
+        socklen_t localSize = sizeof local;
+        socklen_t peerSize = sizeof peer;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 ||
+            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0 ||
+            local.sin_family != AF_INET || portOf(local) != serverPort ||
+            portOf(peer) != clientPort)
+            continue;
+        shutdown(fd, SHUT_RDWR);
+        return;
+    }
 }
 
 } // namespace
@@ -57,6 +81,12 @@ Reply&& Reply::delayed(int ms) && {
 Reply&& Reply::cutOff() && {
     broken = true;
     return std::move(*this);
+}
+
+Reply Reply::droppedConnection() {
+    Reply reply;
+    reply.dropped = true;
+    return reply;
 }
 
 QByteArray sampleBytes(const QString& fileName) {
@@ -124,6 +154,10 @@ struct FakeBillbee::State {
                                  [this] { return stopping; });
         }
 
+        if (reply.dropped) {
+            closeConnectionFrom(port, in.remote_port);
+            return;
+        }
         out.status = reply.status;
         for (const auto& [name, value] : reply.headers)
             out.set_header(name.toStdString(), value.toStdString());

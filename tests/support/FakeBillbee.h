@@ -27,6 +27,9 @@ struct Reply {
     int delayMs = 0;
     // Sends the headers and half of the body, then drops the connection.
     bool broken = false;
+    // Reads the whole request, then closes the connection without a byte of answer: the
+    // service may have acted on it, the client cannot know.
+    bool dropped = false;
 
     static Reply json(QByteArray body, int status = 200);
     // A file of the public sample answers (tests/fixtures/billbee), byte for byte.
@@ -36,6 +39,7 @@ struct Reply {
     Reply&& header(QByteArray name, QByteArray value) &&;
     Reply&& delayed(int ms) &&;
     Reply&& cutOff() &&;
+    static Reply droppedConnection();
 };
 
 // The bytes of one sample answer file.
