@@ -2,11 +2,11 @@
 #include "client/Billbee.h"
 #include "diagnostics/Probes.h"
 #include "model/Models.h"
+#include "model/SafeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <algorithm>
 #include <limits>
 
@@ -19,11 +19,14 @@ constexpr qint64 defaultCount = 20;
 constexpr int maxListedEntries = 50;
 
 QByteArray readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    SafeFile::ReadResult file = SafeFile::read(path);
+    if (file.status != SafeFile::ReadResult::ok)
         throw AppError(QStringLiteral("Historie nicht lesbar (") + QFileInfo(path).fileName() +
-                       QStringLiteral("): ") + file.errorString());
-    return file.readAll();
+                       QStringLiteral("): ") +
+                       (file.status == SafeFile::ReadResult::missing
+                            ? QStringLiteral("nicht gefunden")
+                            : file.error));
+    return std::move(file.bytes);
 }
 
 QList<Shipment> readHistory(const QString& path) {
@@ -37,10 +40,9 @@ QList<Shipment> readHistory(const QString& path) {
 
 // Replaces the file in one step: a failed write leaves the old one.
 void writeAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (const auto error = SafeFile::write(path, bytes))
         throw AppError(QFileInfo(path).fileName() +
-                       QStringLiteral(" konnte nicht geschrieben werden: ") + file.errorString());
+                       QStringLiteral(" konnte nicht geschrieben werden: ") + *error);
 }
 
 QString recipientOf(const Order& order) {

@@ -1,6 +1,7 @@
 #include "printing/PdfPages.h"
 
-#include <QSaveFile>
+#include "model/SafeFile.h"
+
 #include <exception>
 #include <memory>
 #include <qpdf/Buffer.hh>
@@ -192,13 +193,7 @@ QByteArray overlaidPdf(const QString& sourcePath, const QByteArray& canvasPdf,
 }
 
 bool saveFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return !SafeFile::write(path, bytes);
 }
 
 } // namespace Printing

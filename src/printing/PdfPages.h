@@ -33,7 +33,8 @@ std::optional<QList<PageFrame>> pageFrames(const QString& pdfPath);
 QByteArray overlaidPdf(const QString& sourcePath, const QByteArray& canvasPdf,
                        const QList<CanvasPage>& canvasPages, const QList<int>& overlayIndex);
 
-// Writes a whole file atomically: the target is replaced only once all bytes are written.
+// Writes a whole file atomically: the target is replaced only once all bytes are written;
+// a link or anything but a plain file at the path is refused (SafeFile::write).
 bool saveFile(const QString& path, const QByteArray& bytes);
 
 } // namespace Printing

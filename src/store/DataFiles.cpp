@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 DataFiles::DataFiles(QString folder) : m_folder(std::move(folder)) {
 }
@@ -24,38 +26,44 @@ bool DataFiles::exists(const QString& name) const {
 }
 
 std::optional<QByteArray> DataFiles::readBytes(const QString& name) {
-    const QString file = path(name);
-    if (!QFileInfo::exists(file)) {
+    SafeFile::ReadResult file = SafeFile::read(path(name));
+    switch (file.status) {
+    case SafeFile::ReadResult::ok:
+        remember(name, file.stamp);
+        return std::move(file.bytes);
+    case SafeFile::ReadResult::missing:
         m_unreadable.remove(name);
+        remember(name, {});
         return std::nullopt;
-    }
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
+    default:
         markUnreadable(name);
         return std::nullopt;
     }
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        markUnreadable(name);
-        return std::nullopt;
-    }
-    return bytes;
 }
 
-bool DataFiles::keepAside(const QString& name) {
+bool DataFiles::keepAside(const QString& name, const QString& reason) {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString aside = name + QStringLiteral(".unlesbar-") + stamp;
-    for (int n = 2; QFileInfo::exists(path(aside)); ++n)
-        aside = name + QStringLiteral(".unlesbar-") + stamp + u'-' + QString::number(n);
-    QFile f(path(name));
-    if (!f.exists() || f.rename(path(aside))) {
-        if (QFileInfo::exists(path(aside)))
-            log(QStringLiteral("Unlesbare Datei %1 beiseitegelegt als %2").arg(name, aside));
+    const QString base = name + u'.' + reason + u'-' + stamp;
+    QString aside = base;
+    for (int n = 2; SafeFile::stampOf(path(aside)).exists; ++n)
+        aside = base + u'-' + QString::number(n);
+    const bool unreadable = reason == u"unlesbar";
+    const QString what = unreadable ? QStringLiteral("Unlesbare Datei %1")
+                                    : QStringLiteral("Außerhalb geänderte Datei %1");
+    // rename() moves a link or special file itself, never what it points to.
+    const bool present = SafeFile::stampOf(path(name)).exists;
+    const int failed = present ? ::rename(QFile::encodeName(path(name)).constData(),
+                                          QFile::encodeName(path(aside)).constData())
+                               : 0;
+    const int error = errno;
+    if (failed == 0) {
+        if (SafeFile::stampOf(path(aside)).exists)
+            log(what.arg(name) + QStringLiteral(" beiseitegelegt als ") + aside);
         m_unreadable.remove(name);
         return true;
     }
-    log(QStringLiteral("Unlesbare Datei %1 konnte nicht beiseitegelegt werden: %2")
-            .arg(name, f.errorString()));
+    log(what.arg(name) + QStringLiteral(" konnte nicht beiseitegelegt werden: ") +
+        QString::fromLocal8Bit(std::strerror(error)));
     return false;
 }
 
@@ -63,24 +71,24 @@ bool DataFiles::write(const QString& name, const QByteArray& bytes, const QStrin
     const QString prefix = failurePrefix.isEmpty()
                                ? QStringLiteral("Datei %1 nicht gesichert: ").arg(name)
                                : failurePrefix;
-    if (m_unreadable.contains(name) && !keepAside(name)) {
-        log(prefix + QStringLiteral("die alte Datei ist unlesbar und bleibt unverändert"));
+    const auto fail = [&](const QString& reason) {
+        m_lastError = reason;
+        log(prefix + reason);
         return false;
+    };
+    const QString file = path(name);
+    if (m_unreadable.contains(name)) {
+        if (!keepAside(name, QStringLiteral("unlesbar")))
+            return fail(QStringLiteral("die alte Datei ist unlesbar und bleibt unverändert"));
+    } else if (const auto seen = m_seen.constFind(name);
+               seen != m_seen.cend() && SafeFile::stampOf(file) != *seen) {
+        if (!keepAside(name, QStringLiteral("geändert")))
+            return fail(
+                QStringLiteral("die Datei wurde außerhalb geändert und bleibt unverändert"));
     }
-    QSaveFile f(path(name));
-    if (!f.open(QIODevice::WriteOnly)) {
-        log(prefix + f.errorString());
-        return false;
-    }
-    if (f.write(bytes) != bytes.size()) {
-        log(prefix + f.errorString());
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        log(prefix + f.errorString());
-        return false;
-    }
+    if (const auto error = SafeFile::write(file, bytes)) return fail(*error);
+    m_lastError.clear();
+    remember(name, SafeFile::stampOf(file));
     return true;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "model/SafeFile.h"
+
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -14,6 +17,12 @@
 // history, rules or item data, a file that existed but could not be read is first moved
 // aside (same folder, "<name>.unlesbar-<time>") with one log line. When it cannot be moved
 // aside, the write is refused and logged, and the old file stays.
+//
+// Only plain files up to SafeFile::readLimit are read; a link, FIFO, device or larger file
+// counts as unreadable without being opened. A file that changed on disk since this object
+// last read or wrote it (copied in by the seller, restored from a backup) is moved aside the
+// same way as "<name>.geändert-<time>" before the rewrite, so what the seller put there is
+// never overwritten blindly. A write never replaces a link or anything but a plain file.
 class DataFiles {
 public:
     explicit DataFiles(QString folder);
@@ -42,8 +51,10 @@ public:
     std::optional<QByteArray> readBytes(const QString& name);
 
     // Writes the whole file atomically (QSaveFile). A failure is logged as
-    // failurePrefix + the error, or "Datei <name> nicht gesichert: " + the error.
+    // failurePrefix + the error, or "Datei <name> nicht gesichert: " + the error, and its
+    // reason is lastError() until the next write.
     bool write(const QString& name, const QByteArray& bytes, const QString& failurePrefix = {});
+    const QString& lastError() const { return m_lastError; }
 
     bool exists(const QString& name) const;
     bool isUnreadable(const QString& name) const { return m_unreadable.contains(name); }
@@ -53,8 +64,14 @@ public:
     QSet<QString> labelNames() const;
 
 private:
-    bool keepAside(const QString& name);
+    // Moves the file to "<name>.<reason>-<time>"; true when nothing is left in the way.
+    bool keepAside(const QString& name, const QString& reason);
+    void remember(const QString& name, const SafeFile::Stamp& stamp) { m_seen.insert(name, stamp); }
 
     QString m_folder;
     QSet<QString> m_unreadable;
+    // Each file as this object last read or wrote it (also "missing"); a file never read
+    // or written here is not compared.
+    QHash<QString, SafeFile::Stamp> m_seen;
+    QString m_lastError;
 };

@@ -53,14 +53,15 @@ std::optional<QString> Store::labelFile(qint64 orderId) const {
     return labelsFolder() + u'/' + *name;
 }
 
+bool Store::staysInLabels(const QString& path) const {
+    // A link in the folder must not lead the printer or the file viewer elsewhere.
+    const QString folder = QFileInfo(labelsFolder()).canonicalFilePath();
+    return !folder.isEmpty() && QFileInfo(path).canonicalFilePath().startsWith(folder + u'/');
+}
+
 std::optional<QString> Store::labelURL(const Shipment& shipment) const {
     if (!isPlainFileName(shipment.labelFile)) return std::nullopt;
     const QString path = labelsFolder() + u'/' + shipment.labelFile;
-    const QFileInfo info(path);
-    if (!info.exists()) return std::nullopt;
-    // A link in the folder must not lead the printer or the file viewer elsewhere.
-    const QString folder = QFileInfo(labelsFolder()).canonicalFilePath();
-    if (folder.isEmpty() || !info.canonicalFilePath().startsWith(folder + u'/'))
-        return std::nullopt;
+    if (!QFileInfo::exists(path) || !staysInLabels(path)) return std::nullopt;
     return path;
 }

@@ -181,6 +181,10 @@ public:
     bool writeItemNames();
     bool writeImageCache(const QMap<QString, QString>& cache);
 
+    // What the status line says while the journal or the history is not saved (naming the
+    // files and why); empty when both are.
+    QString unsavedNote() const;
+
     // The mode's file names: "journal.json"/"brunsel.json", in demo mode the "-demo" ones.
     QString journalFileName() const;
     QString historyFileName() const;
@@ -200,6 +204,8 @@ public:
     // Path of an existing label file of a shipment; nothing when the entry names none, the
     // name is not a plain file name, or no file is there.
     std::optional<QString> labelURL(const Shipment& shipment) const;
+    // Whether the existing file at the path, followed through any links, lies in "labels".
+    bool staysInLabels(const QString& path) const;
 
     // --- article names and packagings (Packagings.cpp) ----------------------------------
 
@@ -416,6 +422,12 @@ private:
     bool m_readingCredentials = false;
     // Loads that have ended, however they ended (tests wait for them).
     int m_loadsEnded = 0;
+
+    // --- stored files: private part -----------------------------------------------------
+    void saveHistoryOnly();
+    void writeRecords(const QString& file, const QByteArray& bytes, const QString& prefix);
+    // The record files whose last write failed, with the reason.
+    QMap<QString, QString> m_unsaved;
 
     // --- label road: private part ------------------------------------------------------
     friend struct LabelRoadTestAccess;

@@ -47,7 +47,8 @@ void Store::loadJournal() {
 }
 
 void Store::saveJournal() {
-    m_files.write(journalFileName(), m_journalText.encode(m_journal));
+    writeRecords(journalFileName(), m_journalText.encode(m_journal), {});
+    if (m_unsaved.contains(historyFileName())) saveHistoryOnly();
 }
 
 QList<Shipment> Store::readHistory() {
@@ -59,8 +60,36 @@ QList<Shipment> Store::readHistory() {
 }
 
 void Store::saveHistory() {
-    m_files.write(historyFileName(), m_historyText.encode(m_history),
-                  QStringLiteral("Versand-Historie nicht gesichert: "));
+    saveHistoryOnly();
+    if (m_unsaved.contains(journalFileName()))
+        writeRecords(journalFileName(), m_journalText.encode(m_journal), {});
+}
+
+void Store::saveHistoryOnly() {
+    writeRecords(historyFileName(), m_historyText.encode(m_history),
+                 QStringLiteral("Versand-Historie nicht gesichert: "));
+}
+
+// The journal and the history hold the records of paid labels: a failed write of either is
+// said in the status line, and whichever is behind is written again with the next save of
+// either, from what is still in memory.
+void Store::writeRecords(const QString& file, const QByteArray& bytes, const QString& prefix) {
+    if (m_files.write(file, bytes, prefix)) {
+        m_unsaved.remove(file);
+        return;
+    }
+    m_unsaved.insert(file, m_files.lastError());
+    setStatus(unsavedNote(), true);
+}
+
+QString Store::unsavedNote() const {
+    if (m_unsaved.isEmpty()) return QString();
+    QStringList parts;
+    for (auto it = m_unsaved.cbegin(); it != m_unsaved.cend(); ++it)
+        parts << it.key() + QStringLiteral(" (") + it.value() + u')';
+    return QStringLiteral("Nicht gespeichert: ") + parts.join(QStringLiteral(", ")) +
+           QStringLiteral(". Die Daten bleiben im Speicher und werden beim nächsten Speichern "
+                          "erneut geschrieben – bitte den Datenordner prüfen.");
 }
 
 void Store::saveRules() {

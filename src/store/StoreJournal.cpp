@@ -207,6 +207,7 @@ QCoro::Task<void> Store::importHistory() {
     } else {
         setStatus(QStringLiteral("Billbee kennt keine Sendungen, die hier fehlen."), false);
     }
+    if (const QString unsaved = unsavedNote(); !unsaved.isEmpty()) setStatus(unsaved, true);
     m_importing = false;
     markChanged();
 }

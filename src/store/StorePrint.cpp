@@ -4,6 +4,7 @@
 // label file is known, a printed parcel without its file is refused, and from the moment the
 // purchase answers until the journal and history hold it nothing here waits, so no reload
 // can see half a purchase.
+#include "model/SafeFile.h"
 #include "store/Log.h"
 #include "store/Settings.h"
 #include "store/SettingsKeys.h"
@@ -11,8 +12,8 @@
 #include "store/WorkflowErrors.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 
 namespace {
 
@@ -53,19 +54,6 @@ QString orDash(const std::optional<QString>& value) {
     return value ? *value : QStringLiteral("–");
 }
 
-// Writes the whole file or nothing; the error's text when it fails.
-std::optional<QString> writeWhole(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit()) return file.errorString();
-    return std::nullopt;
-}
-
 } // namespace
 
 PrintSettings Store::labelPrintSettings() const {
@@ -82,7 +70,8 @@ bool Store::boughtHere(qint64 parcelId) const {
 void Store::failPrint(const Order& parcel, const std::optional<QString>& labelFile,
                       const QString& text) {
     if (labelFile) m_printed.insert(parcel.id);
-    m_status = text;
+    const QString unsaved = unsavedNote();
+    m_status = unsaved.isEmpty() ? text : text + u' ' + unsaved;
     m_statusIsError = true;
     m_lastCode.clear();
     log(QStringLiteral("Fehler bei ") + parcel.number + QStringLiteral(": ") + text);
@@ -135,6 +124,12 @@ QCoro::Task<void> Store::printCurrent() {
         failPrint(parcel, labelFile, noPrinter);
         co_return;
     }
+    if (labelFile && QFileInfo::exists(*labelFile) && !staysInLabels(*labelFile)) {
+        failPrint(parcel, labelFile,
+                  QStringLiteral("Die Label-Datei führt aus dem Ordner „labels“ hinaus und wird "
+                                 "nicht gedruckt – bitte den Datenordner prüfen."));
+        co_return;
+    }
     if (reprint && !labelFile) {
         failPrint(parcel, labelFile,
                   QStringLiteral("Das gespeicherte Label fehlt. Zur Sicherheit wird nichts neu "
@@ -177,11 +172,11 @@ QCoro::Task<void> Store::printCurrent() {
             product->name + QStringLiteral(", Sendung ") + orDash(label.shippingId) +
             QStringLiteral(", Carrier ") + orDash(label.carrier) + QStringLiteral(", Tracking ") +
             orDash(label.trackingUrl));
-        if (const auto writeError = writeWhole(path, purchase->pdf)) {
+        if (const auto writeError = SafeFile::write(path, purchase->pdf)) {
             // The label is paid for: the parcel counts as printed and the history keeps its
             // shipping id and tracking link, so the next Return refuses instead of buying.
             const QString aside = QDir::temp().filePath(name);
-            if (const auto asideError = writeWhole(aside, purchase->pdf))
+            if (const auto asideError = SafeFile::write(aside, purchase->pdf))
                 log(QStringLiteral("Label-PDF auch nicht in ") + aside +
                     QStringLiteral(" abgelegt: ") + *asideError);
             else
@@ -254,6 +249,12 @@ QCoro::Task<void> Store::printCurrent() {
                       (bought ? QStringLiteral("Label gekauft und gedruckt")
                               : QStringLiteral("Nachdruck (kein neues Porto)")),
                   false);
+    }
+    if (const QString unsaved = unsavedNote(); !unsaved.isEmpty()) {
+        // The code stays on screen for the parcel; the seller must still learn that its
+        // record is not on disk.
+        m_status = (m_statusIsError ? m_status + u' ' : QString()) + unsaved;
+        m_statusIsError = true;
     }
     m_isPrinting = false;
     markChanged();

@@ -1,9 +1,13 @@
 #include "StderrCapture.h"
 #include "StoreFixture.h"
 #include "model/Json.h"
+#include "model/SafeFile.h"
+#include "support/SpecialFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -384,4 +388,101 @@ TEST(StoreFiles, RepeatedSavesWriteWhatAWholeEncodingGives) {
     history.clear();
     journal.clear();
     check("emptied");
+}
+
+namespace {
+
+QStringList changedAside(const QString& folder, const QString& name) {
+    return QDir(folder).entryList({name + QStringLiteral(".geändert-*")}, QDir::Files);
+}
+
+} // namespace
+
+// A file that appears or changes on disk after the store read or wrote it (copied in by the
+// seller, restored from a backup) is kept aside before the next rewrite, never overwritten.
+TEST(StoreFiles, AFileChangedOnDiskIsKeptAsideBeforeItsRewrite) {
+    struct Case {
+        const char* what;
+        bool presentAtRead;
+        bool writtenBefore;
+    };
+    const QList<Case> cases{
+        {"changed after the read", true, false},
+        {"appeared after the read", false, false},
+        {"changed after the last save", true, true},
+    };
+    for (const Case& c : cases) {
+        TempStore t;
+        Store& s = t.make();
+        const QByteArray old =
+            Shipment::encodeList({shipment(1001, QStringLiteral("1001-0034.pdf"))});
+        if (c.presentAtRead) t.writeFile(QStringLiteral("brunsel.json"), old);
+        s.setHistory(s.readHistory());
+        if (c.writtenBefore) s.saveHistory();
+
+        const QByteArray restored = Shipment::encodeList(
+            {shipment(1001, QStringLiteral("1001-0034.pdf")), shipment(1002, QString())});
+        t.writeFile(QStringLiteral("brunsel.json"), restored);
+        QList<Shipment> mine = s.history();
+        mine.append(shipment(3003, QString()));
+        s.setHistory(mine);
+        StderrCapture capture;
+        s.saveHistory();
+        const QString logged = capture.finish();
+
+        const QStringList aside = changedAside(t.dataDir(), QStringLiteral("brunsel.json"));
+        ASSERT_EQ(aside.size(), 1) << c.what;
+        EXPECT_EQ(t.readFile(aside[0]), restored) << c.what;
+        EXPECT_EQ(logged, QStringLiteral("[Stapelmaus] Außerhalb geänderte Datei brunsel.json "
+                                         "beiseitegelegt als ") +
+                              aside[0] + u'\n')
+            << c.what;
+        EXPECT_EQ(Shipment::decodeList(t.readFile(QStringLiteral("brunsel.json"))).last().orderId,
+                  3003)
+            << c.what;
+
+        // What this store wrote itself is not "changed": the next save just writes.
+        s.saveHistory();
+        EXPECT_EQ(changedAside(t.dataDir(), QStringLiteral("brunsel.json")).size(), 1) << c.what;
+    }
+}
+
+// A FIFO, a link (to a device or to a file elsewhere) or a huge file where a data file should
+// be is never read or written through: the store reads it as empty without waiting, and the
+// next save moves the entry itself aside and writes a plain file in its place.
+TEST(StoreFiles, SpecialEntriesAreNeverReadAndAreKeptAside) {
+    QTemporaryDir outside;
+    const QString elsewhere = outside.filePath(QStringLiteral("fremd.json"));
+    {
+        QFile f(elsewhere);
+        f.open(QIODevice::WriteOnly);
+        f.write(R"({"a":"b"})");
+    }
+    using Make = std::function<bool(const QString&)>;
+    const QList<std::pair<const char*, Make>> cases{
+        {"fifo", [](const QString& p) { return special::fifo(p); }},
+        {"link to /dev/zero", [](const QString& p) { return special::link("/dev/zero", p); }},
+        {"link to a file elsewhere", [&](const QString& p) { return special::link(elsewhere, p); }},
+        {"huge", [](const QString& p) { return special::sparse(p, SafeFile::readLimit + 1); }},
+    };
+    for (const auto& [what, make] : cases) {
+        TempStore t;
+        Store& s = t.make();
+        const QString path = t.dataFile(QStringLiteral("regeln.json"));
+        ASSERT_TRUE(make(path)) << what;
+        EXPECT_TRUE(s.readRules().isEmpty()) << what;
+        s.setRules({{QStringLiteral("k"), QStringLiteral("1:11")}});
+        StderrCapture capture;
+        s.saveRules();
+        capture.finish();
+        EXPECT_EQ(t.readFile(QStringLiteral("regeln.json")), QByteArray(R"({"k":"1:11"})")) << what;
+        EXPECT_FALSE(SafeFile::isSpecial(path)) << what;
+        const QStringList aside = QDir(t.dataDir())
+                                      .entryList({QStringLiteral("regeln.json.unlesbar-*")},
+                                                 QDir::AllEntries | QDir::System);
+        EXPECT_EQ(aside.size(), 1) << what;
+    }
+    QFile f(elsewhere);
+    f.open(QIODevice::ReadOnly);
+    EXPECT_EQ(f.readAll(), QByteArray(R"({"a":"b"})"));
 }

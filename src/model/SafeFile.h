@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// Reading and replacing whole files without being led astray by what lies at the path: a
+// link, a FIFO, a device or a huge file is never read, and a write never goes through a
+// link or replaces anything but a plain file. Every whole-file read and write of the data
+// folder, the label folder and the command-line modes goes through here.
+namespace SafeFile {
+
+// Far above any real history or label; a larger file is refused unread.
+inline constexpr qint64 readLimit = qint64(512) * 1024 * 1024;
+
+// What identifies the content at a path as last seen: a file replaced or written to since
+// differs in at least one field.
+struct Stamp {
+    bool exists = false;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const Stamp&) const = default;
+};
+
+// The stamp of the entry at the path itself (a link is not followed).
+Stamp stampOf(const QString& path);
+
+// Whether the entry at the path (a link itself, not what it points to) is something other
+// than a plain file; false when nothing is there.
+bool isSpecial(const QString& path);
+
+enum class Links { refuse, follow };
+
+struct ReadResult {
+    enum Status { ok, missing, notRegular, tooLarge, failed };
+    Status status = failed;
+    QByteArray bytes;
+    // What was read (only with ok).
+    Stamp stamp;
+    // Why it was not read, in German (not with ok or missing).
+    QString error;
+};
+
+// Reads the whole file. Only a plain file of at most `limit` bytes is read; with
+// Links::refuse a link at the path counts as not a plain file, with Links::follow the
+// entry it leads to is judged. Opening never waits (a FIFO is refused, not waited on).
+ReadResult read(const QString& path, Links links = Links::refuse, qint64 limit = readLimit);
+
+// Replaces the file with the bytes in one step (QSaveFile): a failed write leaves the old
+// file as it was. A link, folder, FIFO or device at the path is refused and stays. The
+// result is the reason of a failure, nothing on success.
+std::optional<QString> write(const QString& path, const QByteArray& bytes);
+
+} // namespace SafeFile

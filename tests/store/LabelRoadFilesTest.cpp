@@ -1,0 +1,124 @@
+// The label road when the data folder does not take what it is given: records that cannot be
+// saved, and links where the road writes or prints.
+#include "LabelRoadFixture.h"
+#include "support/SpecialFiles.h"
+
+#include <QTemporaryDir>
+
+using namespace wf;
+using Access = LabelRoadTestAccess;
+
+namespace {
+
+QList<WireOrder> twoOrders() {
+    QList<WireOrder> orders;
+    for (const qint64 id : {1, 2}) {
+        WireOrder order = wireOrder(id, QStringLiteral("2026-03-01T1%1:00:00").arg(id));
+        order.productIds = {100 + id};
+        orders.append(order);
+    }
+    return orders;
+}
+
+} // namespace
+
+class LabelRoadFilesTest : public LabelRoadTest {
+protected:
+    // Buys and prints parcel 1 while `block` keeps the journal and the history from being
+    // written, then lifts it: the status line must have said so, the records must have stayed
+    // in memory, and the next save must write them.
+    void expectUnsavedRecordsAreKeptAndSavedLater(const std::function<bool()>& block,
+                                                  const std::function<void()>& lift) {
+        Store& s = prepare(twoOrders());
+        s.setSelection(1);
+        ASSERT_TRUE(block());
+        buy("S-1");
+        printNow();
+
+        EXPECT_EQ(purchases(), 1);
+        ASSERT_EQ(s.journal().size(), 1);
+        ASSERT_EQ(s.history().size(), 1);
+        EXPECT_TRUE(s.printed().contains(1));
+        EXPECT_TRUE(s.statusIsError());
+        EXPECT_TRUE(s.status().startsWith("Nicht gespeichert: ")) << qPrintable(s.status());
+        EXPECT_TRUE(s.status().contains("brunsel.json (")) << qPrintable(s.status());
+        EXPECT_TRUE(s.status().contains("journal.json (")) << qPrintable(s.status());
+        // The pack code still goes on the parcel.
+        EXPECT_EQ(s.lastCode(), s.journal().first().code);
+        EXPECT_TRUE(road::pdfText(labelPath("_druck.pdf")).contains(s.journal().first().code));
+
+        lift();
+        s.setPacked(1, true);
+        const auto journal = JournalEntry::decodeList(readFile("journal.json"));
+        ASSERT_EQ(journal.size(), 1);
+        EXPECT_TRUE(journal.first().packedAt.has_value());
+        const auto history = Shipment::decodeList(readFile("brunsel.json"));
+        ASSERT_EQ(history.size(), 1);
+        EXPECT_EQ(history.first().shippingId, "S-1");
+        EXPECT_EQ(s.unsavedNote(), "");
+    }
+};
+
+// A data folder that takes no new file, as a read-only or full disk: the write really fails.
+TEST_F(LabelRoadFilesTest, RecordsOfAFolderThatTakesNothingAreSavedLater) {
+    {
+        QTemporaryDir probe;
+        if (!special::Immutable(probe.path()).ok())
+            GTEST_SKIP() << "chattr +i is not available here";
+    }
+    std::optional<special::Immutable> locked;
+    expectUnsavedRecordsAreKeptAndSavedLater(
+        [&] {
+            locked.emplace(dataDir());
+            return locked->ok();
+        },
+        [&] { locked->release(); });
+}
+
+// Something other than a file where the records belong: refused, not replaced.
+TEST_F(LabelRoadFilesTest, RecordsBlockedByFoldersInTheirPlaceAreSavedLater) {
+    expectUnsavedRecordsAreKeptAndSavedLater(
+        [&] {
+            return QDir().mkpath(dataFile("journal.json")) &&
+                   QDir().mkpath(dataFile("brunsel.json"));
+        },
+        [&] {
+            QDir(dataFile("journal.json")).removeRecursively();
+            QDir(dataFile("brunsel.json")).removeRecursively();
+        });
+}
+
+// The print copy as a link never overwrites what it points to; a stored label that leads out
+// of the labels folder is not printed, and nothing is bought for it.
+TEST_F(LabelRoadFilesTest, LinksInTheLabelsFolderLeadNowhere) {
+    QTemporaryDir outside;
+    const QString precious = outside.filePath("wichtig.pdf");
+    {
+        QFile f(precious);
+        f.open(QIODevice::WriteOnly);
+        f.write("wichtig");
+    }
+    Store& s = prepare(twoOrders());
+    ASSERT_TRUE(special::link(precious, labelPath("_druck.pdf")));
+    s.setSelection(1);
+    buy("S-1");
+    printNow();
+    EXPECT_EQ(purchases(), 1);
+    EXPECT_TRUE(s.statusIsError());
+    EXPECT_TRUE(s.status().startsWith("Label ist gekauft und gespeichert, aber: "))
+        << qPrintable(s.status());
+    EXPECT_TRUE(QFileInfo(labelPath("_druck.pdf")).isSymLink());
+
+    ASSERT_TRUE(special::link(precious, labelPath("2-X.pdf")));
+    Access::labelNames(s).insert("2-X.pdf");
+    s.setSelection(2);
+    printNow();
+    EXPECT_EQ(purchases(), 1);
+    EXPECT_TRUE(s.statusIsError());
+    EXPECT_TRUE(s.status().contains("aus dem Ordner „labels“ hinaus")) << qPrintable(s.status());
+    EXPECT_TRUE(s.printed().contains(2));
+
+    QFile f(precious);
+    f.open(QIODevice::ReadOnly);
+    EXPECT_EQ(f.readAll(), "wichtig");
+}
