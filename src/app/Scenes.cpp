@@ -36,6 +36,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 SettingsWindow::SettingsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("settings"));
     setWindowTitle(QStringLiteral("Einstellungen"));
+    setFixedSize(fixedSize);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(makeLogoPlaceholder(QStringLiteral("Einstellungen")));
@@ -50,7 +51,13 @@ void SettingsWindow::setContent(QWidget* content) {
     frame->addWidget(content);
 }
 
+QWidget* SettingsWindow::content() const {
+    QLayoutItem* item = layout()->itemAt(0);
+    return item ? item->widget() : nullptr;
+}
+
 void SettingsWindow::present() {
+    if (!isVisible() && factory_) setContent(factory_());
     bringForward(this);
 }
 

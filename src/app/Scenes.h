@@ -26,17 +26,26 @@ protected:
     void showEvent(QShowEvent* event) override;
 };
 
-// The settings window; its panes come from the settings subsystem.
+// The settings window, titled "Einstellungen", of a fixed size; its panes come from the
+// settings subsystem. The content is made afresh by the factory each time the window opens,
+// so every opening starts with the first pane and fresh fields.
 class SettingsWindow : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr QSize fixedSize{840, 700};
+
     explicit SettingsWindow(QWidget* parent = nullptr);
     void setContent(QWidget* content);
+    void setFactory(std::function<QWidget*()> factory) { factory_ = std::move(factory); }
+    QWidget* content() const;
 
 public slots:
-    // Shows the window, or brings it forward when it is open.
+    // Shows the window with new content, or brings it forward when it is open.
     void present();
+
+private:
+    std::function<QWidget*()> factory_;
 };
 
 // The application's commands: the update check, the settings and quitting. The actions work

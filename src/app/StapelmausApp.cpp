@@ -26,7 +26,10 @@ void StapelmausApp::launch() {
         }
     }
     if (parts_.settingsContent) {
-        settings_->setContent(parts_.settingsContent());
+        settings_->setFactory([this] {
+            return parts_.settingsContent(
+                [this](QWidget* window) { delegate_.updates().checkNow(window); });
+        });
     }
     commands_ = installAppMenu(*main_, *settings_);
     connect(commands_.checkForUpdates, &QAction::triggered, this,

@@ -17,10 +17,12 @@ public:
     struct Parts {
         // Creates the one state object; called once, when the windows are first built.
         std::function<void()> buildState;
-        // The main window's content and the settings panes; placeholders when empty. A
+        // The main window's content and the settings window's; placeholders when empty. A
         // content with a signal settingsRequested() opens the settings window through it.
+        // The settings content is made each time the window opens and gets the update check
+        // the seller may start from it.
         std::function<QWidget*()> mainContent;
-        std::function<QWidget*()> settingsContent;
+        std::function<QWidget*(std::function<void(QWidget*)> checkForUpdates)> settingsContent;
         // Called every time the main window is shown (the state object's start).
         std::function<void()> mainShown;
         // What starts beside the update check when the application runs installed (the

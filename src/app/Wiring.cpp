@@ -23,6 +23,9 @@
 #ifdef STAPELMAUS_WITH_UI_PAGES
 #include "ui/pages/PackListView.h"
 #endif
+#ifdef STAPELMAUS_WITH_UI_SETTINGS
+#include "ui/settings/SettingsView.h"
+#endif
 #ifdef STAPELMAUS_WITH_STORE
 #include "store/Notifications.h"
 #include "store/Store.h"
@@ -72,6 +75,11 @@ StapelmausApp::Parts builtSceneParts() {
         pages.packList = [](Store& s) -> QWidget* { return new PackListView(s); };
 #endif
         return new ContentView(**store, std::move(pages));
+    };
+#endif
+#ifdef STAPELMAUS_WITH_UI_SETTINGS
+    parts.settingsContent = [store](std::function<void(QWidget*)> checkForUpdates) -> QWidget* {
+        return new SettingsView(**store, SettingsServices{std::move(checkForUpdates)});
     };
 #endif
 #endif

@@ -9,6 +9,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class Settings;
+
 namespace Printing {
 
 // Article pictures for the pack list, keyed by the image text exactly as a JournalItem holds it.
@@ -31,6 +33,8 @@ struct PackListPrintSettings {
     bool color = true;
 
     static PackListPrintSettings current();
+    // The same keys read from another settings object (the store's own).
+    static PackListPrintSettings from(const Settings& settings);
 
     friend bool operator==(const PackListPrintSettings&, const PackListPrintSettings&) = default;
 };
@@ -55,6 +59,22 @@ struct PackListPrintResult {
 // running lp on a worker thread. `printer` is not used: the settings decide. Call it from
 // the main thread.
 QCoro::Task<PackListPrintResult> printPackListAsync(QList<JournalEntry> entries, QString printer);
+
+// How a pack-list print ended: sent to a printer or a file, the print dialog cancelled, or
+// failed with a German message.
+struct PackListPrintOutcome {
+    enum Kind { sent, cancelled, failed };
+    Kind kind = sent;
+    QString message; // failed only
+
+    friend bool operator==(const PackListPrintOutcome&, const PackListPrintOutcome&) = default;
+};
+
+// Prints the entries with the given settings and pictures on the same road as
+// printPackListAsync: waiting for the turn, rendering and lp on a worker thread, the print
+// dialog (when no printer is set) on the main thread. Call it from the main thread.
+QCoro::Task<PackListPrintOutcome>
+printPackListWith(QList<JournalEntry> entries, PackListPrintSettings settings, ImageMap images);
 
 // The arguments of lp for a pack list on a fixed printer.
 QStringList packListPrintArguments(const PackListPrintSettings& settings, const QString& pdfPath);

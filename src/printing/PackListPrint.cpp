@@ -101,6 +101,14 @@ std::optional<QString> printAsChosen(const QPrinter& printer, const QString& pat
     return runLp(arguments);
 }
 
+PackListPrintOutcome failed(const QString& message) {
+    return {PackListPrintOutcome::failed, message};
+}
+
+PackListPrintOutcome outcomeOf(const std::optional<QString>& failure) {
+    return failure ? failed(*failure) : PackListPrintOutcome{};
+}
+
 std::optional<QString> checkPrintFile(const QString& path) {
     const auto frames = pageFrames(path);
     if (!frames || frames->isEmpty())
@@ -108,23 +116,27 @@ std::optional<QString> checkPrintFile(const QString& path) {
     return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> printThroughDialogAsync(QString path,
-                                                            PackListPrintSettings settings) {
-    if (auto failure = checkPrintFile(path)) co_return failure;
+QCoro::Task<PackListPrintOutcome> printThroughDialogAsync(QString path,
+                                                          PackListPrintSettings settings) {
+    if (auto failure = checkPrintFile(path)) co_return failed(*failure);
     auto printer = dialogPrinter(settings);
     // Deleted here, not on close: a dialog deleted on close would take the awaited signal along.
     const auto dialog = std::make_unique<QPrintDialog>(printer.get());
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->show();
     const int result = co_await qCoro(dialog.get(), &QDialog::finished);
-    if (result != QDialog::Accepted) co_return std::nullopt;
-    co_return printAsChosen(*printer, path);
+    if (result != QDialog::Accepted)
+        co_return PackListPrintOutcome{PackListPrintOutcome::cancelled, {}};
+    co_return outcomeOf(printAsChosen(*printer, path));
 }
 
 } // namespace
 
 PackListPrintSettings PackListPrintSettings::current() {
-    const Settings& settings = Settings::shared();
+    return from(Settings::shared());
+}
+
+PackListPrintSettings PackListPrintSettings::from(const Settings& settings) {
     PackListPrintSettings result;
     result.printer = settings.text(QStringLiteral("packPrinter"));
     result.duplex = settings.flag(QStringLiteral("packDuplex"), false);
@@ -164,9 +176,18 @@ std::optional<QString> printPackList(const QList<JournalEntry>& entries,
 
 QCoro::Task<PackListPrintResult> printPackListAsync(QList<JournalEntry> entries, QString printer) {
     Q_UNUSED(printer); // the stored settings decide where the list goes
-    const ImageMap images = co_await prefetchPackListImages(entries);
+    ImageMap images = co_await prefetchPackListImages(entries);
     const PackListPrintSettings settings = PackListPrintSettings::current();
+    const PackListPrintOutcome outcome =
+        co_await printPackListWith(std::move(entries), settings, std::move(images));
+    PackListPrintResult result;
+    if (outcome.kind == PackListPrintOutcome::failed) result.failure = outcome.message;
+    result.printer = settings.printer;
+    co_return result;
+}
 
+QCoro::Task<PackListPrintOutcome>
+printPackListWith(QList<JournalEntry> entries, PackListPrintSettings settings, ImageMap images) {
     // Waiting for the turn, rendering and lp happen on a worker thread.
     Turn turn;
     std::optional<QString> path;
@@ -179,14 +200,10 @@ QCoro::Task<PackListPrintResult> printPackListAsync(QList<JournalEntry> entries,
     }));
     worker->start();
     co_await qCoro(worker.get()).waitForFinished();
-    if (!path || !settings.printer.isEmpty()) {
-        turn.giveBack();
-        co_return PackListPrintResult{path ? printed : renderFailed, settings.printer};
-    }
+    if (!path) co_return failed(renderFailed);
+    if (!settings.printer.isEmpty()) co_return outcomeOf(printed);
     // The dialog belongs to the main thread; the turn is kept until it has printed.
-    const auto result = co_await printThroughDialogAsync(*path, settings);
-    turn.giveBack();
-    co_return PackListPrintResult{result, QString()};
+    co_return co_await printThroughDialogAsync(*path, settings);
 }
 
 } // namespace Printing

@@ -1,6 +1,7 @@
 // Start, load and poll: brings the store to life and keeps its orders current.
 #include "diagnostics/Demo.h"
 #include "store/Log.h"
+#include "store/OrderStates.h"
 #include "store/Settings.h"
 #include "store/SettingsKeys.h"
 #include "store/Store.h"
@@ -19,24 +20,6 @@ constexpr double failurePause = 0.8;
 // Orders converted before the load lets the event loop run again: a page of the service
 // takes only a few milliseconds this way.
 constexpr qsizetype conversionBatch = 100;
-
-// The states of the setting "orderStates": comma-separated integers; pieces that are not
-// a plain integer (an optional sign, then digits) are dropped.
-QList<qint64> orderStates(const QString& setting) {
-    QList<qint64> states;
-    for (const QString& piece : setting.split(u',', Qt::SkipEmptyParts)) {
-        qsizetype digits = (piece.startsWith(u'+') || piece.startsWith(u'-')) ? 1 : 0;
-        if (digits == piece.size()) continue;
-        bool allDigits = true;
-        for (qsizetype i = digits; i < piece.size(); ++i)
-            allDigits = allDigits && piece[i] >= u'0' && piece[i] <= u'9';
-        if (!allDigits) continue;
-        bool ok = false;
-        const qint64 state = piece.toLongLong(&ok);
-        if (ok) states.append(state);
-    }
-    return states;
-}
 
 } // namespace
 
@@ -147,8 +130,8 @@ QCoro::Task<void> Store::load(CancelToken token) {
             if (m_orders.isEmpty()) setOrders(Demo::orders());
         } else {
             try {
-                QList<qint64> states =
-                    orderStates(m_settings->text(SettingsKeys::orderStates, QStringLiteral("3")));
+                QList<qint64> states = OrderStates::parse(
+                    m_settings->text(SettingsKeys::orderStates, QStringLiteral("3")));
                 QList<ShippingProduct> products = co_await m_api->shippingProducts(m_creds, token);
                 if (gone()) co_return;
                 m_products = std::move(products);

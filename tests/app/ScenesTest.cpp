@@ -94,6 +94,37 @@ TEST(Scenes, SettingsCommandOpensTheSettingsWindow) {
     EXPECT_EQ(l.app->commands().quit->shortcutContext(), Qt::ApplicationShortcut);
 }
 
+// Each opening makes new content (the first pane, fresh fields); while the window is open the
+// command only brings it forward.
+TEST(Scenes, SettingsContentIsMadeAfreshOnEveryOpening) {
+    Installation::forceInstalled(false);
+    QList<QWidget*> made;
+    std::function<void(QWidget*)> check;
+    StapelmausApp::Parts parts;
+    parts.settingsContent = [&](std::function<void(QWidget*)> checkForUpdates) -> QWidget* {
+        check = std::move(checkForUpdates);
+        made.append(new QWidget);
+        return made.last();
+    };
+    StapelmausApp app(parts);
+    app.launch();
+    SettingsWindow* window = app.settingsWindow();
+    EXPECT_EQ(window->size(), QSize(840, 700));
+    EXPECT_TRUE(made.isEmpty());
+    app.commands().settings->trigger();
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(window->content(), made.first());
+    EXPECT_TRUE(check);
+    app.commands().settings->trigger();
+    EXPECT_EQ(made.size(), 1);
+    window->close();
+    app.commands().settings->trigger();
+    ASSERT_EQ(made.size(), 2);
+    EXPECT_EQ(window->content(), made.last());
+    Installation::forceInstalled(std::nullopt);
+    QApplication::setQuitOnLastWindowClosed(true);
+}
+
 class ContentWithSettingsLink : public QWidget {
     Q_OBJECT
 

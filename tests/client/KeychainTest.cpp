@@ -1,6 +1,7 @@
 #include "client/Keychain.h"
 
 #include "ClientTestSupport.h"
+#include "support/ChildTests.h"
 
 #include <QCoroSignal>
 #include <QDir>
@@ -183,19 +184,9 @@ TEST(KeychainChild, DISABLED_WithoutKeyring) {
 TEST(Keychain, WithoutAKeyringLoadingGivesNothingAndSavingFailsWithoutAFallbackFile) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.path() + "/no-bus");
-    environment.insert("HOME", home.path());
-    environment.insert("XDG_CONFIG_HOME", home.path() + "/config");
-    environment.insert("XDG_DATA_HOME", home.path() + "/data");
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_also_run_disabled_tests", "--gtest_filter=KeychainChild.*"});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    const auto child = test_support::runWithoutKeyring(home.path(), "KeychainChild.*");
+    const QByteArray& output = child.output;
+    EXPECT_EQ(child.exitCode, 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
     // No plain-text copy anywhere in the child's home.
     const QStringList written =

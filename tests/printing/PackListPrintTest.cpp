@@ -3,6 +3,7 @@
 #include "PdfProbe.h"
 #include "printing/PackList.h"
 #include "store/Settings.h"
+#include "support/ChildTests.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -42,17 +43,7 @@ void clearPackSettings() {
         Settings::shared().remove(QString::fromUtf8(key));
 }
 
-// Closes the next modal dialog that opens, accepting or cancelling it.
-void answerNextDialog(bool accept) {
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, accept] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            accept ? dialog->accept() : dialog->reject();
-            timer->deleteLater();
-        }
-    });
-    timer->start(50);
-}
+using test_support::answerNextDialog;
 
 } // namespace
 

@@ -1,0 +1,194 @@
+#include "ui/settings/ConnectionPane.h"
+
+#include "app/theme/Brand.h"
+#include "app/theme/BrandButton.h"
+#include "app/theme/BrandFont.h"
+#include "app/theme/BrandIcon.h"
+#include "store/Notifications.h"
+#include "store/Settings.h"
+#include "store/SettingsKeys.h"
+#include "store/Store.h"
+#include "ui/main/BrandFieldStyle.h"
+#include "ui/main/PlainText.h"
+#include "ui/main/Spinner.h"
+#include "ui/settings/SettingsBlocks.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int controlWidth = 250;
+
+// The outcome of the last save and test on its tinted rounded background.
+class OutcomeBanner : public QWidget {
+public:
+    using QWidget::QWidget;
+    void setOk(bool ok) {
+        ok_ = ok;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ok_ ? Brand::okBg : Brand::alertBg);
+        painter.drawRoundedRect(QRectF(rect()), 9, 9);
+    }
+
+private:
+    bool ok_ = false;
+};
+
+// A field for a secret: masked, never offered to copy, kept from input-method prediction.
+QLineEdit* secretField(const QString& placeholder, const QString& value) {
+    auto* field = new QLineEdit(value);
+    field->setEchoMode(QLineEdit::Password);
+    field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
+                               Qt::ImhNoAutoUppercase);
+    field->setPlaceholderText(placeholder);
+    return field;
+}
+
+} // namespace
+
+ConnectionPane::ConnectionPane(Store& store, const SettingsServices& services, QWidget* parent)
+    : QWidget(parent)
+    , store_(store) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(18);
+
+    const Credentials& stored = store_.creds();
+    apiKey_ = secretField(QStringLiteral("API-Key"), stored.apiKey);
+    user_ = new QLineEdit(stored.user);
+    user_->setPlaceholderText(QStringLiteral("du@beispiel.de"));
+    user_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    password_ = secretField(QStringLiteral("API-Passwort"), stored.password);
+    for (QLineEdit* field : {apiKey_, user_, password_}) {
+        BrandFieldStyle::apply(field);
+        settingsControl(field, controlWidth);
+        connect(field, &QLineEdit::textChanged, this, &ConnectionPane::sync);
+    }
+
+    auto* access = new SettingsCard(
+        QStringLiteral("Zugangsdaten"),
+        QStringLiteral("Die Zugangsdaten liegen nur im Schlüsselbund dieses Rechners."), this);
+    access->addRow(
+        new SettingRow(QStringLiteral("API-Key"),
+                       QStringLiteral("Den vergibt der Billbee-Support auf Anfrage per Mail an ") +
+                           store_.settings().text(SettingsKeys::supportAddress) + u'.',
+                       apiKey_));
+    access->addLine();
+    access->addRow(new SettingRow(QStringLiteral("Benutzername"),
+                                  QStringLiteral("Die E-Mail-Adresse deines Billbee-Logins."),
+                                  user_));
+    access->addLine();
+    access->addRow(new SettingRow(
+        QStringLiteral("API-Passwort"),
+        QStringLiteral("Ein eigenes Passwort für die API, nicht das deines Logins. Du legst es in "
+                       "Billbee fest: Zahnrad unten links → Billbee API → Reiter „BB API“, dort "
+                       "„Aktivieren“ einschalten."),
+        password_));
+    column->addWidget(access);
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(12);
+    save_ =
+        new BrandButton(QStringLiteral("Sichern & Verbindung testen"), InkButtonStyle(14), this);
+    actions->addWidget(save_);
+    spinner_ = new Spinner(16, Brand::inkSoft, this);
+    spinner_->hide();
+    actions->addWidget(spinner_);
+    actions->addStretch(1);
+    column->addLayout(actions);
+    connect(save_, &QAbstractButton::clicked, this, [this] { saveAndTest(); });
+
+    auto* banner = new OutcomeBanner(this);
+    outcome_ = banner;
+    auto* bannerRow = new QHBoxLayout(banner);
+    bannerRow->setContentsMargins(12, 9, 12, 9);
+    bannerRow->setSpacing(8);
+    outcomeMark_ = new QLabel(banner);
+    bannerRow->addWidget(outcomeMark_, 0, Qt::AlignTop);
+    outcomeText_ =
+        PlainText::label(QString(), BrandFont::body(13, QFont::Medium), Brand::alert, banner);
+    outcomeText_->setWordWrap(true);
+    PlainText::makeSelectable(outcomeText_);
+    bannerRow->addWidget(outcomeText_, 1);
+    banner->hide();
+    column->addWidget(banner);
+
+    auto* program = new SettingsCard(QStringLiteral("Programm"), QString(), this);
+    auto* versionBox = new QWidget;
+    auto* versionRow = new QHBoxLayout(versionBox);
+    versionRow->setContentsMargins(0, 0, 0, 0);
+    versionRow->setSpacing(12);
+    const QString version = QCoreApplication::applicationVersion();
+    version_ = PlainText::label(version.isEmpty() ? QStringLiteral("–") : version,
+                                BrandFont::body(14), Brand::inkSoft, versionBox);
+    PlainText::makeSelectable(version_);
+    versionRow->addWidget(version_);
+    if (Installation::runsInstalled() && services.checkForUpdates) {
+        update_ = new BrandButton(QStringLiteral("Nach Updates suchen"), GhostButtonStyle(15),
+                                  versionBox);
+        connect(update_, &QAbstractButton::clicked, this,
+                [this, check = services.checkForUpdates] { check(window()); });
+        versionRow->addWidget(update_);
+    }
+    program->addRow(new SettingRow(QStringLiteral("Version"),
+                                   QStringLiteral("Stapelmaus sucht selbst nach Updates."),
+                                   versionBox));
+    column->addWidget(program);
+    sync();
+}
+
+Credentials ConnectionPane::typed() const {
+    return {apiKey_->text(), user_->text(), password_->text()};
+}
+
+void ConnectionPane::sync() {
+    save_->setEnabled(!busy_ && typed().isComplete());
+    spinner_->setVisible(busy_);
+}
+
+void ConnectionPane::showOutcome(bool ok, const QString& message) {
+    ok_ = ok;
+    static_cast<OutcomeBanner*>(outcome_)->setOk(ok);
+    const QColor ink = ok ? Brand::ok : Brand::alert;
+    const int side = QFontMetrics(outcomeText_->font()).ascent();
+    outcomeMark_->setPixmap(BrandIcon::pixmap(ok ? QStringLiteral("checkmark.circle.fill")
+                                                 : QStringLiteral("exclamationmark.triangle.fill"),
+                                              ink, side, devicePixelRatioF()));
+    PlainText::setColor(outcomeText_, ink);
+    PlainText::setText(outcomeText_, message);
+    outcome_->setVisible(!message.isEmpty());
+}
+
+QCoro::Task<void> ConnectionPane::saveAndTest() {
+    if (busy_) co_return;
+    QPointer<ConnectionPane> self(this);
+    busy_ = true;
+    showOutcome(false, QString());
+    sync();
+    // The credentials as they are at the press; edits made while the test runs count next time.
+    std::pair<bool, QString> result;
+    try {
+        result = co_await store_.saveAndTest(typed());
+    } catch (...) {
+        result = {false, QStringLiteral("Die Verbindung konnte nicht getestet werden.")};
+    }
+    // A pane left meanwhile is gone; the store has finished the work all the same.
+    if (!self) co_return;
+    busy_ = false;
+    showOutcome(result.first, result.second);
+    sync();
+    emit tested();
+}

@@ -1,0 +1,52 @@
+#include "ui/settings/Picker.h"
+
+#include "app/theme/Brand.h"
+#include "app/theme/BrandFont.h"
+
+#include <QPainter>
+#include <QSignalBlocker>
+
+Picker::Picker(QWidget* parent) : QComboBox(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    setFont(BrandFont::body(14));
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setStyleSheet(QStringLiteral("QComboBox { background-color: %1; color: %2; border: 1px solid "
+                                 "%3; border-radius: 8px; padding: 5px 9px; }"
+                                 "QComboBox::drop-down { border: none; width: 22px; }"
+                                 "QComboBox QAbstractItemView { background-color: %1; color: %2;"
+                                 " selection-background-color: %4; selection-color: %2; }")
+                      .arg(Brand::surface.name(), Brand::ink.name(), Brand::line.name(),
+                           Brand::honeyTint.name()));
+    connect(this, &QComboBox::activated, this,
+            [this](int index) { emit picked(itemData(index).toString()); });
+}
+
+void Picker::setEntries(const QList<Entry>& entries, const QString& current) {
+    const QSignalBlocker quiet(this);
+    clear();
+    for (const Entry& entry : entries)
+        addItem(entry.text, entry.value);
+    setCurrentIndex(findData(current));
+}
+
+QString Picker::value() const {
+    return currentData().toString();
+}
+
+QStringList Picker::texts() const {
+    QStringList list;
+    for (int i = 0; i < count(); ++i)
+        list.append(itemText(i));
+    return list;
+}
+
+void Picker::paintEvent(QPaintEvent* event) {
+    QComboBox::paintEvent(event);
+    // The styled box has no arrow of its own: a small chevron says that it opens.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Brand::inkSoft, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPointF centre(width() - 13, height() / 2.0);
+    painter.drawPolyline(
+        QList<QPointF>{centre + QPointF(-4, -2), centre + QPointF(0, 2), centre + QPointF(4, -2)});
+}

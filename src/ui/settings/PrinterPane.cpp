@@ -1,0 +1,272 @@
+#include "ui/settings/PrinterPane.h"
+
+#include "app/theme/BrandButton.h"
+#include "diagnostics/Demo.h"
+#include "printing/PackList.h"
+#include "store/Settings.h"
+#include "store/SettingsKeys.h"
+#include "store/Store.h"
+#include "ui/main/BrandFieldStyle.h"
+#include "ui/settings/Picker.h"
+#include "ui/settings/SettingsBlocks.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QThread>
+#include <QVBoxLayout>
+#include <memory>
+#include <qcoro/qcorothread.h>
+
+namespace {
+
+constexpr int controlWidth = 250;
+const QString sent = QStringLiteral("Testdruck gesendet.");
+
+// The default entry, one per queue, and the stored queue when the system no longer lists it
+// (it stays stored and is still used for printing).
+QList<Picker::Entry> printerEntries(const QStringList& printers, const QString& stored,
+                                    const QString& defaultText) {
+    QList<Picker::Entry> entries{{QString(), defaultText}};
+    for (const QString& name : printers)
+        entries.append({name, name});
+    if (!stored.isEmpty() && !printers.contains(stored))
+        entries.append({stored, stored + QStringLiteral(" (nicht gefunden)")});
+    return entries;
+}
+
+Picker* picker(QWidget* parent) {
+    auto* control = new Picker(parent);
+    settingsControl(control, controlWidth);
+    return control;
+}
+
+BrandButton* testButton() {
+    return new BrandButton(QStringLiteral("Testdruck"), GhostButtonStyle(14));
+}
+
+// Runs a piece of work on a thread of its own and waits for it without blocking the window.
+template <class Work> QCoro::Task<void> offMainThread(Work work) {
+    std::unique_ptr<QThread> worker(QThread::create(std::move(work)));
+    worker->start();
+    co_await qCoro(worker.get()).waitForFinished();
+}
+
+} // namespace
+
+PrinterPane::PrinterPane(Store& store, QWidget* parent) : QWidget(parent), store_(store) {
+    Settings& settings = store_.settings();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(22);
+
+    auto* label = new SettingsCard(QStringLiteral("Versandlabel"), QString(), this);
+    printer_ = picker(this);
+    label->addRow(new SettingRow(QStringLiteral("Etikettendrucker"),
+                                 QStringLiteral("Auf diesem Drucker landen die gekauften Labels."),
+                                 printer_));
+    label->addLine();
+    format_ = picker(this);
+    label->addRow(new SettingRow(QStringLiteral("Etikettenformat"),
+                                 QStringLiteral("Die Größe der eingelegten Etiketten. Zur Auswahl "
+                                                "steht, was der Drucker anbietet."),
+                                 format_));
+    label->addLine();
+    fit_ = new ToggleRow(QStringLiteral("Label aufs Etikett einpassen"),
+                         QStringLiteral("Verkleinert oder vergrößert das Label, bis es ganz aufs "
+                                        "Etikett passt. Wie groß das Label selbst ist, legt "
+                                        "Billbee beim Versanddienstleister fest."),
+                         {[&settings] { return settings.flag(SettingsKeys::fitToPage, true); },
+                          [&settings](bool on) { settings.setFlag(SettingsKeys::fitToPage, on); }});
+    label->addRow(fit_);
+    label->addLine();
+    labelTest_ = testButton();
+    label->addRow(new SettingRow(QStringLiteral("Testdruck"),
+                                 QStringLiteral("Kauft kein Porto. Druckt einen Rahmen, der rundum "
+                                                "sichtbar sein sollte – so siehst du, ob Drucker "
+                                                "und Format stimmen."),
+                                 labelTest_));
+    labelResult_ = label->addResultLine();
+    column->addWidget(label);
+
+    auto* pack = new SettingsCard(QStringLiteral("Packliste"), QString(), this);
+    packPrinter_ = picker(this);
+    pack->addRow(new SettingRow(
+        QStringLiteral("Drucker für die Packliste"),
+        QStringLiteral("Die Packliste kommt auf A4 – also ein normaler Drucker, nicht der "
+                       "Etikettendrucker. Ist einer festgelegt, druckt „Liste drucken“ ohne "
+                       "Dialog direkt dorthin."),
+        packPrinter_));
+    pack->addLine();
+    duplex_ = picker(this);
+    pack->addRow(new SettingRow(QStringLiteral("Druckseiten"),
+                                QStringLiteral("Gilt nur für Packlisten. Doppelseitig nutzt die "
+                                               "lange Kante für Hochformat."),
+                                duplex_));
+    pack->addLine();
+    color_ = picker(this);
+    pack->addRow(new SettingRow(QStringLiteral("Farbe"),
+                                QStringLiteral("Gilt nur für Packlisten und wird an den gewählten "
+                                               "Drucker übergeben."),
+                                color_));
+    pack->addLine();
+    packTest_ = testButton();
+    pack->addRow(new SettingRow(QStringLiteral("Testdruck"),
+                                QStringLiteral("Druckt eine zweiseitige Beispiel-Packliste mit den "
+                                               "Einstellungen oben – so siehst du Drucker, Seiten "
+                                               "und Farbe."),
+                                packTest_));
+    packResult_ = pack->addResultLine();
+    column->addWidget(pack);
+
+    auto* advanced = new SettingsCard(QStringLiteral("Für Fortgeschrittene"), QString(), this);
+    extra_ = new QLineEdit(settings.text(SettingsKeys::lpExtra), this);
+    extra_->setPlaceholderText(QStringLiteral("leer"));
+    BrandFieldStyle::apply(extra_);
+    settingsControl(extra_, controlWidth);
+    advanced->addRow(new SettingRow(QStringLiteral("Zusätzliche Druckoptionen"),
+                                    QStringLiteral("Werden an den Druckbefehl lp angehängt, zum "
+                                                   "Beispiel -o landscape für Querformat. Im "
+                                                   "Normalfall leer lassen."),
+                                    extra_));
+    column->addWidget(advanced);
+
+    // Stored exactly as typed: the print command splits it at blanks.
+    connect(extra_, &QLineEdit::textEdited, this,
+            [&settings](const QString& text) { settings.setText(SettingsKeys::lpExtra, text); });
+    connect(printer_, &Picker::picked, this, [this](const QString& value) {
+        store_.settings().setText(SettingsKeys::printer, value);
+    });
+    connect(format_, &Picker::picked, this, [this](const QString& value) {
+        store_.settings().setText(SettingsKeys::pageSize, value);
+    });
+    connect(packPrinter_, &Picker::picked, this, [this](const QString& value) {
+        store_.settings().setText(SettingsKeys::packPrinter, value);
+    });
+    connect(duplex_, &Picker::picked, this, [this](const QString& value) {
+        store_.settings().setFlag(SettingsKeys::packDuplex, value == u"true");
+    });
+    connect(color_, &Picker::picked, this, [this](const QString& value) {
+        store_.settings().setFlag(SettingsKeys::packColor, value == u"true");
+    });
+    connect(labelTest_, &QAbstractButton::clicked, this, &PrinterPane::printLabelTest);
+    connect(packTest_, &QAbstractButton::clicked, this, [this] { printPackListTest(); });
+    // The wizard's printer step writes the same keys.
+    connect(&settings, &Settings::changed, this, [this](const QString& key) {
+        if (key == SettingsKeys::printer || key == SettingsKeys::packPrinter) fillPrinterPickers();
+        if (key == SettingsKeys::printer) loadSizes();
+        if (key == SettingsKeys::pageSize) fillFormatPicker();
+        if (key == SettingsKeys::fitToPage) fit_->sync();
+        if (key == SettingsKeys::packDuplex || key == SettingsKeys::packColor) fillPackPickers();
+        if (key == SettingsKeys::lpExtra && !extra_->hasFocus())
+            extra_->setText(store_.settings().text(SettingsKeys::lpExtra));
+    });
+
+    fillPrinterPickers();
+    fillFormatPicker();
+    fillPackPickers();
+    loadPrinters();
+}
+
+void PrinterPane::fillPrinterPickers() {
+    const Settings& settings = store_.settings();
+    const QString label = settings.text(SettingsKeys::printer);
+    printer_->setEntries(
+        printerEntries(printers_, label,
+                       systemDefault_.isEmpty()
+                           ? QStringLiteral("Systemstandard")
+                           : QStringLiteral("Systemstandard (") + systemDefault_ + u')'),
+        label);
+    const QString pack = settings.text(SettingsKeys::packPrinter);
+    packPrinter_->setEntries(
+        printerEntries(printers_, pack, QStringLiteral("Jedes Mal im Druckdialog wählen")), pack);
+}
+
+void PrinterPane::fillFormatPicker() {
+    const QString stored = store_.settings().text(SettingsKeys::pageSize);
+    QList<Picker::Entry> entries{{QString(), QStringLiteral("Standard des Druckers")}};
+    bool listed = false;
+    for (const PaperSize& size : sizes_) {
+        entries.append({size.id, size.label()});
+        listed = listed || size.id == stored;
+    }
+    // A format the printer does not offer stays stored and shows as its raw key.
+    if (!stored.isEmpty() && !listed) entries.append({stored, stored});
+    format_->setEntries(entries, stored);
+}
+
+void PrinterPane::fillPackPickers() {
+    const Settings& settings = store_.settings();
+    const auto flagText = [](bool on) {
+        return on ? QStringLiteral("true") : QStringLiteral("false");
+    };
+    duplex_->setEntries({{QStringLiteral("false"), QStringLiteral("Einseitig")},
+                         {QStringLiteral("true"), QStringLiteral("Doppelseitig (lange Kante)")}},
+                        flagText(settings.flag(SettingsKeys::packDuplex, false)));
+    color_->setEntries({{QStringLiteral("true"), QStringLiteral("Farbe")},
+                        {QStringLiteral("false"), QStringLiteral("Schwarz-Weiß")}},
+                       flagText(settings.flag(SettingsKeys::packColor, true)));
+}
+
+QCoro::Task<void> PrinterPane::loadPrinters() {
+    QPointer<PrinterPane> self(this);
+    QStringList printers;
+    std::optional<QString> systemDefault;
+    co_await offMainThread([&] {
+        printers = Printing::printers();
+        systemDefault = Printing::defaultPrinter();
+    });
+    if (!self) co_return;
+    printers_ = printers;
+    systemDefault_ = systemDefault.value_or(QString());
+    fillPrinterPickers();
+    co_await loadSizes();
+    if (!self) co_return;
+    loaded_ = true;
+    emit listsLoaded();
+}
+
+QCoro::Task<void> PrinterPane::loadSizes() {
+    QPointer<PrinterPane> self(this);
+    const int asked = ++sizesAsked_;
+    const QString stored = store_.settings().text(SettingsKeys::printer);
+    const QString effective = stored.isEmpty() ? systemDefault_ : stored;
+    QList<PaperSize> sizes;
+    if (!effective.isEmpty())
+        co_await offMainThread([&] { sizes = Printing::paperSizes(effective); });
+    // Only the answer for the printer chosen last counts.
+    if (!self || asked != sizesAsked_) co_return;
+    sizes_ = sizes;
+    fillFormatPicker();
+    emit listsLoaded();
+}
+
+void PrinterPane::printLabelTest() {
+    const QString stored = store_.settings().text(SettingsKeys::pageSize);
+    std::optional<PaperSize> size;
+    for (const PaperSize& candidate : sizes_)
+        if (!stored.isEmpty() && candidate.id == stored) size = candidate;
+    setResult(labelResult_, store_.testPrint(size));
+}
+
+QCoro::Task<void> PrinterPane::printPackListTest() {
+    QPointer<PrinterPane> self(this);
+    packTest_->setEnabled(false);
+    setResult(packResult_, QString());
+    Printing::PackListPrintOutcome outcome;
+    try {
+        // The demo orders four times over; no pictures are fetched for a test.
+        outcome = co_await Printing::printPackListWith(
+            Demo::packEntries(4), Printing::PackListPrintSettings::from(store_.settings()), {});
+    } catch (...) {
+        outcome = {Printing::PackListPrintOutcome::failed,
+                   QStringLiteral("Packliste konnte nicht erzeugt werden.")};
+    }
+    if (!self) co_return;
+    packTest_->setEnabled(true);
+    // A cancelled print dialog printed nothing, so nothing is reported.
+    if (outcome.kind != Printing::PackListPrintOutcome::cancelled)
+        setResult(packResult_,
+                  outcome.kind == Printing::PackListPrintOutcome::sent ? sent : outcome.message);
+    emit packTestEnded();
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "printing/Printing.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+class BrandButton;
+class Picker;
+class QLabel;
+class QLineEdit;
+class Store;
+class ToggleRow;
+
+// The printer pane: the label printer with its format and fit, the pack list's printer, sides
+// and colour, further words for the label print command, and a test print for each printer.
+// Every choice is written to its setting at once. The printer list and the paper sizes are
+// read off the main thread each time the pane is made (and the sizes again when the label
+// printer changes).
+class PrinterPane : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PrinterPane(Store& store, QWidget* parent = nullptr);
+
+    // The printer list, the default printer and the first paper sizes have arrived.
+    bool loaded() const { return loaded_; }
+
+    Picker* printerPicker() const { return printer_; }
+    Picker* formatPicker() const { return format_; }
+    ToggleRow* fitRow() const { return fit_; }
+    BrandButton* labelTestButton() const { return labelTest_; }
+    QLabel* labelTestResult() const { return labelResult_; }
+    Picker* packPrinterPicker() const { return packPrinter_; }
+    Picker* duplexPicker() const { return duplex_; }
+    Picker* colorPicker() const { return color_; }
+    BrandButton* packTestButton() const { return packTest_; }
+    QLabel* packTestResult() const { return packResult_; }
+    QLineEdit* extraField() const { return extra_; }
+
+signals:
+    // After the printer list or the paper sizes were taken into the pickers.
+    void listsLoaded();
+    // After a pack-list test print ended (its result line is set).
+    void packTestEnded();
+
+private:
+    QCoro::Task<void> loadPrinters();
+    QCoro::Task<void> loadSizes();
+    QCoro::Task<void> printPackListTest();
+    void printLabelTest();
+    void fillPrinterPickers();
+    void fillFormatPicker();
+    void fillPackPickers();
+
+    Store& store_;
+    QStringList printers_;
+    QString systemDefault_;
+    QList<PaperSize> sizes_;
+    int sizesAsked_ = 0;
+    bool loaded_ = false;
+
+    Picker* printer_;
+    Picker* format_;
+    ToggleRow* fit_;
+    BrandButton* labelTest_;
+    QLabel* labelResult_;
+    Picker* packPrinter_;
+    Picker* duplex_;
+    Picker* color_;
+    BrandButton* packTest_;
+    QLabel* packResult_;
+    QLineEdit* extra_;
+};

@@ -1,0 +1,191 @@
+#include "ui/settings/SettingsBlocks.h"
+
+#include "app/theme/Brand.h"
+#include "app/theme/BrandFont.h"
+#include "app/theme/BrandIcon.h"
+#include "app/theme/Hover.h"
+#include "app/theme/Switch.h"
+#include "ui/main/Caption.h"
+#include "ui/main/Lines.h"
+#include "ui/main/PlainText.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+constexpr int paneButtonPaddingX = 10;
+constexpr int paneButtonPaddingY = 8;
+constexpr int symbolFrame = 18;
+constexpr int symbolSpacing = 9;
+constexpr int symbolSize = 13;
+
+QFont paneTitleFont(bool active) {
+    return BrandFont::body(14, active ? QFont::DemiBold : QFont::Medium);
+}
+
+// The card behind the rows: the surface colour in a rounded rectangle with a 1 px outline
+// drawn inside it.
+class CardFrame : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(QPen(Brand::line, 1));
+        painter.setBrush(Brand::surface);
+        painter.drawRoundedRect(box, 12, 12);
+    }
+};
+
+QLabel* wrappingLabel(const QString& text, const QFont& font, QColor color, QWidget* parent) {
+    QLabel* label = PlainText::label(text, font, color, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+PaneButton::PaneButton(SettingsPane pane, bool active, QWidget* parent)
+    : QAbstractButton(parent)
+    , pane_(pane)
+    , active_(active)
+    , hover_(Hover::attach(this)) {
+    setText(SettingsPanes::info(pane).sidebarTitle);
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFont(paneTitleFont(active));
+}
+
+void PaneButton::setActive(bool active) {
+    if (active == active_) return;
+    active_ = active;
+    setFont(paneTitleFont(active));
+    update();
+}
+
+QSize PaneButton::sizeHint() const {
+    const QFontMetricsF metrics(paneTitleFont(true));
+    const qreal width =
+        2 * paneButtonPaddingX + symbolFrame + symbolSpacing + metrics.horizontalAdvance(text());
+    const qreal height = 2 * paneButtonPaddingY + std::max<qreal>(metrics.height(), symbolFrame);
+    return QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
+}
+
+void PaneButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor wash = active_         ? Brand::honeyTint
+                        : hover_->hot() ? Brand::ivory
+                                        : QColor(Qt::transparent);
+    if (wash.alpha() > 0) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(wash);
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+    const QColor ink = active_ ? Brand::ink : Brand::inkSoft;
+    const QPixmap symbol =
+        BrandIcon::pixmap(SettingsPanes::info(pane_).symbol, ink, symbolSize, devicePixelRatioF());
+    const int symbolX = paneButtonPaddingX + (symbolFrame - symbolSize) / 2;
+    painter.drawPixmap(QPointF(symbolX, (height() - symbolSize) / 2.0), symbol);
+    painter.setPen(ink);
+    painter.setFont(font());
+    const QRectF titleBox(paneButtonPaddingX + symbolFrame + symbolSpacing, 0,
+                          width() - paneButtonPaddingX * 2 - symbolFrame - symbolSpacing, height());
+    painter.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+}
+
+SettingsCard::SettingsCard(const QString& title, const QString& footer, QWidget* parent)
+    : QWidget(parent)
+    , card_(new CardFrame(this)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(new Caption(title, this));
+    rows_ = new QVBoxLayout(card_);
+    rows_->setContentsMargins(0, 0, 0, 0);
+    rows_->setSpacing(0);
+    column->addWidget(card_);
+    if (!footer.isEmpty()) {
+        // The footers are the program's own texts and may carry emphasis or a link.
+        footer_ = new QLabel(footer, this);
+        footer_->setTextFormat(Qt::MarkdownText);
+        footer_->setOpenExternalLinks(true);
+        footer_->setWordWrap(true);
+        footer_->setFont(BrandFont::body(12.5));
+        footer_->setContentsMargins(2, 0, 2, 0);
+        PlainText::setColor(footer_, Brand::inkSoft);
+        column->addWidget(footer_);
+    }
+}
+
+void SettingsCard::addRow(QWidget* row) {
+    rows_->addWidget(row);
+}
+
+void SettingsCard::addLine() {
+    rows_->addWidget(new HLine(card_));
+}
+
+QLabel* SettingsCard::addResultLine() {
+    QLabel* line =
+        wrappingLabel(QString(), BrandFont::body(13, QFont::Medium), Brand::honeyInk, card_);
+    PlainText::makeSelectable(line);
+    line->setContentsMargins(16, 0, 16, 12);
+    line->hide();
+    rows_->addWidget(line);
+    return line;
+}
+
+SettingRow::SettingRow(const QString& title, const QString& hint, QWidget* control, QWidget* parent)
+    : QWidget(parent)
+    , control_(control) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(18);
+    auto* text = new QVBoxLayout;
+    text->setSpacing(3);
+    title_ = PlainText::label(title, BrandFont::body(14, QFont::Medium), Brand::ink, this);
+    text->addWidget(title_);
+    if (!hint.isEmpty()) {
+        hint_ = wrappingLabel(hint, BrandFont::body(12.5), Brand::inkSoft, this);
+        text->addWidget(hint_);
+    }
+    row->addLayout(text, 1);
+    control->setParent(this);
+    if (control->accessibleName().isEmpty()) control->setAccessibleName(title);
+    row->addWidget(control, 0, Qt::AlignVCenter);
+}
+
+ToggleRow::ToggleRow(const QString& title, const QString& hint, Binding isOn, QWidget* parent)
+    : SettingRow(title, hint, new Switch, parent)
+    , switch_(static_cast<Switch*>(control()))
+    , binding_(std::move(isOn)) {
+    sync();
+    connect(switch_, &Switch::clicked, this, [this](bool wanted) {
+        binding_.set(wanted);
+        sync();
+    });
+}
+
+void ToggleRow::sync() {
+    const bool on = binding_.get();
+    if (switch_->isChecked() != on) switch_->setChecked(on);
+}
+
+void settingsControl(QWidget* control, int width) {
+    control->setFixedWidth(width);
+}
+
+void setResult(QLabel* line, const QString& text) {
+    PlainText::setText(line, text);
+    line->setVisible(!text.isEmpty());
+}

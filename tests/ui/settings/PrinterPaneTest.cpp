@@ -1,0 +1,192 @@
+#include "ui/settings/PrinterPane.h"
+
+#include "SettingsTesting.h"
+#include "app/theme/BrandButton.h"
+#include "printing/CupsQueues.h"
+#include "printing/PackList.h"
+#include "store/SettingsKeys.h"
+#include "support/ChildTests.h"
+#include "ui/settings/Picker.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+using settings_test::settle;
+using settings_test::shoot;
+
+using test_support::answerNextDialog;
+
+class PrinterPaneTest : public SettingsWindowTest {
+protected:
+    void SetUp() override {
+        if (CupsQueues::labelQueue().isEmpty())
+            GTEST_SKIP() << CupsQueues::missingSchedulerHint().toStdString();
+        make();
+    }
+
+    PrinterPane& openPrinters() {
+        open();
+        view->choose(SettingsPane::printer);
+        auto& p = pane<PrinterPane>();
+        if (!p.loaded()) {
+            QSignalSpy loaded(&p, &PrinterPane::listsLoaded);
+            EXPECT_TRUE(loaded.wait(20000));
+        }
+        settle();
+        return p;
+    }
+
+    // Waits until the format picker has the sizes of the printer chosen last.
+    void waitForSizes(PrinterPane& p) {
+        QSignalSpy loaded(&p, &PrinterPane::listsLoaded);
+        EXPECT_TRUE(loaded.wait(20000));
+    }
+
+    QString label() const { return CupsQueues::labelQueue(); }
+    QString a4() const { return CupsQueues::pdfQueue(); }
+};
+
+TEST_F(PrinterPaneTest, ListsThePrintersWithTheSystemDefault) {
+    PrinterPane& p = openPrinters();
+    const QStringList printers = p.printerPicker()->texts();
+    EXPECT_EQ(printers.first(), QStringLiteral("Systemstandard (") + label() + u')');
+    EXPECT_TRUE(printers.contains(label()));
+    EXPECT_TRUE(printers.contains(a4()));
+    EXPECT_EQ(p.printerPicker()->value(), QString());
+    EXPECT_EQ(p.packPrinterPicker()->texts().first(),
+              QStringLiteral("Jedes Mal im Druckdialog wählen"));
+    EXPECT_EQ(p.duplexPicker()->texts(), (QStringList{"Einseitig", "Doppelseitig (lange Kante)"}));
+    EXPECT_EQ(p.colorPicker()->value(), QStringLiteral("true"));
+    // The default printer's formats: the label printer's sizes after the printer's own one.
+    const QStringList formats = p.formatPicker()->texts();
+    ASSERT_GT(formats.size(), 1);
+    EXPECT_EQ(formats.first(), QStringLiteral("Standard des Druckers"));
+    EXPECT_TRUE(formats[1].endsWith(QStringLiteral(" mm"))) << formats[1].toStdString();
+    shoot(view.get(), QStringLiteral("settings-printer"));
+}
+
+TEST_F(PrinterPaneTest, AStoredPrinterThatIsGoneStaysChosen) {
+    settings->setText(SettingsKeys::printer, QStringLiteral("Abgebaut"));
+    settings->setText(SettingsKeys::pageSize, QStringLiteral("w288h144"));
+    settings->setText(SettingsKeys::packPrinter, QStringLiteral("Büro"));
+    PrinterPane& p = openPrinters();
+    EXPECT_EQ(p.printerPicker()->texts().last(), QStringLiteral("Abgebaut (nicht gefunden)"));
+    EXPECT_EQ(p.printerPicker()->value(), QStringLiteral("Abgebaut"));
+    EXPECT_EQ(p.packPrinterPicker()->currentText(), QStringLiteral("Büro (nicht gefunden)"));
+    // No description for it: only the printer's own format and the stored raw key.
+    EXPECT_EQ(p.formatPicker()->texts(), (QStringList{"Standard des Druckers", "w288h144"}));
+    EXPECT_EQ(p.formatPicker()->value(), QStringLiteral("w288h144"));
+    EXPECT_EQ(settings->text(SettingsKeys::printer), QStringLiteral("Abgebaut"));
+}
+
+TEST_F(PrinterPaneTest, SwitchingPrintersKeepsTheStoredFormat) {
+    PrinterPane& p = openPrinters();
+    // A format of the A4 printer: chosen there, it stays when the label printer is chosen.
+    p.printerPicker()->setCurrentIndex(p.printerPicker()->findData(a4()));
+    emit p.printerPicker()->activated(p.printerPicker()->currentIndex());
+    waitForSizes(p);
+    EXPECT_EQ(settings->text(SettingsKeys::printer), a4());
+    const int a4Index = p.formatPicker()->findData(QStringLiteral("A4"));
+    ASSERT_GE(a4Index, 0) << p.formatPicker()->texts().join(" | ").toStdString();
+    EXPECT_EQ(p.formatPicker()->itemText(a4Index), QStringLiteral("A4 – 210 × 297 mm"));
+    p.formatPicker()->setCurrentIndex(a4Index);
+    emit p.formatPicker()->activated(a4Index);
+    EXPECT_EQ(settings->text(SettingsKeys::pageSize), QStringLiteral("A4"));
+
+    p.printerPicker()->setCurrentIndex(p.printerPicker()->findData(label()));
+    emit p.printerPicker()->activated(p.printerPicker()->currentIndex());
+    waitForSizes(p);
+    EXPECT_EQ(settings->text(SettingsKeys::pageSize), QStringLiteral("A4"));
+    EXPECT_EQ(p.formatPicker()->value(), QStringLiteral("A4"));
+    // Back on the A4 printer the format shows by its name again.
+    p.printerPicker()->setCurrentIndex(p.printerPicker()->findData(a4()));
+    emit p.printerPicker()->activated(p.printerPicker()->currentIndex());
+    waitForSizes(p);
+    EXPECT_EQ(p.formatPicker()->currentText(), QStringLiteral("A4 – 210 × 297 mm"));
+}
+
+TEST_F(PrinterPaneTest, ExtraOptionsAreStoredAsTypedAndSplitIntoTheirWords) {
+    PrinterPane& p = openPrinters();
+    p.extraField()->setFocus();
+    QTest::keyClicks(p.extraField(), QStringLiteral(" -o  landscape "));
+    EXPECT_EQ(settings->text(SettingsKeys::lpExtra), QStringLiteral(" -o  landscape "));
+    const QStringList arguments = Printing::labelPrintArguments(
+        label(), PrintSettings::from(*settings), QStringLiteral("/tmp/x.pdf"));
+    EXPECT_EQ(arguments.mid(arguments.size() - 3), (QStringList{"-o", "landscape", "/tmp/x.pdf"}));
+    QTest::keyClick(p.extraField(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(p.extraField(), Qt::Key_Delete);
+    EXPECT_EQ(settings->text(SettingsKeys::lpExtra), QString());
+}
+
+TEST_F(PrinterPaneTest, LabelTestPrintsTheFrameOnTheLabelPrinter) {
+    PrinterPane& p = openPrinters();
+    const int before = CupsQueues::settledJob(label());
+    QTest::mouseClick(p.labelTestButton(), Qt::LeftButton);
+    EXPECT_EQ(p.labelTestResult()->text(), QStringLiteral("Testdruck gesendet."));
+    EXPECT_TRUE(p.labelTestResult()->isVisible());
+    EXPECT_GT(CupsQueues::settledJob(label()), before);
+    EXPECT_FALSE(p.packTestResult()->isVisible());
+    shoot(view.get(), QStringLiteral("settings-printer-tested"));
+}
+
+TEST_F(PrinterPaneTest, PackListTestRunsWithoutBlockingAndItsButtonWaits) {
+    settings->setText(SettingsKeys::packPrinter, a4());
+    PrinterPane& p = openPrinters();
+    const int before = CupsQueues::settledJob(a4());
+    QSignalSpy ended(&p, &PrinterPane::packTestEnded);
+    QTest::mouseClick(p.packTestButton(), Qt::LeftButton);
+    EXPECT_FALSE(p.packTestButton()->isEnabled());
+    ASSERT_TRUE(ended.wait(60000));
+    EXPECT_TRUE(p.packTestButton()->isEnabled());
+    EXPECT_EQ(p.packTestResult()->text(), QStringLiteral("Testdruck gesendet."));
+    EXPECT_GT(CupsQueues::settledJob(a4()), before);
+}
+
+TEST_F(PrinterPaneTest, ACancelledPrintDialogReportsNothing) {
+    PrinterPane& p = openPrinters();
+    QSignalSpy ended(&p, &PrinterPane::packTestEnded);
+    answerNextDialog(false);
+    QTest::mouseClick(p.packTestButton(), Qt::LeftButton);
+    ASSERT_TRUE(ended.wait(60000));
+    EXPECT_EQ(p.packTestResult()->text(), QString());
+    EXPECT_FALSE(p.packTestResult()->isVisible());
+    EXPECT_TRUE(p.packTestButton()->isEnabled());
+}
+
+// The page's print and the test print share one turn at the printer: both end.
+TEST_F(PrinterPaneTest, PagePrintAndTestPrintAtOnceBothFinish) {
+    QStandardPaths::setTestModeEnabled(true);
+    Settings::shared().setText(SettingsKeys::packPrinter, a4());
+    settings->setText(SettingsKeys::packPrinter, a4());
+    PrinterPane& p = openPrinters();
+    QSignalSpy ended(&p, &PrinterPane::packTestEnded);
+    bool pageDone = false;
+    std::optional<QString> pageFailure;
+    auto page = [](bool* done, std::optional<QString>* failure) -> QCoro::Task<void> {
+        *failure = (co_await Printing::printPackListAsync({}, QString())).failure;
+        *done = true;
+    };
+    auto pagePrint = page(&pageDone, &pageFailure);
+    QTest::mouseClick(p.packTestButton(), Qt::LeftButton);
+    ASSERT_TRUE(ended.wait(60000));
+    ASSERT_TRUE(wf::spinUntil([&] { return pageDone; }, 60000));
+    EXPECT_EQ(pageFailure, std::nullopt);
+    EXPECT_EQ(p.packTestResult()->text(), QStringLiteral("Testdruck gesendet."));
+    Settings::shared().remove(SettingsKeys::packPrinter);
+}
+
+TEST_F(PrinterPaneTest, ALeftPaneLetsItsTestPrintFinish) {
+    settings->setText(SettingsKeys::packPrinter, a4());
+    PrinterPane& p = openPrinters();
+    const int before = CupsQueues::settledJob(a4());
+    QTest::mouseClick(p.packTestButton(), Qt::LeftButton);
+    view->choose(SettingsPane::flow);
+    settle();
+    ASSERT_TRUE(wf::spinUntil([&] { return CupsQueues::settledJob(a4()) > before; }, 60000));
+}

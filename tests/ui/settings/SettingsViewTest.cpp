@@ -1,0 +1,165 @@
+#include "SettingsTesting.h"
+#include "store/SettingsKeys.h"
+#include "ui/settings/ConnectionPane.h"
+#include "ui/settings/SettingsBlocks.h"
+#include "ui/settings/WatchedSettings.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+using settings_test::settle;
+using settings_test::shoot;
+
+namespace {
+
+// A new value of the key's kind that differs from what the store holds now.
+QVariant otherValue(const Settings& settings, const WatchedSettings::Key& key) {
+    switch (key.kind) {
+    case WatchedSettings::Kind::flag:
+        return !settings.flag(key.name);
+    case WatchedSettings::Kind::data:
+        return QByteArray("[]") == settings.data(key.name).value_or(QByteArray())
+                   ? QByteArray(R"([{"id":"X","name":"Karton","grams":80}])")
+                   : QByteArray("[]");
+    case WatchedSettings::Kind::text:
+        break;
+    }
+    return settings.text(key.name) + QStringLiteral("1");
+}
+
+void write(Settings& settings, const WatchedSettings::Key& key, const QVariant& value) {
+    switch (key.kind) {
+    case WatchedSettings::Kind::flag:
+        settings.setFlag(key.name, value.toBool());
+        return;
+    case WatchedSettings::Kind::data:
+        settings.setData(key.name, value.toByteArray());
+        return;
+    case WatchedSettings::Kind::text:
+        settings.setText(key.name, value.toString());
+        return;
+    }
+}
+
+} // namespace
+
+TEST_F(SettingsWindowTest, FrameShowsSixPanesAndStartsAtTheConnection) {
+    make();
+    SettingsView& v = open();
+    EXPECT_EQ(v.size(), QSize(840, 700));
+    QStringList titles;
+    for (PaneButton* button : v.paneButtons())
+        titles << button->text();
+    EXPECT_EQ(titles, (QStringList{"Billbee", "Drucker", "Ablauf", "Verpackungen", "Artikeldaten",
+                                   "Gelerntes"}));
+    EXPECT_EQ(v.pane(), SettingsPane::billbee);
+    EXPECT_TRUE(v.paneButtons().first()->active());
+    EXPECT_NE(qobject_cast<ConnectionPane*>(v.paneView()), nullptr);
+    EXPECT_FALSE(v.saved());
+    EXPECT_FALSE(v.savedBadge()->isVisible());
+    shoot(&v, QStringLiteral("settings-billbee"));
+}
+
+// Each watched key: a real change shows "Gespeichert", writing the value it already has does
+// not. A fresh window for each key, since opening never shows the indicator.
+TEST_F(SettingsWindowTest, EveryWatchedKeyShowsTheIndicatorOnARealChangeOnly) {
+    make();
+    for (const WatchedSettings::Key& key : WatchedSettings::keys()) {
+        SCOPED_TRACE(key.name.toStdString());
+        open();
+        Settings& settings = *this->settings;
+        if (settings.value(key.name).isValid()) {
+            write(settings, key, WatchedSettings::stored(settings).value(key.name));
+            settle();
+            EXPECT_FALSE(view->saved());
+        }
+        write(settings, key, otherValue(settings, key));
+        settle();
+        EXPECT_TRUE(view->saved());
+        EXPECT_TRUE(view->savedBadge()->isVisible());
+    }
+}
+
+TEST_F(SettingsWindowTest, ChangesThatAreNoWatchedSettingShowNothing) {
+    // A flag read back from the file is the text "true"; writing it as a flag is no change.
+    QFile file(dir.filePath(QStringLiteral("Stapelmaus.conf")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[General]\nmarkShipped=true\npackDuplex=false\n");
+    file.close();
+    make();
+    open();
+    settings->setFlag(SettingsKeys::markShipped, true);
+    settings->setFlag(SettingsKeys::packDuplex, false);
+    // Keys outside the list, and data kept outside the settings.
+    settings->setText(QStringLiteral("crashReportsSentUntil"), QStringLiteral("2026-01-01"));
+    settings->setText(Store::deferredKey(), QStringLiteral("1,2"));
+    // A key with a registered default keeps its value when removed.
+    settings->remove(SettingsKeys::fitToPage);
+    store->setItemData(QStringLiteral("SKU-1"), [](ItemData& d) { d.grams = 12; });
+    settle();
+    EXPECT_FALSE(view->saved());
+
+    // Removing a stored key without a default is a change.
+    settings->setText(SettingsKeys::lpExtra, QStringLiteral("-o landscape"));
+    open();
+    settings->remove(SettingsKeys::lpExtra);
+    settle();
+    EXPECT_TRUE(view->saved());
+}
+
+TEST_F(SettingsWindowTest, IndicatorStaysTwoSecondsAfterTheLastChangeThenFades) {
+    make();
+    SettingsView& v = open();
+    settings->setText(SettingsKeys::pageSize, QStringLiteral("w288h144"));
+    settle();
+    ASSERT_TRUE(v.saved());
+    shoot(&v, QStringLiteral("settings-saved"));
+    QTest::qWait(1500);
+    settings->setText(SettingsKeys::pageSize, QStringLiteral("w288h432"));
+    QTest::qWait(1000);
+    // 2.5 s after the first change, 1 s after the second: still there.
+    EXPECT_TRUE(v.saved());
+    EXPECT_TRUE(v.savedBadge()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!v.savedBadge()->isVisible(), 3000);
+    EXPECT_FALSE(v.saved());
+}
+
+TEST_F(SettingsWindowTest, ChoosingAPaneRebuildsItAtTheTop) {
+    make();
+    SettingsView& v = open();
+    pane<ConnectionPane>().apiKeyField()->setText(QStringLiteral("getippt"));
+    v.choose(SettingsPane::printer);
+    settle();
+    EXPECT_TRUE(v.paneButtons()[1]->active());
+    EXPECT_FALSE(v.paneButtons()[0]->active());
+    QScrollBar* bar = v.scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+
+    // Back to the connection: a new pane, at the top, with the typed text gone.
+    QTest::mouseClick(v.paneButtons()[0], Qt::LeftButton);
+    settle();
+    EXPECT_EQ(v.pane(), SettingsPane::billbee);
+    EXPECT_EQ(v.scrollArea()->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(pane<ConnectionPane>().apiKeyField()->text(), QString());
+
+    // Choosing the pane shown keeps it as it is.
+    QWidget* shown = v.paneView();
+    pane<ConnectionPane>().apiKeyField()->setText(QStringLiteral("bleibt"));
+    QTest::mouseClick(v.paneButtons()[0], Qt::LeftButton);
+    EXPECT_EQ(v.paneView(), shown);
+    EXPECT_EQ(pane<ConnectionPane>().apiKeyField()->text(), QStringLiteral("bleibt"));
+}
+
+TEST_F(SettingsWindowTest, CardsAndRowsShowFootersAndHintsOnlyWhenGiven) {
+    SettingsCard bare(QStringLiteral("Karte"), QString());
+    EXPECT_EQ(bare.footer(), nullptr);
+    SettingsCard withFooter(QStringLiteral("Karte"), QStringLiteral("Fußzeile"));
+    ASSERT_NE(withFooter.footer(), nullptr);
+    SettingRow row(QStringLiteral("Titel"), QString(), new QLabel(QStringLiteral("x")));
+    EXPECT_EQ(row.hintLabel(), nullptr);
+    EXPECT_EQ(row.control()->accessibleName(), QStringLiteral("Titel"));
+}
