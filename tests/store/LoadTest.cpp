@@ -179,9 +179,13 @@ TEST_F(WorkflowTest, AReloadDuringThePauseEndsTheFailedLoadQuietly) {
 TEST_F(WorkflowTest, ThePollReloadsOnlyWhileTheTableIsIdle) {
     serve({wireOrder(1)});
     Store& s = makeSignedIn();
-    const auto loadsAfterTick = [&] {
+    // A load the tick starts ends within the fake's answer time; on a busy machine that can
+    // take longer than a fixed pause, so wait for it when one is expected.
+    const auto loadsAfterTick = [&](int expected = 0) {
         const int before = WorkflowTestAccess::loadsEnded(s);
         WorkflowTestAccess::pollTick(s);
+        if (expected > 0)
+            spinUntil([&] { return WorkflowTestAccess::loadsEnded(s) - before >= expected; });
         spinFor(100);
         return WorkflowTestAccess::loadsEnded(s) - before;
     };
@@ -195,7 +199,7 @@ TEST_F(WorkflowTest, ThePollReloadsOnlyWhileTheTableIsIdle) {
     WorkflowTestAccess::isPrinting(s) = true;
     EXPECT_EQ(loadsAfterTick(), 0);
     WorkflowTestAccess::isPrinting(s) = false;
-    EXPECT_EQ(loadsAfterTick(), 1);
+    EXPECT_EQ(loadsAfterTick(1), 1);
 
     // While a load is under way the tick does nothing either.
     fake.reset();
