@@ -21,6 +21,7 @@
 #include "ui/main/ContentView.h"
 #endif
 #ifdef STAPELMAUS_WITH_UI_PAGES
+#include "ui/pages/HistoryView.h"
 #include "ui/pages/PackListView.h"
 #endif
 #ifdef STAPELMAUS_WITH_UI_SETTINGS
@@ -73,6 +74,7 @@ StapelmausApp::Parts builtSceneParts() {
         ContentViewParts pages;
 #ifdef STAPELMAUS_WITH_UI_PAGES
         pages.packList = [](Store& s) -> QWidget* { return new PackListView(s); };
+        pages.history = [](Store& s) -> QWidget* { return new HistoryView(s); };
 #endif
         return new ContentView(**store, std::move(pages));
     };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDesktopServices>
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
@@ -34,14 +35,25 @@ private:
     QDBusConnection m_bus;
 };
 
-// Takes the desktop's "open this file URL" requests for as long as it lives.
+// Takes the desktop's requests to open URLs of these schemes (files, by default) for as long
+// as it lives, instead of the file manager or the browser.
 class OpenedUrls : public QObject {
     Q_OBJECT
 public:
-    OpenedUrls();
-    ~OpenedUrls() override;
+    explicit OpenedUrls(QStringList schemes = {QStringLiteral("file")})
+        : m_schemes(std::move(schemes)) {
+        for (const QString& scheme : std::as_const(m_schemes))
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~OpenedUrls() override {
+        for (const QString& scheme : std::as_const(m_schemes))
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
     QList<QUrl> urls;
 
 public slots:
     void open(const QUrl& url) { urls.append(url); }
+
+private:
+    QStringList m_schemes;
 };

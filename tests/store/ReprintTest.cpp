@@ -6,14 +6,6 @@
 using namespace wf;
 using Access = LabelRoadTestAccess;
 
-OpenedUrls::OpenedUrls() {
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open");
-}
-
-OpenedUrls::~OpenedUrls() {
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-}
-
 namespace {
 
 const QString fromBillbee =

@@ -15,6 +15,7 @@ struct StoreTestAccess {
     static QHash<qint64, QString>& chosen(Store& s) { return s.m_chosen; }
     static QString& lastCode(Store& s) { return s.m_lastCode; }
     static QList<Order>& orders(Store& s) { return s.m_orders; }
+    static QList<ShippingProduct>& products(Store& s) { return s.m_products; }
 };
 
 // A store on a temporary data folder with a temporary settings file; the predecessor's

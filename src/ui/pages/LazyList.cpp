@@ -3,6 +3,7 @@
 #include "app/theme/Brand.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
@@ -101,8 +102,10 @@ void LazyList::layoutRows() {
             QWidget* row = pool_[slot];
             source_.bind(row, i);
             shown_[slot] = i;
-            // Shown before measuring: a layout leaves out children that are not shown.
+            // Shown before measuring: a layout leaves out children that are not shown. Sizes
+            // that changed while the row was not shown reached no layout: it starts anew.
             row->show();
+            if (row->layout()) row->layout()->invalidate();
             int height = uniform_;
             if (uniform_ <= 0) {
                 height = row->hasHeightForWidth() ? row->heightForWidth(width)

@@ -13,6 +13,7 @@
 #include "ui/main/PlainText.h"
 #include "ui/pages/LazyList.h"
 #include "ui/pages/PackRow.h"
+#include "ui/pages/PageFrame.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -46,18 +47,9 @@ int estimatedHeight(const JournalEntry& entry) {
 } // namespace
 
 PackListView::PackListView(Store& store, QWidget* parent) : QWidget(parent), store_(store) {
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Brand::page);
-    setPalette(palette);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(20, 11, 20, 11);
-    bar->setSpacing(12);
+    const PageFrame frame = PageFrame::on(this);
+    QVBoxLayout* column = frame.column;
+    QHBoxLayout* bar = frame.toolbar;
     pills_ = new SegmentPills<Filter>(
         {[this] { return choice_.filter; }, [this](const Filter& chosen) { setFilter(chosen); }},
         {{Filter::open, QStringLiteral("Nur offene")},
@@ -84,8 +76,6 @@ PackListView::PackListView(Store& store, QWidget* parent) : QWidget(parent), sto
     printButton_->setSymbol(QStringLiteral("printer"));
     connect(printButton_, &QAbstractButton::clicked, this, &PackListView::print);
     bar->addWidget(printButton_);
-    column->addLayout(bar);
-    column->addWidget(new HLine(this));
 
     body_ = new QStackedWidget(this);
     auto* orders = new BrandButton(QStringLiteral("Zu den Bestellungen"), InkButtonStyle(15));

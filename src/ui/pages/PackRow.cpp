@@ -64,12 +64,19 @@ PackHeader::PackHeader(QWidget* parent) : QWidget(parent) {
         if (width > 0) label->setFixedWidth(width);
         return label;
     };
-    row->addSpacing(check);
+    // Widgets, not spacings: a layout puts no gap beside a spacing, and the columns would slip
+    // by one gap against the rows.
+    const auto blank = [this](int width) {
+        auto* gap = new QWidget(this);
+        gap->setFixedSize(width, 1);
+        return gap;
+    };
+    row->addWidget(blank(check));
     row->addWidget(title(QStringLiteral("CODE"), code));
     auto* articles = new QHBoxLayout;
     articles->setSpacing(articleSpacing);
     articles->addWidget(title(QStringLiteral("ANZAHL"), qty));
-    articles->addSpacing(thumb);
+    articles->addWidget(blank(thumb));
     articles->addWidget(title(QStringLiteral("SKU · ARTIKEL"), 0), 1);
     row->addLayout(articles, 1);
     row->addWidget(title(QStringLiteral("VERSAND"), shipping));
@@ -136,6 +143,7 @@ PackArticle::PackArticle(QWidget* parent) : QWidget(parent) {
     texts->addWidget(title_);
     pills_ = new PackPills({}, 13, this);
     texts->addWidget(pills_);
+    texts->addStretch(1);
     row->addLayout(texts, 1);
 }
 
@@ -157,7 +165,7 @@ void PackArticle::setItem(const JournalItem& item) {
     pills_->setVisible(!pills.isEmpty());
 }
 
-PackRow::PackRow(QWidget* parent) : QWidget(parent) {
+PackRow::PackRow(QWidget* parent) : ListRow(parent) {
     using namespace PackColumns;
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(paddingX, 14, paddingX, 14);
@@ -237,9 +245,8 @@ void PackRow::setEntry(const JournalEntry& entry) {
     envelope_->setVisible(entry.envelope.has_value());
 
     fade_->setEnabled(packed_);
-    // A row reused under a resting pointer takes the hover state it really has.
-    hovering_ = underMouse();
-    check_->setState(packed_, hovering_);
+    followPointer();
+    check_->setState(packed_, hovering());
     update();
 }
 
@@ -258,23 +265,12 @@ qreal PackRow::opacity() const {
     return fade_->isEnabled() ? fade_->opacity() : 1.0;
 }
 
-void PackRow::setHovering(bool hovering) {
-    if (hovering == hovering_) return;
-    hovering_ = hovering;
-    check_->setState(packed_, hovering_);
-    update();
-}
-
-void PackRow::enterEvent(QEnterEvent*) {
-    setHovering(true);
-}
-
-void PackRow::leaveEvent(QEvent*) {
-    setHovering(false);
+void PackRow::hoverChanged() {
+    check_->setState(packed_, hovering());
 }
 
 void PackRow::paintEvent(QPaintEvent*) {
-    if (hovering_ && !packed_) {
+    if (hovering() && !packed_) {
         QPainter painter(this);
         painter.fillRect(rect(), Brand::surface);
     }

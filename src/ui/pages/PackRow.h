@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Journal.h"
+#include "ui/pages/ListRow.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -85,7 +86,7 @@ private:
 // One printed parcel of the pack list: checkbox, pack code, article lines and notes, and the
 // shipping lines. Texts are selectable. A row is reused for other entries as the list
 // scrolls; setEntry() updates it in place.
-class PackRow : public QWidget {
+class PackRow : public ListRow {
     Q_OBJECT
 
 public:
@@ -94,7 +95,6 @@ public:
     void setEntry(const JournalEntry& entry);
     qint64 entryId() const { return id_; }
     bool packed() const { return packed_; }
-    bool hovering() const { return hovering_; }
 
     PackCheck* check() const { return check_; }
     QLabel* code() const { return code_; }
@@ -114,15 +114,11 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
+    void hoverChanged() override;
 
 private:
-    void setHovering(bool hovering);
-
     qint64 id_ = 0;
     bool packed_ = false;
-    bool hovering_ = false;
     PackCheck* check_;
     QLabel* code_;
     QVBoxLayout* articlesColumn_;

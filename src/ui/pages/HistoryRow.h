@@ -1,0 +1,80 @@
+#pragma once
+
+#include "model/Shipment.h"
+#include "ui/pages/ListRow.h"
+
+#include <QWidget>
+
+class BrandButton;
+class CellLabel;
+class LinkButton;
+class QLabel;
+class Store;
+
+// The column widths the header and the rows of the history share.
+namespace HistoryColumns {
+inline constexpr int paddingX = 20;
+inline constexpr int spacing = 12;
+inline constexpr int date = 78;
+inline constexpr int customer = 158;
+inline constexpr int order = 124;
+inline constexpr int shop = 104;
+inline constexpr int tracking = 186;
+inline constexpr int carrier = 146;
+inline constexpr int actions = 74;
+} // namespace HistoryColumns
+
+// The column titles above the history list.
+class HistoryHeader : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit HistoryHeader(QWidget* parent = nullptr);
+};
+
+// One shipment of the history in eight cells: date, customer, order (a link into Billbee),
+// shop, articles, tracking number (a link to the carrier's page), carrier and product, and
+// the buttons that print the stored label again or show it in the file manager. Texts are
+// selectable. Rows are reused for other entries as the list scrolls; setShipment() updates
+// one in place.
+class HistoryRow : public ListRow {
+    Q_OBJECT
+
+public:
+    explicit HistoryRow(Store& store, QWidget* parent = nullptr);
+
+    void setShipment(const Shipment& shipment);
+    const Shipment& shipment() const { return shipment_; }
+
+    CellLabel* date() const { return date_; }
+    CellLabel* customer() const { return customer_; }
+    // Exactly one of each pair shows.
+    LinkButton* orderLink() const { return orderLink_; }
+    CellLabel* orderText() const { return orderText_; }
+    CellLabel* shop() const { return shop_; }
+    CellLabel* items() const { return items_; }
+    LinkButton* trackingLink() const { return trackingLink_; }
+    CellLabel* trackingText() const { return trackingText_; }
+    CellLabel* carrier() const { return carrier_; }
+    BrandButton* reprintButton() const { return reprint_; }
+    BrandButton* revealButton() const { return reveal_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Store& store_;
+    Shipment shipment_;
+    CellLabel* date_;
+    CellLabel* customer_;
+    LinkButton* orderLink_;
+    CellLabel* orderText_;
+    CellLabel* shop_;
+    CellLabel* items_;
+    LinkButton* trackingLink_;
+    CellLabel* trackingText_;
+    CellLabel* carrier_;
+    QWidget* actions_;
+    BrandButton* reprint_;
+    BrandButton* reveal_;
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "model/Shipment.h"
+
+#include <QList>
+#include <QWidget>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class BrandButton;
+class CellLabel;
+class LazyList;
+class Placeholder;
+class QLabel;
+class QStackedWidget;
+class SearchField;
+class SegmentPillsBase;
+class Spinner;
+class Store;
+
+// The history page: every bought label, searchable by text and time window, with links to
+// the order and the tracking page, reprint and reveal of stored labels, and the import of
+// older shipments from Billbee. Made afresh each time the window enters the page, so search
+// and window start anew. The filtering is the store's; the page keeps only query and window.
+class HistoryView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit HistoryView(Store& store, QWidget* parent = nullptr);
+
+    // Searches the history again and updates the page in place.
+    void sync();
+
+    QString query() const { return query_; }
+    void setQuery(const QString& query);
+    std::optional<int> days() const { return days_; }
+    void setDays(std::optional<int> days);
+    // "Filter zurücksetzen": no query, all entries.
+    void resetFilters();
+
+    const QList<Shipment>& results() const { return results_; }
+
+    SearchField* searchField() const { return search_; }
+    SegmentPillsBase* windowPills() const { return pills_; }
+    Spinner* progress() const { return progress_; }
+    CellLabel* status() const { return status_; }
+    BrandButton* importButton() const { return import_; }
+    QLabel* count() const { return count_; }
+    LazyList* list() const { return list_; }
+    // The two empty states: nothing matches, and no history at all.
+    Placeholder* nothingFound() const { return nothingFound_; }
+    Placeholder* noHistory() const { return noHistory_; }
+    BrandButton* emptyImportButton() const { return emptyImport_; }
+
+private:
+    BrandButton* makeImportButton();
+    static QCoro::Task<void> runImport(Store* store);
+
+    Store& store_;
+    QString query_;
+    std::optional<int> days_;
+    QList<Shipment> results_;
+
+    SearchField* search_;
+    SegmentPillsBase* pills_;
+    Spinner* progress_;
+    CellLabel* status_;
+    BrandButton* import_;
+    QLabel* count_;
+    QStackedWidget* body_;
+    QWidget* content_;
+    LazyList* list_;
+    Placeholder* nothingFound_;
+    Placeholder* noHistory_;
+    BrandButton* emptyImport_;
+};

@@ -1,0 +1,63 @@
+#include "ui/pages/LinkButton.h"
+
+#include "app/theme/Brand.h"
+#include "app/theme/BrandIcon.h"
+#include "app/theme/Hover.h"
+
+#include <QDesktopServices>
+#include <QPainter>
+#include <cmath>
+
+LinkButton::LinkButton(const QFont& font, int arrowSpacing, QWidget* parent)
+    : QAbstractButton(parent)
+    , hover_(Hover::attach(this))
+    , arrowSpacing_(arrowSpacing) {
+    setFont(font);
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    connect(hover_, &Hover::hotChanged, this, qOverload<>(&QWidget::update));
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (url_.isValid()) QDesktopServices::openUrl(url_);
+    });
+}
+
+void LinkButton::setLink(const QString& text, const QUrl& url) {
+    if (text == this->text() && url == url_) return;
+    url_ = url;
+    setText(text);
+    updateGeometry();
+    update();
+}
+
+bool LinkButton::underlined() const {
+    return hover_->hot();
+}
+
+QSize LinkButton::sizeHint() const {
+    // Rounded up: a text given exactly its rounded width may come out shortened.
+    const QFontMetricsF metrics(font());
+    return {int(std::ceil(metrics.horizontalAdvance(text()))) + 1 + arrowSpacing_ + arrowSize,
+            int(std::ceil(metrics.height()))};
+}
+
+QSize LinkButton::minimumSizeHint() const {
+    return {arrowSpacing_ + arrowSize, QFontMetrics(font()).height()};
+}
+
+void LinkButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QFont shownFont = font();
+    shownFont.setUnderline(underlined());
+    painter.setFont(shownFont);
+    painter.setPen(Brand::honeyInk);
+    const QFontMetrics metrics(shownFont);
+    const int room = std::max(0, width() - arrowSpacing_ - arrowSize);
+    const QString shown = metrics.elidedText(text(), Qt::ElideMiddle, room);
+    const int textWidth = metrics.horizontalAdvance(shown);
+    painter.drawText(QRect(0, 0, textWidth, height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    const QPixmap arrow = BrandIcon::pixmap(QStringLiteral("arrow.up.right"), Brand::honeyInk,
+                                            arrowSize, devicePixelRatioF());
+    painter.drawPixmap(
+        QRectF(textWidth + arrowSpacing_, (height() - arrowSize) / 2.0, arrowSize, arrowSize),
+        arrow, QRectF(arrow.rect()));
+}

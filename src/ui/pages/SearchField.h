@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+class QAbstractButton;
+class QLineEdit;
+
+// The search box of the history: a magnifying glass, the field and, while there is text, a
+// button that empties it; on a rounded Brand::surface box with a Brand::line edge.
+class SearchField : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SearchField(QWidget* parent = nullptr);
+
+    QString text() const;
+    // Sets the text without moving the cursor when it is the same.
+    void setText(const QString& text);
+    QLineEdit* field() const { return field_; }
+    QAbstractButton* clearButton() const { return clear_; }
+
+signals:
+    void textChanged(const QString& text);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLineEdit* field_;
+    QAbstractButton* clear_;
+};

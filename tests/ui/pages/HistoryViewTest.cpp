@@ -1,0 +1,370 @@
+// The history page on a real store: search and time windows, the empty states, the import
+// against the fake service, rows with their links and fill-ins, reprint and reveal through a
+// row, and pictures of it.
+#include "ui/pages/HistoryView.h"
+
+#include "PagesTesting.h"
+#include "app/theme/Brand.h"
+#include "app/theme/BrandButton.h"
+#include "app/theme/SegmentPills.h"
+#include "model/TimeZoneGuard.h"
+#include "store/FakeFileManager.h"
+#include "store/WorkflowFixture.h"
+#include "ui/main/ContentView.h"
+#include "ui/main/Placeholder.h"
+#include "ui/main/PlainText.h"
+#include "ui/main/Spinner.h"
+#include "ui/pages/CellLabel.h"
+#include "ui/pages/HistoryRow.h"
+#include "ui/pages/LazyList.h"
+#include "ui/pages/LinkButton.h"
+#include "ui/pages/SearchField.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+Shipment shipment(qint64 orderId, const QString& number, const QString& recipient,
+                  const QDateTime& boughtAt) {
+    Shipment s;
+    s.orderId = orderId;
+    s.number = number;
+    s.recipient = recipient;
+    s.boughtAt = boughtAt;
+    s.productId = QStringLiteral("1:11");
+    s.shippingId = QStringLiteral("SID%1").arg(orderId);
+    s.labelFile = QStringLiteral("%1-label.pdf").arg(orderId);
+    return s;
+}
+
+QList<HistoryRow*> rows(const HistoryView& view) {
+    QList<HistoryRow*> result;
+    for (QWidget* row : view.list()->visibleRows())
+        result.append(static_cast<HistoryRow*>(row));
+    return result;
+}
+
+QStringList numbers(const HistoryView& view) {
+    QStringList result;
+    for (const Shipment& s : view.results())
+        result.append(s.number);
+    return result;
+}
+
+struct Page {
+    mw::DemoStore files;
+    Store* store = nullptr;
+    std::unique_ptr<HistoryView> view;
+
+    explicit Page(QList<Shipment> history) {
+        store = &files.make();
+        store->setHistory(std::move(history));
+        view = std::make_unique<HistoryView>(*store);
+        mw::showAt(view.get(), QSize(1240, 700));
+    }
+};
+
+QString busName(const char* what) {
+    return QStringLiteral("org.stapelmaus.pagestest.%1.p%2")
+        .arg(QString::fromUtf8(what))
+        .arg(QCoreApplication::applicationPid());
+}
+
+} // namespace
+
+TEST(HistoryView, SearchTrimsIgnoresCaseAndComposesUmlauts) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    Page page(
+        {shipment(1, QStringLiteral("#100"), QStringLiteral("Jürgen Öztürk"), now.addDays(-2)),
+         shipment(2, QStringLiteral("#200"), QStringLiteral("Anna Berger"), now.addDays(-1))});
+    HistoryView& view = *page.view;
+    // Newest first, with the count.
+    EXPECT_EQ(numbers(view), (QStringList{"#200", "#100"}));
+    EXPECT_EQ(view.count()->text(), QStringLiteral("2 Sendungen"));
+    EXPECT_FALSE(view.searchField()->clearButton()->isVisible());
+
+    struct Case {
+        QString typed;
+        QStringList found;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("   "), {"#200", "#100"}},  {QStringLiteral("  BERGER "), {"#200"}},
+        {QStringLiteral("ju\u0308rgen"), {"#100"}}, // typed with a combining diaeresis
+        {QStringLiteral("sid1"), {"#100"}},         {QStringLiteral("niemand"), {}},
+    };
+    for (const Case& c : cases) {
+        view.searchField()->field()->clear();
+        // Typed as an input method hands it over (key clicks know no combining marks).
+        view.searchField()->field()->insert(c.typed);
+        EXPECT_EQ(view.query(), c.typed);
+        EXPECT_EQ(numbers(view), c.found) << qPrintable(c.typed);
+        EXPECT_EQ(view.count()->text(), QString::number(c.found.size()) + " Sendungen");
+        EXPECT_TRUE(view.searchField()->clearButton()->isVisible());
+    }
+
+    // Nothing matches: "Nichts gefunden"; resetting brings back everything and "Alle".
+    view.setDays(7);
+    EXPECT_TRUE(view.nothingFound()->isVisibleTo(&view));
+    QTest::mouseClick(view.nothingFound()->findChild<BrandButton*>(), Qt::LeftButton);
+    EXPECT_EQ(numbers(view), (QStringList{"#200", "#100"}));
+    EXPECT_EQ(view.days(), std::nullopt);
+    EXPECT_TRUE(view.windowPills()->segments()[0]->selected());
+    EXPECT_EQ(view.searchField()->text(), QString());
+    EXPECT_FALSE(view.searchField()->clearButton()->isVisible());
+
+    // The clear button empties the field.
+    QTest::keyClicks(view.searchField()->field(), QStringLiteral("anna"));
+    QTest::mouseClick(view.searchField()->clearButton(), Qt::LeftButton);
+    EXPECT_EQ(view.query(), QString());
+    EXPECT_EQ(view.results().size(), 2);
+}
+
+TEST(HistoryView, SevenDaysCountCalendarDaysAcrossAClockChange) {
+    // A zone whose summer time began three days ago at 2:00: seven calendar days back are
+    // 167 hours, not 168.
+    const QDate start = QDate::currentDate().addDays(-3);
+    const std::string zone =
+        QStringLiteral("AAA-1BBB,J%1/2,J%2/3")
+            .arg(start.dayOfYear() - (QDate::isLeapYear(start.year()) && start.month() > 2))
+            .arg(330)
+            .toStdString();
+    LocalZoneGuard guard(zone.c_str());
+    const QDateTime now = QDateTime::currentDateTime();
+    ASSERT_EQ(now.addDays(-7).secsTo(now), 167 * 3600) << zone;
+    const QDateTime boundary = now.addDays(-7);
+    Page page({shipment(1, QStringLiteral("#vorher"), QStringLiteral("A"), boundary.addSecs(-1800)),
+               shipment(2, QStringLiteral("#danach"), QStringLiteral("B"), boundary.addSecs(1800)),
+               shipment(3, QStringLiteral("#heute"), QStringLiteral("C"), now)});
+    QTest::mouseClick(page.view->windowPills()->segments()[1], Qt::LeftButton);
+    EXPECT_EQ(page.view->days(), 7);
+    EXPECT_EQ(numbers(*page.view), (QStringList{"#heute", "#danach"}));
+}
+
+TEST(HistoryView, WithoutHistoryBothWaysOutAreOffered) {
+    Page page({});
+    HistoryView& view = *page.view;
+    EXPECT_TRUE(view.noHistory()->isVisibleTo(&view));
+    EXPECT_EQ(view.count()->text(), QStringLiteral("0 Sendungen"));
+    page.store->setPage(Store::Page::history);
+    const auto buttons = view.noHistory()->findChildren<BrandButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_EQ(buttons[1], view.emptyImportButton());
+    QTest::mouseClick(buttons[0], Qt::LeftButton);
+    EXPECT_EQ(page.store->page(), Store::Page::orders);
+}
+
+class HistoryImport : public WorkflowTest {};
+
+TEST_F(HistoryImport, TheButtonRestsWhileAnImportRunsAndTheStatusTellsTheEnd) {
+    Store& s = makeSignedIn();
+    fake.answer("GET", "/shipment/shipments",
+                fake::Reply::json(
+                    R"({"Paging":{"Page":1,"TotalPages":1},"Data":[)"
+                    R"({"ShippingId":"N1","Shipper":"DHL","Created":"2026-02-01T10:00:00"}]})")
+                    .delayed(300));
+    HistoryView view(s);
+    mw::showAt(&view, QSize(1240, 700));
+    QTest::mouseClick(view.emptyImportButton(), Qt::LeftButton);
+    mw::settle();
+    EXPECT_TRUE(s.importing());
+    EXPECT_FALSE(view.importButton()->isEnabled());
+    EXPECT_FALSE(view.emptyImportButton()->isEnabled());
+    EXPECT_TRUE(view.progress()->isVisibleTo(&view));
+    EXPECT_EQ(view.status()->fullText(), QStringLiteral("Lade Sendungen aus Billbee … (Seite 1)"));
+    QTest::mouseClick(view.importButton(), Qt::LeftButton); // disabled: nothing
+    ASSERT_TRUE(pages::waitUntil([&] { return !s.importing(); }));
+    mw::settle();
+    EXPECT_EQ(fake.requests().size(), 1);
+    EXPECT_TRUE(view.importButton()->isEnabled());
+    EXPECT_FALSE(view.progress()->isVisibleTo(&view));
+    EXPECT_EQ(view.results().size(), 1);
+    EXPECT_EQ(
+        view.status()->fullText(),
+        QStringLiteral("1 Sendungen aus Billbee übernommen – ohne Label, mit Tracking-Link."));
+    EXPECT_EQ(PlainText::color(view.status()), Brand::inkSoft);
+}
+
+TEST(HistoryView, RowsLinkFillInAndFallBack) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    Shipment full = shipment(7, QStringLiteral("#7"), QStringLiteral("<b>Ida</b>"), now);
+    full.carrier = QStringLiteral("DHL");
+    full.productName = QStringLiteral("Paket");
+    full.shop = QStringLiteral("<i>Laden</i>");
+    full.items = QStringList{QStringLiteral("1× Wachstuch"), QStringLiteral("2× Kerze")};
+    // Imported: no order link, no carrier stored; the known product fills it in, and with
+    // it the tracking link. Its stored link is no web link and is never taken.
+    Shipment imported = shipment(0, QString(), QString(), now.addSecs(-60));
+    imported.labelFile.clear();
+    imported.productId = QStringLiteral("1:11");
+    imported.trackingUrl = QStringLiteral("javascript:alert(1)");
+    // A stored link without a shipping id: plain text.
+    Shipment noNumber = shipment(9, QStringLiteral("#9"), QStringLiteral("Bo"), now.addSecs(-120));
+    noNumber.shippingId.reset();
+    noNumber.trackingUrl = QStringLiteral("https://track.example/9");
+    // Nothing to name the carrier by: an empty cell and "Versandanbieter" in the tooltip.
+    Shipment unknown =
+        shipment(10, QStringLiteral("#10"), QStringLiteral("Cem"), now.addSecs(-180));
+    unknown.productId = QStringLiteral("9:99");
+    unknown.trackingUrl = QStringLiteral("https://track.example/10");
+
+    Page page({unknown, noNumber, imported, full});
+    ShippingProduct letter;
+    letter.id = QStringLiteral("1:11");
+    letter.providerId = 1;
+    letter.productId = 11;
+    letter.name = QStringLiteral("Warenpost - bis 1 kg");
+    letter.provider = QStringLiteral("Deutsche Post");
+    StoreTestAccess::products(*page.store) = {letter};
+    page.view->sync();
+    const QList<HistoryRow*> shown = rows(*page.view);
+    ASSERT_EQ(shown.size(), 4);
+
+    HistoryRow* r = shown[0];
+    EXPECT_TRUE(r->orderLink()->isVisible());
+    EXPECT_EQ(r->orderLink()->url(), *full.billbeeURL());
+    EXPECT_EQ(r->orderLink()->toolTip(), QStringLiteral("Bestellung #7 in Billbee öffnen"));
+    EXPECT_EQ(r->customer()->fullText(), QStringLiteral("<b>Ida</b>"));
+    EXPECT_EQ(r->customer()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(PlainText::color(r->customer()), Brand::ink);
+    EXPECT_TRUE(r->customer()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_EQ(r->shop()->toolTip(), PlainText::toolTip(QStringLiteral("<i>Laden</i>")));
+    EXPECT_NE(r->shop()->toolTip(), QStringLiteral("<i>Laden</i>"));
+    EXPECT_EQ(r->items()->toolTip(), QStringLiteral("1× Wachstuch · 2× Kerze"));
+    EXPECT_EQ(r->carrier()->fullText(), QStringLiteral("DHL · Paket"));
+    EXPECT_TRUE(r->reprintButton()->isVisibleTo(r));
+
+    r = shown[1];
+    EXPECT_FALSE(r->orderLink()->isVisible());
+    EXPECT_EQ(r->orderText()->fullText(), QStringLiteral("–"));
+    EXPECT_EQ(r->customer()->fullText(), QStringLiteral("–"));
+    EXPECT_EQ(PlainText::color(r->customer()), Brand::inkSoft);
+    EXPECT_EQ(r->shop()->fullText(), QStringLiteral("–"));
+    EXPECT_EQ(r->shop()->toolTip(), QString());
+    EXPECT_EQ(r->carrier()->fullText(), QStringLiteral("Deutsche Post · Warenpost"));
+    ASSERT_TRUE(r->trackingLink()->isVisible());
+    EXPECT_EQ(r->trackingLink()->url().scheme(), QStringLiteral("https"));
+    EXPECT_EQ(r->trackingLink()->url().host(), QStringLiteral("www.dhl.de"));
+    EXPECT_EQ(r->trackingLink()->toolTip(),
+              QStringLiteral("Bei Deutsche Post verfolgen – www.dhl.de"));
+    EXPECT_FALSE(r->reprintButton()->isVisibleTo(r));
+    EXPECT_EQ(r->reprintButton()->parentWidget()->width(), HistoryColumns::actions);
+
+    r = shown[2];
+    EXPECT_FALSE(r->trackingLink()->isVisible());
+    EXPECT_EQ(r->trackingText()->fullText(), QStringLiteral("keine Sendungsnummer"));
+
+    r = shown[3];
+    EXPECT_EQ(r->carrier()->fullText(), QString());
+    EXPECT_EQ(r->trackingLink()->toolTip(),
+              QStringLiteral("Bei Versandanbieter verfolgen – track.example"));
+
+    // The links open in the browser; only the hovered one is underlined.
+    OpenedUrls opened({QStringLiteral("https"), QStringLiteral("javascript")});
+    QTest::mouseClick(shown[1]->trackingLink(), Qt::LeftButton);
+    QTest::mouseClick(shown[0]->orderLink(), Qt::LeftButton);
+    ASSERT_EQ(opened.urls.size(), 2);
+    EXPECT_EQ(opened.urls[0], shown[1]->trackingLink()->url());
+    EXPECT_EQ(opened.urls[1], *full.billbeeURL());
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(shown[0]->orderLink(), &enter);
+    EXPECT_TRUE(shown[0]->orderLink()->underlined());
+    EXPECT_FALSE(shown[0]->trackingLink()->underlined());
+    EXPECT_EQ(shown[0]->orderLink()->cursor().shape(), Qt::PointingHandCursor);
+    QApplication::sendEvent(shown[0], &enter);
+    EXPECT_TRUE(shown[0]->hovering());
+    EXPECT_TRUE(mw::near(shown[0]->grab().toImage().pixelColor(3, 3), Brand::surface));
+}
+
+TEST(HistoryView, ReprintAndRevealGoThroughTheStoreAndStayInTheLabelsFolder) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    Shipment hostile = shipment(1, QStringLiteral("#1"), QStringLiteral("A"), now.addSecs(-60));
+    hostile.labelFile = QStringLiteral("../Stapelmaus.conf");
+    Shipment good = shipment(2, QStringLiteral("#2"), QStringLiteral("B"), now);
+    good.labelFile = QStringLiteral("2-OK.pdf");
+    Page page({hostile, good});
+    page.files.writeFile(QStringLiteral("labels/2-OK.pdf"), "%PDF-1.4");
+    page.files.writeFile(QStringLiteral("Stapelmaus.conf"), "x");
+    FakeFileManager manager(busName("reveal"));
+    ASSERT_TRUE(manager.registered);
+    FileViewer viewer(QDBusConnection::sessionBus(), busName("reveal"));
+    page.store->setFileViewer(&viewer);
+
+    HistoryRow* bad = rows(*page.view)[1];
+    ASSERT_EQ(bad->shipment().labelFile, hostile.labelFile);
+    EXPECT_EQ(bad->revealButton()->toolTip(), QStringLiteral("Label im Dateimanager zeigen"));
+    QTest::mouseClick(bad->reprintButton(), Qt::LeftButton);
+    EXPECT_EQ(page.store->status(), QStringLiteral("Das gespeicherte Label fehlt "
+                                                   "(../Stapelmaus.conf). Es wird nichts neu "
+                                                   "gekauft."));
+    QTest::mouseClick(bad->revealButton(), Qt::LeftButton);
+    EXPECT_EQ(page.store->status(),
+              QStringLiteral("Das gespeicherte Label fehlt (../Stapelmaus.conf)."));
+    mw::settle();
+    EXPECT_TRUE(page.store->statusIsError());
+    EXPECT_EQ(PlainText::color(page.view->status()), Brand::alert);
+
+    QTest::mouseClick(rows(*page.view)[0]->revealButton(), Qt::LeftButton);
+    ASSERT_TRUE(pages::waitUntil([&] { return !manager.shown.isEmpty(); }));
+    EXPECT_EQ(manager.shown,
+              (QList<QStringList>{
+                  {QUrl::fromLocalFile(page.files.dataFile("labels/2-OK.pdf")).toString()}}));
+}
+
+TEST(HistoryView, LongHistoryMakesRowsOnlyForWhatIsInView) {
+    Page page(pages::history(20000));
+    HistoryView& view = *page.view;
+    EXPECT_EQ(view.results().size(), 20000);
+    EXPECT_LT(view.list()->findChildren<HistoryRow*>().size(), 40);
+    EXPECT_EQ(rows(view).first()->shipment().number, page.store->history().last().number);
+    QTest::keyClicks(view.searchField()->field(), QStringLiteral("kundin 1999 lind"));
+    EXPECT_EQ(numbers(view), QStringList{"#21999"});
+    EXPECT_EQ(rows(view).size(), 1);
+}
+
+TEST(HistoryView, EachEntryIntoThePageStartsFresh) {
+    mw::DemoStore files;
+    Store& s = files.started();
+    s.setHistory(pages::history(5));
+    ContentViewParts parts;
+    parts.history = [](Store& store) -> QWidget* { return new HistoryView(store); };
+    ContentView window(s, parts);
+    mw::showAt(&window, QSize(1240, 780));
+    s.setPage(Store::Page::history);
+    mw::settle();
+    QPointer<HistoryView> first = window.findChild<HistoryView*>();
+    ASSERT_TRUE(first);
+    first->setQuery(QStringLiteral("kundin 3"));
+    first->setDays(30);
+    s.setStatus(QStringLiteral("Etwas anderes"), false);
+    mw::settle();
+    EXPECT_EQ(window.findChild<HistoryView*>(), first.data());
+    EXPECT_EQ(first->query(), QStringLiteral("kundin 3"));
+    s.setPage(Store::Page::packList);
+    mw::settle();
+    EXPECT_TRUE(first.isNull());
+    s.setPage(Store::Page::history);
+    mw::settle();
+    HistoryView* again = window.findChild<HistoryView*>();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->query(), QString());
+    EXPECT_EQ(again->days(), std::nullopt);
+    EXPECT_EQ(again->results().size(), 5);
+}
+
+TEST(HistoryView, PicturesWithDemoDataAndThreeHundredEntries) {
+    Page few(pages::history(6));
+    few.store->setStatus(QStringLiteral("Label erneut gedruckt."), false);
+    mw::settle();
+    mw::shoot(few.view.get(), QStringLiteral("history-few"));
+
+    Page many(pages::history(300));
+    mw::shoot(many.view.get(), QStringLiteral("history-300"));
+    Page none({});
+    mw::shoot(none.view.get(), QStringLiteral("history-empty"));
+    EXPECT_EQ(many.view->results().size(), 300);
+}
