@@ -7,7 +7,7 @@
 // it has started, and its start is inside the measured span.
 #include "client/ClientLog.h"
 #include "printing/Printing.h"
-#include "store/Settings.h"
+#include "settings/Settings.h"
 #include "store/Store.h"
 #include "support/AwaitTask.h"
 #include "support/FakeBillbee.h"

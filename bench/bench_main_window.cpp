@@ -1,8 +1,8 @@
 // The main window with a busy morning's queue of 1,000 parcels: what one change costs from
 // the store's announcement to the repainted window. Goal: a new selection and a reload that
 // changes nothing each under 16 ms (one frame).
-#include "app/theme/BrandAssets.h"
-#include "store/Settings.h"
+#include "assets/BrandAssets.h"
+#include "settings/Settings.h"
 #include "store/Store.h"
 #include "ui/main/ContentView.h"
 

@@ -1,6 +1,6 @@
 #include "app/LightLook.h"
 
-#include "app/theme/Brand.h"
+#include "ui/theme/Brand.h"
 
 #include <QApplication>
 #include <QPalette>

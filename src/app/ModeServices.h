@@ -9,8 +9,8 @@
 #include <QStringList>
 #include <functional>
 
-// What the command-line modes need of the other subsystems. A member is empty when the
-// subsystem that serves it is not part of this build; the mode then says so and ends with 1.
+// What the command-line modes need of the other subsystems (the application wires them all).
+// A member left empty, as a test may do, makes its mode say so and end with 1.
 struct ModeServices {
     // Diagnostics: the self test runs at once, says its lines and gives the exit status.
     std::function<int(const std::function<void(const QString&)>& say)> selfTest;

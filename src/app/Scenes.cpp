@@ -1,8 +1,8 @@
 #include "app/Scenes.h"
 
-#include "app/theme/Brand.h"
-#include "app/theme/BrandAssets.h"
-#include "app/theme/BrandFont.h"
+#include "assets/BrandAssets.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandFont.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,7 +39,10 @@ SettingsWindow::SettingsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setFixedSize(fixedSize);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(makeLogoPlaceholder(QStringLiteral("Einstellungen")));
+    QWidget* upcoming = makeLogoPlaceholder(QStringLiteral("Einstellungen"));
+    // Named like the main window's placeholder pages, so a test finds every view to come.
+    upcoming->setObjectName(QStringLiteral("upcoming"));
+    layout->addWidget(upcoming);
 }
 
 void SettingsWindow::setContent(QWidget* content) {

@@ -1,6 +1,6 @@
 #include "app/Updates.h"
 
-#include "store/Settings.h"
+#include "settings/Settings.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>

@@ -2,11 +2,30 @@
 
 #include "app/ModeServices.h"
 #include "app/StapelmausApp.h"
+#include "ui/main/ContentView.h"
 
-// The services of the subsystems this build contains.
+#include <functional>
+
+class QWidget;
+class Store;
+
+// The views that other libraries build for the two windows. A new page, settings pane or
+// wizard plugs in here, with one factory in builtViews(); a view without one shows a
+// placeholder naming it.
+struct BuiltViews {
+    // The main window's pages and the first-run wizard.
+    ContentViewParts main;
+    // The settings window's content (its panes), made each time the window opens; it gets
+    // the update check the seller may start from it.
+    std::function<QWidget*(Store&, std::function<void(QWidget*)> checkForUpdates)> settings;
+};
+
+BuiltViews builtViews();
+
+// The services of the subsystems the command-line modes use.
 ModeServices builtModeServices();
 
-// The window contents and the state object's start, as far as this build contains them.
+// The window contents and the state object's start.
 StapelmausApp::Parts builtSceneParts();
 
 // Makes the process write a crash report when it dies of a fatal error; first thing in main.

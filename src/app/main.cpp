@@ -4,7 +4,7 @@
 #include "app/SingleInstance.h"
 #include "app/StapelmausApp.h"
 #include "app/Wiring.h"
-#include "app/theme/BrandAssets.h"
+#include "assets/BrandAssets.h"
 
 #include <QApplication>
 #include <cstdio>

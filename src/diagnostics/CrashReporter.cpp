@@ -2,7 +2,7 @@
 
 #include "diagnostics/CrashReports.h"
 #include "diagnostics/CrashUploadClient.h"
-#include "store/Settings.h"
+#include "settings/Settings.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>

@@ -1,13 +1,13 @@
 #include "client/Keychain.h"
 #include "diagnostics/Probes.h"
-#include "store/Store.h"
+#include "store/DataFolder.h"
 
 #include <cstdio>
 
 ProbeSetup ProbeSetup::standard() {
     ProbeSetup setup;
     setup.credentials = [] { return Keychain::load(); };
-    setup.dataFolder = Store::dataDir();
+    setup.dataFolder = DataFolder::standard();
     setup.say = [](const QString& line) {
         const QByteArray bytes = line.toUtf8() + '\n';
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);

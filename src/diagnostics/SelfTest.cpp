@@ -1,8 +1,8 @@
 #include "diagnostics/SelfTest.h"
 
-#include "diagnostics/Demo.h"
+#include "demo/Demo.h"
 #include "diagnostics/SelfTestChecks.h"
-#include "store/Store.h"
+#include "store/DataFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,12 +89,12 @@ void dataFolder(const QString& base) {
     if (pdf.open(QIODevice::WriteOnly)) pdf.write("x");
     pdf.close();
 
-    const QString moved = Store::dataDir(base);
+    const QString moved = DataFolder::in(base);
     check(QFileInfo(moved).fileName() == QStringLiteral("Stapelmaus") &&
               QFileInfo::exists(moved + QStringLiteral("/labels/1.pdf")) &&
               !QFileInfo::exists(base + QStringLiteral("/Brunsel")),
           QStringLiteral("Umzug des Datenordners"));
-    check(Store::dataDir(base) == moved, QStringLiteral("Umzug läuft nur einmal"));
+    check(DataFolder::in(base) == moved, QStringLiteral("Umzug läuft nur einmal"));
 }
 
 } // namespace SelfTestChecks

@@ -1,6 +1,6 @@
 // Checks 26 to 60: the history file and the import of the service's shipments, the label
 // lookup, the history search, tracking links, article lines and shipping-product ids.
-#include "diagnostics/Demo.h"
+#include "demo/Demo.h"
 #include "diagnostics/SelfTestChecks.h"
 #include "store/Store.h"
 

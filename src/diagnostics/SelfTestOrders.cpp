@@ -1,6 +1,6 @@
 // Checks 1 to 25: orders and addresses, products and packagings, the pack code, the journal,
 // the service's label answers and the label file names.
-#include "diagnostics/Demo.h"
+#include "demo/Demo.h"
 #include "diagnostics/SelfTestChecks.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "app/theme/BrandAssets.h"
+#include "assets/BrandAssets.h"
 #include "printing/PackList.h"
 #include "printing/PdfCanvas.h"
 #include "printing/PdfPages.h"

@@ -1,7 +1,7 @@
 #include "printing/PackList.h"
 #include "printing/PdfPages.h"
 #include "printing/Printing.h"
-#include "store/Settings.h"
+#include "settings/Settings.h"
 
 #include <QFile>
 #include <QPrintDialog>

@@ -1,6 +1,6 @@
 #include "client/AppError.h"
 #include "printing/Printing.h"
-#include "store/Settings.h"
+#include "settings/Settings.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,7 +1,7 @@
 // One parcel for a customer who ordered twice: the sibling orders to the same recipient,
 // the postage that combining saves, and the groups themselves.
+#include "settings/Settings.h"
 #include "store/QueueCache.h"
-#include "store/Settings.h"
 #include "store/Store.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 // Three small memories that outlive a run: the learned article names, the packaging
 // assignments per combination of articles, and the seller's packaging list.
 #include "model/Text.h"
+#include "settings/Settings.h"
+#include "settings/SettingsKeys.h"
 #include "store/Log.h"
-#include "store/Settings.h"
-#include "store/SettingsKeys.h"
 #include "store/Store.h"
 
 namespace {

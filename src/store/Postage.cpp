@@ -1,9 +1,9 @@
 // Which shipping product to buy and in which packaging to pack: candidates by destination,
 // content weight and thickness, the recommendation by weight class and price, the preset
 // with its source, the hand choice and the shortlist of the postage block.
-#include "diagnostics/Demo.h"
+#include "demo/Demo.h"
+#include "settings/Settings.h"
 #include "store/PostageText.h"
-#include "store/Settings.h"
 #include "store/Store.h"
 
 #include <algorithm>

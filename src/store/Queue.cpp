@@ -1,8 +1,8 @@
 // The packing queue: parcels sorted into needs help, ready, deferred and done, the
 // selection that steps through them, and the parcels put back for the day.
 #include "model/Dates.h"
+#include "settings/Settings.h"
 #include "store/QueueCache.h"
-#include "store/Settings.h"
 #include "store/Store.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "store/Store.h"
 
 #include "client/Billbee.h"
+#include "settings/PredecessorSettings.h"
+#include "settings/Settings.h"
+#include "settings/SettingsKeys.h"
 #include "store/DataFolder.h"
-#include "store/PredecessorSettings.h"
-#include "store/Settings.h"
-#include "store/SettingsKeys.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -15,27 +15,27 @@ Store::Store(QObject* parent) : Store(StoreSetup{}, parent) {
 Store::Store(StoreSetup setup, QObject* parent)
     : QObject(parent)
     , m_settings(setup.settings ? setup.settings : &Settings::shared())
-    , m_files(setup.dataDir.isEmpty() ? dataDir() : setup.dataDir) {
+    , m_files(setup.dataDir.isEmpty() ? DataFolder::standard() : setup.dataDir) {
     if (!setup.dataDir.isEmpty()) DataFolder::prepare(setup.dataDir);
 
-    // 1. Initial values (the member initialisers), then the packaging list, which may seed
-    //    the settings key before the predecessor's settings are looked at.
+    // Initial values (the member initialisers), then the packaging list, which may seed
+    // the settings key before the predecessor's settings are looked at.
     m_packagings = loadPackagings(*m_settings, m_files);
 
-    // 2. Demo mode; "--onboarding" counts only together with "--demo".
+    // Demo mode; "--onboarding" counts only together with "--demo".
     const QStringList arguments = setup.arguments.value_or(QCoreApplication::arguments());
     m_demo = arguments.contains(QStringLiteral("--demo"));
     m_onboardingPreview = m_demo && arguments.contains(QStringLiteral("--onboarding"));
 
-    // 3. The one service client.
+    // The one service client.
     m_api = setup.api ? std::move(setup.api) : std::make_unique<Billbee>();
 
-    // 4. The predecessor's settings, once per user account.
+    // The predecessor's settings, once per user account.
     copyPredecessorSettings(*m_settings, setup.predecessorSettings.isEmpty()
                                              ? Settings::predecessorFile()
                                              : setup.predecessorSettings);
 
-    // 5. Defaults for this run, after the copy so they play no part in it.
+    // Defaults for this run, after the copy so they play no part in it.
     m_settings->registerDefaults({
         {SettingsKeys::fitToPage, true},
         {SettingsKeys::markShipped, true},
@@ -47,14 +47,6 @@ Store::Store(StoreSetup setup, QObject* parent)
 
 // Destruction only releases what the store holds; the poll timer is a child and goes with it.
 Store::~Store() = default;
-
-QString Store::dataDir() {
-    return DataFolder::standard();
-}
-
-QString Store::dataDir(const QString& base) {
-    return DataFolder::in(base);
-}
 
 void Store::markChanged() {
     if (m_changePending) return;

@@ -37,7 +37,7 @@ struct StoreSetup {
     std::optional<QStringList> arguments;
     // The user settings; default: Settings::shared().
     Settings* settings = nullptr;
-    // The data folder; default: Store::dataDir(). Created with "labels" when missing.
+    // The data folder; default: DataFolder::standard(). Created with "labels" when missing.
     QString dataDir;
     // The predecessor's settings file; default: Settings::predecessorFile().
     QString predecessorSettings;
@@ -80,15 +80,9 @@ public:
     explicit Store(StoreSetup setup, QObject* parent = nullptr);
     ~Store() override;
 
-    // --- data folder (StoreDataDir.cpp) ---------------------------------------------
+    // --- data folder (the folder itself: DataFolder.h) -------------------------------
 
-    // The data folder of this process: "Stapelmaus" in the user's data location, taken
-    // over once from "Brunsel"; computed once, created with "labels".
-    static QString dataDir();
-    // The data folder below a base folder, with the one-time move; creates nothing.
-    static QString dataDir(const QString& base);
-
-    // The folder this store works in (dataDir() unless the setup gave another).
+    // The folder this store works in (DataFolder::standard() unless the setup gave another).
     QString dataFolder() const { return m_files.folder(); }
     QString labelsFolder() const { return m_files.labelsFolder(); }
     Settings& settings() const { return *m_settings; }

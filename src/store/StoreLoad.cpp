@@ -1,9 +1,9 @@
 // Start, load and poll: brings the store to life and keeps its orders current.
-#include "diagnostics/Demo.h"
+#include "demo/Demo.h"
+#include "settings/Settings.h"
+#include "settings/SettingsKeys.h"
 #include "store/Log.h"
 #include "store/OrderStates.h"
-#include "store/Settings.h"
-#include "store/SettingsKeys.h"
 #include "store/Store.h"
 #include "store/WorkflowErrors.h"
 
@@ -111,13 +111,13 @@ QCoro::Task<void> Store::load(CancelToken token) {
         QPointer<Store> self(this);
         const auto gone = [&] { return !self || token.isCancelled(); };
 
-        // 1. Setup check: demo mode asks for setup only in the onboarding preview.
+        // Setup check: demo mode asks for setup only in the onboarding preview.
         if (!(m_demo && !m_onboardingPreview) && !m_creds.isComplete()) {
             m_phase = Phase::needsSetup;
             markChanged();
             co_return;
         }
-        // 2.-4.
+        // Loading shows only on an empty queue; the stored rules and envelopes are read afresh.
         if (m_orders.isEmpty()) m_phase = Phase::loading;
         m_rules = readRules();
         m_envelopes = readEnvelopes();
@@ -187,12 +187,12 @@ QCoro::Task<void> Store::load(CancelToken token) {
             co_return;
         }
 
-        // 7.
+        // Loaded: the refresh ends without an error.
         m_isRefreshing = false;
         m_refreshError.reset();
         m_lastLoaded = QDateTime::currentDateTime();
 
-        // 8. Only the service's orders are announced and looked up among the labels.
+        // Only the service's orders are announced and looked up among the labels.
         if (!m_demo) {
             if (m_knownOrders) {
                 QList<Order> fresh;
@@ -214,7 +214,7 @@ QCoro::Task<void> Store::load(CancelToken token) {
             m_printed = std::move(printed);
         }
 
-        // 9. Groups whose owner or any member is gone are dropped.
+        // Groups whose owner or any member is gone are dropped.
         QSet<qint64> loaded;
         for (const Order& order : std::as_const(m_orders))
             loaded.insert(order.id);
@@ -225,7 +225,7 @@ QCoro::Task<void> Store::load(CancelToken token) {
             it = whole ? std::next(it) : m_combined.erase(it);
         }
 
-        // 10.-11.
+        // Keep the selection while its parcel is still shown, else take the default one.
         bool selectionShown = false;
         if (m_selection) {
             for (const Order& parcel : shipments())
@@ -235,7 +235,7 @@ QCoro::Task<void> Store::load(CancelToken token) {
         m_phase = Phase::ready;
         markChanged();
 
-        // 12.-13.
+        // Log what came, then fetch the pictures.
         log(QStringLiteral("geladen: ") + QString::number(m_orders.size()) +
             QStringLiteral(" Bestellungen, ") + QString::number(m_products.size()) +
             QStringLiteral(" Versandprodukte"));

@@ -5,9 +5,9 @@
 // purchase answers until the journal and history hold it nothing here waits, so no reload
 // can see half a purchase.
 #include "model/SafeFile.h"
+#include "settings/Settings.h"
+#include "settings/SettingsKeys.h"
 #include "store/Log.h"
-#include "store/Settings.h"
-#include "store/SettingsKeys.h"
 #include "store/Store.h"
 #include "store/WorkflowErrors.h"
 
@@ -80,7 +80,7 @@ void Store::failPrint(const Order& parcel, const std::optional<QString>& labelFi
 }
 
 QCoro::Task<void> Store::printCurrent() {
-    // 1.-3. Guards: nothing changes and nothing is said.
+    // Guards: nothing changes and nothing is said.
     const std::optional<Order> current = this->current();
     if (!current || m_isPrinting || m_isEditing || m_page != Page::orders) co_return;
     const Order parcel = *current;
@@ -89,16 +89,16 @@ QCoro::Task<void> Store::printCurrent() {
     const bool reprint = m_printed.contains(parcel.id) || boughtHere(parcel.id);
     if (!reprint && !m_overrides.contains(parcel.id) && !blockReasons(parcel).isEmpty()) co_return;
 
-    // 4. From here on a second call ends at the guards.
+    // From here on a second call ends at the guards.
     m_isPrinting = true;
     m_lastCode.clear();
     markChanged();
 
-    // 5.-6.
+    // The label already stored for the parcel, and the parcel to select after it.
     std::optional<QString> labelFile = this->labelFile(labelOwner(parcel.id));
     const std::optional<qint64> next = nextSelection(ready(), parcel.id);
 
-    // 7. Demo mode records the parcel and ends.
+    // Demo mode records the parcel and ends.
     if (m_demo) {
         const auto product = selectedProduct(parcel);
         if (!product) {
@@ -118,7 +118,7 @@ QCoro::Task<void> Store::printCurrent() {
         co_return;
     }
 
-    // 8.-9.
+    // A printer must exist, and a reprint needs its stored label: nothing is bought again.
     const PrintSettings printSettings = labelPrintSettings();
     if (printSettings.printer.isEmpty() && !Printing::defaultPrinter()) {
         failPrint(parcel, labelFile, noPrinter);
@@ -137,7 +137,7 @@ QCoro::Task<void> Store::printCurrent() {
         co_return;
     }
 
-    // 10. The purchase.
+    // The purchase.
     bool bought = false;
     if (!labelFile) {
         const auto product = selectedProduct(parcel);
@@ -198,7 +198,7 @@ QCoro::Task<void> Store::printCurrent() {
         bought = true;
     }
 
-    // 11. Print.
+    // Print, with the pack code stamped on a copy when the seller wants it.
     setStatus(QStringLiteral("Drucke …"), false);
     const QString packCode = packCodeOf(m_journal, parcel.id);
     try {
@@ -214,13 +214,13 @@ QCoro::Task<void> Store::printCurrent() {
         co_return;
     }
 
-    // 12.
+    // Printed: the parcel and its combined orders count as done.
     m_printed.insert(parcel.id);
     for (const qint64 id : parcel.mergedIds)
         m_printed.insert(id);
     markChanged();
 
-    // 13. The other orders of a combined parcel, one request after the other.
+    // The other orders of a combined parcel, one request after the other.
     QStringList failedNumbers;
     if (bought && m_settings->flag(SettingsKeys::markShipped, true)) {
         QPointer<Store> self(this);
@@ -236,7 +236,7 @@ QCoro::Task<void> Store::printCurrent() {
         }
     }
 
-    // 14.-16.
+    // Select the next parcel after a purchase, and say how it went.
     m_lastCode = packCode;
     if (bought && next) m_selection = next;
     if (!failedNumbers.isEmpty()) {

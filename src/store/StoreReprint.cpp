@@ -1,8 +1,8 @@
 // Printing a stored label again, showing it in the file manager, and the test label. None of
 // them buys anything or talks to the service.
 #include "model/Journal.h"
-#include "store/Settings.h"
-#include "store/SettingsKeys.h"
+#include "settings/Settings.h"
+#include "settings/SettingsKeys.h"
 #include "store/Store.h"
 #include "store/WorkflowErrors.h"
 

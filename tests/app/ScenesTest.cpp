@@ -1,7 +1,7 @@
 #include "app/LightLook.h"
 #include "app/StapelmausApp.h"
-#include "app/theme/Brand.h"
 #include "store/Notifications.h"
+#include "ui/theme/Brand.h"
 
 #include <QAction>
 #include <QApplication>

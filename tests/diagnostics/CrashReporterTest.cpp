@@ -1,6 +1,6 @@
 #include "diagnostics/CrashReporter.h"
 
-#include "store/Settings.h"
+#include "settings/Settings.h"
 #include "support/AwaitTask.h"
 #include "support/FakeBillbee.h"
 

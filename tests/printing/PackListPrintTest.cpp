@@ -2,7 +2,7 @@
 #include "ImageServer.h"
 #include "PdfProbe.h"
 #include "printing/PackList.h"
-#include "store/Settings.h"
+#include "settings/Settings.h"
 #include "support/ChildTests.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "PdfProbe.h"
 #include "client/AppError.h"
 #include "printing/Printing.h"
-#include "store/Settings.h"
+#include "settings/Settings.h"
 
 #include <QFile>
 #include <QStandardPaths>

@@ -1,6 +1,6 @@
 #include "StderrCapture.h"
 #include "StoreFixture.h"
-#include "store/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 
 #include <QCoreApplication>
 #include <QFile>

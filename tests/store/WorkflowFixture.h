@@ -2,8 +2,8 @@
 
 #include "client/ClientLog.h"
 #include "client/Keychain.h"
+#include "settings/Settings.h"
 #include "store/Notifications.h"
-#include "store/Settings.h"
 #include "store/Store.h"
 #include "support/AwaitTask.h"
 #include "support/FakeBillbee.h"

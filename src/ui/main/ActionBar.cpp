@@ -1,11 +1,5 @@
 #include "ui/main/ActionBar.h"
 
-#include "app/theme/Brand.h"
-#include "app/theme/BrandButton.h"
-#include "app/theme/BrandFont.h"
-#include "app/theme/BrandIcon.h"
-#include "app/theme/MenuLine.h"
-#include "app/theme/MenuRow.h"
 #include "model/Shipment.h"
 #include "store/Store.h"
 #include "ui/main/ConfirmDialog.h"
@@ -13,6 +7,12 @@
 #include "ui/main/Lines.h"
 #include "ui/main/PlainText.h"
 #include "ui/main/Spinner.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandButton.h"
+#include "ui/theme/BrandFont.h"
+#include "ui/theme/BrandIcon.h"
+#include "ui/theme/MenuLine.h"
+#include "ui/theme/MenuRow.h"
 
 #include <QCoroSignal>
 #include <QDesktopServices>

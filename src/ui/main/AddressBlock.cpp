@@ -1,9 +1,5 @@
 #include "ui/main/AddressBlock.h"
 
-#include "app/theme/Brand.h"
-#include "app/theme/BrandButton.h"
-#include "app/theme/BrandFont.h"
-#include "app/theme/BrandIcon.h"
 #include "store/Store.h"
 #include "ui/main/BrandFieldStyle.h"
 #include "ui/main/Caption.h"
@@ -13,6 +9,10 @@
 #include "ui/main/RegionNames.h"
 #include "ui/main/Spinner.h"
 #include "ui/main/WrapLabel.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandButton.h"
+#include "ui/theme/BrandFont.h"
+#include "ui/theme/BrandIcon.h"
 
 #include <QHBoxLayout>
 #include <QHideEvent>

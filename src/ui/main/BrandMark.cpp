@@ -1,9 +1,9 @@
 #include "ui/main/BrandMark.h"
 
-#include "app/theme/Brand.h"
-#include "app/theme/BrandAssets.h"
-#include "app/theme/BrandFont.h"
+#include "assets/BrandAssets.h"
 #include "ui/main/PlainText.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandFont.h"
 
 #include <QHBoxLayout>
 

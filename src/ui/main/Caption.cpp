@@ -1,8 +1,8 @@
 #include "ui/main/Caption.h"
 
-#include "app/theme/Brand.h"
-#include "app/theme/BrandFont.h"
 #include "ui/main/PlainText.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandFont.h"
 
 Caption::Caption(const QString& text, QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);

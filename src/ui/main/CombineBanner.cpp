@@ -1,15 +1,15 @@
 #include "ui/main/CombineBanner.h"
 
-#include "app/theme/Brand.h"
-#include "app/theme/BrandButton.h"
-#include "app/theme/BrandFont.h"
-#include "app/theme/BrandIcon.h"
 #include "model/Text.h"
-#include "store/Settings.h"
-#include "store/SettingsKeys.h"
+#include "settings/Settings.h"
+#include "settings/SettingsKeys.h"
 #include "store/Store.h"
 #include "ui/main/Lines.h"
 #include "ui/main/PlainText.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandButton.h"
+#include "ui/theme/BrandFont.h"
+#include "ui/theme/BrandIcon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

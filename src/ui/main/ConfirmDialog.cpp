@@ -1,9 +1,9 @@
 #include "ui/main/ConfirmDialog.h"
 
-#include "app/theme/Brand.h"
-#include "app/theme/BrandButton.h"
-#include "app/theme/BrandFont.h"
 #include "ui/main/PlainText.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandButton.h"
+#include "ui/theme/BrandFont.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

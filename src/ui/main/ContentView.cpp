@@ -1,9 +1,6 @@
 #include "ui/main/ContentView.h"
 
-#include "app/theme/Brand.h"
-#include "app/theme/BrandButton.h"
-#include "app/theme/BrandFont.h"
-#include "store/Settings.h"
+#include "settings/Settings.h"
 #include "store/Store.h"
 #include "ui/main/DayProgress.h"
 #include "ui/main/GoodsColumn.h"
@@ -14,6 +11,9 @@
 #include "ui/main/PlainText.h"
 #include "ui/main/QueueRail.h"
 #include "ui/main/Spinner.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandButton.h"
+#include "ui/theme/BrandFont.h"
 
 #include <QHBoxLayout>
 #include <QShortcut>
@@ -154,7 +154,9 @@ QWidget* ContentView::pageOrPlaceholder(const std::function<QWidget*(Store&)>& m
     if (make) {
         return make(store_);
     }
-    return new Placeholder(name, QStringLiteral("Diese Seite folgt."));
+    auto* upcoming = new Placeholder(name, QStringLiteral("Diese Seite folgt."));
+    upcoming->setObjectName(upcomingViewName);
+    return upcoming;
 }
 
 void ContentView::showPage(Store::Page page) {

@@ -61,6 +61,8 @@ public:
 
     static constexpr int decisionWidth = 348;
     // The settings key the wizard sets while it shows its last step after connecting.
+    // The object name of the placeholder that stands in for a page without a maker.
+    static inline const QString upcomingViewName = QStringLiteral("upcoming");
     static inline const QString onboardingFinishingKey = QStringLiteral("onboardingFinishing");
 
 signals:

@@ -1,7 +1,7 @@
 #include "ui/main/DayProgress.h"
 
-#include "app/theme/Brand.h"
 #include "store/Store.h"
+#include "ui/theme/Brand.h"
 
 #include <QLinearGradient>
 #include <QPainter>

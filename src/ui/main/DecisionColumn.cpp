@@ -1,9 +1,9 @@
 #include "ui/main/DecisionColumn.h"
 
-#include "app/theme/Brand.h"
 #include "ui/main/AddressBlock.h"
 #include "ui/main/Lines.h"
 #include "ui/main/PortoBlock.h"
+#include "ui/theme/Brand.h"
 
 #include <QVBoxLayout>
 

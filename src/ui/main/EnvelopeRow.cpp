@@ -1,13 +1,13 @@
 #include "ui/main/EnvelopeRow.h"
 
-#include "app/theme/Brand.h"
-#include "app/theme/BrandFont.h"
-#include "app/theme/HandCursor.h"
+#include "settings/Settings.h"
 #include "store/PostageText.h"
-#include "store/Settings.h"
 #include "store/Store.h"
 #include "ui/main/MissingItemData.h"
 #include "ui/main/PlainText.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandFont.h"
+#include "ui/theme/HandCursor.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>

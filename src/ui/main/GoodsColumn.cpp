@@ -1,14 +1,14 @@
 #include "ui/main/GoodsColumn.h"
 
-#include "app/theme/Brand.h"
-#include "app/theme/BrandFont.h"
-#include "app/theme/Pill.h"
 #include "model/Text.h"
 #include "store/Store.h"
 #include "ui/main/ItemRow.h"
 #include "ui/main/Lines.h"
 #include "ui/main/PlainText.h"
 #include "ui/main/Quote.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandFont.h"
+#include "ui/theme/Pill.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,7 +1,5 @@
 #include "ui/main/HeaderBar.h"
 
-#include "app/theme/Brand.h"
-#include "app/theme/BrandFont.h"
 #include "store/Store.h"
 #include "ui/main/BrandMark.h"
 #include "ui/main/Capsule.h"
@@ -9,6 +7,8 @@
 #include "ui/main/NavItem.h"
 #include "ui/main/PlainText.h"
 #include "ui/main/SyncStatus.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandFont.h"
 
 #include <QHBoxLayout>
 #include <QShortcut>

@@ -1,8 +1,8 @@
 #include "ui/main/IconButton.h"
 
-#include "app/theme/Brand.h"
-#include "app/theme/BrandIcon.h"
-#include "app/theme/Hover.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandIcon.h"
+#include "ui/theme/Hover.h"
 
 #include <QPainter>
 #include <QTimer>

@@ -1,13 +1,13 @@
 #include "ui/main/ItemRow.h"
 
-#include "app/theme/Brand.h"
-#include "app/theme/BrandFont.h"
 #include "model/Text.h"
 #include "ui/main/PackPills.h"
 #include "ui/main/PlainText.h"
 #include "ui/main/QtyBadge.h"
 #include "ui/main/SkuTag.h"
 #include "ui/main/Thumb.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandFont.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "ui/main/Lines.h"
 
-#include "app/theme/Brand.h"
+#include "ui/theme/Brand.h"
 
 #include <QPainter>
 

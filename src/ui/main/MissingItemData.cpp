@@ -1,14 +1,14 @@
 #include "ui/main/MissingItemData.h"
 
-#include "app/theme/Brand.h"
-#include "app/theme/BrandButton.h"
-#include "app/theme/BrandFont.h"
 #include "model/Packaging.h"
-#include "store/Settings.h"
+#include "settings/Settings.h"
 #include "store/Store.h"
 #include "ui/main/BrandFieldStyle.h"
 #include "ui/main/EditingFocus.h"
 #include "ui/main/PlainText.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandButton.h"
+#include "ui/theme/BrandFont.h"
 
 #include <QApplication>
 #include <QFocusEvent>

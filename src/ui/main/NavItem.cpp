@@ -1,9 +1,9 @@
 #include "ui/main/NavItem.h"
 
-#include "app/theme/Brand.h"
-#include "app/theme/BrandFont.h"
-#include "app/theme/Hover.h"
 #include "ui/main/Capsule.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandFont.h"
+#include "ui/theme/Hover.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

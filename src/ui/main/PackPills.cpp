@@ -1,9 +1,9 @@
 #include "ui/main/PackPills.h"
 
-#include "app/theme/Brand.h"
-#include "app/theme/BrandFont.h"
 #include "model/Text.h"
 #include "ui/main/Flow.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandFont.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

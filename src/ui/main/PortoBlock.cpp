@@ -1,9 +1,5 @@
 #include "ui/main/PortoBlock.h"
 
-#include "app/theme/Brand.h"
-#include "app/theme/BrandButton.h"
-#include "app/theme/BrandFont.h"
-#include "app/theme/Hover.h"
 #include "model/Packaging.h"
 #include "model/Text.h"
 #include "store/Store.h"
@@ -11,6 +7,10 @@
 #include "ui/main/EnvelopeRow.h"
 #include "ui/main/PlainText.h"
 #include "ui/main/Quote.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandButton.h"
+#include "ui/theme/BrandFont.h"
+#include "ui/theme/Hover.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "ui/main/QtyBadge.h"
 
-#include "app/theme/Brand.h"
-#include "app/theme/BrandFont.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandFont.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

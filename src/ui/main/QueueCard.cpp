@@ -1,15 +1,15 @@
 #include "ui/main/QueueCard.h"
 
-#include "app/theme/Brand.h"
-#include "app/theme/BrandFont.h"
-#include "app/theme/BrandIcon.h"
-#include "app/theme/Hover.h"
 #include "model/Text.h"
 #include "store/Store.h"
 #include "ui/main/Capsule.h"
 #include "ui/main/PlainText.h"
 #include "ui/main/RegionNames.h"
 #include "ui/main/Thumb.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandFont.h"
+#include "ui/theme/BrandIcon.h"
+#include "ui/theme/Hover.h"
 
 #include <QFontMetricsF>
 #include <QHash>

@@ -1,10 +1,10 @@
 #include "ui/main/QueueRail.h"
 
-#include "app/theme/Brand.h"
-#include "app/theme/BrandFont.h"
 #include "store/ImageLoader.h"
 #include "store/Store.h"
 #include "ui/main/QueueCard.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandFont.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "ui/main/SkuTag.h"
 
-#include "app/theme/Brand.h"
 #include "ui/main/Caption.h"
 #include "ui/main/PlainText.h"
+#include "ui/theme/Brand.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>

@@ -1,10 +1,10 @@
 #include "ui/main/SyncStatus.h"
 
-#include "app/theme/Brand.h"
-#include "app/theme/BrandFont.h"
-#include "app/theme/BrandIcon.h"
 #include "store/Store.h"
 #include "ui/main/PlainText.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandFont.h"
+#include "ui/theme/BrandIcon.h"
 
 #include <QHBoxLayout>
 #include <QLocale>

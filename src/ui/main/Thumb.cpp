@@ -1,8 +1,8 @@
 #include "ui/main/Thumb.h"
 
-#include "app/theme/Brand.h"
-#include "app/theme/BrandIcon.h"
 #include "store/ImageLoader.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandIcon.h"
 
 #include <QPainter>
 #include <QPainterPath>

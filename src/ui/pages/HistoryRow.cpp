@@ -1,13 +1,13 @@
 #include "ui/pages/HistoryRow.h"
 
-#include "app/theme/Brand.h"
-#include "app/theme/BrandButton.h"
-#include "app/theme/BrandFont.h"
 #include "store/Store.h"
 #include "ui/main/PlainText.h"
 #include "ui/pages/CellLabel.h"
 #include "ui/pages/HistoryTexts.h"
 #include "ui/pages/LinkButton.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandButton.h"
+#include "ui/theme/BrandFont.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

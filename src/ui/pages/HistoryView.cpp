@@ -1,9 +1,5 @@
 #include "ui/pages/HistoryView.h"
 
-#include "app/theme/Brand.h"
-#include "app/theme/BrandButton.h"
-#include "app/theme/BrandFont.h"
-#include "app/theme/SegmentPills.h"
 #include "store/Store.h"
 #include "ui/main/Lines.h"
 #include "ui/main/Placeholder.h"
@@ -14,6 +10,10 @@
 #include "ui/pages/LazyList.h"
 #include "ui/pages/PageFrame.h"
 #include "ui/pages/SearchField.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandButton.h"
+#include "ui/theme/BrandFont.h"
+#include "ui/theme/SegmentPills.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

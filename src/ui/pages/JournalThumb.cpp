@@ -1,10 +1,10 @@
 #include "ui/pages/JournalThumb.h"
 
-#include "app/theme/Brand.h"
-#include "app/theme/BrandIcon.h"
 #include "model/Links.h"
 #include "store/ImageLoader.h"
 #include "ui/main/Thumb.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandIcon.h"
 
 #include <QPainter>
 

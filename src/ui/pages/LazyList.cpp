@@ -1,6 +1,6 @@
 #include "ui/pages/LazyList.h"
 
-#include "app/theme/Brand.h"
+#include "ui/theme/Brand.h"
 
 #include <QEvent>
 #include <QLayout>

@@ -1,12 +1,7 @@
 #include "ui/pages/PackListView.h"
 
-#include "app/theme/Brand.h"
-#include "app/theme/BrandButton.h"
-#include "app/theme/BrandFont.h"
-#include "app/theme/HandCursor.h"
-#include "app/theme/SegmentPills.h"
 #include "printing/PackList.h"
-#include "store/Settings.h"
+#include "settings/Settings.h"
 #include "store/Store.h"
 #include "ui/main/Lines.h"
 #include "ui/main/Placeholder.h"
@@ -14,6 +9,11 @@
 #include "ui/pages/LazyList.h"
 #include "ui/pages/PackRow.h"
 #include "ui/pages/PageFrame.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandButton.h"
+#include "ui/theme/BrandFont.h"
+#include "ui/theme/HandCursor.h"
+#include "ui/theme/SegmentPills.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

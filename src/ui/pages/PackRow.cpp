@@ -1,13 +1,13 @@
 #include "ui/pages/PackRow.h"
 
-#include "app/theme/Brand.h"
-#include "app/theme/BrandFont.h"
-#include "app/theme/BrandIcon.h"
-#include "app/theme/HandCursor.h"
 #include "ui/main/PackPills.h"
 #include "ui/main/PlainText.h"
 #include "ui/main/QtyBadge.h"
 #include "ui/pages/JournalThumb.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandFont.h"
+#include "ui/theme/BrandIcon.h"
+#include "ui/theme/HandCursor.h"
 
 #include <QFontDatabase>
 #include <QGraphicsOpacityEffect>

@@ -1,7 +1,7 @@
 #include "ui/pages/PageFrame.h"
 
-#include "app/theme/Brand.h"
 #include "ui/main/Lines.h"
+#include "ui/theme/Brand.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

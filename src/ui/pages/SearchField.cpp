@@ -1,9 +1,9 @@
 #include "ui/pages/SearchField.h"
 
-#include "app/theme/Brand.h"
-#include "app/theme/BrandFont.h"
-#include "app/theme/BrandIcon.h"
-#include "app/theme/HandCursor.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandFont.h"
+#include "ui/theme/BrandIcon.h"
+#include "ui/theme/HandCursor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

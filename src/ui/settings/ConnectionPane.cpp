@@ -1,17 +1,17 @@
 #include "ui/settings/ConnectionPane.h"
 
-#include "app/theme/Brand.h"
-#include "app/theme/BrandButton.h"
-#include "app/theme/BrandFont.h"
-#include "app/theme/BrandIcon.h"
+#include "settings/Settings.h"
+#include "settings/SettingsKeys.h"
 #include "store/Notifications.h"
-#include "store/Settings.h"
-#include "store/SettingsKeys.h"
 #include "store/Store.h"
 #include "ui/main/BrandFieldStyle.h"
 #include "ui/main/PlainText.h"
 #include "ui/main/Spinner.h"
 #include "ui/settings/SettingsBlocks.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandButton.h"
+#include "ui/theme/BrandFont.h"
+#include "ui/theme/BrandIcon.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
 #include "ui/settings/FlowPane.h"
 
-#include "app/theme/Switch.h"
+#include "settings/Settings.h"
+#include "settings/SettingsKeys.h"
 #include "store/OrderStates.h"
-#include "store/Settings.h"
-#include "store/SettingsKeys.h"
 #include "store/Store.h"
 #include "ui/settings/SettingsBlocks.h"
+#include "ui/theme/Switch.h"
 
 #include <QVBoxLayout>
 

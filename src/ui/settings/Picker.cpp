@@ -1,7 +1,7 @@
 #include "ui/settings/Picker.h"
 
-#include "app/theme/Brand.h"
-#include "app/theme/BrandFont.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandFont.h"
 
 #include <QPainter>
 #include <QSignalBlocker>

@@ -1,14 +1,14 @@
 #include "ui/settings/PrinterPane.h"
 
-#include "app/theme/BrandButton.h"
-#include "diagnostics/Demo.h"
+#include "demo/Demo.h"
 #include "printing/PackList.h"
-#include "store/Settings.h"
-#include "store/SettingsKeys.h"
+#include "settings/Settings.h"
+#include "settings/SettingsKeys.h"
 #include "store/Store.h"
 #include "ui/main/BrandFieldStyle.h"
 #include "ui/settings/Picker.h"
 #include "ui/settings/SettingsBlocks.h"
+#include "ui/theme/BrandButton.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,13 +1,13 @@
 #include "ui/settings/SettingsBlocks.h"
 
-#include "app/theme/Brand.h"
-#include "app/theme/BrandFont.h"
-#include "app/theme/BrandIcon.h"
-#include "app/theme/Hover.h"
-#include "app/theme/Switch.h"
 #include "ui/main/Caption.h"
 #include "ui/main/Lines.h"
 #include "ui/main/PlainText.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandFont.h"
+#include "ui/theme/BrandIcon.h"
+#include "ui/theme/Hover.h"
+#include "ui/theme/Switch.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>

@@ -1,9 +1,6 @@
 #include "ui/settings/SettingsView.h"
 
-#include "app/theme/Brand.h"
-#include "app/theme/BrandFont.h"
-#include "app/theme/BrandIcon.h"
-#include "store/Settings.h"
+#include "settings/Settings.h"
 #include "store/Store.h"
 #include "ui/main/Lines.h"
 #include "ui/main/PlainText.h"
@@ -12,6 +9,9 @@
 #include "ui/settings/PrinterPane.h"
 #include "ui/settings/SettingsBlocks.h"
 #include "ui/settings/WatchedSettings.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandFont.h"
+#include "ui/theme/BrandIcon.h"
 
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>

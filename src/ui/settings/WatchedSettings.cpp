@@ -1,7 +1,7 @@
 #include "ui/settings/WatchedSettings.h"
 
-#include "store/Settings.h"
-#include "store/SettingsKeys.h"
+#include "settings/Settings.h"
+#include "settings/SettingsKeys.h"
 
 namespace WatchedSettings {
 

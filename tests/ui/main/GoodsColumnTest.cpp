@@ -2,8 +2,6 @@
 #include "ui/main/GoodsColumn.h"
 
 #include "MainWindowTesting.h"
-#include "app/theme/Brand.h"
-#include "app/theme/Pill.h"
 #include "ui/main/ItemRow.h"
 #include "ui/main/Lines.h"
 #include "ui/main/PackPills.h"
@@ -11,6 +9,8 @@
 #include "ui/main/Quote.h"
 #include "ui/main/SkuTag.h"
 #include "ui/main/Thumb.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/Pill.h"
 
 #include <QLabel>
 #include <QScrollArea>

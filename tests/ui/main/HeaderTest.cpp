@@ -1,7 +1,5 @@
 // The header bar with its tabs, counter and reload, the sync status and the day's progress.
 #include "MainWindowTesting.h"
-#include "app/theme/Brand.h"
-#include "app/theme/Hover.h"
 #include "store/WorkflowFixture.h"
 #include "ui/main/Capsule.h"
 #include "ui/main/DayProgress.h"
@@ -9,6 +7,8 @@
 #include "ui/main/IconButton.h"
 #include "ui/main/NavItem.h"
 #include "ui/main/SyncStatus.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/Hover.h"
 
 #include <QLabel>
 #include <QLocale>

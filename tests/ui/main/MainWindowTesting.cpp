@@ -1,6 +1,6 @@
 #include "MainWindowTesting.h"
 
-#include "app/theme/BrandAssets.h"
+#include "assets/BrandAssets.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,6 @@
 // The packing table's decision column, combine banner and action bar on the demo orders:
 // what they show for each state of a parcel and what their controls do.
 #include "MainWindowTesting.h"
-#include "app/theme/BrandButton.h"
-#include "app/theme/MenuRow.h"
 #include "support/AwaitTask.h"
 #include "ui/main/ActionBar.h"
 #include "ui/main/AddressBlock.h"
@@ -16,6 +14,8 @@
 #include "ui/main/MissingItemData.h"
 #include "ui/main/PortoBlock.h"
 #include "ui/main/QueueRail.h"
+#include "ui/theme/BrandButton.h"
+#include "ui/theme/MenuRow.h"
 
 #include <QApplication>
 #include <QDesktopServices>

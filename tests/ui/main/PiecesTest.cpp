@@ -1,8 +1,7 @@
 // The small views other windows reuse: separators, captions, placeholders, quotes, the field
 // style, and the pieces of an article line with their wrapping layout.
 #include "MainWindowTesting.h"
-#include "app/theme/Brand.h"
-#include "app/theme/BrandAssets.h"
+#include "assets/BrandAssets.h"
 #include "ui/main/BrandFieldStyle.h"
 #include "ui/main/Caption.h"
 #include "ui/main/Flow.h"
@@ -13,6 +12,7 @@
 #include "ui/main/QtyBadge.h"
 #include "ui/main/Quote.h"
 #include "ui/main/SkuTag.h"
+#include "ui/theme/Brand.h"
 
 #include <QLabel>
 #include <QLineEdit>

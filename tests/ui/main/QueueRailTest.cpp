@@ -2,11 +2,11 @@
 #include "ui/main/QueueRail.h"
 
 #include "MainWindowTesting.h"
-#include "app/theme/Brand.h"
 #include "store/WorkflowFixture.h"
 #include "ui/main/QueueCard.h"
 #include "ui/main/RegionNames.h"
 #include "ui/main/Thumb.h"
+#include "ui/theme/Brand.h"
 
 #include <QBuffer>
 #include <QHelpEvent>

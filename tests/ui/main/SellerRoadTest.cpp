@@ -2,8 +2,6 @@
 // the private CUPS scheduler: select, combine, enter a missing weight, choose packaging and
 // product, print with Return, correct an address, and the failure banner of a state change.
 #include "MainWindowTesting.h"
-#include "app/theme/BrandButton.h"
-#include "app/theme/MenuRow.h"
 #include "store/LabelRoadFixture.h"
 #include "ui/main/ActionBar.h"
 #include "ui/main/AddressBlock.h"
@@ -17,6 +15,8 @@
 #include "ui/main/MissingItemData.h"
 #include "ui/main/PortoBlock.h"
 #include "ui/main/Spinner.h"
+#include "ui/theme/BrandButton.h"
+#include "ui/theme/MenuRow.h"
 
 #include <QApplication>
 #include <QFileInfo>

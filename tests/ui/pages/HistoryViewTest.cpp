@@ -4,9 +4,6 @@
 #include "ui/pages/HistoryView.h"
 
 #include "PagesTesting.h"
-#include "app/theme/Brand.h"
-#include "app/theme/BrandButton.h"
-#include "app/theme/SegmentPills.h"
 #include "model/TimeZoneGuard.h"
 #include "store/FakeFileManager.h"
 #include "store/WorkflowFixture.h"
@@ -19,6 +16,9 @@
 #include "ui/pages/LazyList.h"
 #include "ui/pages/LinkButton.h"
 #include "ui/pages/SearchField.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandButton.h"
+#include "ui/theme/SegmentPills.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -3,13 +3,10 @@
 #include "ui/pages/PackListView.h"
 
 #include "PagesTesting.h"
-#include "app/theme/Brand.h"
-#include "app/theme/BrandButton.h"
-#include "app/theme/SegmentPills.h"
-#include "diagnostics/Demo.h"
+#include "demo/Demo.h"
 #include "model/Dates.h"
 #include "printing/CupsQueues.h"
-#include "store/Settings.h"
+#include "settings/Settings.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/PackPills.h"
 #include "ui/main/Placeholder.h"
@@ -17,6 +14,9 @@
 #include "ui/pages/JournalThumb.h"
 #include "ui/pages/LazyList.h"
 #include "ui/pages/PackRow.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandButton.h"
+#include "ui/theme/SegmentPills.h"
 
 #include <QApplication>
 #include <QCheckBox>

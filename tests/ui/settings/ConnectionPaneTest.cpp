@@ -1,9 +1,9 @@
 #include "ui/settings/ConnectionPane.h"
 
 #include "SettingsTesting.h"
-#include "app/theme/BrandButton.h"
 #include "client/Keychain.h"
 #include "support/ChildTests.h"
+#include "ui/theme/BrandButton.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 #include "ui/settings/FlowPane.h"
 
 #include "SettingsTesting.h"
-#include "app/theme/Switch.h"
-#include "store/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 #include "ui/settings/SettingsBlocks.h"
+#include "ui/theme/Switch.h"
 
 #include <QTest>
 

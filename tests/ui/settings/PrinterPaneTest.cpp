@@ -1,12 +1,12 @@
 #include "ui/settings/PrinterPane.h"
 
 #include "SettingsTesting.h"
-#include "app/theme/BrandButton.h"
 #include "printing/CupsQueues.h"
 #include "printing/PackList.h"
-#include "store/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 #include "support/ChildTests.h"
 #include "ui/settings/Picker.h"
+#include "ui/theme/BrandButton.h"
 
 #include <QApplication>
 #include <QDialog>

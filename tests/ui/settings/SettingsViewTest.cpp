@@ -1,5 +1,5 @@
 #include "SettingsTesting.h"
-#include "store/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 #include "ui/settings/ConnectionPane.h"
 #include "ui/settings/SettingsBlocks.h"
 #include "ui/settings/WatchedSettings.h"

@@ -1,0 +1,235 @@
+#include "settings/Settings.h"
+
+#include <QStandardPaths>
+
+namespace {
+
+QString configFile(const QString& name) {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + name +
+           u'/' + name + QStringLiteral(".conf");
+}
+
+std::optional<qint64> toInteger(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return std::nullopt;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        return v.toLongLong();
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        const auto u = v.toULongLong();
+        if (u > quint64(std::numeric_limits<qint64>::max())) return std::nullopt;
+        return qint64(u);
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (d != double(qint64(d))) return std::nullopt;
+        return qint64(d);
+    }
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        bool ok = false;
+        const qint64 n = v.toString().toLongLong(&ok);
+        return ok ? std::optional<qint64>(n) : std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// An INI file cannot tell a one-element list from a plain text, and keeps no empty list;
+// the value comes back as a text, a list of texts, or a list of variants.
+std::optional<QVariantList> toList(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::QStringList: {
+        QVariantList out;
+        for (const auto& s : v.toStringList())
+            out.append(s);
+        return out;
+    }
+    case QMetaType::QVariantList:
+        return v.toList();
+    case QMetaType::QString: {
+        const QString s = v.toString();
+        if (s.isEmpty()) return QVariantList{};
+        return QVariantList{s};
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+Settings::Settings(const QString& filePath, QObject* parent)
+    : QObject(parent)
+    , m_settings(filePath, QSettings::IniFormat) {
+}
+
+QString Settings::standardFile() {
+    return configFile(QStringLiteral("Stapelmaus"));
+}
+
+QString Settings::predecessorFile() {
+    return configFile(QStringLiteral("Brunsel"));
+}
+
+Settings& Settings::shared() {
+    static Settings* instance = new Settings(standardFile());
+    return *instance;
+}
+
+QString Settings::filePath() const {
+    return m_settings.fileName();
+}
+
+void Settings::registerDefaults(const QVariantMap& defaults) {
+    for (auto it = defaults.begin(); it != defaults.end(); ++it)
+        m_defaults.insert(it.key(), it.value());
+}
+
+QVariant Settings::registeredDefault(const QString& key) const {
+    return m_defaults.value(key);
+}
+
+bool Settings::contains(const QString& key) const {
+    return m_settings.contains(key);
+}
+
+QStringList Settings::keys() const {
+    return m_settings.allKeys();
+}
+
+QVariant Settings::value(const QString& key) const {
+    if (m_settings.contains(key)) return m_settings.value(key);
+    return m_defaults.value(key);
+}
+
+QString Settings::text(const QString& key, const QString& fallback) const {
+    const QVariant v = value(key);
+    if (!v.isValid()) return fallback;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return v.toString();
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(v.toByteArray());
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList:
+        // Unquoted text with a comma comes back from an INI file as a list.
+        return v.toStringList().join(u',');
+    default:
+        return v.canConvert<QString>() ? v.toString() : fallback;
+    }
+}
+
+bool Settings::flag(const QString& key, bool fallback) const {
+    const QVariant v = value(key);
+    if (v.typeId() == QMetaType::Bool) return v.toBool();
+    if (const auto n = toInteger(v)) return *n != 0;
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed().toLower();
+        if (s == u"true" || s == u"yes") return true;
+        if (s == u"false" || s == u"no") return false;
+    }
+    return fallback;
+}
+
+std::optional<qint64> Settings::integer(const QString& key) const {
+    return toInteger(value(key));
+}
+
+std::optional<double> Settings::number(const QString& key) const {
+    const QVariant v = value(key);
+    if (v.typeId() == QMetaType::Bool || !v.isValid()) return std::nullopt;
+    bool ok = false;
+    const double d =
+        v.typeId() == QMetaType::QString ? v.toString().toDouble(&ok) : v.toDouble(&ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
+}
+
+std::optional<QByteArray> Settings::data(const QString& key) const {
+    const QVariant v = value(key);
+    switch (v.typeId()) {
+    case QMetaType::QByteArray:
+        return v.toByteArray();
+    case QMetaType::QString:
+        return v.toString().toUtf8();
+    case QMetaType::QStringList:
+        // An INI reader splits unquoted text at commas; put a JSON text back together.
+        return v.toStringList().join(u',').toUtf8();
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QList<qint64>> Settings::integers(const QString& key) const {
+    const auto list = toList(value(key));
+    if (!list) return std::nullopt;
+    QList<qint64> out;
+    out.reserve(list->size());
+    for (const auto& element : *list) {
+        const auto n = toInteger(element);
+        if (!n) return std::nullopt;
+        out.append(*n);
+    }
+    return out;
+}
+
+std::optional<QStringList> Settings::texts(const QString& key) const {
+    const auto list = toList(value(key));
+    if (!list) return std::nullopt;
+    QStringList out;
+    out.reserve(list->size());
+    for (const auto& element : *list) {
+        if (element.typeId() != QMetaType::QString) return std::nullopt;
+        out.append(element.toString());
+    }
+    return out;
+}
+
+void Settings::setValue(const QString& key, const QVariant& value) {
+    m_settings.setValue(key, value);
+    emit changed(key);
+}
+
+void Settings::setText(const QString& key, const QString& value) {
+    setValue(key, value);
+}
+
+void Settings::setFlag(const QString& key, bool value) {
+    setValue(key, value);
+}
+
+void Settings::setInteger(const QString& key, qint64 value) {
+    setValue(key, value);
+}
+
+void Settings::setData(const QString& key, const QByteArray& value) {
+    setValue(key, value);
+}
+
+void Settings::setIntegers(const QString& key, const QList<qint64>& values) {
+    QStringList texts;
+    texts.reserve(values.size());
+    for (const qint64 v : values)
+        texts.append(QString::number(v));
+    setValue(key, texts);
+}
+
+void Settings::setTexts(const QString& key, const QStringList& values) {
+    setValue(key, values);
+}
+
+void Settings::remove(const QString& key) {
+    m_settings.remove(key);
+    emit changed(key);
+}
+
+void Settings::sync() {
+    m_settings.sync();
+}

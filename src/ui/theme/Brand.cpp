@@ -1,0 +1,10 @@
+#include "ui/theme/Brand.h"
+
+namespace Brand {
+
+QColor withOpacity(QColor color, qreal opacity) {
+    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
+    return color;
+}
+
+} // namespace Brand
