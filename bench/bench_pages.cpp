@@ -61,7 +61,8 @@ QList<JournalEntry> journal(int count) {
             JournalItem item;
             item.qty = QString::number(1 + n);
             item.title = QStringLiteral("Lesezeichen aus Leder");
-            item.attrs = QStringList{QStringLiteral("Farbe: Cognac"), QStringLiteral("Gravur: keine")};
+            item.attrs =
+                QStringList{QStringLiteral("Farbe: Cognac"), QStringLiteral("Gravur: keine")};
             item.sku = QStringLiteral("LESEZ-%1").arg(i % 30);
             e.items.append(item);
         }

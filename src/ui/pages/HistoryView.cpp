@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -122,19 +123,25 @@ void HistoryView::setQuery(const QString& query) {
     if (query == query_) return;
     query_ = query;
     search_->setText(query);
-    sync();
+    showNewResults();
 }
 
 void HistoryView::setDays(std::optional<int> days) {
     if (days == days_) return;
     days_ = days;
-    sync();
+    showNewResults();
 }
 
 void HistoryView::resetFilters() {
     query_.clear();
     days_.reset();
     search_->setText(QString());
+    showNewResults();
+}
+
+void HistoryView::showNewResults() {
+    // Another search starts at its newest entry.
+    list_->verticalScrollBar()->setValue(0);
     sync();
 }
 

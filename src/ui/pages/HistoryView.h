@@ -54,6 +54,7 @@ public:
 
 private:
     BrandButton* makeImportButton();
+    void showNewResults();
     static QCoro::Task<void> runImport(Store* store);
 
     Store& store_;

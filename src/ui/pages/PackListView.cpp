@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -117,6 +118,8 @@ void PackListView::setFilter(Filter filter) {
     if (filter == choice_.filter) return;
     choice_.filter = filter;
     choice_.packedHere.clear();
+    // Another list starts at its top.
+    list_->verticalScrollBar()->setValue(0);
     sync();
 }
 
