@@ -3,7 +3,25 @@
 #include "model/Dates.h"
 #include "store/StoreFixture.h"
 
+#include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+// The pack list is printed through one print file in the user's runtime folder; this program
+// takes a runtime folder of its own, so that test programs running beside it (printing, the
+// settings window) never write the same file at the same moment.
+class OwnRuntimeFolder : public ::testing::Environment {
+public:
+    void SetUp() override { qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path())); }
+
+private:
+    QTemporaryDir folder;
+};
+
+const auto* const runtime = ::testing::AddGlobalTestEnvironment(new OwnRuntimeFolder);
+
+} // namespace
 
 namespace pages {
 
