@@ -46,12 +46,15 @@ QList<qsizetype> shown(const QList<JournalEntry>& journal, const Choice& choice,
     return kept;
 }
 
+bool printed(const JournalEntry& entry, const Choice& choice) {
+    return choice.filter != Filter::open || !entry.packedAt;
+}
+
 QList<JournalEntry> printable(const QList<JournalEntry>& journal, const Choice& choice,
                               const QDateTime& now) {
     QList<JournalEntry> entries;
     for (const qsizetype i : shown(journal, choice, now)) {
-        if (choice.filter == Filter::open && journal[i].packedAt) continue;
-        entries.append(journal[i]);
+        if (printed(journal[i], choice)) entries.append(journal[i]);
     }
     return entries;
 }

@@ -27,6 +27,9 @@ struct Choice {
 QList<qsizetype> shown(const QList<JournalEntry>& journal, const Choice& choice,
                        const QDateTime& now = QDateTime::currentDateTime());
 
+// Whether a shown entry goes into a print: not when it is packed under the filter open.
+bool printed(const JournalEntry& entry, const Choice& choice);
+
 // The entries a print sends: the shown ones in the shown order, without the packed ones
 // under the filter open (a parcel ticked here is not printed again).
 QList<JournalEntry> printable(const QList<JournalEntry>& journal, const Choice& choice,

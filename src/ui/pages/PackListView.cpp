@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using PackListOrder::Filter;
 
@@ -165,13 +166,9 @@ void PackListView::syncHeader() {
     PlainText::setText(message_, printMessage_);
     PlainText::setColor(message_, printFailed_ ? Brand::alert : Brand::inkSoft);
     message_->setVisible(!printMessage_.isEmpty());
-    bool anything = false;
-    for (const JournalEntry& entry : std::as_const(entries_)) {
-        if (choice_.filter != Filter::open || !entry.packedAt) {
-            anything = true;
-            break;
-        }
-    }
+    const bool anything = std::any_of(entries_.cbegin(), entries_.cend(), [this](const auto& e) {
+        return PackListOrder::printed(e, choice_);
+    });
     printButton_->setEnabled(anything && !printing_);
 }
 
