@@ -224,9 +224,41 @@ private:
         }
         double value = 0;
         const auto [ptr, ec] = std::from_chars(start, pos, value);
+        if (ec == std::errc::result_out_of_range && ptr == pos && belowSmallest(start, pos))
+            return JsonValue(*start == '-' ? -0.0 : 0.0);
         if (ec != std::errc() || ptr != pos || !std::isfinite(value))
             fail(QStringLiteral("Zahl außerhalb des darstellbaren Bereichs"));
         return JsonValue(value);
+    }
+
+    // Whether a well-formed number that no double holds lies below the smallest one (as
+    // 1e-400) rather than above the largest: the power of ten of its first significant digit
+    // is negative. Such a number reads as 0, as most readers take it.
+    static bool belowSmallest(const char* p, const char* stop) {
+        if (*p == '-') ++p;
+        qint64 digitsBeforePoint = 0, seen = 0, firstSignificant = -1;
+        bool fraction = false;
+        for (; p != stop && *p != 'e' && *p != 'E'; ++p) {
+            if (*p == '.') {
+                fraction = true;
+                continue;
+            }
+            if (!fraction) ++digitsBeforePoint;
+            if (*p != '0' && firstSignificant < 0) firstSignificant = seen;
+            ++seen;
+        }
+        if (firstSignificant < 0) return true; // all zeros: never out of range, but zero
+        qint64 exponent = 0;
+        bool negative = false;
+        if (p != stop) {
+            ++p;
+            if (*p == '+' || *p == '-') negative = *p++ == '-';
+            for (; p != stop; ++p)
+                exponent = std::min<qint64>(exponent * 10 + (*p - '0'), qint64(1) << 40);
+        }
+        const qint64 power =
+            digitsBeforePoint - 1 - firstSignificant + (negative ? -exponent : exponent);
+        return power < 0;
     }
 
     static int hexDigit(char c) {

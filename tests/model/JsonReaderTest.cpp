@@ -1,6 +1,7 @@
 #include "model/Models.h"
 
 #include <clocale>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -71,6 +72,35 @@ TEST(JsonReader, NumbersKeepTheirKind) {
     EXPECT_FALSE(a[5].toInteger()); // beyond what a double holds exactly
     EXPECT_EQ(a[5].toDouble(), 1e20);
     EXPECT_FALSE(a[0].string());
+}
+
+// RFC 8259 leaves the range to the reader: a number too small for a double reads as zero (of
+// its sign), one too large fails the document. A reader replacing this one must keep that.
+TEST(JsonReader, NumbersBelowTheSmallestDoubleReadAsZero) {
+    const struct {
+        const char* text;
+        double value;
+    } small[] = {{"1e-400", 0.0},      {"-1e-400", -0.0},        {"0.000001e-320", 0.0},
+                 {"123.45e-330", 0.0}, {"1e-99999999999999999999", 0.0},
+                 {"1e-310", 1e-310}, // below the normal range, still a double
+                 {"1000e-326", 1e-323}};
+    for (const auto& c : small) {
+        const JsonValue v = Json::parse(QByteArray("[") + c.text + "]");
+        const auto d = v.array()->at(0).toDouble();
+        ASSERT_TRUE(d.has_value()) << c.text;
+        EXPECT_EQ(*d, c.value) << c.text;
+        EXPECT_EQ(std::signbit(*d), std::signbit(c.value)) << c.text;
+    }
+    const QByteArray manyDigits = "1" + QByteArray(400, '0') + "e-10"; // 1e390
+    for (const QByteArray& large :
+         {QByteArray("1e309"), QByteArray("-1e400"), QByteArray("0.001e312"),
+          QByteArray("1e99999999999999999999"), manyDigits})
+        EXPECT_FALSE(parses("[" + large + "]")) << large.constData();
+    // One such number in a field nobody reads does not spoil the answer around it.
+    const auto order = BillbeeJson::decode<ApiResult<BBOrder>>(
+        R"({"Data":{"BillBeeOrderId":7,"OrderNumber":"A-7","Unbekannt":1e-400}})");
+    ASSERT_TRUE(order.data);
+    EXPECT_EQ(order.data->orderNumber, "A-7");
 }
 
 TEST(JsonReader, TextsDecodeEscapesAndUtf8) {
