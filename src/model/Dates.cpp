@@ -64,7 +64,16 @@ std::optional<QDateTime> parseIsoTimestamp(const QString& text) {
         offsetHours > 23 || offsetMinutes < 0 || offsetMinutes > 59)
         return std::nullopt;
     const int offsetSeconds = (offsetHours * 3600 + offsetMinutes * 60) * (sign == u'+' ? 1 : -1);
-    return utc->addSecs(-offsetSeconds);
+    const QDateTime shifted = utc->addSecs(-offsetSeconds);
+    // The stored form has four-digit years: a time that leaves them in UTC could be written
+    // but never read back.
+    if (!storable(shifted)) return std::nullopt;
+    return shifted;
+}
+
+bool storable(const QDateTime& time) {
+    const int year = time.toUTC().date().year();
+    return time.isValid() && year >= 1 && year <= 9999;
 }
 
 QString dayKey(const QDateTime& time) {

@@ -14,8 +14,11 @@ namespace Dates {
 QString isoTimestamp(const QDateTime& time);
 
 // Reads "yyyy-MM-ddTHH:mm:ss" followed by "Z" or an offset "+hh:mm" / "-hh:mm"; nothing
-// else. The result is in UTC.
+// else, and nothing that lies outside the years 1 to 9999 in UTC. The result is in UTC.
 std::optional<QDateTime> parseIsoTimestamp(const QString& text);
+
+// Whether isoTimestamp() of the time reads back: valid, and in UTC within the years 1 to 9999.
+bool storable(const QDateTime& time);
 
 // The day key of a point in time: "yyyy-MM-dd" of its local date.
 QString dayKey(const QDateTime& time);

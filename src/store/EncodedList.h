@@ -10,7 +10,12 @@
 // the elements that differ from the element saved at the same position; the rest is
 // joined. The result is byte for byte what encoding the whole list at once gives.
 //
-// Traits: static bool same(const T&, const T&) and the layout of the file.
+// Each element's text is read back once when it is made: an element that would not read
+// back (a time outside the years 1 to 9999) would make the whole file unreadable, so it is
+// left out of the file (it stays in memory) and logged through the traits' `leftOut`.
+//
+// Traits: static bool same(const T&, const T&), static void leftOut(const QString& why) and
+// the layout of the file.
 template <class T, class Traits> class EncodedList {
 public:
     QByteArray encode(const QList<T>& list) {
@@ -27,12 +32,15 @@ public:
         QByteArray text;
         text.reserve(size);
         text.append('[');
+        bool first = true;
         for (qsizetype i = 0; i < parts.size(); ++i) {
-            if (i) text.append(',');
+            if (parts[i].isEmpty()) continue;
+            if (!first) text.append(',');
+            first = false;
             if (Traits::layout == JsonValue::Layout::Indented) text.append("\n  ");
             text.append(parts[i]);
         }
-        if (Traits::layout == JsonValue::Layout::Indented && !parts.isEmpty()) text.append('\n');
+        if (Traits::layout == JsonValue::Layout::Indented && !first) text.append('\n');
         text.append(']');
         m_saved = list;
         m_parts = std::move(parts);
@@ -42,6 +50,12 @@ public:
 private:
     static QByteArray piece(const T& element) {
         QByteArray text = element.toJson().toJson(Traits::layout, Traits::sortKeys);
+        try {
+            T::fromJson(Json::parse(text));
+        } catch (const std::exception& error) {
+            Traits::leftOut(QString::fromUtf8(error.what()));
+            return {};
+        }
         // An element of the indented array stands one level deeper than on its own.
         if (Traits::layout == JsonValue::Layout::Indented) text.replace('\n', "\n  ");
         return text;

@@ -1,5 +1,7 @@
 #include "store/StoredLists.h"
 
+#include "store/Log.h"
+
 #include <cstring>
 
 namespace {
@@ -27,4 +29,16 @@ bool JournalFileForm::same(const JournalEntry& a, const JournalEntry& b) {
            a.place == b.place && a.product == b.product && a.items == b.items &&
            a.notes == b.notes && a.boughtAt == b.boughtAt && a.packedAt == b.packedAt &&
            a.mergedIds == b.mergedIds && a.envelope == b.envelope;
+}
+
+void HistoryFileForm::leftOut(const QString& why) {
+    log(QStringLiteral("Versand-Historie: ein Eintrag ließe sich nicht zurücklesen und wird nicht "
+                       "geschrieben: ") +
+        why);
+}
+
+void JournalFileForm::leftOut(const QString& why) {
+    log(QStringLiteral("Journal: ein Eintrag ließe sich nicht zurücklesen und wird nicht "
+                       "geschrieben: ") +
+        why);
 }

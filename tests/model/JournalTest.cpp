@@ -101,3 +101,33 @@ TEST(JournalJson, RequiredKeysAndTypes) {
     }
     EXPECT_THROW(JournalEntry::decodeList("[{]"), DecodingError);
 }
+
+// A stored time must read back after it is written: one that leaves the four-digit years once
+// its offset is applied is refused where it is read, and every accepted one round-trips.
+TEST(StoredTimes, OnlyTimesThatReadBackAreAccepted) {
+    const struct {
+        const char* text;
+        const char* stored; // nullptr: refused
+    } cases[] = {
+        {"0001-01-01T00:00:00Z", "0001-01-01T00:00:00Z"},
+        {"0001-01-01T01:00:00+01:00", "0001-01-01T00:00:00Z"},
+        {"0001-01-01T00:30:00+01:00", nullptr}, // year 0 in UTC
+        {"0001-01-01T00:00:00+00:01", nullptr},
+        {"9999-12-31T23:59:59Z", "9999-12-31T23:59:59Z"},
+        {"9999-12-31T22:59:59-01:00", "9999-12-31T23:59:59Z"},
+        {"9999-12-31T23:30:00-01:00", nullptr}, // year 10000 in UTC
+        {"0000-06-01T00:00:00Z", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto time = Dates::parseIsoTimestamp(QString::fromLatin1(c.text));
+        EXPECT_EQ(time.has_value(), c.stored != nullptr) << c.text;
+        if (!time) continue;
+        const QString stored = Dates::isoTimestamp(*time);
+        EXPECT_EQ(stored, QString::fromLatin1(c.stored)) << c.text;
+        EXPECT_EQ(Dates::parseIsoTimestamp(stored), time) << c.text;
+    }
+    // A record holding such a time is unreadable, so its file is kept aside, not half-read.
+    QByteArray text = JournalEntry::encodeList({entry()});
+    text.replace("2026-09-20T10:00:00Z", "9999-12-31T23:30:00-01:00");
+    EXPECT_THROW(JournalEntry::decodeList(text), DecodingError);
+}

@@ -80,8 +80,11 @@ TEST(JsonReader, NumbersBelowTheSmallestDoubleReadAsZero) {
     const struct {
         const char* text;
         double value;
-    } small[] = {{"1e-400", 0.0},      {"-1e-400", -0.0},        {"0.000001e-320", 0.0},
-                 {"123.45e-330", 0.0}, {"1e-99999999999999999999", 0.0},
+    } small[] = {{"1e-400", 0.0},
+                 {"-1e-400", -0.0},
+                 {"0.000001e-320", 0.0},
+                 {"123.45e-330", 0.0},
+                 {"1e-99999999999999999999", 0.0},
                  {"1e-310", 1e-310}, // below the normal range, still a double
                  {"1000e-326", 1e-323}};
     for (const auto& c : small) {

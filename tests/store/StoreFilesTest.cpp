@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -485,4 +486,25 @@ TEST(StoreFiles, SpecialEntriesAreNeverReadAndAreKeptAside) {
     QFile f(elsewhere);
     f.open(QIODevice::ReadOnly);
     EXPECT_EQ(f.readAll(), QByteArray(R"({"a":"b"})"));
+}
+
+// A record whose time the file form cannot hold is left out of the file and logged; the rest
+// of the file still reads back.
+TEST(StoreFiles, ARecordThatWouldNotReadBackIsLeftOutOfTheFile) {
+    TempStore t;
+    Store& s = t.make();
+    Shipment far = shipment(1002, QString());
+    far.boughtAt = QDateTime(QDate(9999, 12, 31), QTime(23, 30), QTimeZone(-3600));
+    s.setHistory({shipment(1001, QString()), far, shipment(1003, QString())});
+    StderrCapture capture;
+    s.saveHistory();
+    const QString logged = capture.finish();
+    EXPECT_TRUE(logged.startsWith(
+        QStringLiteral("[Stapelmaus] Versand-Historie: ein Eintrag ließe sich nicht zurücklesen")))
+        << logged.toStdString();
+    const auto back = Shipment::decodeList(t.readFile(QStringLiteral("brunsel.json")));
+    ASSERT_EQ(back.size(), 2);
+    EXPECT_EQ(back[0].orderId, 1001);
+    EXPECT_EQ(back[1].orderId, 1003);
+    EXPECT_EQ(s.history().size(), 3);
 }
