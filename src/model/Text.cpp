@@ -1,8 +1,12 @@
 #include "model/Text.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <QTextBoundaryFinder>
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <vector>
 
 namespace {
 
@@ -158,6 +162,63 @@ int compareCodePoints(QStringView a, QStringView b) {
 bool lessInNfc(const QString& a, const QString& b) {
     return compareCodePoints(a.normalized(QString::NormalizationForm_C),
                              b.normalized(QString::NormalizationForm_C)) < 0;
+}
+
+namespace {
+
+QCollator& naturalCollator() {
+    // One per thread: a collator is not safe to share between threads.
+    thread_local QCollator collator = [] {
+        QCollator c{QLocale(QLocale::German, QLocale::Germany)};
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        c.setNumericMode(true);
+        c.setIgnorePunctuation(false);
+        return c;
+    }();
+    return collator;
+}
+
+} // namespace
+
+int compareNatural(const QString& a, const QString& b) {
+    const int order = naturalCollator().compare(a, b);
+    if (order != 0) return order < 0 ? -1 : 1;
+    return compareCodePoints(a, b);
+}
+
+void sortNatural(QStringList& texts) {
+    const QCollator& collator = naturalCollator();
+    std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
+    keys.reserve(texts.size());
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        keys.emplace_back(collator.sortKey(texts[i]), i);
+    std::sort(keys.begin(), keys.end(), [&texts](const auto& x, const auto& y) {
+        const int order = x.first.compare(y.first);
+        if (order != 0) return order < 0;
+        return compareCodePoints(texts[x.second], texts[y.second]) < 0;
+    });
+    QStringList sorted;
+    sorted.reserve(texts.size());
+    for (const auto& key : keys)
+        sorted.append(texts[key.second]);
+    texts = std::move(sorted);
+}
+
+namespace {
+
+// Unicode's full case folding where it differs from the simple one that Qt applies: "ß"
+// (and the capital "ẞ", which folds to it) folds to "ss".
+QString folded(const QString& text) {
+    return text.normalized(QString::NormalizationForm_C)
+        .toCaseFolded()
+        .replace(QChar(0x00DF), QStringLiteral("ss"));
+}
+
+} // namespace
+
+bool containsIgnoringCase(const QString& text, const QString& query) {
+    if (query.isEmpty()) return true;
+    return folded(text).contains(folded(query));
 }
 
 bool equalInNfc(const QString& a, const QString& b) {

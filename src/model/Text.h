@@ -37,6 +37,18 @@ bool isAllNumeric(const QString& text);
 // Basic Multilingual Plane wrongly); -1, 0 or 1.
 int compareCodePoints(QStringView a, QStringView b);
 
+// The order of names a seller expects (as a file manager sorts): letters without regard to
+// case, runs of digits by their value ("SKU-2" before "SKU-10"), in a fixed German collation
+// whatever the machine's locale; -1, 0 or 1. Texts that collate equal are ordered by code
+// point, so the order is total.
+int compareNatural(const QString& a, const QString& b);
+// Sorts a list of texts in that order (faster than comparing pair by pair).
+void sortNatural(QStringList& texts);
+
+// Whether `text` contains `query`, with letter case ignored (Unicode case folding, both in
+// NFC). An empty query is contained in every text.
+bool containsIgnoringCase(const QString& text, const QString& query);
+
 // a < b after bringing both into NFC, by code point.
 bool lessInNfc(const QString& a, const QString& b);
 

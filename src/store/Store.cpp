@@ -102,6 +102,15 @@ void Store::setRules(QMap<QString, QString> rules) {
     markChanged();
 }
 
+void Store::setRule(const QString& ruleKey, const std::optional<QString>& productId) {
+    if (productId)
+        m_rules.insert(ruleKey, *productId);
+    else
+        m_rules.remove(ruleKey);
+    markChanged();
+    saveRules();
+}
+
 void Store::setOrders(QList<Order> orders) {
     m_orders = std::move(orders);
     markChanged();

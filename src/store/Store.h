@@ -133,8 +133,10 @@ public:
     void setOverrides(QSet<qint64> ids);
     void setChosen(QHash<qint64, QString> chosen);
     void setSeparated(QSet<QString> keys);
-    // The rules pane removes rules directly, then calls saveRules().
     void setRules(QMap<QString, QString> rules);
+    // Learns (or, without a product id, forgets) the shipping product of one article
+    // combination and rewrites the rules file.
+    void setRule(const QString& ruleKey, const std::optional<QString>& productId);
 
     // Assigning the orders learns their article names; assigning the history rebuilds the
     // search index. Every workflow assigns these two through here.

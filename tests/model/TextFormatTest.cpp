@@ -78,3 +78,27 @@ TEST(TextTest, CharactersAndNumbers) {
     EXPECT_EQ(Text::lettersAndNumbers(QStringLiteral("Mu\u0308ller")),
               QStringLiteral("Mu\u0308ller"));
 }
+
+TEST(TextTest, NaturalOrderComparesDigitRunsByValueAndIgnoresCase) {
+    // The machine's locale must not matter.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    QStringList skus{"sku-10", "SKU-2",   "Öl-1",  "Oel-2",  "apfel",
+                     "Zange",  "SKU-02b", "sku-2", "Bürste", "Burste"};
+    Text::sortNatural(skus);
+    EXPECT_EQ(skus, (QStringList{"apfel", "Burste", "Bürste", "Oel-2", "Öl-1", "SKU-2", "sku-2",
+                                 "SKU-02b", "sku-10", "Zange"}));
+    for (qsizetype i = 0; i + 1 < skus.size(); ++i)
+        EXPECT_LT(Text::compareNatural(skus[i], skus[i + 1]), 0)
+            << skus[i].toStdString() << " / " << skus[i + 1].toStdString();
+    EXPECT_EQ(Text::compareNatural("A-1", "A-1"), 0);
+    QLocale::setDefault(before);
+}
+
+TEST(TextTest, ContainsIgnoringCase) {
+    EXPECT_TRUE(Text::containsIgnoringCase("2xLESEZ-COG|1xWACHS-3", "lesez"));
+    EXPECT_TRUE(Text::containsIgnoringCase("Straßenkarte", "STRASSE"));
+    EXPECT_TRUE(Text::containsIgnoringCase(QString::fromUtf8("Gru\u0308n"), "GRÜN"));
+    EXPECT_TRUE(Text::containsIgnoringCase("egal", ""));
+    EXPECT_FALSE(Text::containsIgnoringCase("Wachs", "wachse"));
+}

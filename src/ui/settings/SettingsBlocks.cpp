@@ -4,6 +4,7 @@
 #include "ui/main/Lines.h"
 #include "ui/main/PlainText.h"
 #include "ui/theme/Brand.h"
+#include "ui/theme/BrandButton.h"
 #include "ui/theme/BrandFont.h"
 #include "ui/theme/BrandIcon.h"
 #include "ui/theme/Hover.h"
@@ -188,4 +189,35 @@ void settingsControl(QWidget* control, int width) {
 void setResult(QLabel* line, const QString& text) {
     PlainText::setText(line, text);
     line->setVisible(!text.isEmpty());
+}
+
+ListHeader::ListHeader(const QList<Column>& columns, QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 8, 16, 8);
+    row->setSpacing(12);
+    for (const Column& column : columns) {
+        QLabel* title = PlainText::label(column.title, BrandFont::body(12, QFont::Medium),
+                                         Brand::inkSoft, this);
+        if (column.width > 0) title->setFixedWidth(column.width);
+        row->addWidget(title, column.width > 0 ? 0 : 1);
+    }
+}
+
+void ListHeader::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Brand::withOpacity(Brand::ivory, 0.4));
+}
+
+BrandButton* rowSymbolButton(const QString& symbol, const QString& tooltip) {
+    auto* button = new BrandButton(QString(), QuietButtonStyle(13));
+    button->setSymbol(symbol);
+    button->setToolTip(tooltip);
+    button->setFixedWidth(28);
+    return button;
+}
+
+QLabel* cardNote(const QString& text) {
+    QLabel* note = wrappingLabel(text, BrandFont::body(13), Brand::inkSoft, nullptr);
+    note->setContentsMargins(16, 16, 16, 16);
+    return note;
 }

@@ -103,6 +103,29 @@ private:
     Binding binding_;
 };
 
+// The column titles above the rows of a list card, on a faint ivory band. Each column has a
+// fixed width; width 0 takes the remaining width. The last column may be an untitled spacer.
+class ListHeader : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Column {
+        QString title;
+        int width = 0;
+    };
+    explicit ListHeader(const QList<Column>& columns, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A small borderless symbol button of a list row (28 px wide), with its tooltip.
+class BrandButton;
+BrandButton* rowSymbolButton(const QString& symbol, const QString& tooltip);
+
+// A note inside a card (an empty list's text): body 13, soft ink, wrapping, padded 16.
+QLabel* cardNote(const QString& text);
+
 // Gives the control of a row its fixed width (the height stays its own); the control's
 // accessible name becomes the row's title.
 void settingsControl(QWidget* control, int width);

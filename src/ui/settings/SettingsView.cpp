@@ -6,6 +6,7 @@
 #include "ui/main/PlainText.h"
 #include "ui/settings/ConnectionPane.h"
 #include "ui/settings/FlowPane.h"
+#include "ui/settings/PackagingPane.h"
 #include "ui/settings/PrinterPane.h"
 #include "ui/settings/SettingsBlocks.h"
 #include "ui/settings/WatchedSettings.h"
@@ -237,6 +238,7 @@ QWidget* makeSettingsPane(SettingsPane pane, Store& store, const SettingsService
     case SettingsPane::flow:
         return new FlowPane(store);
     case SettingsPane::packaging:
+        return new PackagingPane(store);
     case SettingsPane::items:
     case SettingsPane::rules:
         break;

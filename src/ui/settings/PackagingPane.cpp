@@ -1,0 +1,300 @@
+#include "ui/settings/PackagingPane.h"
+
+#include "model/Text.h"
+#include "settings/Settings.h"
+#include "settings/SettingsKeys.h"
+#include "store/Store.h"
+#include "ui/main/BrandFieldStyle.h"
+#include "ui/main/Lines.h"
+#include "ui/main/PlainText.h"
+#include "ui/settings/CmField.h"
+#include "ui/settings/Picker.h"
+#include "ui/settings/SettingsBlocks.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandButton.h"
+#include "ui/theme/BrandFont.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+constexpr int weightWidth = 110;
+
+QLabel* softText(const QString& text, QWidget* parent) {
+    return PlainText::label(text, BrandFont::body(12), Brand::inkSoft, parent);
+}
+
+// A weight entry: the field and the unit "g" beside it.
+QWidget* weightEntry(QLineEdit* field, const QString& placeholder) {
+    auto* box = new QWidget;
+    box->setFixedWidth(weightWidth);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    field->setParent(box);
+    field->setPlaceholderText(placeholder);
+    BrandFieldStyle::apply(field);
+    row->addWidget(field, 1);
+    row->addWidget(PlainText::label(QStringLiteral("g"), BrandFont::body(14), Brand::inkSoft, box));
+    return box;
+}
+
+// Sets a field's text from the store unless it already shows it.
+void showText(QLineEdit* field, const QString& text) {
+    if (field->text() != text) field->setText(text);
+}
+
+} // namespace
+
+QString PackagingRow::gramsText(std::optional<double> grams) {
+    if (!grams) return QString();
+    const double whole = std::round(*grams);
+    if (!isStorableNumber(whole)) return Format::g(*grams);
+    return QString::number(static_cast<qint64>(whole));
+}
+
+PackagingRow::TypedWeight PackagingRow::typedGrams(const QString& text) {
+    QString digits;
+    for (const QString& character : Text::characters(text))
+        if (Text::isNumericCharacter(character)) digits += character;
+    bool ok = false;
+    const double number = QLocale::c().toDouble(digits, &ok);
+    // Digits of other scripts, fractions and the like read as no number.
+    if (!ok && !std::isinf(number)) return {};
+    if (!isStorableNumber(number)) return {std::nullopt, true};
+    return {number, false};
+}
+
+PackagingRow::PackagingRow(Store& store, QString id, QWidget* parent)
+    : QWidget(parent)
+    , store_(store)
+    , id_(std::move(id)) {
+    Settings& settings = store_.settings();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new HLine(this));
+
+    auto* first = new QHBoxLayout;
+    first->setContentsMargins(16, 8, 16, 0);
+    first->setSpacing(12);
+    name_ = new QLineEdit(this);
+    name_->setPlaceholderText(QStringLiteral("z. B. C6-Umschlag"));
+    BrandFieldStyle::apply(name_);
+    first->addWidget(name_, 1);
+    grams_ = new QLineEdit;
+    first->addWidget(weightEntry(grams_, QStringLiteral("0")));
+    upTo_ = new QLineEdit;
+    first->addWidget(weightEntry(upTo_, QStringLiteral("alles")));
+    delete_ = rowSymbolButton(QStringLiteral("trash"), QStringLiteral("Verpackung löschen"));
+    first->addWidget(delete_);
+    column->addLayout(first);
+
+    auto* second = new QHBoxLayout;
+    second->setContentsMargins(16, 8, 16, 8);
+    second->setSpacing(8);
+    second->addWidget(softText(QStringLiteral("Außenmaße"), this));
+    auto length = [this](std::optional<double> Packaging::*member) -> CmField::Binding {
+        return {[this, member] {
+                    const auto p = packaging();
+                    return p ? (*p).*member : std::nullopt;
+                },
+                [this, member](std::optional<double> value) {
+                    change([&](Packaging& p) { p.*member = value; });
+                }};
+    };
+    length_ = new CmField(length(&Packaging::lengthCm), QStringLiteral("Länge"), true, settings);
+    width_ = new CmField(length(&Packaging::widthCm), QStringLiteral("Breite"), true, settings);
+    thickness_ =
+        new CmField(length(&Packaging::thicknessCm), QStringLiteral("Dicke"), true, settings);
+    second->addWidget(length_);
+    second->addWidget(softText(QStringLiteral("×"), this));
+    second->addWidget(width_);
+    unitLabels_ << softText(QString(), this);
+    second->addWidget(unitLabels_.last());
+    second->addWidget(thickness_);
+    unitLabels_ << softText(QString(), this);
+    second->addWidget(unitLabels_.last());
+    second->addStretch(1);
+    column->addLayout(second);
+
+    // Stored exactly as typed.
+    connect(name_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { change([&](Packaging& p) { p.name = text; }); });
+    connect(grams_, &QLineEdit::textEdited, this, [this] { typedWeight(grams_, false); });
+    connect(upTo_, &QLineEdit::textEdited, this, [this] { typedWeight(upTo_, true); });
+    connect(delete_, &QAbstractButton::clicked, this, [this] {
+        QList<Packaging> kept;
+        for (const Packaging& p : store_.packagings())
+            if (p.id != id_) kept.append(p);
+        store_.setPackagings(std::move(kept));
+    });
+    connect(&settings, &Settings::changed, this, [this](const QString& key) {
+        if (key == SettingsKeys::lengthUnit) sync();
+    });
+    sync();
+}
+
+std::optional<Packaging> PackagingRow::packaging() const {
+    for (const Packaging& p : store_.packagings())
+        if (p.id == id_) return p;
+    return std::nullopt;
+}
+
+void PackagingRow::change(const std::function<void(Packaging&)>& edit) {
+    QList<Packaging> list = store_.packagings();
+    for (Packaging& p : list) {
+        if (p.id != id_) continue;
+        edit(p);
+        store_.setPackagings(std::move(list));
+        return;
+    }
+}
+
+void PackagingRow::typedWeight(QLineEdit* field, bool optional) {
+    const QString typed = field->text();
+    const TypedWeight weight = typedGrams(typed);
+    if (!weight.refused) {
+        change([&](Packaging& p) {
+            if (optional)
+                p.upToGrams = weight.grams;
+            else
+                p.grams = weight.grams.value_or(0);
+        });
+    }
+    // The field shows the stored weight again; the cursor keeps its place from the end.
+    const auto p = packaging();
+    const QString shown = gramsText(!p ? std::nullopt : optional ? p->upToGrams : p->grams);
+    const int fromEnd = static_cast<int>(typed.size()) - field->cursorPosition();
+    showText(field, shown);
+    field->setCursorPosition(std::max(0, static_cast<int>(shown.size()) - fromEnd));
+}
+
+void PackagingRow::sync() {
+    const auto p = packaging();
+    if (!p) return;
+    showText(name_, p->name);
+    if (!grams_->hasFocus()) showText(grams_, gramsText(p->grams));
+    if (!upTo_->hasFocus()) showText(upTo_, gramsText(p->upToGrams));
+    for (CmField* field : {length_, width_, thickness_})
+        field->sync();
+    const QString unit = store_.settings().text(SettingsKeys::lengthUnit);
+    const QString shownUnit = unit.isEmpty() ? QStringLiteral("cm") : unit;
+    PlainText::setText(unitLabels_[0], shownUnit + QStringLiteral(" ·"));
+    PlainText::setText(unitLabels_[1], shownUnit);
+}
+
+PackagingPane::PackagingPane(Store& store, QWidget* parent) : QWidget(parent), store_(store) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(22);
+
+    auto* units = new SettingsCard(QStringLiteral("Maßeinheit"), QString(), this);
+    unit_ = new Picker(this);
+    settingsControl(unit_, 250);
+    units->addRow(new SettingRow(QStringLiteral("Längen in"),
+                                 QStringLiteral("Für Außenmaße, Dicke und Artikelhöhen. Umschalten "
+                                                "ändert nur die Anzeige, nichts Gespeichertes."),
+                                 unit_));
+    column->addWidget(units);
+    auto fillUnits = [this] {
+        const QString stored = store_.settings().text(SettingsKeys::lengthUnit);
+        unit_->setEntries({{QStringLiteral("cm"), QStringLiteral("Zentimeter (cm)")},
+                           {QStringLiteral("mm"), QStringLiteral("Millimeter (mm)")}},
+                          stored.isEmpty() ? QStringLiteral("cm") : stored);
+    };
+    fillUnits();
+    connect(unit_, &Picker::picked, this, [this](const QString& value) {
+        store_.settings().setText(SettingsKeys::lengthUnit, value);
+    });
+    connect(&store_.settings(), &Settings::changed, this, [fillUnits](const QString& key) {
+        if (key == SettingsKeys::lengthUnit) fillUnits();
+    });
+
+    auto* list = new SettingsCard(
+        QStringLiteral("Deine Verpackungen"),
+        QStringLiteral("Eigengewicht: kommt beim Porto auf das Produktgewicht aus Billbee. "
+                       "Vorschlag bis: bis zu diesem Inhaltsgewicht schlägt Stapelmaus die "
+                       "Verpackung vor, leer heißt für alles Schwerere. Bei der Bestellung kannst "
+                       "du jederzeit umschalten, Stapelmaus merkt sich die Wahl."),
+        this);
+    empty_ = cardNote(QStringLiteral("Keine Verpackung angelegt – Stapelmaus rechnet nur mit dem "
+                                     "Gewicht aus Billbee."));
+    list->addRow(empty_);
+    header_ = new ListHeader({{QStringLiteral("Name"), 0},
+                              {QStringLiteral("Eigengewicht"), weightWidth},
+                              {QStringLiteral("Vorschlag bis"), weightWidth},
+                              {QString(), 28}});
+    list->addRow(header_);
+    auto* rowsBox = new QWidget;
+    rowsLayout_ = new QVBoxLayout(rowsBox);
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(0);
+    list->addRow(rowsBox);
+    auto* addBox = new QWidget;
+    auto* addRow = new QHBoxLayout(addBox);
+    addRow->setContentsMargins(16, 16, 16, 16);
+    add_ = new BrandButton(QStringLiteral("Verpackung hinzufügen"), GhostButtonStyle(14));
+    add_->setSymbol(QStringLiteral("plus"));
+    addRow->addWidget(add_);
+    addRow->addStretch(1);
+    list->addRow(addBox);
+    column->addWidget(list);
+
+    connect(add_, &QAbstractButton::clicked, this, [this] {
+        QList<Packaging> packagings = store_.packagings();
+        Packaging fresh;
+        fresh.id = Packaging::freshId();
+        fresh.grams = 0;
+        packagings.append(fresh);
+        store_.setPackagings(std::move(packagings));
+    });
+    connect(&store_, &Store::changed, this, &PackagingPane::sync);
+    sync();
+}
+
+QList<PackagingRow*> PackagingPane::rows() const {
+    QList<PackagingRow*> shown;
+    for (const QString& key : order_)
+        shown.append(rows_.value(key));
+    return shown;
+}
+
+void PackagingPane::sync() {
+    // One row per packaging, kept by id (and occurrence, for a repeated id).
+    QList<QString> order;
+    QHash<QString, int> seen;
+    for (const Packaging& p : store_.packagings())
+        order.append(p.id + u'\n' + QString::number(seen[p.id]++));
+    if (order != order_) {
+        for (auto it = rows_.begin(); it != rows_.end();) {
+            if (order.contains(it.key())) {
+                ++it;
+                continue;
+            }
+            it.value()->deleteLater();
+            it.value()->hide();
+            it = rows_.erase(it);
+        }
+        for (int i = 0; i < order.size(); ++i) {
+            PackagingRow* row = rows_.value(order[i]);
+            if (!row) {
+                row = new PackagingRow(store_, order[i].section(u'\n', 0, 0));
+                rows_.insert(order[i], row);
+            }
+            if (rowsLayout_->indexOf(row) != i) {
+                rowsLayout_->removeWidget(row);
+                rowsLayout_->insertWidget(i, row);
+            }
+        }
+        order_ = order;
+    }
+    for (PackagingRow* row : std::as_const(rows_))
+        row->sync();
+    empty_->setVisible(order_.isEmpty());
+    header_->setVisible(!order_.isEmpty());
+}
