@@ -1,3 +1,4 @@
+#include "BenchHistory.h"
 #include "model/Models.h"
 
 #include <QFile>
@@ -120,6 +121,20 @@ void searchHistoryWithoutIndex(benchmark::State& state) {
     }
 }
 BENCHMARK(searchHistoryWithoutIndex)->Unit(benchmark::kMillisecond);
+
+// Reading the history file at start: 20,000 shipments are about 12 MB, 100,000 about 62 MB.
+// Goal: under 60 ms and under 300 ms.
+void decodeHistoryFile(benchmark::State& state) {
+    const QByteArray text = Shipment::encodeList(benchHistory(int(state.range(0))));
+    for (auto _ : state) {
+        const QList<Shipment> decoded = Shipment::decodeList(text);
+        benchmark::DoNotOptimize(decoded.data());
+        if (decoded.size() != state.range(0)) state.SkipWithError("bad history");
+    }
+    state.counters["MB"] = double(text.size()) / 1e6;
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK(decodeHistoryFile)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

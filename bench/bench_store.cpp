@@ -1,5 +1,6 @@
 // Saving the two files that grow with the business: the shipment history (pretty-printed,
 // sorted keys) and the journal (compact). Each save rewrites the whole file atomically.
+#include "BenchHistory.h"
 #include "BenchStore.h"
 
 #include <benchmark/benchmark.h>
@@ -13,34 +14,6 @@ struct StoreTestAccess {
 };
 
 namespace {
-
-QList<Shipment> history(int count) {
-    QList<Shipment> list;
-    list.reserve(count);
-    const QDateTime start =
-        QDateTime::fromString(QStringLiteral("2024-01-01T08:00:00Z"), Qt::ISODate);
-    for (int i = 0; i < count; ++i) {
-        Shipment s;
-        s.orderId = 300000000000000 + i;
-        s.number = QStringLiteral("#%1").arg(10000 + i);
-        s.recipient = QStringLiteral("Greta Probst-Müller");
-        s.boughtAt = start.addSecs(qint64(i) * 1800);
-        s.carrier = QStringLiteral("Deutsche Post");
-        s.productId = QStringLiteral("300000000026918:300000000051706");
-        s.productName = QStringLiteral("Großbrief");
-        s.shippingId = QStringLiteral("00340434161094%1").arg(i, 6, 10, QChar(u'0'));
-        s.trackingUrl =
-            QStringLiteral("https://www.deutschepost.de/sendung?piececode=") + *s.shippingId;
-        s.labelFile = QStringLiteral("%1-%2.pdf").arg(s.orderId).arg(*s.shippingId);
-        s.weightGrams = 95.5;
-        s.code = QStringLiteral("MO-%1").arg(i % 40 + 1);
-        s.shop = QStringLiteral("Kleine Werkstatt (Shopify)");
-        s.items = QStringList{QStringLiteral("2× Lesezeichen aus Leder (Cognac, Für Ida)"),
-                              QStringLiteral("1× Notizbuch A6")};
-        list.append(s);
-    }
-    return list;
-}
 
 QList<JournalEntry> journal(int count) {
     QList<JournalEntry> list;
@@ -78,7 +51,7 @@ QList<JournalEntry> journal(int count) {
 
 // The first save of a run encodes every entry.
 void SaveHistory20000Cold(benchmark::State& state) {
-    const QList<Shipment> entries = history(20000);
+    const QList<Shipment> entries = benchHistory(20000);
     for (auto _ : state) {
         state.PauseTiming();
         BenchStore b;
@@ -91,7 +64,7 @@ void SaveHistory20000Cold(benchmark::State& state) {
 // What a label purchase costs: one more entry, the search index and the whole file.
 void AppendAndSaveHistory20000(benchmark::State& state) {
     BenchStore b;
-    b.store->setHistory(history(20000));
+    b.store->setHistory(benchHistory(20000));
     b.store->saveHistory();
     qint64 next = 1;
     for (auto _ : state) {

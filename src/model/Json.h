@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -97,5 +98,12 @@ enum class Keys {
 // but white space after the value. A leading UTF-8 byte-order mark is skipped. Throws
 // DecodingError.
 JsonValue parse(QByteArrayView text, Keys keys = Keys::AsWritten);
+
+// Reads a document as parse does and, when its root is an array, gives its elements one by
+// one with their position and the array's length, so that a long list never exists whole
+// as values. False when the root is no array. Throws DecodingError for a text that is not
+// well-formed, before the first element.
+bool forEachElement(QByteArrayView text, Keys keys,
+                    const std::function<void(const JsonValue&, size_t index, size_t count)>& each);
 
 } // namespace Json

@@ -54,10 +54,19 @@ template <class T> T readRecord(const JsonValue& json) {
 }
 
 // Reads a JSON array of records from a stored file's text; fails as a whole.
+// Element by element: a history of many megabytes never exists whole as JSON values.
 template <class T> QList<T> decodeList(QByteArrayView text) {
-    const JsonValue root = Json::parse(text);
+    QList<T> list;
     JsonRead::CodingPath path;
-    return JsonRead::Read<QList<T>>::read(root, path);
+    const bool isList = Json::forEachElement(
+        text, Json::Keys::AsWritten, [&](const JsonValue& element, size_t index, size_t count) {
+            if (index == 0) list.reserve(qsizetype(count));
+            path.push(qsizetype(index));
+            list.append(JsonRead::Read<T>::read(element, path));
+            path.pop();
+        });
+    if (!isList) path.fail(QStringLiteral("Liste erwartet"));
+    return list;
 }
 
 template <class T>

@@ -58,6 +58,9 @@ TEST(JsonReader, RejectsEverythingBeyondRfc8259) {
 
 TEST(JsonReader, DeepNestingFailsInsteadOfOverflowing) {
     EXPECT_FALSE(parses(QByteArray(100000, '[')));
+    const auto nested = [](int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); };
+    EXPECT_TRUE(parses(nested(512)));
+    EXPECT_FALSE(parses(nested(513)));
 }
 
 TEST(JsonReader, NumbersKeepTheirKind) {
@@ -104,6 +107,33 @@ TEST(JsonReader, NumbersBelowTheSmallestDoubleReadAsZero) {
         R"({"Data":{"BillBeeOrderId":7,"OrderNumber":"A-7","Unbekannt":1e-400}})");
     ASSERT_TRUE(order.data);
     EXPECT_EQ(order.data->orderNumber, "A-7");
+}
+
+TEST(JsonReader, NumbersBeyondTheLimitsStillRead) {
+    // Integers beyond 64 bits read as doubles (no integer field takes them). A text that looks
+    // like such a number stays as is.
+    const JsonValue v = Json::parse(R"([123456789012345678901234, -12345678901234567890,
+        18446744073709551615, 9223372036854775807, "123456789012345678901234",
+        {"k\"123456789012345678901234": 100000000000000000000e2}])");
+    const auto& a = *v.array();
+    EXPECT_FALSE(a[0].toInteger());
+    EXPECT_EQ(a[0].toDouble(), 123456789012345678901234.0);
+    EXPECT_EQ(a[1].toDouble(), -12345678901234567890.0);
+    EXPECT_FALSE(a[2].toInteger());
+    EXPECT_EQ(a[2].toDouble(), 18446744073709551615.0);
+    EXPECT_EQ(a[3].toInteger(), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(*a[4].string(), QStringLiteral("123456789012345678901234"));
+    EXPECT_EQ(a[5].find(u"k\"123456789012345678901234")->toDouble(), 1e22);
+    EXPECT_FALSE(parses("[1" + QByteArray(400, '0') + "]"));
+}
+
+TEST(JsonReader, KeysFollowTheServiceRule) {
+    const JsonValue v = Json::parse(R"({"BillBeeOrderId":1,"ÄRGER":2,"url":3,"a":[{"Url":4}]})",
+                                    Json::Keys::LowerFirstCharacter);
+    EXPECT_EQ(v.find(u"billBeeOrderId")->toInteger(), 1);
+    EXPECT_EQ(v.find(u"äRGER")->toInteger(), 2);
+    EXPECT_EQ(v.find(u"url")->toInteger(), 3);
+    EXPECT_EQ(v.find(u"a")->array()->at(0).find(u"url")->toInteger(), 4);
 }
 
 TEST(JsonReader, TextsDecodeEscapesAndUtf8) {

@@ -1,0 +1,224 @@
+// Reading JSON text into JsonValue. simdjson checks the syntax (strict RFC 8259, valid UTF-8,
+// no raw control characters, no lone surrogates) and builds its tape; this file only turns
+// the tape into values and keeps the reader's own rules: exact 64-bit integers, larger
+// integers as doubles, the nesting limit and the key rule.
+#include "model/Json.h"
+#include "model/Text.h"
+
+#include <simdjson.h>
+#include <string_view>
+#include <unordered_map>
+
+namespace {
+
+// Containers deeper than this fail instead of exhausting the stack of whoever walks them.
+constexpr size_t maxDepth = 512;
+
+// A parser keeps its buffers between documents; one per thread, as decoding runs on
+// workers too. Documents larger than this get a parser of their own, so that a history
+// file's buffers are not kept for the life of the thread.
+constexpr size_t keptParserCapacity = 4 * 1024 * 1024;
+
+[[noreturn]] void fail(const QString& cause) {
+    throw DecodingError(QString(), cause);
+}
+
+QString causeOf(simdjson::error_code error) {
+    using namespace simdjson;
+    switch (error) {
+    case EMPTY:
+        return QStringLiteral("JSON-Text endet zu früh");
+    case UTF8_ERROR:
+        return QStringLiteral("Ungültiges UTF-8");
+    case UNESCAPED_CHARS:
+        return QStringLiteral("Steuerzeichen in einem Text");
+    case UNCLOSED_STRING:
+        return QStringLiteral("Text ohne schließendes Anführungszeichen");
+    case STRING_ERROR:
+        return QStringLiteral("Ungültige Maskierung oder einzelnes Surrogat");
+    case NUMBER_ERROR:
+        return QStringLiteral("Ungültige Zahl oder Zahl außerhalb des darstellbaren Bereichs");
+    case T_ATOM_ERROR:
+    case F_ATOM_ERROR:
+    case N_ATOM_ERROR:
+        return QStringLiteral("Ungültiger JSON-Wert");
+    case DEPTH_ERROR:
+        return QStringLiteral("JSON zu tief verschachtelt");
+    case CAPACITY:
+        return QStringLiteral("JSON-Text zu groß");
+    case MEMALLOC:
+        return QStringLiteral("Zu wenig Speicher für den JSON-Text");
+    default:
+        return QStringLiteral("Ungültiger Aufbau des JSON-Texts");
+    }
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// simdjson refuses integers beyond the 64-bit range, which this reader has always taken as
+// doubles (no integer field accepts them, a lenient one ignores them). Gives the text with
+// every such integer written as a decimal fraction, or nothing when it holds none.
+std::optional<QByteArray> wideIntegersAsFractions(QByteArrayView text) {
+    QByteArray result;
+    qsizetype copied = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            continue;
+        }
+        if (c != '-' && !isDigit(c)) continue;
+        qsizetype end = i + (c == '-' ? 1 : 0);
+        const qsizetype digitsStart = end;
+        while (end < text.size() && isDigit(text[end]))
+            ++end;
+        const qsizetype digits = end - digitsStart;
+        const bool integral =
+            end == text.size() || (text[end] != '.' && text[end] != 'e' && text[end] != 'E');
+        // 19 digits always fit (less than 2^63); 20 fit unsigned up to 18446744073709551615.
+        const bool fits = digits < 20 || (digits == 20 && c != '-' &&
+                                          QByteArrayView(text.data() + digitsStart, 20) <=
+                                              QByteArrayView("18446744073709551615"));
+        if (integral && digits > 0 && text[digitsStart] != '0' && !fits) {
+            result.append(text.data() + copied, end - copied);
+            result.append(".0");
+            copied = end;
+        }
+        // Skip the rest of the number, fraction and exponent included.
+        while (end < text.size() && (isDigit(text[end]) || text[end] == '.' || text[end] == 'e' ||
+                                     text[end] == 'E' || text[end] == '+' || text[end] == '-'))
+            ++end;
+        i = end - 1;
+    }
+    if (copied == 0) return std::nullopt;
+    result.append(text.data() + copied, text.size() - copied);
+    return result;
+}
+
+class TapeReader {
+public:
+    explicit TapeReader(Json::Keys keys) : keys(keys) {}
+
+    JsonValue value(simdjson::dom::element element) {
+        using Type = simdjson::dom::element_type;
+        switch (element.type()) {
+        case Type::ARRAY: {
+            const simdjson::dom::array array = element.get_array().value_unsafe();
+            JsonValue::Array elements;
+            elements.reserve(array.size());
+            for (simdjson::dom::element child : array)
+                elements.push_back(value(child));
+            return JsonValue(std::move(elements));
+        }
+        case Type::OBJECT: {
+            const simdjson::dom::object object = element.get_object().value_unsafe();
+            JsonValue::Object members;
+            members.reserve(object.size());
+            for (simdjson::dom::key_value_pair member : object)
+                members.emplace_back(key(member.key), value(member.value));
+            return JsonValue(std::move(members));
+        }
+        case Type::INT64:
+            return JsonValue(qint64(element.get_int64().value_unsafe()));
+        case Type::UINT64:
+            // Beyond qint64: kept as a double, which no integer field accepts.
+            return JsonValue(double(element.get_uint64().value_unsafe()));
+        case Type::DOUBLE:
+            return JsonValue(element.get_double().value_unsafe());
+        case Type::STRING:
+            return JsonValue(text(element.get_string().value_unsafe()));
+        case Type::BOOL:
+            return JsonValue(element.get_bool().value_unsafe());
+        case Type::NULL_VALUE:
+            return JsonValue();
+        }
+        fail(causeOf(simdjson::TAPE_ERROR));
+    }
+
+private:
+    static QString text(std::string_view utf8) {
+        for (const char c : utf8)
+            if (uchar(c) >= 0x80) return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        return QString::fromLatin1(utf8.data(), qsizetype(utf8.size()));
+    }
+
+    // Documents repeat the same few keys in every record: one shared string per key.
+    const QString& key(std::string_view utf8) {
+        auto it = keyCache.find(utf8);
+        if (it == keyCache.end()) {
+            QString converted = text(utf8);
+            if (keys == Json::Keys::LowerFirstCharacter)
+                converted = Text::lowerFirstCharacter(converted);
+            it = keyCache.emplace(utf8, std::move(converted)).first;
+        }
+        return it->second;
+    }
+
+    Json::Keys keys;
+    // The views point into the parser's string buffer, which outlives this reader.
+    std::unordered_map<std::string_view, QString> keyCache;
+};
+
+// The document's root; it points into the parser's buffers, not into the text.
+simdjson::dom::element parseRoot(simdjson::dom::parser& parser, QByteArrayView text) {
+    simdjson::dom::element root;
+    const auto error = parser.parse(text.data(), size_t(text.size())).get(root);
+    if (error == simdjson::NUMBER_ERROR) {
+        if (const auto widened = wideIntegersAsFractions(text)) return parseRoot(parser, *widened);
+    }
+    if (error) fail(causeOf(error));
+    return root;
+}
+
+// Hands the root to `use` while the parser that holds it is alive.
+template <class Use> auto parseDocument(QByteArrayView text, const Use& use) {
+    if (text.size() >= 3 && uchar(text[0]) == 0xEF && uchar(text[1]) == 0xBB &&
+        uchar(text[2]) == 0xBF)
+        text = text.sliced(3);
+    if (size_t(text.size()) > keptParserCapacity) {
+        simdjson::dom::parser parser;
+        if (parser.allocate(size_t(text.size()), maxDepth)) fail(causeOf(simdjson::MEMALLOC));
+        return use(parseRoot(parser, text));
+    }
+    thread_local simdjson::dom::parser parser;
+    // The first document of the thread sets the depth; later ones grow the buffers as needed
+    // and keep it.
+    if (parser.max_depth() != maxDepth && parser.allocate(size_t(text.size()), maxDepth))
+        fail(causeOf(simdjson::MEMALLOC));
+    return use(parseRoot(parser, text));
+}
+
+} // namespace
+
+namespace Json {
+
+JsonValue parse(QByteArrayView text, Keys keys) {
+    return parseDocument(
+        text, [keys](simdjson::dom::element root) { return TapeReader(keys).value(root); });
+}
+
+bool forEachElement(QByteArrayView text, Keys keys,
+                    const std::function<void(const JsonValue&, size_t, size_t)>& each) {
+    return parseDocument(text, [&](simdjson::dom::element root) {
+        simdjson::dom::array array;
+        if (root.get(array)) return false;
+        TapeReader reader(keys);
+        const size_t count = array.size();
+        size_t index = 0;
+        for (simdjson::dom::element element : array)
+            each(reader.value(element), index++, count);
+        return true;
+    });
+}
+
+} // namespace Json
