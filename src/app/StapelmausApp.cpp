@@ -6,6 +6,7 @@
 StapelmausApp::StapelmausApp(Parts parts, QObject* parent)
     : QObject(parent)
     , parts_(std::move(parts)) {
+    delegate_.updates().setSettings(parts_.settings);
 }
 
 StapelmausApp::~StapelmausApp() = default;

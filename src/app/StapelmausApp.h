@@ -10,11 +10,15 @@
 // The two windows, the menu commands and the delegate of a normal start. The window
 // contents and the one state object come from the subsystems that provide them; this class
 // only places them and ties their life to the application's.
+class Settings;
+
 class StapelmausApp : public QObject {
     Q_OBJECT
 
 public:
     struct Parts {
+        // The user settings the application's own services read (the update feed's address).
+        Settings* settings = nullptr;
         // Creates the one state object; called once, when the windows are first built.
         std::function<void()> buildState;
         // The main window's content and the settings window's; placeholders when empty. A

@@ -17,7 +17,6 @@ namespace {
 constexpr qint64 maxFeedBytes = 2 * 1024 * 1024;
 constexpr int feedTimeoutMs = 20000;
 constexpr int dayMs = 24 * 60 * 60 * 1000;
-const QString feedKey = QStringLiteral("updateFeedURL");
 const QString sparkleNs = QStringLiteral("http://www.andymatuschak.org/xml-namespaces/sparkle");
 
 bool webPage(const QUrl& url) {
@@ -130,7 +129,10 @@ QUrl Updates::feedUrl() const {
     if (feedOverride_) {
         return *feedOverride_;
     }
-    return QUrl(Settings::shared().text(feedKey).trimmed(), QUrl::StrictMode);
+    if (!settings_) {
+        return {};
+    }
+    return QUrl(settings_->get(SettingsKeys::updateFeedURL).trimmed(), QUrl::StrictMode);
 }
 
 QCoro::Task<Updates::Result> Updates::check() {

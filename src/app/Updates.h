@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Settings.h"
+
 #include <QCoro/QCoroTask>
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -43,8 +45,10 @@ public:
     // Feeds must come over https; plain http is allowed on the own machine only.
     static bool acceptableFeed(const QUrl& url);
 
-    // The address from the settings (or the one set for this object).
+    // The address from the settings given (or the one set for this object); without either,
+    // none.
     QUrl feedUrl() const;
+    void setSettings(Settings* settings) { settings_ = settings; }
     void setFeedUrl(const QUrl& url) { feedOverride_ = url; }
     void setCurrentVersion(const QString& version) { currentVersion_ = version; }
 
@@ -73,6 +77,7 @@ private:
     QNetworkAccessManager network_;
     QTimer timer_;
     std::optional<QUrl> feedOverride_;
+    QPointer<Settings> settings_;
     QString currentVersion_;
     QPointer<QWidget> dialogParent_;
     std::function<void(const Result&, bool)> presenter_;

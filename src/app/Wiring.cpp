@@ -8,6 +8,7 @@
 #include "diagnostics/SelfTest.h"
 #include "printing/PackList.h"
 #include "printing/Printing.h"
+#include "settings/Settings.h"
 #include "store/Notifications.h"
 #include "store/Store.h"
 #include "ui/pages/HistoryView.h"
@@ -47,13 +48,18 @@ ModeServices builtModeServices() {
     return services;
 }
 
-StapelmausApp::Parts builtSceneParts() {
+StapelmausApp::Parts builtSceneParts(Settings& settings) {
     StapelmausApp::Parts parts;
+    parts.settings = &settings;
     // The one store exists from the first building of the windows to the end of the run;
     // no command-line mode ever creates it.
     auto store = std::make_shared<std::unique_ptr<Store>>();
     const BuiltViews views = builtViews();
-    parts.buildState = [store] { *store = std::make_unique<Store>(); };
+    parts.buildState = [store, &settings] {
+        StoreSetup setup;
+        setup.settings = &settings;
+        *store = std::make_unique<Store>(std::move(setup));
+    };
     parts.mainShown = [store] { (*store)->start(); };
     parts.mainContent = [store, main = views.main]() -> QWidget* {
         return new ContentView(**store, main);
@@ -64,8 +70,8 @@ StapelmausApp::Parts builtSceneParts() {
                 return settings(**store, std::move(checkForUpdates));
             };
     }
-    parts.installedStart = [](AppDelegate& delegate) {
-        CrashReporter::shared().start();
+    parts.installedStart = [&settings](AppDelegate& delegate) {
+        CrashReporter::shared().start(settings);
         QObject::connect(&DesktopNotifications::shared(), &DesktopNotifications::clicked, &delegate,
                          &AppDelegate::notificationClicked);
     };

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QWidget;
+class Settings;
 class Store;
 
 // The views that other libraries build for the two windows. A new page, settings pane or
@@ -25,8 +26,8 @@ BuiltViews builtViews();
 // The services of the subsystems the command-line modes use.
 ModeServices builtModeServices();
 
-// The window contents and the state object's start.
-StapelmausApp::Parts builtSceneParts();
+// The window contents and the state object's start, all on the given settings.
+StapelmausApp::Parts builtSceneParts(Settings& settings);
 
 // Makes the process write a crash report when it dies of a fatal error; first thing in main.
 void installCrashReports(const QString& version);

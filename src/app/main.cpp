@@ -5,6 +5,7 @@
 #include "app/StapelmausApp.h"
 #include "app/Wiring.h"
 #include "assets/BrandAssets.h"
+#include "settings/Settings.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
     }
 
     applyLightLook(app);
-    StapelmausApp stapelmaus(builtSceneParts());
+    StapelmausApp stapelmaus(builtSceneParts(Settings::shared()));
     QObject::connect(instance.get(), &SingleInstance::activationRequested, &stapelmaus,
                      &StapelmausApp::openMain);
     stapelmaus.launch();

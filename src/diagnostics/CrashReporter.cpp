@@ -55,10 +55,9 @@ double toSeconds(const QDateTime& time) {
 
 // The watermark only ever moves forward.
 void advanceMarker(Settings& settings, const QDateTime& date) {
-    const QString key = QLatin1String(CrashReporter::sentUntilKey);
-    const double old = settings.number(key).value_or(0);
+    const double old = settings.get(SettingsKeys::crashReportsSentUntil);
     const double fresh = toSeconds(date);
-    if (fresh > old) settings.setValue(key, fresh);
+    if (fresh > old) settings.set(SettingsKeys::crashReportsSentUntil, fresh);
 }
 
 QDateTime modifiedOr(const QString& path, const QDateTime& fallback) {
@@ -93,10 +92,10 @@ QCoro::Task<void> runDetached(CrashReporter::Setup setup) {
 
 } // namespace
 
-CrashReporter::Setup CrashReporter::Setup::standard() {
+CrashReporter::Setup CrashReporter::Setup::standard(Settings& settings) {
     Setup setup;
     setup.folder = CrashReports::folder();
-    setup.settings = &Settings::shared();
+    setup.settings = &settings;
     setup.token = keyringToken;
     setup.bundleID = CrashReports::appIdentifier;
     setup.version = QCoreApplication::applicationVersion();
@@ -110,18 +109,18 @@ CrashReporter& CrashReporter::shared() {
     return reporter;
 }
 
-void CrashReporter::start() {
+void CrashReporter::start(Settings& settings) {
     if (started) return;
     started = true;
-    runDetached(Setup::standard());
+    runDetached(Setup::standard(settings));
 }
 
 QCoro::Task<void> CrashReporter::run(Setup setup) {
     Settings& settings = *setup.settings;
-    const QDateTime marker = fromSeconds(settings.number(QLatin1String(sentUntilKey)).value_or(0));
+    const QDateTime marker = fromSeconds(settings.get(SettingsKeys::crashReportsSentUntil));
     const QStringList reports = pending(setup.folder, marker, setup.now());
     if (reports.isEmpty()) co_return;
-    const QString endpoint = settings.text(QLatin1String(endpointKey)).trimmed();
+    const QString endpoint = settings.get(SettingsKeys::crashReportEndpoint).trimmed();
     if (endpoint.isEmpty()) co_return;
     const std::optional<QString> token = co_await setup.token();
     if (!token || token->isEmpty()) co_return;

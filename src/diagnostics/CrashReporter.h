@@ -19,8 +19,6 @@ class Settings;
 // access token in the keyring nothing is sent. Its three messages go to the system log.
 class CrashReporter {
 public:
-    static constexpr const char* sentUntilKey = "crashReportsSentUntil";
-    static constexpr const char* endpointKey = "crashReportEndpoint";
     static constexpr qint64 maxAgeSeconds = 1'209'600;
     static constexpr int maxReports = 3;
     static constexpr int maxFrames = 60;
@@ -39,14 +37,15 @@ public:
         std::function<void(int priority, const QString& message)> log;
         std::function<QDateTime()> now;
 
-        static Setup standard();
+        static Setup standard(Settings& settings);
     };
 
     // The one instance of the process.
     static CrashReporter& shared();
 
-    // Starts a run in the background and returns at once; errors never leave it.
-    void start();
+    // Starts a run in the background on the given settings and returns at once; errors
+    // never leave it.
+    void start(Settings& settings);
 
     // One run, awaited (the tests).
     static QCoro::Task<void> run(Setup setup);

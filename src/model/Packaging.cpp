@@ -2,8 +2,6 @@
 
 #include "model/StoredJson.h"
 
-#include <QSettings>
-#include <QStandardPaths>
 #include <QUuid>
 #include <algorithm>
 
@@ -103,15 +101,6 @@ ItemData ItemData::fromJson(const JsonValue& json) {
 }
 
 namespace Length {
-
-QString unit() {
-    // The application's settings file; QSettings objects on one file share their state
-    // within the process, so a value just written elsewhere is seen here.
-    const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                         QStringLiteral("/Stapelmaus/Stapelmaus.conf");
-    return unit(
-        QSettings(file, QSettings::IniFormat).value(QStringLiteral("lengthUnit")).toString());
-}
 
 QString unit(const QString& setting) {
     return setting == u"mm" ? QStringLiteral("mm") : QStringLiteral("cm");

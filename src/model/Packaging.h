@@ -66,10 +66,7 @@ struct ItemData {
 // The display unit of lengths; lengths are always stored in centimetres.
 namespace Length {
 
-// "mm" when the setting `lengthUnit` holds exactly "mm", else "cm"; read at each call from
-// the application's settings file (~/.config/Stapelmaus/Stapelmaus.conf).
-QString unit();
-// The same rule for a given setting value.
+// "mm" when the setting `lengthUnit` holds exactly "mm", else "cm".
 QString unit(const QString& setting);
 
 } // namespace Length

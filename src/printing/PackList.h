@@ -1,15 +1,15 @@
 #pragma once
 
 #include "model/Journal.h"
+#include "settings/Settings.h"
 
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <optional>
 #include <qcoro/qcorotask.h>
-
-class Settings;
 
 namespace Printing {
 
@@ -32,8 +32,7 @@ struct PackListPrintSettings {
     bool duplex = false;
     bool color = true;
 
-    static PackListPrintSettings current();
-    // The same keys read from another settings object (the store's own).
+    // From the keys "packPrinter", "packDuplex" and "packColor" of the caller's settings.
     static PackListPrintSettings from(const Settings& settings);
 
     friend bool operator==(const PackListPrintSettings&, const PackListPrintSettings&) = default;
@@ -55,10 +54,10 @@ struct PackListPrintResult {
     QString printer;
 };
 
-// Downloads the pictures, reads the settings and prints as printPackList does, rendering and
-// running lp on a worker thread. `printer` is not used: the settings decide. Call it from
-// the main thread.
-QCoro::Task<PackListPrintResult> printPackListAsync(QList<JournalEntry> entries, QString printer);
+// Downloads the pictures, then reads the settings and prints as printPackList does, rendering
+// and running lp on a worker thread. Call it from the main thread.
+QCoro::Task<PackListPrintResult> printPackListAsync(QList<JournalEntry> entries,
+                                                    QPointer<Settings> settings);
 
 // How a pack-list print ended: sent to a printer or a file, the print dialog cancelled, or
 // failed with a German message.

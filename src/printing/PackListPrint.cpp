@@ -132,15 +132,11 @@ QCoro::Task<PackListPrintOutcome> printThroughDialogAsync(QString path,
 
 } // namespace
 
-PackListPrintSettings PackListPrintSettings::current() {
-    return from(Settings::shared());
-}
-
 PackListPrintSettings PackListPrintSettings::from(const Settings& settings) {
     PackListPrintSettings result;
-    result.printer = settings.text(QStringLiteral("packPrinter"));
-    result.duplex = settings.flag(QStringLiteral("packDuplex"), false);
-    result.color = settings.flag(QStringLiteral("packColor"), true);
+    result.printer = settings.get(SettingsKeys::packPrinter);
+    result.duplex = settings.get(SettingsKeys::packDuplex);
+    result.color = settings.get(SettingsKeys::packColor);
     return result;
 }
 
@@ -174,10 +170,11 @@ std::optional<QString> printPackList(const QList<JournalEntry>& entries,
     return printAsChosen(*printer, *path);
 }
 
-QCoro::Task<PackListPrintResult> printPackListAsync(QList<JournalEntry> entries, QString printer) {
-    Q_UNUSED(printer); // the stored settings decide where the list goes
+QCoro::Task<PackListPrintResult> printPackListAsync(QList<JournalEntry> entries,
+                                                    QPointer<Settings> stored) {
     ImageMap images = co_await prefetchPackListImages(entries);
-    const PackListPrintSettings settings = PackListPrintSettings::current();
+    const PackListPrintSettings settings =
+        stored ? PackListPrintSettings::from(*stored) : PackListPrintSettings{};
     const PackListPrintOutcome outcome =
         co_await printPackListWith(std::move(entries), settings, std::move(images));
     PackListPrintResult result;

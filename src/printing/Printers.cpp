@@ -52,16 +52,12 @@ std::optional<QByteArray> ppdFromScheduler(const QString& queue) {
 
 } // namespace
 
-PrintSettings PrintSettings::current() {
-    return from(Settings::shared());
-}
-
 PrintSettings PrintSettings::from(const Settings& settings) {
     PrintSettings result;
-    result.printer = settings.text(QStringLiteral("printer"));
-    result.pageSize = settings.text(QStringLiteral("pageSize"));
-    result.fitToPage = settings.flag(QStringLiteral("fitToPage"), true);
-    result.extra = settings.text(QStringLiteral("lpExtra"));
+    result.printer = settings.get(SettingsKeys::printer);
+    result.pageSize = settings.get(SettingsKeys::pageSize);
+    result.fitToPage = settings.get(SettingsKeys::fitToPage);
+    result.extra = settings.get(SettingsKeys::lpExtra);
     return result;
 }
 

@@ -14,9 +14,8 @@ struct PrintSettings {
     bool fitToPage = true;
     QString extra; // further words for lp, separated by blanks
 
-    // From the keys "printer", "pageSize", "fitToPage" and "lpExtra"; nothing is cached.
-    static PrintSettings current();
-    // The same keys read from another settings object (the store's own, in tests).
+    // From the keys "printer", "pageSize", "fitToPage" and "lpExtra" of the caller's
+    // settings; nothing is cached.
     static PrintSettings from(const Settings& settings);
 
     friend bool operator==(const PrintSettings&, const PrintSettings&) = default;

@@ -6,8 +6,7 @@
 #include <QSettings>
 
 void copyPredecessorSettings(Settings& settings, const QString& predecessorFile) {
-    const QString done = QStringLiteral("migratedFromBrunsel");
-    if (settings.flag(done)) return;
+    if (settings.get(SettingsKeys::migratedFromBrunsel)) return;
     if (QFileInfo::exists(predecessorFile)) {
         // Only read here; our Settings object stays the one writer of our file.
         const QSettings old(predecessorFile, QSettings::IniFormat);
@@ -15,5 +14,5 @@ void copyPredecessorSettings(Settings& settings, const QString& predecessorFile)
             if (!settings.contains(key)) settings.setValue(key, old.value(key));
         }
     }
-    settings.setFlag(done, true);
+    settings.set(SettingsKeys::migratedFromBrunsel, true);
 }

@@ -68,7 +68,8 @@ std::optional<QVariantList> toList(const QVariant& v) {
 
 Settings::Settings(const QString& filePath, QObject* parent)
     : QObject(parent)
-    , m_settings(filePath, QSettings::IniFormat) {
+    , m_settings(filePath, QSettings::IniFormat)
+    , m_defaults(SettingsKeys::defaults()) {
 }
 
 QString Settings::standardFile() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/SettingsKeys.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -8,13 +10,16 @@
 #include <QStringList>
 #include <QVariant>
 #include <optional>
+#include <type_traits>
 
 // The user's settings: the one place that writes QSettings.
 //
 // QSettings knows no registered defaults and an INI file gives most values back as text
 // (numbers, flags, the packaging list), so every read goes through the typed getters
-// here, which fall back to the defaults registered for this run. Every write or removal
-// emits changed(key), so that a window can follow a key another window wrote.
+// here, which fall back to the defaults of the catalogue (SettingsKeys.h), registered when
+// the object is made. Every write or removal emits changed(key), so that a window can
+// follow a key another window wrote. Code reads and writes the catalogue's keys with get()
+// and set(); the untyped calls serve keys made at run time (the day's lists).
 class Settings : public QObject {
     Q_OBJECT
 
@@ -30,6 +35,24 @@ public:
     static Settings& shared();
 
     QString filePath() const;
+
+    // A key of the catalogue as its type; its default while the file stores none (or a value
+    // that is not of the type).
+    template <typename T> T get(const SettingKey<T>& key) const {
+        if constexpr (std::is_same_v<T, bool>) {
+            return flag(key.name, key.standard);
+        } else if constexpr (std::is_same_v<T, QString>) {
+            return text(key.name, key.standard);
+        } else if constexpr (std::is_same_v<T, double>) {
+            return number(key.name).value_or(key.standard);
+        } else {
+            static_assert(std::is_same_v<T, QByteArray>, "a type the catalogue does not use");
+            return data(key.name).value_or(key.standard);
+        }
+    }
+    template <typename T> void set(const SettingKey<T>& key, const std::type_identity_t<T>& value) {
+        setValue(key.name, QVariant::fromValue(value));
+    }
 
     // Defaults for the run only; never written. A stored value always wins.
     void registerDefaults(const QVariantMap& defaults);

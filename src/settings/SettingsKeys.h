@@ -1,30 +1,70 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QVariantMap>
 
-// The settings keys the store reads or writes.
+// A settings key with the type its value is read as and the value that holds while the file
+// stores none. Settings::get and Settings::set take it; it converts to its name where a key
+// is only named (changed(key), contains, remove).
+template <typename T> struct SettingKey {
+    QString name;
+    T standard{};
+
+    operator const QString&() const { return name; }
+};
+
+// Every key of the user's settings, with its type and its default, named once. Settings
+// registers the defaults when it is made; nobody states them again.
 namespace SettingsKeys {
 
-inline const QString orderStates = QStringLiteral("orderStates");
-inline const QString markShipped = QStringLiteral("markShipped");
-inline const QString labelCode = QStringLiteral("labelCode");
-inline const QString fitToPage = QStringLiteral("fitToPage");
-inline const QString packagings = QStringLiteral("packagings");
-// The printing keys: the label printer, its paper key, the fit, the further lp words, and
-// the pack list's printer, sides and colour.
-inline const QString printer = QStringLiteral("printer");
-inline const QString pageSize = QStringLiteral("pageSize");
-inline const QString lpExtra = QStringLiteral("lpExtra");
-inline const QString packPrinter = QStringLiteral("packPrinter");
-inline const QString packDuplex = QStringLiteral("packDuplex");
-inline const QString packColor = QStringLiteral("packColor");
-// "mm" or "cm" (anything else counts as "cm").
-inline const QString lengthUnit = QStringLiteral("lengthUnit");
+// Connection and the service.
 // The service's support address: the API-key hints name it and the key request mail goes to it.
-inline const QString supportAddress = QStringLiteral("supportAddress");
-inline const QString migratedFromBrunsel = QStringLiteral("migratedFromBrunsel");
-// Where an undecodable packaging list is kept before the list is seeded again, followed by
-// the time it was set aside.
+inline const SettingKey<QString> supportAddress{QStringLiteral("supportAddress"),
+                                                QStringLiteral("support@billbee.io")};
+
+// The label printer: its queue (empty: the system's default), its paper key, the fit and the
+// further lp words.
+inline const SettingKey<QString> printer{QStringLiteral("printer")};
+inline const SettingKey<QString> pageSize{QStringLiteral("pageSize")};
+inline const SettingKey<bool> fitToPage{QStringLiteral("fitToPage"), true};
+inline const SettingKey<QString> lpExtra{QStringLiteral("lpExtra")};
+// The pack list's printer (empty: the print dialog), sides and colour.
+inline const SettingKey<QString> packPrinter{QStringLiteral("packPrinter")};
+inline const SettingKey<bool> packDuplex{QStringLiteral("packDuplex"), false};
+inline const SettingKey<bool> packColor{QStringLiteral("packColor"), true};
+
+// The order flow: the order states loaded (comma-separated ids), whether a bought label marks
+// the order shipped, whether the pack code is stamped on the label.
+inline const SettingKey<QString> orderStates{QStringLiteral("orderStates"), QStringLiteral("3")};
+inline const SettingKey<bool> markShipped{QStringLiteral("markShipped"), true};
+inline const SettingKey<bool> labelCode{QStringLiteral("labelCode"), true};
+
+// The packaging list (JSON); seeded by the store when absent or unreadable.
+inline const SettingKey<QByteArray> packagings{QStringLiteral("packagings")};
+// "mm" or "cm" (anything else counts as "cm").
+inline const SettingKey<QString> lengthUnit{QStringLiteral("lengthUnit")};
+
+// The wizard shows its last step after connecting while this is set.
+inline const SettingKey<bool> onboardingFinishing{QStringLiteral("onboardingFinishing"), false};
+// The predecessor's settings were copied once.
+inline const SettingKey<bool> migratedFromBrunsel{QStringLiteral("migratedFromBrunsel"), false};
+
+// The update feed's address (empty: no update check).
+inline const SettingKey<QString> updateFeedURL{QStringLiteral("updateFeedURL")};
+// The crash reports' endpoint (empty: nothing is sent) and up to which report date (seconds
+// since the epoch) everything was sent or given up.
+inline const SettingKey<QString> crashReportEndpoint{QStringLiteral("crashReportEndpoint")};
+inline const SettingKey<double> crashReportsSentUntil{QStringLiteral("crashReportsSentUntil"), 0};
+
+// Key families, one key a day or a time: followed by "yyyy-MM-dd", the parcels deferred and
+// the recipients kept apart that day; followed by the time, an undecodable packaging list
+// kept aside before the list is seeded again.
+inline const QString deferredPrefix = QStringLiteral("deferred-");
+inline const QString separatedPrefix = QStringLiteral("separated-");
 inline const QString packagingsUnreadablePrefix = QStringLiteral("packagingsUnreadable-");
+
+// The defaults above that are not empty, by name.
+QVariantMap defaults();
 
 } // namespace SettingsKeys

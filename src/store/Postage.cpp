@@ -232,7 +232,7 @@ std::optional<QString> Store::sizeProblem(const ShippingProduct& product,
     const ParcelFacts facts = factsOf(*this, order);
     if (fitsSize(product, facts)) return std::nullopt;
 
-    const QString unit = Length::unit(m_settings->text(QStringLiteral("lengthUnit")));
+    const QString unit = Length::unit(m_settings->get(SettingsKeys::lengthUnit));
     const auto length = [&unit](double cm) { return PostageText::length(cm, unit); };
     // The thickness first: a parcel both too thick and too large hears only of that.
     if (facts.thickness && *facts.thickness > dims->h) {

@@ -243,9 +243,9 @@ void Store::setDeferred(const Order& order, bool deferred) {
 }
 
 QString Store::deferredKey() {
-    return todayKey(QStringLiteral("deferred-"));
+    return todayKey(SettingsKeys::deferredPrefix);
 }
 
 QString Store::separatedKey() {
-    return todayKey(QStringLiteral("separated-"));
+    return todayKey(SettingsKeys::separatedPrefix);
 }

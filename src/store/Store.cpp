@@ -34,15 +34,6 @@ Store::Store(StoreSetup setup, QObject* parent)
     copyPredecessorSettings(*m_settings, setup.predecessorSettings.isEmpty()
                                              ? Settings::predecessorFile()
                                              : setup.predecessorSettings);
-
-    // Defaults for this run, after the copy so they play no part in it.
-    m_settings->registerDefaults({
-        {SettingsKeys::fitToPage, true},
-        {SettingsKeys::markShipped, true},
-        {SettingsKeys::orderStates, QStringLiteral("3")},
-        {SettingsKeys::labelCode, true},
-        {SettingsKeys::supportAddress, QStringLiteral("support@billbee.io")},
-    });
 }
 
 // Destruction only releases what the store holds; the poll timer is a child and goes with it.

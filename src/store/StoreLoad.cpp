@@ -130,8 +130,8 @@ QCoro::Task<void> Store::load(CancelToken token) {
             if (m_orders.isEmpty()) setOrders(Demo::orders());
         } else {
             try {
-                QList<qint64> states = OrderStates::parse(
-                    m_settings->text(SettingsKeys::orderStates, QStringLiteral("3")));
+                QList<qint64> states =
+                    OrderStates::parse(m_settings->get(SettingsKeys::orderStates));
                 QList<ShippingProduct> products = co_await m_api->shippingProducts(m_creds, token);
                 if (gone()) co_return;
                 m_products = std::move(products);

@@ -152,7 +152,7 @@ QCoro::Task<void> Store::printCurrent() {
         std::optional<QString> failure;
         try {
             purchase = co_await m_api->buyLabel(
-                parcel.id, *product, m_settings->flag(SettingsKeys::markShipped, true), m_creds);
+                parcel.id, *product, m_settings->get(SettingsKeys::markShipped), m_creds);
         } catch (const std::exception& error) {
             failure = userMessage(error);
         } catch (...) {
@@ -203,7 +203,7 @@ QCoro::Task<void> Store::printCurrent() {
     const QString packCode = packCodeOf(m_journal, parcel.id);
     try {
         QString file = *labelFile;
-        if (!packCode.isEmpty() && m_settings->flag(SettingsKeys::labelCode, true)) {
+        if (!packCode.isEmpty() && m_settings->get(SettingsKeys::labelCode)) {
             const QString copy = labelsFolder() + u'/' + printFile;
             Printing::stamped(*labelFile, packCode, copy);
             file = copy;
@@ -222,7 +222,7 @@ QCoro::Task<void> Store::printCurrent() {
 
     // The other orders of a combined parcel, one request after the other.
     QStringList failedNumbers;
-    if (bought && m_settings->flag(SettingsKeys::markShipped, true)) {
+    if (bought && m_settings->get(SettingsKeys::markShipped)) {
         QPointer<Store> self(this);
         for (const Order& member : mergedOrders(parcel)) {
             bool failed = false;

@@ -30,7 +30,7 @@ void Store::reprint(const Shipment& shipment) {
     }
     try {
         QString printFile = *file;
-        if (!shipment.code.isEmpty() && m_settings->flag(SettingsKeys::labelCode, true)) {
+        if (!shipment.code.isEmpty() && m_settings->get(SettingsKeys::labelCode)) {
             printFile = labelsFolder() + QStringLiteral("/_druck.pdf");
             Printing::stamped(*file, shipment.code, printFile);
         }
@@ -56,7 +56,7 @@ QString Store::testPrint(std::optional<PaperSize> size) {
         const QString testFile = labelsFolder() + QStringLiteral("/_testdruck.pdf");
         Printing::testPDF(size, testFile);
         QString printFile = testFile;
-        if (m_settings->flag(SettingsKeys::labelCode, true)) {
+        if (m_settings->get(SettingsKeys::labelCode)) {
             printFile = labelsFolder() + QStringLiteral("/_testdruck-code.pdf");
             Printing::stamped(testFile, JournalEntry::makeCode(1, QDateTime::currentDateTime()),
                               printFile);

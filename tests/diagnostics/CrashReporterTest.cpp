@@ -159,7 +159,7 @@ protected:
     CrashRun() : settings(settingsDir.path() + QStringLiteral("/s.conf")) {
         now = QDateTime::currentDateTimeUtc();
         fake.answer(QStringLiteral("POST"), QStringLiteral("/v1/crash"), fake::Reply::empty(200));
-        settings.setText(QLatin1String(CrashReporter::endpointKey), fake.baseUrl().toString());
+        settings.set(SettingsKeys::crashReportEndpoint, fake.baseUrl().toString());
     }
 
     // A report file dated `secondsAgo` before now.
@@ -195,9 +195,7 @@ protected:
 
     void run() { test_support::awaitTask(CrashReporter::run(setup())); }
 
-    double marker() {
-        return settings.number(QLatin1String(CrashReporter::sentUntilKey)).value_or(0);
-    }
+    double marker() { return settings.get(SettingsKeys::crashReportsSentUntil); }
     double secondsOf(qint64 secondsAgo) {
         return double(now.addSecs(-secondsAgo).toMSecsSinceEpoch()) / 1000.0;
     }
@@ -307,7 +305,7 @@ TEST_F(CrashRun, WithoutTokenOrEndpointNothingHappens) {
     token = std::nullopt;
     run();
     token = QStringLiteral("geheim-123");
-    settings.remove(QLatin1String(CrashReporter::endpointKey));
+    settings.remove(SettingsKeys::crashReportEndpoint);
     run();
     EXPECT_TRUE(fake.requests().isEmpty());
     EXPECT_TRUE(logs.isEmpty());
@@ -318,7 +316,7 @@ TEST_F(CrashRun, WithoutTokenOrEndpointNothingHappens) {
 TEST_F(CrashRun, OnlySafeEndpointsAreUsed) {
     write(QStringLiteral("Stapelmaus-1.ips"), 100);
     for (const char* endpoint : {"http://192.168.1.5:8080", "ftp://localhost/x", "kein url"}) {
-        settings.setText(QLatin1String(CrashReporter::endpointKey), QString::fromUtf8(endpoint));
+        settings.set(SettingsKeys::crashReportEndpoint, QString::fromUtf8(endpoint));
         run();
     }
     EXPECT_TRUE(fake.requests().isEmpty());
@@ -327,7 +325,7 @@ TEST_F(CrashRun, OnlySafeEndpointsAreUsed) {
 
     QUrl loopback = fake.baseUrl();
     loopback.setHost(QStringLiteral("LocalHost"));
-    settings.setText(QLatin1String(CrashReporter::endpointKey), loopback.toString());
+    settings.set(SettingsKeys::crashReportEndpoint, loopback.toString());
     run();
     EXPECT_EQ(fake.requests().size(), 1);
     EXPECT_DOUBLE_EQ(marker(), secondsOf(100));

@@ -99,15 +99,4 @@ TEST(LengthTest, UnitSetting) {
     for (const char* value : {"", "cm", "MM", "Millimeter", " mm"})
         EXPECT_EQ(Length::unit(QString::fromLatin1(value)), QStringLiteral("cm")) << value;
     EXPECT_EQ(Length::unit(QStringLiteral("mm")), QStringLiteral("mm"));
-
-    // Settings of the test mode live apart from the user's own.
-    QStandardPaths::setTestModeEnabled(true);
-    QSettings settings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                           QStringLiteral("/Stapelmaus/Stapelmaus.conf"),
-                       QSettings::IniFormat);
-    settings.remove(QStringLiteral("lengthUnit"));
-    EXPECT_EQ(Length::unit(), QStringLiteral("cm"));
-    settings.setValue(QStringLiteral("lengthUnit"), QStringLiteral("mm"));
-    EXPECT_EQ(Length::unit(), QStringLiteral("mm"));
-    settings.remove(QStringLiteral("lengthUnit"));
 }

@@ -37,10 +37,16 @@ Printing::ImageMap prefetch(const QList<JournalEntry>& entries) {
     return QCoro::waitFor(Printing::prefetchPackListImages(entries));
 }
 
+// The settings the pack-list prints of these tests read, on a file of their own.
+Settings& packSettings() {
+    static QTemporaryDir dir;
+    static Settings settings(dir.filePath(QStringLiteral("Stapelmaus.conf")));
+    return settings;
+}
+
 void clearPackSettings() {
-    QStandardPaths::setTestModeEnabled(true);
     for (const char* key : {"packPrinter", "packDuplex", "packColor"})
-        Settings::shared().remove(QString::fromUtf8(key));
+        packSettings().remove(QString::fromUtf8(key));
 }
 
 using test_support::answerNextDialog;
@@ -90,16 +96,16 @@ TEST(PackListImages, stalledAndOversizedDownloadsGiveUp) {
 
 TEST(PackListSettings, readFromTheUserSettingsWithTheirOwnDefaults) {
     clearPackSettings();
-    EXPECT_EQ(Printing::PackListPrintSettings::current(),
+    Settings& settings = packSettings();
+    EXPECT_EQ(Printing::PackListPrintSettings::from(settings),
               (Printing::PackListPrintSettings{QString(), false, true}));
-    Settings& settings = Settings::shared();
     settings.setText(QStringLiteral("packPrinter"), QStringLiteral("A4-Laser"));
     settings.setFlag(QStringLiteral("packDuplex"), true);
     settings.setText(QStringLiteral("packColor"), QStringLiteral("bunt"));
-    EXPECT_EQ(Printing::PackListPrintSettings::current(),
+    EXPECT_EQ(Printing::PackListPrintSettings::from(settings),
               (Printing::PackListPrintSettings{QStringLiteral("A4-Laser"), true, true}));
     settings.setFlag(QStringLiteral("packColor"), false);
-    EXPECT_FALSE(Printing::PackListPrintSettings::current().color);
+    EXPECT_FALSE(Printing::PackListPrintSettings::from(settings).color);
     clearPackSettings();
 }
 
@@ -167,11 +173,11 @@ TEST_F(PackListOnCups, lpFailureComesBackAsMessage) {
 
 TEST_F(PackListOnCups, asyncPrintUsesTheStoredPrinterAndFetchesPictures) {
     ImageServer server;
-    Settings::shared().setText(QStringLiteral("packPrinter"), CupsQueues::pdfQueue());
+    packSettings().setText(QStringLiteral("packPrinter"), CupsQueues::pdfQueue());
     const auto result = QCoro::waitFor(Printing::printPackListAsync(
-        {entryWithImages({server.url("/png/bild")})}, QStringLiteral("some-other-queue")));
+        {entryWithImages({server.url("/png/bild")})}, &packSettings()));
     EXPECT_EQ(result.failure, std::nullopt);
-    // The answer names the queue the list went to, not the one the caller passed.
+    // The answer names the queue the list went to, as read when the print started.
     EXPECT_EQ(result.printer, CupsQueues::pdfQueue());
     EXPECT_EQ(server.requests("/png/bild"), 1);
     const int job = CupsQueues::settledJob(CupsQueues::pdfQueue());
@@ -185,8 +191,8 @@ TEST_F(PackListOnCups, asyncPrintUsesTheStoredPrinterAndFetchesPictures) {
 TEST_F(PackListOnCups, withoutPrinterTheDialogDecidesAndCancelIsSuccess) {
     const int before = CupsQueues::settledJob(CupsQueues::labelQueue());
     answerNextDialog(false);
-    const auto result =
-        QCoro::waitFor(Printing::printPackListAsync({entryWithImages({std::nullopt})}, QString()));
+    const auto result = QCoro::waitFor(
+        Printing::printPackListAsync({entryWithImages({std::nullopt})}, &packSettings()));
     EXPECT_EQ(result.failure, std::nullopt);
     EXPECT_EQ(result.printer, QString());
     EXPECT_EQ(CupsQueues::settledJob(CupsQueues::labelQueue()), before);

@@ -140,20 +140,17 @@ TEST(LabelPrintArguments, followTheSettingsInTheirOrder) {
 }
 
 TEST(PrintSettingsTest, readsTheUserSettingsEachTime) {
-    QStandardPaths::setTestModeEnabled(true);
-    Settings& settings = Settings::shared();
-    for (const char* key : {"printer", "pageSize", "fitToPage", "lpExtra"})
-        settings.remove(QString::fromUtf8(key));
-    EXPECT_EQ(PrintSettings::current(), (PrintSettings{QString(), QString(), true, QString()}));
+    QTemporaryDir dir;
+    Settings settings(dir.filePath(QStringLiteral("Stapelmaus.conf")));
+    EXPECT_EQ(PrintSettings::from(settings),
+              (PrintSettings{QString(), QString(), true, QString()}));
     settings.setText(QStringLiteral("printer"), QStringLiteral("Zebra"));
     settings.setText(QStringLiteral("pageSize"), QStringLiteral("w288h432"));
     settings.setFlag(QStringLiteral("fitToPage"), false);
     settings.setText(QStringLiteral("lpExtra"), QStringLiteral("-o x=1"));
-    EXPECT_EQ(PrintSettings::current(),
+    EXPECT_EQ(PrintSettings::from(settings),
               (PrintSettings{QStringLiteral("Zebra"), QStringLiteral("w288h432"), false,
                              QStringLiteral("-o x=1")}));
-    for (const char* key : {"printer", "pageSize", "fitToPage", "lpExtra"})
-        settings.remove(QString::fromUtf8(key));
 }
 
 TEST_F(PrintersOnCups, printsOnTheNamedQueueWithItsOptions) {

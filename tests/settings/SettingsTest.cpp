@@ -88,6 +88,30 @@ TEST(Settings, RegisteredDefaultsAreForTheRunOnly) {
     EXPECT_FALSE(Settings(file).contains(QStringLiteral("orderStates")));
 }
 
+// The catalogue's keys read as their type with their default from a fresh object, without
+// anyone registering them; a stored value that is not of the type gives the default too.
+TEST(Settings, CatalogueKeysReadAsTheirTypeWithTheirDefault) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("s.conf"));
+    writeText(file, "[General]\nlabelCode=vielleicht\ncrashReportsSentUntil=1758400000.5\n");
+    Settings s(file);
+    EXPECT_TRUE(s.get(SettingsKeys::fitToPage));
+    EXPECT_TRUE(s.get(SettingsKeys::labelCode));
+    EXPECT_FALSE(s.get(SettingsKeys::packDuplex));
+    EXPECT_EQ(s.get(SettingsKeys::orderStates), QStringLiteral("3"));
+    EXPECT_EQ(s.get(SettingsKeys::supportAddress), QStringLiteral("support@billbee.io"));
+    EXPECT_EQ(s.get(SettingsKeys::crashReportsSentUntil), 1758400000.5);
+    EXPECT_EQ(s.get(SettingsKeys::packagings), QByteArray());
+    EXPECT_FALSE(s.contains(SettingsKeys::fitToPage));
+
+    s.set(SettingsKeys::fitToPage, false);
+    s.set(SettingsKeys::packagings, QByteArrayLiteral("[{\"id\":\"C6\"}]"));
+    s.sync();
+    const Settings again(file);
+    EXPECT_FALSE(again.get(SettingsKeys::fitToPage));
+    EXPECT_EQ(again.get(SettingsKeys::packagings), QByteArrayLiteral("[{\"id\":\"C6\"}]"));
+}
+
 TEST(Settings, EveryWriteAndRemovalIsSignalled) {
     QTemporaryDir dir;
     Settings s(dir.filePath(QStringLiteral("s.conf")));

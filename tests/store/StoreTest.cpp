@@ -95,8 +95,8 @@ TEST(StoreConstruction, RegistersDefaultsWithoutStoringThem) {
     EXPECT_EQ(settings.text(SettingsKeys::orderStates), QStringLiteral("3"));
     EXPECT_EQ(settings.text(SettingsKeys::supportAddress), QStringLiteral("support@billbee.io"));
     for (const QString& key :
-         {SettingsKeys::fitToPage, SettingsKeys::markShipped, SettingsKeys::labelCode,
-          SettingsKeys::orderStates, SettingsKeys::supportAddress})
+         QStringList{SettingsKeys::fitToPage, SettingsKeys::markShipped, SettingsKeys::labelCode,
+                     SettingsKeys::orderStates, SettingsKeys::supportAddress})
         EXPECT_FALSE(settings.contains(key)) << key.toStdString();
     // Without a predecessor the copy adds nothing but its mark.
     QStringList keys = settings.keys();

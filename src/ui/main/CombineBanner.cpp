@@ -98,7 +98,7 @@ void CombineBanner::sync() {
         QString text = QStringLiteral("Das Label hängt an der ersten Bestellung. ") +
                        numbers.join(QStringLiteral(", ")) + u' ';
         text +=
-            store_.settings().flag(SettingsKeys::markShipped, true)
+            store_.settings().get(SettingsKeys::markShipped)
                 ? QStringLiteral("wird in Billbee ohne eigenes Label auf „versendet“ gesetzt.")
                 : QStringLiteral("bleibt in Billbee unverändert – dort bitte selbst abschließen.");
         if (const auto saved = store_.savings(order_, merged)) {

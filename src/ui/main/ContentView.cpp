@@ -245,7 +245,7 @@ QString ContentView::screen() const {
 void ContentView::sync() {
     const Store::Phase phase = store_.phase();
     const bool wizard = phase.kind == Store::Phase::needsSetup ||
-                        store_.settings().flag(onboardingFinishingKey, false);
+                        store_.settings().get(SettingsKeys::onboardingFinishing);
     if (wizard) {
         if (!onboarding_) {
             onboarding_ = pageOrPlaceholder(parts_.onboarding, QStringLiteral("Einrichtung"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Order.h"
+#include "settings/SettingsKeys.h"
 #include "store/Store.h"
 
 #include <QList>
@@ -63,7 +64,7 @@ public:
     // The settings key the wizard sets while it shows its last step after connecting.
     // The object name of the placeholder that stands in for a page without a maker.
     static inline const QString upcomingViewName = QStringLiteral("upcoming");
-    static inline const QString onboardingFinishingKey = QStringLiteral("onboardingFinishing");
+    static inline const QString& onboardingFinishingKey = SettingsKeys::onboardingFinishing.name;
 
 signals:
     // The seller asked for the settings window (header button, failed panel).

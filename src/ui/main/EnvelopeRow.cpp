@@ -18,8 +18,6 @@
 
 namespace {
 
-const QString lengthUnitKey = QStringLiteral("lengthUnit");
-
 QFont pillFont() {
     return BrandFont::body(11, QFont::DemiBold);
 }
@@ -75,7 +73,7 @@ EnvelopeRow::EnvelopeRow(Store& store, Order order, QWidget* parent)
 
     connect(&store_, &Store::changed, this, &EnvelopeRow::sync);
     connect(&store_.settings(), &Settings::changed, this, [this](const QString& key) {
-        if (key == lengthUnitKey) sync();
+        if (key == SettingsKeys::lengthUnit.name) sync();
     });
     sync();
 }
@@ -84,7 +82,7 @@ QString EnvelopeRow::infoLine(const Store& store, const Order& order) {
     QStringList parts;
     parts << store.weightText(order).value_or(QStringLiteral("Gewicht unbekannt"));
     if (const auto thickness = store.thicknessCm(order)) {
-        const QString unit = Length::unit(store.settings().text(lengthUnitKey));
+        const QString unit = Length::unit(store.settings().get(SettingsKeys::lengthUnit));
         parts << QStringLiteral("ca. ") + PostageText::length(*thickness, unit) +
                      QStringLiteral(" dick");
     }

@@ -179,14 +179,14 @@ void PackListView::print() {
     printMessage_ = QStringLiteral("Bilder werden vorbereitet …");
     printing_ = true;
     syncHeader();
-    runPrint(this, std::move(entries), store_.settings().text(QStringLiteral("packPrinter")));
+    runPrint(this, std::move(entries), &store_.settings());
 }
 
 QCoro::Task<void> PackListView::runPrint(QPointer<PackListView> page, QList<JournalEntry> entries,
-                                         QString printer) {
+                                         QPointer<Settings> settings) {
     Printing::PackListPrintResult result;
     try {
-        result = co_await Printing::printPackListAsync(std::move(entries), std::move(printer));
+        result = co_await Printing::printPackListAsync(std::move(entries), std::move(settings));
     } catch (...) {
         result.failure = QStringLiteral("Packliste konnte nicht erzeugt werden.");
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Journal.h"
+#include "settings/Settings.h"
 #include "ui/pages/PackListOrder.h"
 
 #include <QList>
@@ -54,7 +55,7 @@ public:
 private:
     // The print runs on after the page is gone; it only reports back while the page lives.
     static QCoro::Task<void> runPrint(QPointer<PackListView> page, QList<JournalEntry> entries,
-                                      QString printer);
+                                      QPointer<Settings> settings);
     void printEnded(const std::optional<QString>& failure, const QString& printer);
     void syncHeader();
 

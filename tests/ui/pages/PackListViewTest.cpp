@@ -24,7 +24,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -94,10 +93,7 @@ protected:
     void SetUp() override {
         if (CupsQueues::pdfQueue().isEmpty())
             GTEST_SKIP() << qPrintable(CupsQueues::missingSchedulerHint());
-        QStandardPaths::setTestModeEnabled(true);
-        Settings::shared().remove(QStringLiteral("packPrinter"));
     }
-    void TearDown() override { Settings::shared().remove(QStringLiteral("packPrinter")); }
 };
 
 } // namespace
@@ -282,8 +278,8 @@ TEST(PackListView, EnteringThePageMakesItAfreshAndOtherChangesKeepIt) {
 TEST_F(PackListPrint, ButtonStatesAndMessagesFollowThePrint) {
     Page page({pages::entry(1, today(), 1), pages::entry(2, today(), 2)});
     PackListView& view = *page.view;
-    // The settings change while the print runs: the message names where the list went.
-    Settings::shared().setText(QStringLiteral("packPrinter"), CupsQueues::pdfQueue());
+    Settings& settings = page.store->settings();
+    settings.set(SettingsKeys::packPrinter, CupsQueues::pdfQueue());
     const int before = CupsQueues::settledJob(CupsQueues::pdfQueue());
     QTest::mouseClick(view.printButton(), Qt::LeftButton);
     EXPECT_TRUE(view.printing());
@@ -295,7 +291,7 @@ TEST_F(PackListPrint, ButtonStatesAndMessagesFollowThePrint) {
     EXPECT_TRUE(view.printButton()->isEnabled());
     EXPECT_GT(CupsQueues::settledJob(CupsQueues::pdfQueue()), before);
 
-    Settings::shared().setText(QStringLiteral("packPrinter"), QStringLiteral("no-such-queue"));
+    settings.set(SettingsKeys::packPrinter, QStringLiteral("no-such-queue"));
     view.print();
     ASSERT_TRUE(pages::waitUntil([&] { return !view.printing(); }));
     EXPECT_TRUE(view.message()->text().startsWith(QStringLiteral("Druck fehlgeschlagen: ")))
@@ -303,7 +299,7 @@ TEST_F(PackListPrint, ButtonStatesAndMessagesFollowThePrint) {
     EXPECT_EQ(PlainText::color(view.message()), Brand::alert);
 
     // Without a pack-list printer the dialog decides; cancelled, nothing is said.
-    Settings::shared().remove(QStringLiteral("packPrinter"));
+    settings.remove(SettingsKeys::packPrinter);
     cancelNextDialog();
     view.print();
     ASSERT_TRUE(pages::waitUntil([&] { return !view.printing(); }));
@@ -313,7 +309,7 @@ TEST_F(PackListPrint, ButtonStatesAndMessagesFollowThePrint) {
 
 TEST_F(PackListPrint, APrintOutlivesItsPage) {
     Page page({pages::entry(1, today(), 1)});
-    Settings::shared().setText(QStringLiteral("packPrinter"), CupsQueues::pdfQueue());
+    page.store->settings().set(SettingsKeys::packPrinter, CupsQueues::pdfQueue());
     const int before = CupsQueues::settledJob(CupsQueues::pdfQueue());
     page.view->print();
     page.view.reset(); // the seller switched to another page

@@ -162,24 +162,22 @@ TEST_F(PrinterPaneTest, ACancelledPrintDialogReportsNothing) {
 
 // The page's print and the test print share one turn at the printer: both end.
 TEST_F(PrinterPaneTest, PagePrintAndTestPrintAtOnceBothFinish) {
-    QStandardPaths::setTestModeEnabled(true);
-    Settings::shared().setText(SettingsKeys::packPrinter, a4());
     settings->setText(SettingsKeys::packPrinter, a4());
     PrinterPane& p = openPrinters();
     QSignalSpy ended(&p, &PrinterPane::packTestEnded);
     bool pageDone = false;
     std::optional<QString> pageFailure;
-    auto page = [](bool* done, std::optional<QString>* failure) -> QCoro::Task<void> {
-        *failure = (co_await Printing::printPackListAsync({}, QString())).failure;
+    auto page = [](bool* done, std::optional<QString>* failure,
+                   Settings* stored) -> QCoro::Task<void> {
+        *failure = (co_await Printing::printPackListAsync({}, stored)).failure;
         *done = true;
     };
-    auto pagePrint = page(&pageDone, &pageFailure);
+    auto pagePrint = page(&pageDone, &pageFailure, &*settings);
     QTest::mouseClick(p.packTestButton(), Qt::LeftButton);
     ASSERT_TRUE(ended.wait(60000));
     ASSERT_TRUE(wf::spinUntil([&] { return pageDone; }, 60000));
     EXPECT_EQ(pageFailure, std::nullopt);
     EXPECT_EQ(p.packTestResult()->text(), QStringLiteral("Testdruck gesendet."));
-    Settings::shared().remove(SettingsKeys::packPrinter);
 }
 
 TEST_F(PrinterPaneTest, ALeftPaneLetsItsTestPrintFinish) {
