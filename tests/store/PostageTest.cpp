@@ -332,7 +332,7 @@ TEST(Postage, SizeProblemMessages) {
     EXPECT_EQ(s.sizeProblem(letterProducts()[2], flat), std::nullopt);  // Großbrief: fits
     EXPECT_EQ(s.sizeProblem(letterProducts()[4], thick), std::nullopt); // no letter sizes
 
-    p.t.settings->setText(QStringLiteral("lengthUnit"), QStringLiteral("mm"));
+    p.t.settings->set(SettingsKeys::lengthUnit, QStringLiteral("mm"));
     EXPECT_EQ(s.sizeProblem(standard, thick),
               QStringLiteral("Standardbrief nur bis 5 mm dick – die Sendung ist 8 mm."));
 

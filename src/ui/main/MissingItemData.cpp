@@ -123,8 +123,6 @@ QList<OrderItem> uniqueArticles(const Order& order) {
     return unique;
 }
 
-const QString lengthUnitKey = QStringLiteral("lengthUnit");
-
 } // namespace
 
 QList<OrderItem> MissingItemData::missingWeights(const Store& store, const Order& order) {
@@ -173,7 +171,7 @@ MissingItemData::MissingItemData(Store& store, Order order, QWidget* parent)
 
     connect(&store_, &Store::changed, this, &MissingItemData::sync);
     connect(&store_.settings(), &Settings::changed, this, [this](const QString& key) {
-        if (key == lengthUnitKey) {
+        if (key == SettingsKeys::lengthUnit.name) {
             // The unit beside the height entries changed: those rows are made again.
             for (Row& row : rows_) {
                 if (row.key.startsWith(QStringLiteral("height:"))) row.key.clear();
@@ -222,7 +220,7 @@ QWidget* MissingItemData::makeRow(const OrderItem& item, bool weight, DataField*
             widget);
     } else {
         *field = new DataField(
-            store_, Length::unit(store_.settings().text(lengthUnitKey)), false,
+            store_, Length::unit(store_.settings().get(SettingsKeys::lengthUnit)), false,
             [this, item](double value, bool) { saveHeight(item, value); }, widget);
     }
     row->addWidget(*field);
@@ -298,7 +296,7 @@ QCoro::Task<void> MissingItemData::runWeightSave(OrderItem item, double grams, b
 
 void MissingItemData::saveHeight(const OrderItem& item, double value) {
     const bool millimetres =
-        Length::unit(store_.settings().text(lengthUnitKey)) == QStringLiteral("mm");
+        Length::unit(store_.settings().get(SettingsKeys::lengthUnit)) == QStringLiteral("mm");
     const double cm = millimetres ? value / 10 : value;
     store_.setItemData(item.sku, [cm](ItemData& data) { data.heightCm = cm; });
 }
