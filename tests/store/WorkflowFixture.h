@@ -32,6 +32,7 @@ struct WorkflowTestAccess {
     static QSet<qint64>& printed(Store& s) { return s.m_printed; }
     static QList<Order>& orders(Store& s) { return s.m_orders; }
     static bool& isPrinting(Store& s) { return s.m_isPrinting; }
+    static QHash<qint64, double>& heights(Store& s) { return s.m_heights; }
 };
 
 namespace wf {

@@ -182,10 +182,10 @@ void PackagingRow::sync() {
     if (!upTo_->hasFocus()) showText(upTo_, gramsText(p->upToGrams));
     for (CmField* field : {length_, width_, thickness_})
         field->sync();
-    const QString unit = store_.settings().text(SettingsKeys::lengthUnit);
-    const QString shownUnit = unit.isEmpty() ? QStringLiteral("cm") : unit;
-    PlainText::setText(unitLabels_[0], shownUnit + QStringLiteral(" ·"));
-    PlainText::setText(unitLabels_[1], shownUnit);
+    // The unit the lengths are shown and typed in, whatever else the setting may hold.
+    const QString unit = Length::unit(store_.settings().text(SettingsKeys::lengthUnit));
+    PlainText::setText(unitLabels_[0], unit + QStringLiteral(" ·"));
+    PlainText::setText(unitLabels_[1], unit);
 }
 
 PackagingPane::PackagingPane(Store& store, QWidget* parent) : QWidget(parent), store_(store) {

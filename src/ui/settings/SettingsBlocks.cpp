@@ -110,7 +110,8 @@ SettingsCard::SettingsCard(const QString& title, const QString& footer, QWidget*
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(new Caption(title, this));
+    caption_ = new Caption(title, this);
+    column->addWidget(caption_);
     rows_ = new QVBoxLayout(card_);
     rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(0);
@@ -130,6 +131,14 @@ SettingsCard::SettingsCard(const QString& title, const QString& footer, QWidget*
 
 void SettingsCard::addRow(QWidget* row) {
     rows_->addWidget(row);
+}
+
+void SettingsCard::setTitle(const QString& title) {
+    caption_->setCaption(title);
+}
+
+QString SettingsCard::title() const {
+    return caption_->text();
 }
 
 void SettingsCard::addLine() {

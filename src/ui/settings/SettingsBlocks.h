@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 
+class Caption;
 class Hover;
 class QLabel;
 class QVBoxLayout;
@@ -46,6 +47,8 @@ public:
     SettingsCard(const QString& title, const QString& footer, QWidget* parent = nullptr);
 
     void addRow(QWidget* row);
+    void setTitle(const QString& title);
+    QString title() const;
     // A 1 px separator across the card.
     void addLine();
     // A row that shows only while it holds a text (the result lines of the test prints).
@@ -56,6 +59,7 @@ public:
     QLabel* footer() const { return footer_; }
 
 private:
+    Caption* caption_;
     QWidget* card_;
     QVBoxLayout* rows_;
     QLabel* footer_ = nullptr;

@@ -6,6 +6,7 @@
 #include "ui/main/PlainText.h"
 #include "ui/settings/ConnectionPane.h"
 #include "ui/settings/FlowPane.h"
+#include "ui/settings/ItemDataPane.h"
 #include "ui/settings/PackagingPane.h"
 #include "ui/settings/PrinterPane.h"
 #include "ui/settings/SettingsBlocks.h"
@@ -240,6 +241,7 @@ QWidget* makeSettingsPane(SettingsPane pane, Store& store, const SettingsService
     case SettingsPane::packaging:
         return new PackagingPane(store);
     case SettingsPane::items:
+        return new ItemDataPane(store);
     case SettingsPane::rules:
         break;
     }

@@ -1,0 +1,304 @@
+#include "ui/settings/ItemDataPane.h"
+
+#include "model/Packaging.h"
+#include "model/Text.h"
+#include "settings/Settings.h"
+#include "settings/SettingsKeys.h"
+#include "store/Store.h"
+#include "ui/main/Lines.h"
+#include "ui/main/PlainText.h"
+#include "ui/settings/CmField.h"
+#include "ui/settings/SettingsBlocks.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandButton.h"
+#include "ui/theme/BrandFont.h"
+#include "ui/theme/Pill.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+constexpr int weightWidth = 150;
+constexpr int heightWidth = 130;
+
+// A cell of a fixed width whose content lines up at its leading edge.
+QWidget* cell(int width, QHBoxLayout** row) {
+    auto* box = new QWidget;
+    box->setFixedWidth(width);
+    *row = new QHBoxLayout(box);
+    (*row)->setContentsMargins(0, 0, 0, 0);
+    (*row)->setSpacing(6);
+    return box;
+}
+
+// The service's value: its text and the "Billbee" badge.
+QWidget* serviceValue(QLabel** text) {
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    *text = PlainText::label(QString(), BrandFont::body(13), Brand::ink, box);
+    row->addWidget(*text);
+    row->addWidget(new Pill(QStringLiteral("Billbee"), Brand::ivory, Brand::inkSoft, 10,
+                            QFont::DemiBold, box));
+    row->addStretch(1);
+    return box;
+}
+
+QLabel* unitText(const QString& text, QWidget* parent) {
+    return PlainText::label(text, BrandFont::body(13), Brand::inkSoft, parent);
+}
+
+// The service's weight of an order line: present and above 0.
+std::optional<double> serviceGrams(const std::optional<OrderItem>& item) {
+    if (!item || !item->grams || !(*item->grams > 0)) return std::nullopt;
+    return item->grams;
+}
+
+} // namespace
+
+ItemDataRow::ItemDataRow(Store& store, QString sku, QWidget* parent)
+    : QWidget(parent)
+    , store_(store)
+    , sku_(std::move(sku)) {
+    Settings& settings = store_.settings();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new HLine(this));
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(16, 8, 16, 8);
+    row->setSpacing(12);
+    column->addLayout(row);
+
+    auto* title = new QVBoxLayout;
+    title->setSpacing(2);
+    QLabel* skuLabel =
+        PlainText::label(sku_, BrandFont::body(13, QFont::DemiBold), Brand::ink, this);
+    PlainText::makeSelectable(skuLabel);
+    title->addWidget(skuLabel);
+    name_ = new ElidedLabel(QString(), BrandFont::body(12), Brand::inkSoft, this);
+    PlainText::makeSelectable(name_);
+    title->addWidget(name_);
+    row->addLayout(title, 1);
+
+    auto own = [this](std::optional<double> ItemData::*member) -> CmField::Binding {
+        return {[this, member] {
+                    const auto it = store_.itemData().constFind(sku_);
+                    return it == store_.itemData().constEnd() ? std::nullopt : (*it).*member;
+                },
+                [this, member](std::optional<double> value) {
+                    store_.setItemData(sku_, [&](ItemData& d) { d.*member = value; });
+                }};
+    };
+
+    QHBoxLayout* weightRow = nullptr;
+    row->addWidget(cell(weightWidth, &weightRow));
+    serviceWeightBox_ = serviceValue(&serviceWeight_);
+    weightRow->addWidget(serviceWeightBox_);
+    ownWeightBox_ = new QWidget;
+    auto* ownWeight = new QHBoxLayout(ownWeightBox_);
+    ownWeight->setContentsMargins(0, 0, 0, 0);
+    ownWeight->setSpacing(6);
+    weight_ = new CmField(own(&ItemData::grams), QStringLiteral("fehlt"), false, settings);
+    ownWeight->addWidget(weight_);
+    ownWeight->addWidget(unitText(QStringLiteral("g"), ownWeightBox_));
+    push_ = rowSymbolButton(QStringLiteral("arrow.up.circle"),
+                            QStringLiteral("Gewicht auch in Billbee speichern"));
+    ownWeight->addWidget(push_);
+    ownWeight->addStretch(1);
+    weightRow->addWidget(ownWeightBox_);
+
+    QHBoxLayout* heightRow = nullptr;
+    row->addWidget(cell(heightWidth, &heightRow));
+    serviceHeightBox_ = serviceValue(&serviceHeight_);
+    heightRow->addWidget(serviceHeightBox_);
+    ownHeightBox_ = new QWidget;
+    auto* ownHeight = new QHBoxLayout(ownHeightBox_);
+    ownHeight->setContentsMargins(0, 0, 0, 0);
+    ownHeight->setSpacing(6);
+    height_ = new CmField(own(&ItemData::heightCm), QStringLiteral("fehlt"), true, settings);
+    ownHeight->addWidget(height_);
+    heightUnit_ = unitText(QString(), ownHeightBox_);
+    ownHeight->addWidget(heightUnit_);
+    ownHeight->addStretch(1);
+    heightRow->addWidget(ownHeightBox_);
+
+    remove_ = rowSymbolButton(QStringLiteral("trash"), QStringLiteral("Ergänzte Werte entfernen"));
+    QSizePolicy keepPlace = remove_->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    remove_->setSizePolicy(keepPlace);
+    row->addWidget(remove_);
+
+    connect(push_, &QAbstractButton::clicked, this, [this] {
+        const auto it = store_.itemData().constFind(sku_);
+        if (item_ && it != store_.itemData().constEnd() && it->grams)
+            emit pushRequested(*it->grams, *item_);
+    });
+    connect(remove_, &QAbstractButton::clicked, this,
+            [this] { store_.setItemData(sku_, [](ItemData& d) { d = ItemData{}; }); });
+}
+
+void ItemDataRow::sync(const std::optional<OrderItem>& item) {
+    item_ = item;
+    // The unit a height is shown and typed in, whatever else the setting may hold.
+    const QString unit = Length::unit(store_.settings().text(SettingsKeys::lengthUnit));
+    PlainText::setText(name_, item ? item->head() : QStringLiteral("gerade nicht bestellt"));
+
+    const auto own = store_.itemData().constFind(sku_);
+    const bool hasOwn = own != store_.itemData().constEnd();
+    const std::optional<double> grams = serviceGrams(item);
+    serviceWeightBox_->setVisible(grams.has_value());
+    ownWeightBox_->setVisible(!grams);
+    if (grams) PlainText::setText(serviceWeight_, Format::g(*grams).replace(u'.', u',') + " g");
+    weight_->sync();
+    push_->setVisible(!grams && hasOwn && own->grams && item && item->productId && !store_.demo());
+
+    const std::optional<double> height =
+        item && store_.heightFromBillbee(*item) ? store_.heightCm(*item) : std::nullopt;
+    serviceHeightBox_->setVisible(height.has_value());
+    ownHeightBox_->setVisible(!height);
+    if (height)
+        PlainText::setText(serviceHeight_, CmField::format(height, true, unit) + u' ' + unit);
+    height_->sync();
+    PlainText::setText(heightUnit_, unit);
+    remove_->setVisible(hasOwn);
+    remove_->setEnabled(hasOwn);
+}
+
+ItemDataPane::ItemDataPane(Store& store, QWidget* parent) : QWidget(parent), store_(store) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    message_ =
+        PlainText::label(QString(), BrandFont::body(13, QFont::Medium), Brand::honeyInk, this);
+    message_->setWordWrap(true);
+    message_->hide();
+    column->addWidget(message_);
+
+    card_ = new SettingsCard(
+        QString(),
+        QStringLiteral("Gewicht lässt sich mit dem Pfeil auch in Billbee speichern. Maße nimmt die "
+                       "Billbee-Schnittstelle nicht an – die trägst du in Billbee im Artikel ein. "
+                       "Der Papierkorb entfernt, was hier ergänzt wurde."),
+        this);
+    empty_ =
+        cardNote(QStringLiteral("Sobald Bestellungen geladen sind, stehen ihre Artikel hier."));
+    card_->addRow(empty_);
+    header_ = new ListHeader({{QStringLiteral("Artikel"), 0},
+                              {QStringLiteral("Gewicht"), weightWidth},
+                              {QStringLiteral("Höhe"), heightWidth},
+                              {QString(), 28}});
+    card_->addRow(header_);
+    auto* rowsBox = new QWidget;
+    rowsLayout_ = new QVBoxLayout(rowsBox);
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(0);
+    card_->addRow(rowsBox);
+    column->addWidget(card_);
+
+    connect(&store_, &Store::changed, this, &ItemDataPane::sync);
+    connect(&store_.settings(), &Settings::changed, this, [this](const QString& key) {
+        if (key == SettingsKeys::lengthUnit) sync();
+    });
+    sync();
+}
+
+QList<ItemDataRow*> ItemDataPane::rows() const {
+    QList<ItemDataRow*> shown;
+    for (const QString& sku : order_)
+        shown.append(rows_.value(sku));
+    return shown;
+}
+
+void ItemDataPane::sync() {
+    // The first order line of each SKU, then the SKUs only the own data knows.
+    QHash<QString, OrderItem> items;
+    QStringList met;
+    for (const Order& order : store_.orders())
+        for (const OrderItem& item : order.items) {
+            if (item.sku.isEmpty() || items.contains(item.sku)) continue;
+            items.insert(item.sku, item);
+            met.append(item.sku);
+        }
+    for (auto it = store_.itemData().constBegin(); it != store_.itemData().constEnd(); ++it)
+        if (!items.contains(it.key())) met.append(it.key());
+
+    if (met != met_) {
+        met_ = met;
+        QStringList order = met;
+        Text::sortNatural(order);
+        const QSet<QString> wanted(order.cbegin(), order.cend());
+        for (auto it = rows_.begin(); it != rows_.end();) {
+            if (wanted.contains(it.key())) {
+                ++it;
+                continue;
+            }
+            it.value()->hide();
+            it.value()->deleteLater();
+            it = rows_.erase(it);
+        }
+        if (order != order_) {
+            for (int i = 0; i < order.size(); ++i) {
+                ItemDataRow* row = rows_.value(order[i]);
+                if (!row) {
+                    row = new ItemDataRow(store_, order[i]);
+                    connect(row, &ItemDataRow::pushRequested, this,
+                            [this](double grams, OrderItem item) { push(grams, std::move(item)); });
+                    rows_.insert(order[i], row);
+                }
+                if (rowsLayout_->itemAt(i) == nullptr || rowsLayout_->itemAt(i)->widget() != row) {
+                    rowsLayout_->removeWidget(row);
+                    rowsLayout_->insertWidget(i, row);
+                }
+            }
+            order_ = order;
+        }
+    }
+
+    int incomplete = 0;
+    for (const QString& sku : std::as_const(order_)) {
+        const auto item = items.constFind(sku);
+        const std::optional<OrderItem> shown =
+            item == items.constEnd() ? std::nullopt : std::optional<OrderItem>(*item);
+        rows_.value(sku)->sync(shown);
+        if (!shown) continue;
+        const auto own = store_.itemData().constFind(sku);
+        const bool weightKnown =
+            serviceGrams(shown) || (own != store_.itemData().constEnd() && own->grams.has_value());
+        if (!weightKnown || !store_.heightCm(*shown)) ++incomplete;
+    }
+    const qsizetype total = order_.size();
+    summary_ = total == 0 ? QStringLiteral("Keine Artikel")
+               : incomplete > 0
+                   ? QString::number(incomplete) + QStringLiteral(" von ") +
+                         QString::number(total) + QStringLiteral(" Artikeln unvollständig")
+                   : QStringLiteral("Alle ") + QString::number(total) +
+                         QStringLiteral(" Artikel vollständig");
+    card_->setTitle(summary_);
+    empty_->setVisible(total == 0);
+    header_->setVisible(total > 0);
+}
+
+QCoro::Task<void> ItemDataPane::push(double grams, OrderItem item) {
+    QPointer<ItemDataPane> self(this);
+    const QString sku = item.sku;
+    std::optional<QString> refusal;
+    try {
+        refusal = co_await store_.saveGrams(grams, std::move(item), true);
+    } catch (...) {
+        refusal = QStringLiteral("Das Gewicht konnte nicht gesendet werden.");
+    }
+    // A pane left meanwhile is gone; the weight is stored and sent all the same.
+    if (!self) co_return;
+    const QString text = refusal.value_or(sku + QStringLiteral(": ") +
+                                          QString::number(static_cast<qint64>(std::round(grams))) +
+                                          QStringLiteral(" g in Billbee gespeichert."));
+    PlainText::setText(message_, text);
+    message_->show();
+    emit pushEnded();
+}
