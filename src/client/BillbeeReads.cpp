@@ -53,7 +53,9 @@ QCoro::Task<QList<BBOrder>> Billbee::orders(QList<qint64> states,
                                               QStringLiteral("/orders?pageSize=250&page=") +
                                                   QString::number(page) + suffix,
                                               std::nullopt, credentials, retryBudget, token);
-        const auto answer = decodeAnswer<Paged<BBOrder>>(body);
+        const QFuture<DecodedAnswer<Paged<BBOrder>>> decoding =
+            decodeAnswerOffThread<Paged<BBOrder>>(body);
+        const auto answer = (co_await decoding).take();
         if (answer.data) result.append(*answer.data);
         const std::optional<qint64> totalPages =
             answer.paging ? answer.paging->totalPages : std::nullopt;
