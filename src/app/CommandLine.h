@@ -6,8 +6,9 @@
 #include <optional>
 
 // What the command line asks of a start, decided without doing any of it. The switches are
-// examined in a fixed order; only the first occurrence of a switch counts, the argument right
-// after a switch is taken whatever it is, and a switch that lacks its arguments is ignored.
+// examined in a fixed order; only the first occurrence of a switch counts, the arguments
+// right after a switch are taken whatever they are, except that a file name is never a switch
+// ("--…"), and a switch that lacks its arguments is ignored.
 namespace CommandLine {
 
 // Modes that end the process and leave no room for any other switch.

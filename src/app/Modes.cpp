@@ -2,19 +2,19 @@
 
 #include "client/AppError.h"
 #include "model/Json.h"
+#include "model/SafeFile.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroThread>
-#include <QFile>
 #include <QThread>
 #include <cstdio>
 
 namespace {
 
-void printLine(const QString& line) {
+void printLine(std::FILE* stream, const QString& line) {
     const QByteArray bytes = line.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-    std::fflush(stdout);
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
 }
 
 void exitThroughEventLoop(int status) {
@@ -36,12 +36,13 @@ QString errorText(const std::exception& error) {
 Modes::Modes(ModeServices services, QObject* parent)
     : QObject(parent)
     , services_(std::move(services))
-    , say_(printLine)
+    , say_([](const QString& line) { printLine(stdout, line); })
+    , complain_([](const QString& line) { printLine(stderr, line); })
     , finish_(exitThroughEventLoop) {
 }
 
 Modes::Outcome Modes::missing(const QString& what) {
-    say_(QStringLiteral("%1 ist in dieser Ausgabe von Stapelmaus nicht enthalten.").arg(what));
+    complain_(QStringLiteral("%1 ist in dieser Ausgabe von Stapelmaus nicht enthalten.").arg(what));
     return {Next::exitNow, 1};
 }
 
@@ -118,7 +119,7 @@ Modes::Outcome Modes::runStamp(const CommandLine::Stamp& stamp) {
     try {
         services_.stamp(stamp.input, stamp.code, stamp.output);
     } catch (const std::exception& error) {
-        say_(errorText(error));
+        complain_(errorText(error));
         return {Next::exitNow, 1};
     }
     return {Next::exitNow, 0};
@@ -130,13 +131,16 @@ Modes::Outcome Modes::startFixture(const CommandLine::PackListFixture& fixture) 
     }
     QList<JournalEntry> entries;
     try {
-        QFile file(fixture.json);
-        if (!file.open(QIODevice::ReadOnly)) {
-            throw AppError{file.errorString()};
+        SafeFile::ReadResult file = SafeFile::read(fixture.json, SafeFile::Links::follow);
+        if (file.status == SafeFile::ReadResult::missing) {
+            throw AppError{QStringLiteral("nicht gefunden")};
         }
-        entries = JournalEntry::decodeList(file.readAll());
+        if (file.status != SafeFile::ReadResult::ok) {
+            throw AppError{file.error};
+        }
+        entries = JournalEntry::decodeList(file.bytes);
     } catch (const std::exception& error) {
-        say_(QStringLiteral("Fixture konnte nicht gelesen werden: ") + errorText(error));
+        complain_(QStringLiteral("Fixture konnte nicht gelesen werden: ") + errorText(error));
         return {Next::exitNow, 1};
     }
     renderInBackground(entries, fixture.output);
@@ -170,11 +174,15 @@ Modes::Outcome Modes::runDemoPackList(const CommandLine::DemoPackList& packList)
 bool Modes::renderNow(const QList<JournalEntry>& entries, const QString& output,
                       const PackListImages& images, bool color) {
     try {
-        return services_.renderPackList(entries, output, images, color);
+        if (services_.renderPackList(entries, output, images, color)) {
+            return true;
+        }
+        complain_(
+            QStringLiteral("Packliste konnte nicht nach „%1“ geschrieben werden.").arg(output));
     } catch (const std::exception& error) {
-        say_(errorText(error));
-        return false;
+        complain_(errorText(error));
     }
+    return false;
 }
 
 QCoro::Task<> Modes::runTask(std::function<QCoro::Task<int>(QStringList)> task,
@@ -204,7 +212,7 @@ QCoro::Task<> Modes::renderInBackground(QList<JournalEntry> entries, QString out
         co_await qCoro(worker.get()).waitForFinished();
         status = written ? 0 : 1;
     } catch (const std::exception& error) {
-        say_(errorText(error));
+        complain_(errorText(error));
     } catch (...) {
     }
     --running_;

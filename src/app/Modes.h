@@ -25,8 +25,14 @@ public:
 
     explicit Modes(ModeServices services, QObject* parent = nullptr);
 
-    // One line per message; by default standard output, flushed at once.
+    // One line per message; by default standard output, flushed at once. The reports of the
+    // self test and the probes go here.
     void setOutput(std::function<void(const QString&)> say) { say_ = std::move(say); }
+    // Why a mode could not do its work (the PDF modes, a part missing from this build); by
+    // default standard error.
+    void setErrors(std::function<void(const QString&)> complain) {
+        complain_ = std::move(complain);
+    }
     void setFinish(std::function<void(int)> finish) { finish_ = std::move(finish); }
 
     Outcome run(const CommandLine::Plan& plan, const QStringList& arguments);
@@ -52,6 +58,7 @@ private:
 
     ModeServices services_;
     std::function<void(const QString&)> say_;
+    std::function<void(const QString&)> complain_;
     std::function<void(int)> finish_;
     int running_ = 0;
 };

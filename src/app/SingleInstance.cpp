@@ -44,6 +44,10 @@ std::unique_ptr<SingleInstance> SingleInstance::forThisUser(QObject* parent) {
     return std::make_unique<SingleInstance>(data, runtime, parent);
 }
 
+bool SingleInstance::hold() {
+    return lock_.tryLock(0);
+}
+
 SingleInstance::Claim SingleInstance::claim() {
     // The lock decides who is first; the socket only carries the request. A holder that is
     // still starting may not listen yet, so the request is tried for a few seconds.

@@ -27,6 +27,10 @@ public:
     // its main window. failed: another instance holds the lock but did not answer.
     Claim claim();
 
+    // Takes the lock without asking the running instance anything (it must not open its
+    // window for a command-line mode); false while another process holds it.
+    bool hold();
+
     QString socketPath() const { return socketPath_; }
 
 signals:

@@ -1,6 +1,7 @@
 // Connects the command-line modes and the windows to the libraries that serve them.
 #include "app/Wiring.h"
 
+#include "app/SingleInstance.h"
 #include "demo/Demo.h"
 #include "diagnostics/CrashReporter.h"
 #include "diagnostics/CrashWriter.h"
@@ -41,7 +42,13 @@ ModeServices builtModeServices() {
         return SelfTest::run(say);
     };
     services.probeHistory = [](QStringList arguments) {
-        return ProbeHistory::run(std::move(arguments), ProbeSetup::standard());
+        ProbeSetup setup = ProbeSetup::standard();
+        // The same lock as the application's, held until the process ends.
+        setup.holdDataFolder = [] {
+            static const std::unique_ptr<SingleInstance> instance = SingleInstance::forThisUser();
+            return instance->hold();
+        };
+        return ProbeHistory::run(std::move(arguments), std::move(setup));
     };
     services.probeDims = [](QStringList) { return ProbeDims::run(ProbeSetup::standard()); };
     services.demoPackEntries = [](int copies) { return Demo::packEntries(copies); };

@@ -5,6 +5,7 @@
 #include "app/StapelmausApp.h"
 #include "app/Wiring.h"
 #include "assets/BrandAssets.h"
+#include "model/SafeFile.h"
 #include "settings/Settings.h"
 
 #include <QApplication>
@@ -15,7 +16,8 @@ namespace {
 QStringList argumentList(int argc, char** argv) {
     QStringList list;
     for (int i = 0; i < argc; ++i) {
-        list << QString::fromLocal8Bit(argv[i]);
+        // File names are bytes: a name that is not UTF-8 must come back unchanged.
+        list << SafeFile::decodeName(QByteArray(argv[i]));
     }
     return list;
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <algorithm>
 #include <limits>
 
@@ -105,8 +106,12 @@ QCoro::Task<int> probe(qint64 count, bool write, ProbeSetup setup) {
                      [](const Shipment& a, const Shipment& b) { return a.boughtAt < b.boughtAt; });
     const QList<Shipment> probed =
         count >= sorted.size() ? sorted : sorted.mid(sorted.size() - qsizetype(count));
-    if (probed.isEmpty()) {
+    if (history.isEmpty()) {
         say(QStringLiteral("Historie ist leer."));
+        co_return 0;
+    }
+    if (probed.isEmpty()) {
+        say(QStringLiteral("Anzahl 0: es wird nichts geprüft und nichts geschrieben."));
         co_return 0;
     }
     const QDateTime windowStart = probed.first().boughtAt.addSecs(-windowLeadSeconds);
@@ -114,7 +119,12 @@ QCoro::Task<int> probe(qint64 count, bool write, ProbeSetup setup) {
     if (write) {
         const QString backupPath = historyPath + backupSuffix;
         const QString backupName = historyName + backupSuffix;
-        if (QFileInfo::exists(backupPath) || QFileInfo(backupPath).isSymLink()) {
+        if (SafeFile::isSpecial(backupPath)) {
+            // A link, folder or device there is no backup: the rewrite would go ahead without one.
+            throw AppError(backupName +
+                           QStringLiteral(" ist keine gewöhnliche Datei – es wurde nichts "
+                                          "geschrieben."));
+        } else if (SafeFile::stampOf(backupPath).exists) {
             say(QStringLiteral("Sicherung liegt schon da: ") + backupName);
         } else {
             writeAtomically(backupPath, readFile(historyPath));
@@ -178,7 +188,16 @@ QCoro::Task<int> probe(qint64 count, bool write, ProbeSetup setup) {
     int filled = 0;
     for (const Shipment& entry : current)
         result << backFilled(entry, index, products, filled);
-    writeAtomically(historyPath, Shipment::encodeList(result));
+    const QByteArray text = Shipment::encodeList(result);
+    // What is written must read back whole, or the next start would find an empty history.
+    try {
+        if (Shipment::decodeList(text).size() != result.size()) throw DecodingError({}, {});
+    } catch (const DecodingError&) {
+        throw AppError(
+            historyName +
+            QStringLiteral(" ließe sich nicht zurücklesen – es wurde nichts geschrieben."));
+    }
+    writeAtomically(historyPath, text);
     say(QStringLiteral("%1 Zeilen ergänzt und %2 geschrieben.").arg(filled).arg(historyName));
     co_return 0;
 }
@@ -191,16 +210,22 @@ Arguments parse(const QStringList& arguments) {
     Arguments parsed;
     parsed.write = arguments.contains(QStringLiteral("--write"));
     const qsizetype at = arguments.indexOf(QStringLiteral("--probe-history"));
-    std::optional<qint64> given;
-    if (at >= 0 && at + 1 < arguments.size()) {
-        bool ok = false;
-        const qint64 value = arguments[at + 1].toLongLong(&ok, 10);
-        if (ok) given = value;
-    }
-    if (!given) {
+    const QString given = at >= 0 && at + 1 < arguments.size() ? arguments[at + 1] : QString();
+    if (given.isEmpty() || given.startsWith(QStringLiteral("--"))) {
         parsed.count = parsed.write ? std::numeric_limits<qint64>::max() : defaultCount;
-    } else if (*given >= 0) {
-        parsed.count = *given;
+        return parsed;
+    }
+    // A plain decimal integer and nothing else: "abc", "1e3" or a number beyond 64 bits is
+    // refused, never read as "all".
+    static const QRegularExpression plain(QStringLiteral("^[+-]?[0-9]+$"));
+    bool ok = false;
+    const qint64 value = plain.match(given).hasMatch() ? given.toLongLong(&ok, 10) : 0;
+    if (!ok) {
+        parsed.problem = QStringLiteral("FEHLER: Die Anzahl muss eine ganze Zahl sein: ") + given;
+    } else if (value < 0) {
+        parsed.problem = QStringLiteral("FEHLER: Die Anzahl muss 0 oder größer sein.");
+    } else {
+        parsed.count = value;
     }
     return parsed;
 }
@@ -208,7 +233,13 @@ Arguments parse(const QStringList& arguments) {
 QCoro::Task<int> run(QStringList arguments, ProbeSetup setup) {
     const Arguments parsed = parse(arguments);
     if (!parsed.count) {
-        setup.say(QStringLiteral("FEHLER: Die Anzahl muss 0 oder größer sein."));
+        setup.say(parsed.problem);
+        co_return 1;
+    }
+    // The rewrite must not race a running application's own saves of the history.
+    if (parsed.write && setup.holdDataFolder && !setup.holdDataFolder()) {
+        setup.say(QStringLiteral("FEHLER: Stapelmaus läuft gerade – bitte beenden und die Probe "
+                                 "dann wiederholen. Es wurde nichts geschrieben."));
         co_return 1;
     }
     std::optional<QString> failure;

@@ -17,6 +17,9 @@ struct ProbeSetup {
     QString dataFolder;
     // One line, without its line feed.
     std::function<void(const QString&)> say;
+    // Takes the data folder for this process as a running application does, for as long
+    // as the process lives; false while the application runs. Unset: nothing to take.
+    std::function<bool()> holdDataFolder;
 
     static ProbeSetup standard();
 };
@@ -28,11 +31,14 @@ namespace ProbeHistory {
 struct Arguments {
     // How many of the newest entries are probed; absent when the count was refused.
     std::optional<qint64> count;
+    // Why the count was refused ("FEHLER: …").
+    QString problem;
     bool write = false;
 };
 
-// The count is the argument right after the switch (a decimal integer, a sign allowed); a
-// negative count is refused. Without a count: every entry with "--write", else 20.
+// The count is the argument right after the switch, unless that is another switch: a plain
+// decimal integer of 0 or more; anything else is refused. Without a count: every entry with
+// "--write", else 20.
 Arguments parse(const QStringList& arguments);
 
 // Gives the exit status; everything is said through the setup.

@@ -1,8 +1,8 @@
 #include "model/SafeFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,22 +43,103 @@ struct Descriptor {
     }
 };
 
+// The bits a new file gets: 0666 less the process's umask, read where it does not change it.
+mode_t newFileMode() {
+    static const mode_t mode = [] {
+        mode_t mask = 022;
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : status.readAll().split('\n')) {
+                if (!line.startsWith("Umask:")) continue;
+                bool ok = false;
+                const uint value = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok) mask = mode_t(value);
+            }
+        }
+        return mode_t(0666) & ~mask;
+    }();
+    return mode;
+}
+
+// Writes all bytes, also when the kernel takes them in pieces.
+bool writeAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return false;
+        done += wrote;
+    }
+    return true;
+}
+
+bool isLoneEscape(QStringView text, qsizetype at) {
+    const char16_t unit = text[at].unicode();
+    return unit >= 0xDC80 && unit <= 0xDCFF && (at == 0 || !text[at - 1].isHighSurrogate());
+}
+
 } // namespace
+
+QString decodeName(const QByteArray& bytes) {
+    QString text;
+    text.reserve(bytes.size());
+    const auto* b = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const uchar c = b[i];
+        const int length = c < 0x80                 ? 1
+                           : c >= 0xC2 && c <= 0xDF ? 2
+                           : c >= 0xE0 && c <= 0xEF ? 3
+                           : c >= 0xF0 && c <= 0xF4 ? 4
+                                                    : 0;
+        bool valid = length > 0 && i + length <= n;
+        for (int k = 1; valid && k < length; ++k)
+            valid = (b[i + k] & 0xC0) == 0x80;
+        // Overlong forms, encoded surrogates and code points beyond U+10FFFF.
+        if (valid && length == 3)
+            valid = !(c == 0xE0 && b[i + 1] < 0xA0) && !(c == 0xED && b[i + 1] >= 0xA0);
+        if (valid && length == 4)
+            valid = !(c == 0xF0 && b[i + 1] < 0x90) && !(c == 0xF4 && b[i + 1] >= 0x90);
+        if (valid) {
+            text += QString::fromUtf8(bytes.constData() + i, length);
+            i += length;
+        } else {
+            text += QChar(char16_t(0xDC00 + c));
+            ++i;
+        }
+    }
+    return text;
+}
+
+QByteArray encodeName(const QString& name) {
+    QByteArray bytes;
+    bytes.reserve(name.size());
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (!isLoneEscape(name, i)) continue;
+        bytes += QStringView(name).mid(run, i - run).toUtf8();
+        bytes += char(name[i].unicode() - 0xDC00);
+        run = i + 1;
+    }
+    bytes += QStringView(name).mid(run).toUtf8();
+    return bytes;
+}
 
 Stamp stampOf(const QString& path) {
     struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return {};
+    if (::lstat(encodeName(path).constData(), &info) != 0) return {};
     return stampFrom(info);
 }
 
 bool isSpecial(const QString& path) {
     struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return false;
+    if (::lstat(encodeName(path).constData(), &info) != 0) return false;
     return !S_ISREG(info.st_mode);
 }
 
 ReadResult read(const QString& path, Links links, qint64 limit) {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = encodeName(path);
     struct stat info {};
     const int found =
         links == Links::follow ? ::stat(name.constData(), &info) : ::lstat(name.constData(), &info);
@@ -104,17 +185,30 @@ ReadResult read(const QString& path, Links links, qint64 limit) {
 }
 
 std::optional<QString> write(const QString& path, const QByteArray& bytes) {
-    // QSaveFile writes through a link to its target and would put a plain file in place of
-    // a FIFO or device; neither may happen to what lies at our path.
-    if (isSpecial(path)) return notPlain + QStringLiteral(" (Verknüpfung, Ordner oder Gerät)");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit()) return file.errorString();
+    // Written by hand rather than with QSaveFile: that one writes through a link to its
+    // target, would put a plain file in place of a FIFO or device, and cannot name a file
+    // whose name is not UTF-8.
+    const QByteArray target = encodeName(path);
+    struct stat old {};
+    const bool exists = ::lstat(target.constData(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode))
+        return notPlain + QStringLiteral(" (Verknüpfung, Ordner oder Gerät)");
+
+    QByteArray temporary = target + ".XXXXXX";
+    Descriptor file{::mkostemp(temporary.data(), O_CLOEXEC)};
+    if (file.fd < 0) return systemError(errno);
+    const auto fail = [&] {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return systemError(error);
+    };
+    // An existing file keeps its permissions; a new one gets what a plain create would give.
+    if (::fchmod(file.fd, exists ? (old.st_mode & 07777) : newFileMode()) != 0) return fail();
+    if (!writeAll(file.fd, bytes) || ::fsync(file.fd) != 0) return fail();
+    const int fd = file.fd;
+    file.fd = -1;
+    if (::close(fd) != 0) return fail();
+    if (::rename(temporary.constData(), target.constData()) != 0) return fail();
     return std::nullopt;
 }
 

@@ -10,6 +10,13 @@
 // folder, the label folder and the command-line modes goes through here.
 namespace SafeFile {
 
+// File names are bytes. decodeName() keeps every byte that is not part of valid UTF-8 as a
+// lone low surrogate (U+DC80..U+DCFF), and encodeName() gives exactly those bytes back, so
+// a name from the command line that is not UTF-8 is read and written under its own name.
+// (QFile::decodeName replaces such bytes.) Every path below is encoded this way.
+QString decodeName(const QByteArray& bytes);
+QByteArray encodeName(const QString& name);
+
 // Far above any real history or label; a larger file is refused unread.
 inline constexpr qint64 readLimit = qint64(512) * 1024 * 1024;
 
@@ -48,9 +55,9 @@ struct ReadResult {
 // entry it leads to is judged. Opening never waits (a FIFO is refused, not waited on).
 ReadResult read(const QString& path, Links links = Links::refuse, qint64 limit = readLimit);
 
-// Replaces the file with the bytes in one step (QSaveFile): a failed write leaves the old
-// file as it was. A link, folder, FIFO or device at the path is refused and stays. The
-// result is the reason of a failure, nothing on success.
+// Replaces the file with the bytes in one step (a temporary file beside it, synced, then
+// renamed over it): a failed write leaves the old file as it was. A link, folder, FIFO or device at
+// the path is refused and stays. The result is the reason of a failure, nothing on success.
 std::optional<QString> write(const QString& path, const QByteArray& bytes);
 
 } // namespace SafeFile

@@ -1,4 +1,5 @@
 #include "client/AppError.h"
+#include "model/SafeFile.h"
 #include "printing/PdfCanvas.h"
 #include "printing/PdfPages.h"
 #include "printing/Printing.h"
@@ -10,6 +11,10 @@ namespace Printing {
 namespace {
 
 const QSizeF defaultLabelSize(286.3, 153.07);
+
+// The page sizes a PDF may give (1 to 14,400 units, as PDF itself allows).
+constexpr double minimumPagePoints = 1;
+constexpr double maximumPagePoints = 14400;
 
 } // namespace
 
@@ -32,11 +37,20 @@ void testPDF(const std::optional<PaperSize>& size, const QString& path) {
 }
 
 void stamped(const QString& pdfPath, const QString& code, const QString& targetPath) {
+    const AppError unreadable(QStringLiteral("Label-PDF ist nicht lesbar."));
+    const auto status = SafeFile::read(pdfPath, SafeFile::Links::follow).status;
+    if (status == SafeFile::ReadResult::missing)
+        throw AppError(QStringLiteral("Label-PDF nicht gefunden."));
+    if (status != SafeFile::ReadResult::ok) throw unreadable;
     const auto frames = pageFrames(pdfPath);
-    if (!frames || frames->isEmpty()) throw AppError(QStringLiteral("Label-PDF ist nicht lesbar."));
+    if (!frames || frames->isEmpty()) throw unreadable;
     const AppError failed(QStringLiteral("Label-Kopie konnte nicht angelegt werden."));
 
+    // A code on a page without a usable size would land nowhere or off the page.
     const QSizeF shown = frames->first().shownSize();
+    if (!(shown.width() >= minimumPagePoints && shown.height() >= minimumPagePoints &&
+          shown.width() <= maximumPagePoints && shown.height() <= maximumPagePoints))
+        throw AppError(QStringLiteral("Label-PDF hat kein brauchbares Seitenformat."));
     PdfCanvas canvas(shown);
     if (!canvas.isActive()) throw failed;
     const QFont font = systemFont(9, QFont::DemiBold);

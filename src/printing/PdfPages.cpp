@@ -122,6 +122,13 @@ void addOverlay(QPDF& target, QPDFPageObjectHelper& page, QPDFObjectHandle form)
                          false);
 }
 
+// The bytes of a plain file (a FIFO or device is never waited on), or nothing.
+std::optional<QByteArray> pdfFile(const QString& path) {
+    SafeFile::ReadResult file = SafeFile::read(path, SafeFile::Links::follow);
+    if (file.status != SafeFile::ReadResult::ok) return std::nullopt;
+    return std::move(file.bytes);
+}
+
 } // namespace
 
 QSizeF PageFrame::shownSize() const {
@@ -152,10 +159,12 @@ QByteArray exactPdf(const QByteArray& canvasPdf, const QList<CanvasPage>& pages)
 
 std::optional<QList<PageFrame>> pageFrames(const QString& pdfPath) {
     try {
+        // Declared first: the document reads from these bytes for as long as it lives.
+        const auto bytes = pdfFile(pdfPath);
+        if (!bytes) return std::nullopt;
         QPDF pdf;
         pdf.setSuppressWarnings(true);
-        const QByteArray fileName = pdfPath.toLocal8Bit();
-        pdf.processFile(fileName.constData());
+        pdf.processMemoryFile("label", bytes->constData(), size_t(bytes->size()));
         QList<PageFrame> frames;
         for (auto& page : QPDFPageDocumentHelper(pdf).getAllPages())
             frames.append(frameOf(page));
@@ -173,10 +182,12 @@ QByteArray overlaidPdf(const QString& sourcePath, const QByteArray& canvasPdf,
         overlay.processMemoryFile("overlay", canvasPdf.constData(), size_t(canvasPdf.size()));
         auto overlayPages = QPDFPageDocumentHelper(overlay).getAllPages();
 
+        // Declared first: the document reads from these bytes for as long as it lives.
+        const auto bytes = pdfFile(sourcePath);
+        if (!bytes) return {};
         QPDF pdf;
         pdf.setSuppressWarnings(true);
-        const QByteArray fileName = sourcePath.toLocal8Bit();
-        pdf.processFile(fileName.constData());
+        pdf.processMemoryFile("source", bytes->constData(), size_t(bytes->size()));
         auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
         if (pages.size() != size_t(overlayIndex.size())) return {};
         for (size_t i = 0; i < pages.size(); ++i) {

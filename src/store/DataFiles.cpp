@@ -52,8 +52,8 @@ bool DataFiles::keepAside(const QString& name, const QString& reason) {
                                     : QStringLiteral("Außerhalb geänderte Datei %1");
     // rename() moves a link or special file itself, never what it points to.
     const bool present = SafeFile::stampOf(path(name)).exists;
-    const int failed = present ? ::rename(QFile::encodeName(path(name)).constData(),
-                                          QFile::encodeName(path(aside)).constData())
+    const int failed = present ? ::rename(SafeFile::encodeName(path(name)).constData(),
+                                          SafeFile::encodeName(path(aside)).constData())
                                : 0;
     const int error = errno;
     if (failed == 0) {

@@ -60,10 +60,13 @@ TEST(CommandLine, SwitchTable) {
          args({"--packlist-http-stress", "", "a.pdf", "--packlist-http-stress", "http://x.test",
                "b.pdf"}),
          Plan{}},
-        {"the argument after a switch is taken whatever it is",
-         args({"--stamp", "--demo", "out.pdf", "SO-1"}), with([](Plan& p) {
-             p.stamp = Stamp{"--demo", "out.pdf", "SO-1"};
-         })},
+        {"a switch is never taken as a file name", args({"--stamp", "--demo", "out.pdf", "SO-1"}),
+         Plan{}},
+        {"nor as the output", args({"--stamp", "in.pdf", "--demo", "SO-1"}), Plan{}},
+        {"pack list before another switch", args({"--packlist", "--demo"}), Plan{}},
+        {"fixture before another switch", args({"--packlist-fixture", "e.json", "--demo"}), Plan{}},
+        {"stress before another switch",
+         args({"--packlist-http-stress", "http://x.test", "--packlist-many"}), Plan{}},
         {"fixture", args({"--packlist-fixture", "e.json", "out.pdf"}), with([](Plan& p) {
              p.fixture = PackListFixture{"e.json", "out.pdf"};
          })},
@@ -86,10 +89,8 @@ TEST(CommandLine, SwitchTable) {
          with([](Plan& p) {
              p.packList = DemoPackList{"out.pdf", 1, true};
          })},
-        {"many right after the switch is the output path", args({"--packlist", "--packlist-many"}),
-         with([](Plan& p) {
-             p.packList = DemoPackList{"--packlist-many", 4, false};
-         })},
+        {"many right after the switch is not the output path",
+         args({"--packlist", "--packlist-many"}), Plan{}},
         {"pack list as the last argument", args({"--packlist"}), Plan{}},
         {"many and monochrome alone do nothing",
          args({"--packlist-many", "--packlist-monochrome", "x"}), Plan{}},

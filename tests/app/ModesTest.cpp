@@ -29,7 +29,8 @@ JournalEntry entryWithImage(const QString& image) {
 
 // Records what the modes asked of the services and how they ended.
 struct Recorder {
-    QStringList lines;
+    QStringList lines;  // standard output
+    QStringList errors; // standard error
     QList<int> finished;
     QStringList calls;
     QList<JournalEntry> rendered;
@@ -78,6 +79,7 @@ struct Recorder {
     std::unique_ptr<Modes> modes(ModeServices s) {
         auto m = std::make_unique<Modes>(std::move(s));
         m->setOutput([this](const QString& line) { lines << line; });
+        m->setErrors([this](const QString& line) { errors << line; });
         m->setFinish([this](int status) { finished << status; });
         return m;
     }
@@ -108,11 +110,13 @@ TEST(Modes, StampEndsAtOnceWithItsStatusAndMessage) {
     EXPECT_EQ(ok.status, 0);
     EXPECT_EQ(r.calls, QStringList{QStringLiteral("stamp label.pdf SO-3 kopie.pdf")});
     EXPECT_TRUE(r.lines.isEmpty());
+    EXPECT_TRUE(r.errors.isEmpty());
 
     auto failed = run(*modes, args({"--stamp", "kaputt.pdf", "kopie.pdf", "SO-3"}));
     EXPECT_EQ(failed.next, Modes::Next::exitNow);
     EXPECT_EQ(failed.status, 1);
-    EXPECT_EQ(r.lines, QStringList{QStringLiteral("Label-PDF ist nicht lesbar.")});
+    EXPECT_EQ(r.errors, QStringList{QStringLiteral("Label-PDF ist nicht lesbar.")});
+    EXPECT_TRUE(r.lines.isEmpty());
 }
 
 TEST(Modes, UnbuiltServicesAreReportedAndEndWithOne) {
@@ -122,12 +126,12 @@ TEST(Modes, UnbuiltServicesAreReportedAndEndWithOne) {
          {args({"--selftest"}), args({"--probe-history", "3"}), args({"--probe-dims"}),
           args({"--stamp", "a", "b", "c"}), args({"--packlist", "x.pdf"}),
           args({"--packlist-http-stress", "http://h", "x.pdf"})}) {
-        r.lines.clear();
+        r.errors.clear();
         const auto outcome = run(*modes, arguments);
         EXPECT_EQ(outcome.next, Modes::Next::exitNow) << arguments.join(' ').toStdString();
         EXPECT_EQ(outcome.status, 1);
-        ASSERT_EQ(r.lines.size(), 1);
-        EXPECT_TRUE(r.lines[0].endsWith(
+        ASSERT_EQ(r.errors.size(), 1);
+        EXPECT_TRUE(r.errors[0].endsWith(
             QStringLiteral("ist in dieser Ausgabe von Stapelmaus nicht enthalten.")));
     }
     EXPECT_EQ(run(*modes, args({"--demo"})).next, Modes::Next::startWindows);
@@ -173,9 +177,10 @@ TEST(Modes, FixtureFileThatDoesNotReadEndsWithItsMessage) {
         const auto outcome = run(*modes, arguments);
         EXPECT_EQ(outcome.next, Modes::Next::exitNow);
         EXPECT_EQ(outcome.status, 1);
-        ASSERT_EQ(r.lines.size(), 1);
-        EXPECT_TRUE(r.lines[0].startsWith(QStringLiteral("Fixture konnte nicht gelesen werden: ")));
-        EXPECT_GT(r.lines[0].size(), 40) << r.lines[0].toStdString();
+        ASSERT_EQ(r.errors.size(), 1);
+        EXPECT_TRUE(
+            r.errors[0].startsWith(QStringLiteral("Fixture konnte nicht gelesen werden: ")));
+        EXPECT_GT(r.errors[0].size(), 40) << r.errors[0].toStdString();
         // Nothing after the fixture was examined.
         EXPECT_TRUE(r.calls.isEmpty());
     }
@@ -200,6 +205,10 @@ TEST(Modes, FixtureRendersInTheBackgroundWhileTheStartGoesOn) {
         EXPECT_TRUE(r.finished.isEmpty());
         r.waitForFinish(*modes);
         EXPECT_EQ(r.finished, QList<int>{written ? 0 : 1});
+        EXPECT_EQ(r.errors,
+                  written ? QStringList{}
+                          : QStringList{QStringLiteral(
+                                "Packliste konnte nicht nach „out.pdf“ geschrieben werden.")});
         EXPECT_EQ(r.calls, (QStringList{"prefetch 1", "render out.pdf"}));
         ASSERT_EQ(r.rendered.size(), 1);
         EXPECT_EQ(r.rendered[0].items[0].image, QStringLiteral("https://bilder.test/a.png"));
@@ -238,6 +247,8 @@ TEST(Modes, DemoPackListRendersAtOnceOrInTheBackground) {
         const auto outcome = run(*modes, args({"--packlist-monochrome", "--packlist", "grau.pdf"}));
         EXPECT_EQ(outcome.next, Modes::Next::exitNow);
         EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(r.errors, QStringList{QStringLiteral(
+                                "Packliste konnte nicht nach „grau.pdf“ geschrieben werden.")});
         EXPECT_FALSE(r.renderedInColor);
         EXPECT_EQ(r.renderedImages.keys(), QStringList{QStringLiteral("fixture-color")});
         EXPECT_EQ(r.rendered[0].items[0].qty, QStringLiteral("3"));

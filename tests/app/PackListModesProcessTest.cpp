@@ -109,8 +109,10 @@ TEST(PackListModes, FixtureFileRendersOrSaysWhyNot) {
     const Finished bad = stapelmaus(
         {QStringLiteral("--packlist-fixture"), dir.filePath(QStringLiteral("fehlt.json")), pdf});
     EXPECT_EQ(bad.status, 1);
-    EXPECT_TRUE(bad.out.startsWith(QStringLiteral("Fixture konnte nicht gelesen werden: ")))
-        << bad.out.toStdString();
+    EXPECT_TRUE(bad.err.endsWith(QStringLiteral("Fixture konnte nicht gelesen werden: nicht "
+                                                "gefunden\n")))
+        << bad.err.toStdString();
+    EXPECT_TRUE(bad.out.isEmpty()) << bad.out.toStdString();
 }
 
 TEST(PackListModes, HttpStressFetchesThePicturesAndKeepsThePlaceholder) {

@@ -1,11 +1,17 @@
 // The real executable, started as a separate process for its command-line modes.
 #include "RunStapelmaus.h"
+#include "model/SafeFile.h"
+#include "support/SpecialFiles.h"
 
+#include <QDir>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -39,9 +45,134 @@ TEST(Process, StampWritesTheStampedCopyOrSaysWhyNot) {
         stapelmaus({QStringLiteral("--stamp"), dir.filePath(QStringLiteral("fehlt.pdf")), copy,
                     QStringLiteral("MO-8")});
     EXPECT_EQ(failed.status, 1);
-    EXPECT_TRUE(failed.out.endsWith(QLatin1Char('\n')));
-    EXPECT_EQ(failed.out.count(QLatin1Char('\n')), 1) << failed.out.toStdString();
+    EXPECT_TRUE(failed.err.endsWith(QStringLiteral("\nLabel-PDF nicht gefunden.\n")) ||
+                failed.err == QStringLiteral("Label-PDF nicht gefunden.\n"))
+        << failed.err.toStdString();
+    EXPECT_TRUE(failed.out.isEmpty());
     EXPECT_FALSE(pdfText(copy).contains(QStringLiteral("MO-8")));
+}
+
+// What --stamp and the pack list refuse, each with its message on standard error, an exit
+// status of 1 and nothing written: no wait on a FIFO or device, no write through a link, no
+// code on a page without a usable size.
+TEST(Process, PdfModesRefuseWhatTheyCannotUse) {
+    QTemporaryDir dir;
+    const auto at = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
+    const QString label = at("label.pdf");
+    {
+        QPdfWriter writer(label);
+        writer.setPageSize(QPageSize(QSizeF(101, 54), QPageSize::Millimeter));
+        QPainter painter(&writer);
+        painter.drawText(QPointF(200, 400), QStringLiteral("DHL Paket"));
+    }
+    QFile source(label);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray pdf = source.readAll();
+    const QRegularExpression mediaBox(QStringLiteral("/MediaBox\\s*\\[[^\\]]*\\]"));
+    ASSERT_TRUE(mediaBox.match(QString::fromLatin1(pdf)).hasMatch());
+    const auto withMediaBox = [&](const char* name, const QString& box) {
+        QString text = QString::fromLatin1(pdf);
+        text.replace(mediaBox, box);
+        QFile out(at(name));
+        out.open(QIODevice::WriteOnly);
+        out.write(text.toLatin1());
+    };
+    withMediaBox("ohne-format.pdf", QStringLiteral("/Unbekannt [0 0 1 1]"));
+    withMediaBox("null-format.pdf", QStringLiteral("/MediaBox [0 0 0 0]"));
+    withMediaBox("riesen-format.pdf", QStringLiteral("/MediaBox [0 0 99999 99999]"));
+    ASSERT_TRUE(special::fifo(at("fifo.pdf")));
+    ASSERT_TRUE(special::link(QStringLiteral("/dev/zero"), at("null.pdf")));
+    {
+        QFile precious(at("wichtig.pdf"));
+        precious.open(QIODevice::WriteOnly);
+        precious.write("wichtig");
+    }
+    ASSERT_TRUE(special::link(at("wichtig.pdf"), at("link.pdf")));
+    ASSERT_TRUE(special::fifo(at("fifo-out.pdf")));
+    QDir().mkpath(at("ordner.pdf"));
+
+    const QString fresh = at("neu.pdf");
+    const struct {
+        const char* what;
+        QStringList arguments;
+        const char* message;
+        QString untouched; // the output, which must be as before
+    } cases[] = {
+        {"missing media box",
+         {"--stamp", at("ohne-format.pdf"), fresh, "MO-1"},
+         "Label-PDF hat kein brauchbares Seitenformat.",
+         fresh},
+        {"zero media box",
+         {"--stamp", at("null-format.pdf"), fresh, "MO-1"},
+         "Label-PDF hat kein brauchbares Seitenformat.",
+         fresh},
+        {"huge media box",
+         {"--stamp", at("riesen-format.pdf"), fresh, "MO-1"},
+         "Label-PDF hat kein brauchbares Seitenformat.",
+         fresh},
+        {"FIFO as input",
+         {"--stamp", at("fifo.pdf"), fresh, "MO-1"},
+         "Label-PDF ist nicht lesbar.",
+         fresh},
+        {"link to /dev/zero as input",
+         {"--stamp", at("null.pdf"), fresh, "MO-1"},
+         "Label-PDF ist nicht lesbar.",
+         fresh},
+        {"link as output",
+         {"--stamp", label, at("link.pdf"), "MO-1"},
+         "Label-Kopie konnte nicht angelegt werden.",
+         at("wichtig.pdf")},
+        {"FIFO as output",
+         {"--stamp", label, at("fifo-out.pdf"), "MO-1"},
+         "Label-Kopie konnte nicht angelegt werden.",
+         at("fifo-out.pdf")},
+        {"folder as pack list",
+         {"--packlist", at("ordner.pdf"), "--packlist-monochrome"},
+         nullptr,
+         at("ordner.pdf")},
+        {"link as pack list",
+         {"--packlist", at("link.pdf"), "--packlist-monochrome"},
+         nullptr,
+         at("wichtig.pdf")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SafeFile::Stamp before = SafeFile::stampOf(c.untouched);
+        const Finished run = stapelmaus(c.arguments);
+        EXPECT_EQ(run.status, 1);
+        const QString expected = c.message ? QString::fromUtf8(c.message)
+                                           : QStringLiteral("Packliste konnte nicht nach „%1“ "
+                                                            "geschrieben werden.")
+                                                 .arg(c.arguments[1]);
+        // Qt may say something of its own before.
+        EXPECT_TRUE(run.err == expected + u'\n' || run.err.endsWith(u'\n' + expected + u'\n'))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        EXPECT_EQ(SafeFile::stampOf(c.untouched), before);
+    }
+    QFile precious(at("wichtig.pdf"));
+    precious.open(QIODevice::ReadOnly);
+    EXPECT_EQ(precious.readAll(), "wichtig");
+}
+
+// File names are bytes: a name that is not UTF-8 is read and written under its own name.
+TEST(Process, NamesThatAreNotUtf8KeepTheirBytes) {
+    QTemporaryDir dir;
+    const QByteArray input = "etikett-\xff.pdf", output = "kopie-\xe4\xfe.pdf";
+    {
+        QPdfWriter writer(dir.filePath(QStringLiteral("quelle.pdf")));
+        writer.setPageSize(QPageSize(QSizeF(101, 54), QPageSize::Millimeter));
+        QPainter painter(&writer);
+        painter.drawText(QPointF(200, 400), QStringLiteral("DHL Paket"));
+    }
+    const QByteArray folder = QFile::encodeName(dir.path()) + '/';
+    ASSERT_EQ(::rename((folder + "quelle.pdf").constData(), (folder + input).constData()), 0);
+    const Finished run = runStapelmausBytes({"--stamp", input, output, "MO-9"}, dir.path());
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    struct stat info {};
+    ASSERT_EQ(::stat((folder + output).constData(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_GT(info.st_size, 0);
 }
 
 } // namespace

@@ -20,7 +20,36 @@ Finished runStapelmaus(const QStringList& arguments, bool screen) {
         return {};
     }
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput())};
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+Finished runStapelmausBytes(const QList<QByteArray>& arguments, const QString& folder) {
+    // QProcess passes arguments as text; the shell's printf gives back the exact bytes.
+    QString script = QStringLiteral("exec \"$0\"");
+    QStringList shellArguments{QStringLiteral(STAPELMAUS_EXECUTABLE)};
+    for (const QByteArray& argument : arguments) {
+        QString escaped;
+        for (const char c : argument)
+            escaped += QStringLiteral("\\%1").arg(uint(uchar(c)), 3, 8, QLatin1Char('0'));
+        script += QStringLiteral(" \"$(printf '%1')\"").arg(escaped);
+    }
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QString::fromLatin1(name));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral("/bin/sh"),
+                  QStringList{QStringLiteral("-c"), script} + shellArguments);
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
 }
 
 QString toolOutput(const QString& program, const QStringList& arguments) {

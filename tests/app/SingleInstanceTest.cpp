@@ -41,6 +41,23 @@ TEST(SingleInstance, FirstAgainAfterTheHolderIsGone) {
     EXPECT_EQ(next.claim(), SingleInstance::Claim::first);
 }
 
+// A command-line mode that rewrites data holds the same lock, and never makes the running
+// application open its window.
+TEST(SingleInstance, HoldingTheLockAsksNothingAndFailsWhileTheAppRuns) {
+    QTemporaryDir runtime;
+    auto first = std::make_unique<SingleInstance>(QStringLiteral("/data"), runtime.path());
+    ASSERT_EQ(first->claim(), SingleInstance::Claim::first);
+    QSignalSpy asked(first.get(), &SingleInstance::activationRequested);
+    SingleInstance probe(QStringLiteral("/data"), runtime.path());
+    EXPECT_FALSE(probe.hold());
+    QTest::qWait(50);
+    EXPECT_EQ(asked.count(), 0);
+    first.reset();
+    EXPECT_TRUE(probe.hold());
+    SingleInstance app(QStringLiteral("/data"), runtime.path());
+    EXPECT_FALSE(app.hold());
+}
+
 // Two real starts with the same data folder: the second ends at once with 0 and the first
 // shows its window again.
 TEST(SingleInstance, SecondStartOfTheApplicationEndsAndShowsTheFirst) {

@@ -1,6 +1,7 @@
 #include "ProbeTestSupport.h"
 #include "model/Models.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTimer>
 #include <limits>
@@ -84,7 +85,10 @@ TEST(ProbeHistoryArguments, CountAndWrite) {
         {{"x", "--probe-history"}, 20, false},
         {{"x", "--probe-history", "--write"}, all, true},
         {{"x", "--probe-history", "5", "--write"}, 5, true},
-        {{"x", "--probe-history", "abc"}, 20, false},
+        {{"x", "--probe-history", "abc"}, std::nullopt, false},
+        {{"x", "--probe-history", "1e3", "--write"}, std::nullopt, true},
+        {{"x", "--probe-history", "99999999999999999999"}, std::nullopt, false},
+        {{"x", "--probe-history", " 5"}, std::nullopt, false},
         {{"x", "--probe-history", "+7"}, 7, false},
         {{"x", "--probe-history", "0"}, 0, false},
         {{"x", "--write", "3", "--probe-history"}, all, true},
@@ -200,14 +204,33 @@ TEST_F(ProbeHistoryTest, ManyEntriesGiveOnlyTheSummary) {
 }
 
 TEST_F(ProbeHistoryTest, EndsEarlyWithoutRequests) {
-    writeHistory({imported(QStringLiteral("S1"), localNoon(3, 10))});
-    EXPECT_EQ(run({"--probe-history", "0", "--write"}), 0);
+    writeHistory({});
+    EXPECT_EQ(run({"--probe-history", "--write"}), 0);
     EXPECT_EQ(lines, QStringList{"Historie ist leer."});
-    EXPECT_FALSE(QFile::exists(historyPath() + QStringLiteral(".vor-abgleich")));
 
     lines.clear();
-    EXPECT_EQ(run({"--probe-history", "-3"}), 1);
-    EXPECT_EQ(lines, QStringList{"FEHLER: Die Anzahl muss 0 oder größer sein."});
+    writeHistory({imported(QStringLiteral("S1"), localNoon(3, 10))});
+    EXPECT_EQ(run({"--probe-history", "0", "--write"}), 0);
+    EXPECT_EQ(lines, QStringList{"Anzahl 0: es wird nichts geprüft und nichts geschrieben."});
+    EXPECT_FALSE(QFile::exists(historyPath() + QStringLiteral(".vor-abgleich")));
+
+    // A count that is not a plain integer is refused before anything is read or written.
+    const struct {
+        const char* count;
+        const char* message;
+    } refused[] = {
+        {"-3", "FEHLER: Die Anzahl muss 0 oder größer sein."},
+        {"abc", "FEHLER: Die Anzahl muss eine ganze Zahl sein: abc"},
+        {"1e3", "FEHLER: Die Anzahl muss eine ganze Zahl sein: 1e3"},
+        {"99999999999999999999",
+         "FEHLER: Die Anzahl muss eine ganze Zahl sein: 99999999999999999999"},
+    };
+    for (const auto& c : refused) {
+        lines.clear();
+        EXPECT_EQ(run({"--probe-history", c.count, "--write"}), 1) << c.count;
+        EXPECT_EQ(lines, QStringList{QString::fromUtf8(c.message)});
+    }
+    EXPECT_FALSE(QFile::exists(historyPath() + QStringLiteral(".vor-abgleich")));
 
     lines.clear();
     credentials->apiKey.clear();
@@ -253,4 +276,35 @@ TEST_F(ProbeHistoryTest, WriteKeepsShipmentsAddedMeanwhile) {
     ASSERT_EQ(written.size(), 2);
     EXPECT_EQ(written[0].number, QStringLiteral("#2001"));
     EXPECT_EQ(written[1].number, QStringLiteral("#7"));
+}
+
+// The rewrite needs the data folder to itself and a real backup first; without either nothing
+// is read from the service and nothing is written.
+TEST_F(ProbeHistoryTest, WriteRefusesWhileTheAppRunsOrTheBackupIsNoFile) {
+    writeHistory({imported(QStringLiteral("S1"), localNoon(3, 10))});
+    const QByteArray before = [&] {
+        QFile f(historyPath());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    ProbeSetup held = setup();
+    held.holdDataFolder = [] { return false; };
+    EXPECT_EQ(test_support::awaitTask(
+                  ProbeHistory::run({"stapelmaus", "--probe-history", "--write"}, held)),
+              1);
+    EXPECT_EQ(lines, QStringList{"FEHLER: Stapelmaus läuft gerade – bitte beenden und die Probe "
+                                 "dann wiederholen. Es wurde nichts geschrieben."});
+    // Without --write the probe only reads and needs no hold.
+    lines.clear();
+    EXPECT_EQ(test_support::awaitTask(ProbeHistory::run({"stapelmaus", "--probe-history"}, held)),
+              0);
+
+    lines.clear();
+    ASSERT_TRUE(QDir().mkpath(historyPath() + QStringLiteral(".vor-abgleich")));
+    EXPECT_EQ(run({"--probe-history", "--write"}), 1);
+    EXPECT_EQ(lines.last(), QStringLiteral("FEHLER: brunsel.json.vor-abgleich ist keine "
+                                           "gewöhnliche Datei – es wurde nichts geschrieben."));
+    QFile f(historyPath());
+    f.open(QIODevice::ReadOnly);
+    EXPECT_EQ(f.readAll(), before);
 }
