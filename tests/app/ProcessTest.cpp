@@ -19,6 +19,14 @@ QString pdfText(const QString& path) {
     return toolOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
 }
 
+// A one-page label as a carrier's would be.
+void writeLabel(const QString& path) {
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QSizeF(101, 54), QPageSize::Millimeter));
+    QPainter painter(&writer);
+    painter.drawText(QPointF(200, 400), QStringLiteral("DHL Paket"));
+}
+
 Finished stapelmaus(const QStringList& arguments) {
     return runStapelmaus(arguments, false);
 }
@@ -26,12 +34,7 @@ Finished stapelmaus(const QStringList& arguments) {
 TEST(Process, StampWritesTheStampedCopyOrSaysWhyNot) {
     QTemporaryDir dir;
     const QString label = dir.filePath(QStringLiteral("label.pdf"));
-    {
-        QPdfWriter writer(label);
-        writer.setPageSize(QPageSize(QSizeF(101, 54), QPageSize::Millimeter));
-        QPainter painter(&writer);
-        painter.drawText(QPointF(200, 400), QStringLiteral("DHL Paket"));
-    }
+    writeLabel(label);
     const QString copy = dir.filePath(QStringLiteral("kopie.pdf"));
     const Finished ok =
         stapelmaus({QStringLiteral("--stamp"), label, copy, QStringLiteral("MO-7")});
@@ -59,12 +62,7 @@ TEST(Process, PdfModesRefuseWhatTheyCannotUse) {
     QTemporaryDir dir;
     const auto at = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
     const QString label = at("label.pdf");
-    {
-        QPdfWriter writer(label);
-        writer.setPageSize(QPageSize(QSizeF(101, 54), QPageSize::Millimeter));
-        QPainter painter(&writer);
-        painter.drawText(QPointF(200, 400), QStringLiteral("DHL Paket"));
-    }
+    writeLabel(label);
     QFile source(label);
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     const QByteArray pdf = source.readAll();
@@ -159,12 +157,7 @@ TEST(Process, PdfModesRefuseWhatTheyCannotUse) {
 TEST(Process, NamesThatAreNotUtf8KeepTheirBytes) {
     QTemporaryDir dir;
     const QByteArray input = "etikett-\xff.pdf", output = "kopie-\xe4\xfe.pdf";
-    {
-        QPdfWriter writer(dir.filePath(QStringLiteral("quelle.pdf")));
-        writer.setPageSize(QPageSize(QSizeF(101, 54), QPageSize::Millimeter));
-        QPainter painter(&writer);
-        painter.drawText(QPointF(200, 400), QStringLiteral("DHL Paket"));
-    }
+    writeLabel(dir.filePath(QStringLiteral("quelle.pdf")));
     const QByteArray folder = QFile::encodeName(dir.path()) + '/';
     ASSERT_EQ(::rename((folder + "quelle.pdf").constData(), (folder + input).constData()), 0);
     const Finished run = runStapelmausBytes({"--stamp", input, output, "MO-9"}, dir.path());

@@ -2,7 +2,11 @@
 
 #include <QProcess>
 
-Finished runStapelmaus(const QStringList& arguments, bool screen) {
+namespace {
+
+// Starts the program with or without a display and waits for its end.
+Finished runWith(const QString& program, const QStringList& arguments, bool screen,
+                 const QString& folder = {}) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (screen) {
@@ -13,7 +17,8 @@ Finished runStapelmaus(const QStringList& arguments, bool screen) {
         }
     }
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(STAPELMAUS_EXECUTABLE), arguments);
+    if (!folder.isEmpty()) process.setWorkingDirectory(folder);
+    process.start(program, arguments);
     if (!process.waitForFinished(120000)) {
         process.kill();
         process.waitForFinished();
@@ -24,32 +29,24 @@ Finished runStapelmaus(const QStringList& arguments, bool screen) {
             QString::fromUtf8(process.readAllStandardError())};
 }
 
+} // namespace
+
+Finished runStapelmaus(const QStringList& arguments, bool screen) {
+    return runWith(QStringLiteral(STAPELMAUS_EXECUTABLE), arguments, screen);
+}
+
 Finished runStapelmausBytes(const QList<QByteArray>& arguments, const QString& folder) {
     // QProcess passes arguments as text; the shell's printf gives back the exact bytes.
     QString script = QStringLiteral("exec \"$0\"");
-    QStringList shellArguments{QStringLiteral(STAPELMAUS_EXECUTABLE)};
     for (const QByteArray& argument : arguments) {
         QString escaped;
         for (const char c : argument)
             escaped += QStringLiteral("\\%1").arg(uint(uchar(c)), 3, 8, QLatin1Char('0'));
         script += QStringLiteral(" \"$(printf '%1')\"").arg(escaped);
     }
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-        environment.remove(QString::fromLatin1(name));
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(folder);
-    process.start(QStringLiteral("/bin/sh"),
-                  QStringList{QStringLiteral("-c"), script} + shellArguments);
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return runWith(QStringLiteral("/bin/sh"),
+                   {QStringLiteral("-c"), script, QStringLiteral(STAPELMAUS_EXECUTABLE)}, false,
+                   folder);
 }
 
 QString toolOutput(const QString& program, const QStringList& arguments) {
