@@ -162,9 +162,11 @@ TEST_F(Stamp, unreadableSourceLeavesTheTargetAlone) {
     text.write("kein PDF, nur Text\n");
     text.close();
 
-    for (const QString& input : {source, dir.filePath(QStringLiteral("missing.pdf"))})
-        EXPECT_EQ(appErrorOf([&] { Printing::stamped(input, QStringLiteral("X"), copy); }),
-                  QStringLiteral("Label-PDF ist nicht lesbar."));
+    EXPECT_EQ(appErrorOf([&] { Printing::stamped(source, QStringLiteral("X"), copy); }),
+              QStringLiteral("Label-PDF ist nicht lesbar."));
+    const QString missing = dir.filePath(QStringLiteral("missing.pdf"));
+    EXPECT_EQ(appErrorOf([&] { Printing::stamped(missing, QStringLiteral("X"), copy); }),
+              QStringLiteral("Label-PDF nicht gefunden."));
     EXPECT_EQ(fileBytes(copy), QByteArray("earlier copy"));
 }
 
