@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -121,6 +123,51 @@ TEST(SafeFile, AFailedWriteKeepsTheOldFile) {
     EXPECT_FALSE(error->isEmpty());
     EXPECT_EQ(contentOf(path), "alt");
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"journal.json"});
+}
+
+// A disk that fills up during the write (a file-size limit makes write(2) fail as on a full
+// disk, also for root): the reason comes back, the old file stays, no temporary file is left.
+TEST(SafeFile, ADiskThatFillsUpKeepsTheOldFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("brunsel.json"));
+    put(path, "alt");
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto error = SafeFile::write(path, QByteArray(4096, 'x'));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, oldSignal);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_FALSE(error->isEmpty());
+    EXPECT_EQ(contentOf(path), "alt");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"brunsel.json"});
+}
+
+// Any bytes come back as they were; valid UTF-8 reads as the text it is.
+TEST(SafeFile, FileNamesKeepTheirBytes) {
+    const QByteArray names[] = {
+        "journal.json",
+        "Gr\xc3\xb6\xc3\x9f"
+        "e.pdf",                // UTF-8
+        "\xf0\x9f\x98\x80.pdf", // outside the basic plane
+        "etikett-\xff.pdf",     // Latin-1 and stray bytes
+        "\xe4\xf6\xfc",
+        "\xc0\xaf",         // overlong
+        "\xed\xa0\x80",     // an encoded surrogate
+        "\xf4\x90\x80\x80", // beyond U+10FFFF
+        "abc\xc3",          // cut off
+        "\xed\xb2\x80\xff", // the escape's own code point, encoded
+    };
+    for (const QByteArray& name : names) {
+        const QString text = SafeFile::decodeName(name);
+        EXPECT_EQ(SafeFile::encodeName(text), name) << name.toHex().constData();
+        if (QString::fromUtf8(name).toUtf8() == name) {
+            EXPECT_EQ(text, QString::fromUtf8(name)) << name.toHex().constData();
+        }
+    }
 }
 
 // What a stamp tells apart: a rewrite of another size, a touch, a swap for another file.
