@@ -33,6 +33,7 @@ struct WorkflowTestAccess {
     static QList<Order>& orders(Store& s) { return s.m_orders; }
     static bool& isPrinting(Store& s) { return s.m_isPrinting; }
     static QHash<qint64, double>& heights(Store& s) { return s.m_heights; }
+    static QList<ShippingProduct>& products(Store& s) { return s.m_products; }
 };
 
 namespace wf {

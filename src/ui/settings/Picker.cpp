@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 
 Picker::Picker(QWidget* parent) : QComboBox(parent) {
     setFocusPolicy(Qt::NoFocus);
@@ -17,16 +18,44 @@ Picker::Picker(QWidget* parent) : QComboBox(parent) {
                                  " selection-background-color: %4; selection-color: %2; }")
                       .arg(Brand::surface.name(), Brand::ink.name(), Brand::line.name(),
                            Brand::honeyTint.name()));
-    connect(this, &QComboBox::activated, this,
-            [this](int index) { emit picked(itemData(index).toString()); });
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        current_ = itemData(index).toString();
+        emit picked(current_);
+    });
 }
 
-void Picker::setEntries(const QList<Entry>& entries, const QString& current) {
+void Picker::setEntries(const QList<Entry>& entries, const QString& current, bool lazy) {
+    entries_ = entries;
+    current_ = current;
+    fill(!lazy);
+}
+
+void Picker::fill(bool all) {
     const QSignalBlocker quiet(this);
     clear();
-    for (const Entry& entry : entries)
+    for (const Entry& entry : std::as_const(entries_)) {
+        if (!all && (entry.section || entry.value != current_)) continue;
         addItem(entry.text, entry.value);
-    setCurrentIndex(findData(current));
+        if (entry.section) {
+            auto* items = qobject_cast<QStandardItemModel*>(model());
+            QStandardItem* title = items->item(count() - 1);
+            title->setEnabled(false);
+            QFont font = title->font();
+            font.setBold(true);
+            title->setFont(font);
+            title->setData(QVariant(), Qt::UserRole);
+        }
+    }
+    filled_ = all;
+    int index = -1;
+    for (int i = 0; i < count() && index < 0; ++i)
+        if (itemData(i).isValid() && itemData(i).toString() == current_) index = i;
+    setCurrentIndex(index);
+}
+
+void Picker::showPopup() {
+    if (!filled_) fill(true);
+    QComboBox::showPopup();
 }
 
 QString Picker::value() const {
@@ -35,9 +64,19 @@ QString Picker::value() const {
 
 QStringList Picker::texts() const {
     QStringList list;
-    for (int i = 0; i < count(); ++i)
-        list.append(itemText(i));
+    for (const Entry& entry : entries_)
+        list.append(entry.text);
     return list;
+}
+
+void Picker::choose(const QString& value) {
+    if (!filled_) fill(true);
+    for (int i = 0; i < count(); ++i) {
+        if (!itemData(i).isValid() || itemData(i).toString() != value) continue;
+        setCurrentIndex(i);
+        emit activated(i);
+        return;
+    }
 }
 
 void Picker::paintEvent(QPaintEvent* event) {

@@ -13,19 +13,35 @@ public:
     struct Entry {
         QString value;
         QString text;
+        // A section title: shown, not choosable.
+        bool section = false;
     };
 
     explicit Picker(QWidget* parent = nullptr);
 
     // Replaces the entries and selects the one whose value is `current` (none when no entry
     // has it).
-    void setEntries(const QList<Entry>& entries, const QString& current);
+    // With `lazy`, only the chosen entry becomes an item until the pop-up opens: a long list of
+    // rows with long choices opens fast.
+    void setEntries(const QList<Entry>& entries, const QString& current, bool lazy = false);
     QString value() const;
+    // The texts of all entries, section titles included.
     QStringList texts() const;
+    // Chooses the entry with this value as the seller does (picked() follows).
+    void choose(const QString& value);
+
+    void showPopup() override;
 
 signals:
     void picked(const QString& value);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    void fill(bool all);
+
+    QList<Entry> entries_;
+    QString current_;
+    bool filled_ = true;
 };

@@ -209,6 +209,7 @@ ListHeader::ListHeader(const QList<Column>& columns, QWidget* parent) : QWidget(
                                          Brand::inkSoft, this);
         if (column.width > 0) title->setFixedWidth(column.width);
         row->addWidget(title, column.width > 0 ? 0 : 1);
+        titles_.append(title);
     }
 }
 

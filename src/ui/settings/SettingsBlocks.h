@@ -118,9 +118,13 @@ public:
         int width = 0;
     };
     explicit ListHeader(const QList<Column>& columns, QWidget* parent = nullptr);
+    QLabel* title(int column) const { return titles_.value(column); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    QList<QLabel*> titles_;
 };
 
 // A small borderless symbol button of a list row (28 px wide), with its tooltip.

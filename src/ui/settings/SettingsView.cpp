@@ -9,6 +9,7 @@
 #include "ui/settings/ItemDataPane.h"
 #include "ui/settings/PackagingPane.h"
 #include "ui/settings/PrinterPane.h"
+#include "ui/settings/RulesPane.h"
 #include "ui/settings/SettingsBlocks.h"
 #include "ui/settings/WatchedSettings.h"
 #include "ui/theme/Brand.h"
@@ -41,16 +42,6 @@ protected:
         painter.fillRect(rect(), Brand::withOpacity(Brand::ivory, 0.5));
     }
 };
-
-// A pane that is not built yet.
-QWidget* comingPane() {
-    auto* pane = new QWidget;
-    auto* column = new QVBoxLayout(pane);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(PlainText::label(QStringLiteral("Dieser Bereich folgt in Kürze."),
-                                       BrandFont::body(14), Brand::inkSoft, pane));
-    return pane;
-}
 
 } // namespace
 
@@ -243,7 +234,7 @@ QWidget* makeSettingsPane(SettingsPane pane, Store& store, const SettingsService
     case SettingsPane::items:
         return new ItemDataPane(store);
     case SettingsPane::rules:
-        break;
+        return new RulesPane(store);
     }
-    return comingPane();
+    return nullptr;
 }

@@ -1,0 +1,317 @@
+#include "ui/settings/RulesPane.h"
+
+#include "model/Text.h"
+#include "store/Store.h"
+#include "ui/main/BrandFieldStyle.h"
+#include "ui/main/Lines.h"
+#include "ui/main/PlainText.h"
+#include "ui/settings/Picker.h"
+#include "ui/settings/SettingsBlocks.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandButton.h"
+#include "ui/theme/BrandFont.h"
+#include "ui/theme/Hover.h"
+
+#include <QAbstractItemView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+constexpr int productWidth = 220;
+constexpr int packagingWidth = 120;
+// From this many combinations on the list can be searched.
+constexpr qsizetype searchFrom = 7;
+
+// A label of at most two wrapped lines.
+QLabel* twoLines(const QFont& font, QColor color, QWidget* parent) {
+    QLabel* label = PlainText::label(QString(), font, color, parent);
+    label->setWordWrap(true);
+    label->setMaximumHeight(2 * QFontMetrics(font).lineSpacing());
+    PlainText::makeSelectable(label);
+    return label;
+}
+
+// A rounded honey panel (the undo banner).
+class TintedPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Brand::honeyTint);
+        painter.drawRoundedRect(QRectF(rect()), 10, 10);
+    }
+};
+
+} // namespace
+
+RuleRow::RuleRow(Store& store, QString key, QWidget* parent)
+    : QWidget(parent)
+    , store_(store)
+    , key_(std::move(key))
+    , hover_(Hover::attach(this)) {
+    setCursor(Qt::ArrowCursor);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new HLine(this));
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(16, 8, 16, 8);
+    row->setSpacing(12);
+    column->addLayout(row);
+
+    auto* articles = new QVBoxLayout;
+    articles->setSpacing(2);
+    names_ = twoLines(BrandFont::body(13, QFont::Medium), Brand::ink, this);
+    keyText_ = twoLines(BrandFont::body(12), Brand::inkSoft, this);
+    articles->addWidget(names_);
+    articles->addWidget(keyText_);
+    row->addLayout(articles, 1);
+
+    product_ = new Picker(this);
+    settingsControl(product_, productWidth);
+    product_->setAccessibleName(QStringLiteral("Versandprodukt"));
+    product_->setToolTip(QStringLiteral("Welches Versandprodukt Stapelmaus für diese Artikel "
+                                        "vorschlägt. „Automatisch“: Vorgabe aus Billbee oder "
+                                        "nach Gewicht."));
+    row->addWidget(product_);
+    packaging_ = new Picker(this);
+    settingsControl(packaging_, packagingWidth);
+    packaging_->setAccessibleName(QStringLiteral("Verpackung"));
+    packaging_->setToolTip(QStringLiteral("„Automatisch“ wählt die Verpackung nach dem Gewicht."));
+    row->addWidget(packaging_);
+    forget_ =
+        rowSymbolButton(QStringLiteral("trash"), QStringLiteral("Diese Kombination vergessen"));
+    row->addWidget(forget_);
+
+    connect(hover_, &Hover::hotChanged, this, qOverload<>(&QWidget::update));
+    connect(product_, &Picker::picked, this, [this](const QString& id) {
+        store_.setRule(key_, id.isEmpty() ? std::nullopt : std::optional<QString>(id));
+    });
+    connect(packaging_, &Picker::picked, this, [this](const QString& id) {
+        store_.setPackaging(id.isEmpty() ? std::nullopt : std::optional<QString>(id), key_);
+    });
+    connect(forget_, &QAbstractButton::clicked, this, [this] { emit forgetRequested(key_); });
+}
+
+RuleRow::Choices RuleRow::choices(const Store& store) {
+    // Carriers by code point, the products of each in natural order.
+    QList<ShippingProduct> sorted = store.products();
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+        const int carrier = Text::compareCodePoints(a.provider, b.provider);
+        if (carrier != 0) return carrier < 0;
+        return Text::compareNatural(a.name, b.name) < 0;
+    });
+    Choices choices;
+    choices.products = {{QString(), QStringLiteral("Automatisch")}};
+    for (qsizetype i = 0; i < sorted.size(); ++i) {
+        if (i == 0 || sorted[i].provider != sorted[i - 1].provider)
+            choices.products.append({QString(), sorted[i].provider, true});
+        choices.products.append({sorted[i].id, sorted[i].name});
+        choices.productIds.insert(sorted[i].id);
+    }
+    choices.packagings = {{QString(), QStringLiteral("Automatisch")}};
+    for (const Packaging& p : store.packagings())
+        choices.packagings.append({p.id, p.name});
+    return choices;
+}
+
+void RuleRow::sync(const Choices& choices) {
+    const QString names = store_.itemNames(key_);
+    const QString shown = RulesPane::shownKey(key_);
+    if (names.isEmpty()) {
+        PlainText::setText(names_, shown);
+        keyText_->hide();
+    } else {
+        PlainText::setText(names_, names);
+        PlainText::setText(keyText_, shown);
+        keyText_->show();
+    }
+    const QString learned = store_.rules().value(key_);
+    // Only while the list is closed: an open list is not rebuilt under the pointer.
+    if (!product_->view()->isVisible()) {
+        QList<Picker::Entry> products = choices.products;
+        // A learned product the service no longer offers stays stored and selectable.
+        if (!learned.isEmpty() && !choices.productIds.contains(learned))
+            products.append({learned, learned + QStringLiteral(" (nicht in Billbee)")});
+        product_->setEntries(products, learned, true);
+    }
+    packaging_->setVisible(!store_.packagings().isEmpty());
+    // A learned packaging that is no longer in the list is chosen by weight at the table,
+    // so the picker shows "Automatisch" for it.
+    const QString envelope = store_.envelopes().value(key_);
+    const bool listed = std::any_of(choices.packagings.cbegin(), choices.packagings.cend(),
+                                    [&](const Picker::Entry& e) { return e.value == envelope; });
+    if (!packaging_->view()->isVisible())
+        packaging_->setEntries(choices.packagings, listed ? envelope : QString(), true);
+}
+
+void RuleRow::paintEvent(QPaintEvent*) {
+    if (!hover_->hovering()) return;
+    QPainter painter(this);
+    painter.fillRect(rect(), Brand::withOpacity(Brand::ivory, 0.5));
+}
+
+QString RulesPane::shownKey(const QString& key) {
+    return QString(key).replace(u'|', QStringLiteral(" · "));
+}
+
+RulesPane::RulesPane(Store& store, QWidget* parent) : QWidget(parent), store_(store) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+
+    banner_ = new TintedPanel(this);
+    auto* bannerRow = new QHBoxLayout(banner_);
+    bannerRow->setContentsMargins(14, 9, 14, 9);
+    bannerRow->setSpacing(10);
+    bannerText_ = new ElidedLabel(QString(), BrandFont::body(13), Brand::ink, banner_);
+    bannerRow->addWidget(bannerText_, 1);
+    undo_ = new QPushButton(QStringLiteral("Rückgängig"), banner_);
+    bannerRow->addWidget(undo_);
+    banner_->hide();
+    column->addWidget(banner_);
+    connect(undo_, &QPushButton::clicked, this, &RulesPane::undo);
+
+    emptyCard_ = new SettingsCard(QStringLiteral("Noch nichts gelernt"), QString(), this);
+    emptyCard_->addRow(cardNote(QStringLiteral(
+        "Sobald du das erste Label gedruckt hast, steht hier, welches Versandprodukt Stapelmaus "
+        "sich für diese Artikel gemerkt hat.")));
+    column->addWidget(emptyCard_);
+
+    search_ = new QLineEdit(this);
+    search_->setPlaceholderText(QStringLiteral("Artikel oder SKU suchen"));
+    BrandFieldStyle::apply(search_);
+    column->addWidget(search_);
+    connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        query_ = text;
+        sync();
+    });
+
+    listCard_ = new SettingsCard(
+        QString(),
+        QStringLiteral("Eine Änderung gilt ab der nächsten Bestellung mit genau diesen Artikeln. "
+                       "Druckst du dann etwas anderes, merkt Stapelmaus sich das neue. Der "
+                       "Papierkorb vergisst die Kombination ganz."),
+        this);
+    auto* header = new ListHeader({{QStringLiteral("Artikel"), 0},
+                                   {QStringLiteral("Versandprodukt"), productWidth},
+                                   {QStringLiteral("Verpackung"), packagingWidth},
+                                   {QString(), 28}});
+    packagingTitle_ = header->title(2);
+    listCard_->addRow(header);
+    auto* noMatchBox = new QWidget;
+    auto* noMatchColumn = new QVBoxLayout(noMatchBox);
+    noMatchColumn->setContentsMargins(0, 0, 0, 0);
+    noMatchColumn->setSpacing(0);
+    noMatchColumn->addWidget(new HLine(noMatchBox));
+    noMatch_ = cardNote(QString());
+    noMatchColumn->addWidget(noMatch_);
+    listCard_->addRow(noMatchBox);
+    auto* rowsBox = new QWidget;
+    rowsLayout_ = new QVBoxLayout(rowsBox);
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(0);
+    listCard_->addRow(rowsBox);
+    column->addWidget(listCard_);
+
+    connect(&store_, &Store::changed, this, &RulesPane::sync);
+    sync();
+}
+
+QList<RuleRow*> RulesPane::rows() const {
+    QList<RuleRow*> list;
+    for (const QString& key : shown_)
+        list.append(rows_.value(key));
+    return list;
+}
+
+void RulesPane::sync() {
+    QSet<QString> learned;
+    for (auto it = store_.rules().keyBegin(); it != store_.rules().keyEnd(); ++it)
+        learned.insert(*it);
+    for (auto it = store_.envelopes().keyBegin(); it != store_.envelopes().keyEnd(); ++it)
+        learned.insert(*it);
+    const qsizetype total = learned.size();
+
+    QStringList keys;
+    for (const QString& key : std::as_const(learned))
+        if (query_.isEmpty() || Text::containsIgnoringCase(key, query_) ||
+            Text::containsIgnoringCase(store_.itemNames(key), query_))
+            keys.append(key);
+    Text::sortNatural(keys);
+
+    const RuleRow::Choices choices = RuleRow::choices(store_);
+    const QSet<QString> listed(keys.cbegin(), keys.cend());
+    for (auto it = rows_.begin(); it != rows_.end();) {
+        if (listed.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        it.value()->hide();
+        it.value()->deleteLater();
+        it = rows_.erase(it);
+    }
+    if (keys != shown_) {
+        for (int i = 0; i < keys.size(); ++i) {
+            RuleRow* row = rows_.value(keys[i]);
+            if (!row) {
+                row = new RuleRow(store_, keys[i]);
+                connect(row, &RuleRow::forgetRequested, this, &RulesPane::forget);
+                rows_.insert(keys[i], row);
+            }
+            if (rowsLayout_->itemAt(i) == nullptr || rowsLayout_->itemAt(i)->widget() != row) {
+                rowsLayout_->removeWidget(row);
+                rowsLayout_->insertWidget(i, row);
+            }
+        }
+        shown_ = keys;
+    }
+    for (RuleRow* row : std::as_const(rows_))
+        row->sync(choices);
+
+    emptyCard_->setVisible(total == 0);
+    listCard_->setVisible(total > 0);
+    // A search field that holds a query stays, so the filter can always be cleared.
+    search_->setVisible(total > 0 && (total >= searchFrom || !search_->text().isEmpty()));
+    listCard_->setTitle(total == 1 ? QStringLiteral("1 Kombination")
+                                   : QString::number(total) + QStringLiteral(" Kombinationen"));
+    packagingTitle_->setVisible(!store_.packagings().isEmpty());
+    noMatch_->parentWidget()->setVisible(keys.isEmpty());
+    PlainText::setText(noMatch_,
+                       QStringLiteral("Keine Kombination mit „") + query_ + QStringLiteral("“."));
+    if (forgotten_) {
+        PlainText::setText(bannerText_, QStringLiteral("Vergessen: ") + shownKey(forgotten_->key));
+    }
+    banner_->setVisible(forgotten_.has_value());
+}
+
+void RulesPane::forget(const QString& key) {
+    const auto rule = store_.rules().constFind(key);
+    const auto envelope = store_.envelopes().constFind(key);
+    forgotten_ = Forgotten{
+        key, rule == store_.rules().constEnd() ? std::nullopt : std::optional<QString>(*rule),
+        envelope == store_.envelopes().constEnd() ? std::nullopt
+                                                  : std::optional<QString>(*envelope)};
+    store_.setRule(key, std::nullopt);
+    store_.setPackaging(std::nullopt, key);
+    sync();
+}
+
+void RulesPane::undo() {
+    if (!forgotten_) return;
+    const Forgotten restored = *forgotten_;
+    forgotten_.reset();
+    store_.setRule(restored.key, restored.rule);
+    store_.setPackaging(restored.envelope, restored.key);
+    sync();
+}
