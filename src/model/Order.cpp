@@ -5,6 +5,7 @@
 #include "model/Text.h"
 #include "model/Wire.h"
 
+#include <QHash>
 #include <algorithm>
 
 namespace {
@@ -54,6 +55,16 @@ std::optional<double> contentWeight(const std::optional<double>& shipWeightKg,
     return sum;
 }
 
+// Shops that send no code write Germany's name instead; such an order is a domestic parcel.
+// Every other name stays as it came and counts as foreign.
+QString countryFromName(const QString& name) {
+    const QString plain = name.trimmed();
+    if (plain.compare(u"Deutschland", Qt::CaseInsensitive) == 0 ||
+        plain.compare(u"Germany", Qt::CaseInsensitive) == 0)
+        return QStringLiteral("DE");
+    return name;
+}
+
 } // namespace
 
 Order::Order(const BBOrder& o) : id(o.billBeeOrderId), number(o.orderNumber.value_or(QString())) {
@@ -85,7 +96,7 @@ Order::Order(const BBOrder& o) : id(o.billBeeOrderId), number(o.orderNumber.valu
         address.city = a->city.value_or(QString());
         addressId = a->billbeeId;
         const QString iso2 = a->countryISO2.value_or(QString());
-        country = iso2.isEmpty() ? a->country.value_or(QString()) : iso2;
+        country = iso2.isEmpty() ? countryFromName(a->country.value_or(QString())) : iso2;
     }
 
     for (const BBOrder::Comment& c : o.comments.value_or(QList<BBOrder::Comment>()))
@@ -145,6 +156,23 @@ QString Order::makeRuleKey(const QList<OrderItem>& items) {
     for (qsizetype i : order)
         sorted.append(entries[i]);
     return sorted.join(u'|');
+}
+
+QList<Order> Order::oneCopyEach(const QList<Order>& orders) {
+    QHash<qint64, qsizetype> last;
+    last.reserve(orders.size());
+    for (qsizetype i = 0; i < orders.size(); ++i)
+        last.insert(orders[i].id, i);
+    if (last.size() == orders.size()) return orders;
+    QList<Order> unique;
+    unique.reserve(last.size());
+    for (const Order& order : orders) {
+        const auto it = last.find(order.id);
+        if (it == last.end()) continue; // a later copy already took this place
+        unique.append(orders[*it]);
+        last.erase(it);
+    }
+    return unique;
 }
 
 bool Order::isForeign() const {

@@ -90,6 +90,10 @@ struct Order {
     // (or company) or without a street.
     std::optional<QString> recipientKey() const;
 
+    // One order per id: a list fetched page by page can repeat an order that moved between
+    // pages. The last copy is the newest and takes the place of the first.
+    static QList<Order> oneCopyEach(const QList<Order>& orders);
+
     // This order combined with the others (in the order their articles follow) into one
     // parcel with this order's identity and address.
     Order merging(const QList<Order>& others) const;

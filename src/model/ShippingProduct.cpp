@@ -3,6 +3,7 @@
 #include "model/Text.h"
 
 #include <QRegularExpression>
+#include <cmath>
 
 namespace {
 
@@ -47,10 +48,19 @@ QStringList ShippingProduct::match(const QString& pattern) const {
 }
 
 std::optional<qint64> ShippingProduct::maxGrams() const {
-    thread_local const QRegularExpression weight(QStringLiteral(R"((\d+)\s*(kg|g)\b)"),
-                                                 patternOptions);
+    // A kilogram figure may carry a decimal comma or point ("bis 31,5 kg"); a gram figure is
+    // whole, so "1.000g" keeps the reading it always had.
+    thread_local const QRegularExpression weight(
+        QStringLiteral(R"((?:(\d+[.,]\d+)\s*(kg)|(\d+)\s*(kg|g))\b)"), patternOptions);
     const QStringList groups = capturedGroups(weight, name);
     if (groups.size() != 2) return std::nullopt;
+    if (groups[0].contains(u',') || groups[0].contains(u'.')) {
+        bool ok = false;
+        const double kilograms = QString(groups[0]).replace(u',', u'.').toDouble(&ok);
+        // Beyond 2^53 grams a double no longer holds every whole gram; no parcel weighs that.
+        if (!ok || kilograms * 1000 >= 9007199254740992.0) return std::nullopt;
+        return std::llround(kilograms * 1000);
+    }
     const auto figure = decimalInteger(groups[0]);
     if (!figure) return std::nullopt;
     if (groups[1] != u"kg") return figure;

@@ -42,6 +42,8 @@ std::shared_ptr<const Store::QueueCache> Store::queueCache() const {
         cache = std::make_shared<QueueCache>();
         cache->orders = m_orders;
         cache->combined = m_combined;
+        // Orders set from elsewhere than the load may repeat one; it is still one parcel.
+        const QList<Order> orders = Order::oneCopyEach(m_orders);
 
         // Which owners each order belongs to, then each owner's members in the order of
         // `orders` (not of the group's list); members that are gone are simply missing.
@@ -51,14 +53,14 @@ std::shared_ptr<const Store::QueueCache> Store::queueCache() const {
                 ownersOf.insert(member, it.key());
         }
         QHash<qint64, QList<Order>> membersOf;
-        for (const Order& order : m_orders) {
+        for (const Order& order : orders) {
             for (auto it = ownersOf.constFind(order.id);
                  it != ownersOf.cend() && it.key() == order.id; ++it)
                 membersOf[it.value()].append(order);
         }
 
-        cache->parcels.reserve(m_orders.size());
-        for (const Order& order : m_orders) {
+        cache->parcels.reserve(orders.size());
+        for (const Order& order : orders) {
             if (ownersOf.contains(order.id)) continue;
             if (m_combined.contains(order.id))
                 cache->parcels.append(order.merging(membersOf.value(order.id)));

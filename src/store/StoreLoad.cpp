@@ -150,6 +150,7 @@ QCoro::Task<void> Store::load(CancelToken token) {
                     }
                     orders.append(Order(wire[i]));
                 }
+                orders = Order::oneCopyEach(orders);
                 std::stable_sort(orders.begin(), orders.end(), [](const Order& a, const Order& b) {
                     if (!b.created) return false;
                     if (!a.created) return true;

@@ -115,6 +115,16 @@ TEST(OrderFromWire, AddressCountryNotesAndShipments) {
     EXPECT_FALSE(coded.isForeign());
     EXPECT_EQ(coded.place(), QStringLiteral("Ulm"));
 
+    // Germany's name in any case is the domestic code; other names stay foreign.
+    for (const char* name : {"Deutschland", "GERMANY", "germany", " deutschland "}) {
+        const Order german = orderFrom(QByteArray(R"({"BillBeeOrderId":1,"ShippingAddress":{)") +
+                                       R"("Country":")" + name + R"(","City":"Ulm"}})");
+        EXPECT_EQ(german.country, QStringLiteral("DE")) << name;
+        EXPECT_FALSE(german.isForeign()) << name;
+    }
+    EXPECT_TRUE(orderFrom(R"({"BillBeeOrderId":1,"ShippingAddress":{"Country":"Deutschlandweit"}})")
+                    .isForeign());
+
     const Order none = orderFrom(R"({"BillBeeOrderId":1,"ShippingAddress":{"CountryISO2":"US"}})");
     EXPECT_EQ(none.place(), QStringLiteral("US"));
     EXPECT_EQ(orderFrom(R"({"BillBeeOrderId":1})").addressId, std::nullopt);

@@ -52,7 +52,11 @@ TEST(ShippingProductTest, WeightAndPricePatterns) {
         std::optional<qint64> grams;
         std::optional<double> price;
     } cases[] = {
-        {u"Paket 31,5 kg", 5000, std::nullopt}, // the pattern sees no decimals
+        {u"Paket 31,5 kg", 31500, std::nullopt}, // a decimal kilogram figure is read as written
+        {u"DHL Paket - bis 31,5 kg - 16,49 €", 31500, 16.49},
+        {u"Paket 2.25kg", 2250, std::nullopt},
+        {u"Paket 1,0004 kg", 1000, std::nullopt},
+        {u"Brief 1.000g", 0, std::nullopt}, // gram figures stay whole
         {u"Paket - 2kg - 4,99€", 2000, 4.99},
         {u"Paket 2 KG", std::nullopt, std::nullopt}, // the unit is case-sensitive
         {u"Paket 20gramm, 10 g", 10, std::nullopt},  // a unit running into a word is skipped

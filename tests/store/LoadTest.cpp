@@ -58,6 +58,29 @@ TEST_F(WorkflowTest, FirstStartReadsTheKeyringAndFilesThenLoadsEveryPage) {
     EXPECT_EQ(WorkflowTestAccess::pollTimer(s), timer);
 }
 
+// An order that moved between two page requests comes twice; the second page's copy is kept.
+TEST_F(WorkflowTest, AnOrderRepeatedAcrossPagesLoadsOnce) {
+    ASSERT_TRUE(run(Keychain::save(goodCredentials(), keychainNames())));
+    fake.answer("GET", "/shipment/shippingproviders", fake::Reply::json(providers(1)));
+    WireOrder moved = wireOrder(2, "2026-03-01T10:00:00");
+    moved.productIds = {7};
+    WireOrder movedAgain = moved;
+    movedAgain.productIds = {7, 8};
+    fake.enqueue("GET", "/orders?pageSize=250&page=1&orderStateId=3",
+                 fake::Reply::json(ordersPage({wireOrder(1, "2026-03-02T10:00:00"), moved}, 1, 2)));
+    fake.enqueue(
+        "GET", "/orders?pageSize=250&page=2&orderStateId=3",
+        fake::Reply::json(ordersPage({movedAgain, wireOrder(3, "2026-03-03T10:00:00")}, 2, 2)));
+    Store& s = make();
+    s.start();
+    ASSERT_TRUE(waitForLoads(1));
+
+    EXPECT_EQ(ids(s.orders()), (QList<qint64>{2, 1, 3}));
+    EXPECT_EQ(s.orders()[0].items.size(), 2);
+    EXPECT_EQ(ids(s.ready()), (QList<qint64>{2, 1, 3}));
+    EXPECT_EQ(logCount(QStringLiteral("geladen: 3 Bestellungen, 1 Versandprodukte")), 1);
+}
+
 TEST_F(WorkflowTest, IncompleteCredentialsAskForSetupAndFetchNothing) {
     Store& s = make();
     s.start(); // no keyring item

@@ -147,6 +147,31 @@ TEST(Queue, MoveStepsThroughTheQueueWithoutWrapping) {
     EXPECT_EQ(s.selection(), 1);
 }
 
+// An order repeated in the list is one parcel: the later copy, at the first copy's place.
+TEST(Queue, ARepeatedOrderIsOneParcel) {
+    TempStore t;
+    Store& s = t.make();
+    Order first = order(1);
+    first.items = {OrderItem{}};
+    first.items[0].title = QStringLiteral("Alte Kopie");
+    Order later = order(1);
+    later.items = {OrderItem{}};
+    later.items[0].title = QStringLiteral("Neue Kopie");
+    s.setOrders({first, order(2), later, order(3)});
+
+    const QList<Order> parcels = s.shipments();
+    ASSERT_EQ(parcels.size(), 3);
+    EXPECT_EQ(parcels[0].id, 1);
+    EXPECT_EQ(parcels[0].items[0].title, QStringLiteral("Neue Kopie"));
+    EXPECT_EQ(s.ready().size(), 3);
+    s.setSelection(1);
+    EXPECT_EQ(s.current()->items[0].title, QStringLiteral("Neue Kopie"));
+    s.move(1);
+    EXPECT_EQ(s.selection(), 2);
+    s.move(1);
+    EXPECT_EQ(s.selection(), 3);
+}
+
 TEST(Queue, DeferringSelectsTheDefaultAndStoresTheDay) {
     TempStore t;
     Store& s = t.make();
