@@ -14,8 +14,10 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QNetworkInformation>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -108,6 +110,13 @@ public:
 
     // --- messages ---------------------------------------------------------------------------
 
+    // Whether the machine reaches the internet, asked when a transfer fails in a way that may
+    // mean it is offline.
+    using Reachability = std::function<QNetworkInformation::Reachability()>;
+    void setReachability(Reachability source) { reachability_ = std::move(source); }
+    // What the system's NetworkManager says; Unknown without one.
+    static QNetworkInformation::Reachability systemReachability();
+
     static bool isGatewayCode(int status) {
         return status == 502 || status == 503 || status == 504;
     }
@@ -136,6 +145,7 @@ private:
     QUrl requestUrl(const QString& path) const;
 
     BillbeeSettings settings_;
+    Reachability reachability_ = &Billbee::systemReachability;
     std::shared_ptr<Clock> clock;
     QNetworkAccessManager* network;
     // The earliest moment (on `clock`) at which the next request may start.

@@ -30,17 +30,38 @@ QString Billbee::readable(int status, const QByteArray& body) const {
 }
 
 AppError Billbee::friendly(const NetworkError& error) const {
+    const AppError offline(
+        QStringLiteral("Keine Internetverbindung. Bitte Netzwerk prüfen und erneut versuchen."));
     switch (error.code) {
     // The connection broke off or there is no network to use.
     case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::BackgroundRequestNotAllowedError:
-        return AppError(QStringLiteral(
-            "Keine Internetverbindung. Bitte Netzwerk prüfen und erneut versuchen."));
+        return offline;
+    // An offline machine fails the name lookup, or (with the address known) finds no route,
+    // which Qt reports as an unknown network error. Billbee being down looks the same from
+    // here, so the system's view of the network decides.
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::UnknownNetworkError: {
+        const auto reach =
+            reachability_ ? reachability_() : QNetworkInformation::Reachability::Unknown;
+        if (reach == QNetworkInformation::Reachability::Disconnected ||
+            reach == QNetworkInformation::Reachability::Local)
+            return offline;
+        return AppError(maintenanceText());
+    }
     default:
         return AppError(maintenanceText());
     }
+}
+
+QNetworkInformation::Reachability Billbee::systemReachability() {
+    // Loaded on the first failure that asks; the instance then follows the network itself.
+    static const bool loaded =
+        QNetworkInformation::loadBackendByName(QStringLiteral("networkmanager"));
+    const QNetworkInformation* info = loaded ? QNetworkInformation::instance() : nullptr;
+    return info ? info->reachability() : QNetworkInformation::Reachability::Unknown;
 }
 
 double Billbee::retryWait(const std::optional<QByteArray>& retryAfter) {

@@ -241,6 +241,34 @@ TEST_F(ClientTest, AGetWithoutAnyAnswerReadsAsMaintenance) {
     EXPECT_EQ(errorOf(client.rawGet("/orders", credentials)), maintenance);
 }
 
+// What an offline Linux machine produces: the name lookup fails (host not found) or, with the
+// address known, there is no route (ENETUNREACH, which Qt reports as an unknown network error).
+// Only when the system says it is offline does that read as offline.
+TEST_F(ClientTest, AFailedLookupOrRouteReadsAsOfflineOnlyWhenTheSystemIsOffline) {
+    using R = QNetworkInformation::Reachability;
+    const struct {
+        QNetworkReply::NetworkError code;
+        R reachability;
+        bool offline;
+    } cases[] = {
+        {QNetworkReply::HostNotFoundError, R::Disconnected, true},
+        {QNetworkReply::HostNotFoundError, R::Local, true},
+        {QNetworkReply::HostNotFoundError, R::Online, false},
+        {QNetworkReply::HostNotFoundError, R::Unknown, false},
+        {QNetworkReply::UnknownNetworkError, R::Disconnected, true},
+        {QNetworkReply::UnknownNetworkError, R::Site, false},
+        {QNetworkReply::TemporaryNetworkFailureError, R::Online, true},
+        {QNetworkReply::ConnectionRefusedError, R::Disconnected, false},
+        {QNetworkReply::TimeoutError, R::Disconnected, false},
+    };
+    for (const auto& c : cases) {
+        client.setReachability([&] { return c.reachability; });
+        EXPECT_EQ(client.friendly(NetworkError(c.code, QStringLiteral("x"))).message,
+                  c.offline ? offline : maintenance)
+            << c.code << " " << int(c.reachability);
+    }
+}
+
 class SlowServiceTest : public ClientTest {
 protected:
     SlowServiceTest() : ClientTest(20.0, 300) {}
