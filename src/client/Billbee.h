@@ -122,6 +122,9 @@ public:
     }
     // The German message for a failing HTTP status with its body.
     QString readable(int status, const QByteArray& body) const;
+    // The German message for a request refused with 429 that is not (or no longer) repeated:
+    // Billbee asks to wait, for the seconds of "Retry-After" when it names them.
+    static QString waitText(const std::optional<QByteArray>& retryAfter, const QByteArray& body);
     // The German message for a GET whose transfer failed.
     AppError friendly(const NetworkError& error) const;
     // The text shown while the service is unreachable.

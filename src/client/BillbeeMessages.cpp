@@ -10,23 +10,50 @@ QString Billbee::maintenanceText() const {
            settings_.statusPageHost + QStringLiteral(". Bitte später erneut versuchen.");
 }
 
+namespace {
+
+// The service's own message in an error body ("ErrorMessage", else "Message"), cleaned of its
+// stock preamble; none when the body names no message.
+std::optional<QString> serviceMessage(const QByteArray& body) {
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (!document.isObject()) return std::nullopt;
+    const QJsonObject object = document.object();
+    const QJsonValue message = object.contains(QLatin1String("ErrorMessage"))
+                                   ? object.value(QLatin1String("ErrorMessage"))
+                                   : object.value(QLatin1String("Message"));
+    if (!message.isString() || message.toString().isEmpty()) return std::nullopt;
+    QString text = message.toString();
+    text.remove(QStringLiteral("Es ist folgender Fehler aufgetreten:"));
+    return text.trimmed();
+}
+
+} // namespace
+
 QString Billbee::readable(int status, const QByteArray& body) const {
     if (isGatewayCode(status)) return maintenanceText();
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (document.isObject()) {
-        const QJsonObject object = document.object();
-        const QJsonValue message = object.contains(QLatin1String("ErrorMessage"))
-                                       ? object.value(QLatin1String("ErrorMessage"))
-                                       : object.value(QLatin1String("Message"));
-        if (message.isString() && !message.toString().isEmpty()) {
-            QString text = message.toString();
-            text.remove(QStringLiteral("Es ist folgender Fehler aufgetreten:"));
-            return QStringLiteral("Billbee meldet: ") + text.trimmed();
-        }
-    }
+    if (const auto message = serviceMessage(body))
+        return QStringLiteral("Billbee meldet: ") + *message;
     // Invalid and cut UTF-8 sequences become U+FFFD.
     return QStringLiteral("Billbee ") + QString::number(status) + QStringLiteral(": ") +
            QString::fromUtf8(body.left(quotedBodyLimit));
+}
+
+QString Billbee::waitText(const std::optional<QByteArray>& retryAfter, const QByteArray& body) {
+    QString text = QStringLiteral("Billbee bittet, kurz zu warten (zu viele Anfragen). ");
+    bool ok = false;
+    const double seconds = retryAfter ? retryAfter->trimmed().toDouble(&ok) : 0.0;
+    // An HTTP date or a value out of range says no usable number of seconds.
+    if (ok && std::isfinite(seconds) && seconds >= 0 && seconds < 86400) {
+        const int whole = std::max(1, int(std::ceil(seconds)));
+        text += QStringLiteral("Bitte in ") + QString::number(whole) +
+                (whole == 1 ? QStringLiteral(" Sekunde") : QStringLiteral(" Sekunden")) +
+                QStringLiteral(" erneut versuchen.");
+    } else {
+        text += QStringLiteral("Bitte gleich erneut versuchen.");
+    }
+    if (const auto message = serviceMessage(body); message && !message->isEmpty())
+        text += QStringLiteral(" Billbee meldet: ") + *message;
+    return text;
 }
 
 AppError Billbee::friendly(const NetworkError& error) const {

@@ -107,6 +107,7 @@ QCoro::Task<QByteArray> Billbee::send(QString method, QString path, std::optiona
                            QString::number(status) +
                            QStringLiteral("). Bitte API-Key, Benutzername und API-Passwort in "
                                           "den Einstellungen prüfen."));
+        if (status == 429) throw AppError(waitText(answer.retryAfter, answer.body));
         throw AppError(readable(status, answer.body));
     }
 }

@@ -100,12 +100,19 @@ TEST_F(LabelPurchaseTest, AFailingStatusIsReportedAndNeverRetried) {
                 Reply::sample("error-shipwithlabel-invalid-shipping-services.json", 400));
     EXPECT_EQ(errorOf(client.buyLabel(1, product, false, credentials)),
               "Billbee meldet: Bitte einen Verpackungstyp auswählen");
+    // Refused for too many requests: Billbee asks to wait, for as long as it says.
+    fake.answer("POST", purchasePath, Reply::json("", 429).header("Retry-After", "30"));
+    EXPECT_EQ(errorOf(client.buyLabel(1, product, false, credentials)),
+              "Billbee bittet, kurz zu warten (zu viele Anfragen). Bitte in 30 Sekunden erneut "
+              "versuchen.");
     fake.answer("POST", purchasePath, Reply::json(R"({"ErrorMessage":"Später"})", 429));
-    EXPECT_EQ(errorOf(client.buyLabel(1, product, false, credentials)), "Billbee meldet: Später");
+    EXPECT_EQ(errorOf(client.buyLabel(1, product, false, credentials)),
+              "Billbee bittet, kurz zu warten (zu viele Anfragen). Bitte gleich erneut "
+              "versuchen. Billbee meldet: Später");
     fake.answer("POST", purchasePath, Reply::json("", 503));
     EXPECT_TRUE(errorOf(client.buyLabel(1, product, false, credentials))
                     .startsWith("Billbee ist gerade nicht erreichbar"));
-    EXPECT_EQ(fake.requests().size(), 3);
+    EXPECT_EQ(fake.requests().size(), 4);
     EXPECT_TRUE(log.lines.isEmpty());
 }
 

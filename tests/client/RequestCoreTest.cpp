@@ -172,9 +172,29 @@ TEST_F(ClientTest, OtherFailingStatusesAndOtherMethodsAreNeverRetried) {
 
     EXPECT_EQ(errorOf(client.rawGet("/gone", credentials)), "Billbee meldet: weg");
     EXPECT_EQ(errorOf(client.setOrderState(5, 3, credentials)), maintenance);
-    EXPECT_EQ(errorOf(client.setProductWeight(9, 10, credentials)), "Billbee meldet: Zu viele");
+    EXPECT_TRUE(errorOf(client.setProductWeight(9, 10, credentials))
+                    .endsWith(". Bitte gleich erneut versuchen. Billbee meldet: Zu viele"));
     EXPECT_EQ(fake.requests().size(), 3);
     EXPECT_TRUE(log.lines.isEmpty());
+}
+
+TEST(WaitText, NamesTheSecondsBillbeeAsksFor) {
+    const QString head = QStringLiteral("Billbee bittet, kurz zu warten (zu viele Anfragen). ");
+    const struct {
+        std::optional<QByteArray> retryAfter;
+        const char* ending;
+    } cases[] = {
+        {"30", "Bitte in 30 Sekunden erneut versuchen."},
+        {" 1 ", "Bitte in 1 Sekunde erneut versuchen."},
+        {"1.2", "Bitte in 2 Sekunden erneut versuchen."},
+        {"0", "Bitte in 1 Sekunde erneut versuchen."},
+        {"Wed, 21 Oct 2026 07:28:00 GMT", "Bitte gleich erneut versuchen."},
+        {"-5", "Bitte gleich erneut versuchen."},
+        {std::nullopt, "Bitte gleich erneut versuchen."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Billbee::waitText(c.retryAfter, "<html>"), head + c.ending)
+            << c.retryAfter.value_or("none").constData();
 }
 
 TEST_F(ClientTest, FailingStatusesBecomeTheirGermanMessages) {
