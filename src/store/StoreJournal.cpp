@@ -51,7 +51,8 @@ void Store::addJournal(const Order& parcel, const ShippingProduct& product) {
         line.qty = Format::g(item.qty);
         line.title = item.head();
         line.detail = item.attrs.join(QStringLiteral(", "));
-        if (const auto url = image(item)) line.image = url->toString();
+        // Encoded, as the pack list reads the address strictly: a decoded blank would lose it.
+        if (const auto url = image(item)) line.image = url->toString(QUrl::FullyEncoded);
         line.attrs = item.attrs;
         line.sku = item.sku;
         entry.items.append(line);

@@ -79,7 +79,8 @@ TEST_F(LabelStoreTest, JournalEntriesNumberTheDayAndDescribeTheParcel) {
     const QString today = Dates::dayKey(QDateTime::currentDateTime());
     const QString yesterday = Dates::dayKey(QDateTime::currentDateTime().addDays(-1));
     Access::journal(s) = {entryOn(90, yesterday, 7), entryOn(91, today, 2)};
-    Access::images(s).insert(55, QUrl("https://img.example/55.jpg"));
+    // An address with an encoded blank stays encoded, so the pack list can still fetch it.
+    Access::images(s).insert(55, QUrl("https://img.example/Leder%20Etui.jpg"));
 
     Order p = parcel(1);
     p.address.firstName.clear();
@@ -108,7 +109,7 @@ TEST_F(LabelStoreTest, JournalEntriesNumberTheDayAndDescribeTheParcel) {
     EXPECT_EQ(e.items[0].title, "Lesezeichen aus Leder");
     EXPECT_EQ(e.items[0].detail, "Farbe: Cognac, Größe: M");
     EXPECT_EQ(e.items[0].attrs, (QStringList{"Farbe: Cognac", "Größe: M"}));
-    EXPECT_EQ(e.items[0].image, "https://img.example/55.jpg");
+    EXPECT_EQ(e.items[0].image, "https://img.example/Leder%20Etui.jpg");
     EXPECT_EQ(e.items[0].sku, "SKU");
     EXPECT_EQ(JournalEntry::decodeList(readFile("journal.json")).size(), 3);
     // Every order of the parcel shows its code.

@@ -233,7 +233,10 @@ void ActionBar::sync() {
     if (isPrinted) {
         hint = QStringLiteral("kein neues Porto");
     } else if (blocked()) {
-        hint = QStringLiteral("Erst Adresse klären");
+        // The shipment reason comes last and alone means the address itself is fine.
+        const bool onlyShipment = order_->hasShipment && store_.blockReasons(*order_).size() == 1;
+        hint = onlyShipment ? QStringLiteral("Erst Sendung in Billbee prüfen")
+                            : QStringLiteral("Erst Adresse klären");
         alertHint = true;
     } else if (product) {
         hint = product->shortName() + QStringLiteral(" · ") + product->detail();

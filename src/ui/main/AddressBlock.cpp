@@ -216,7 +216,8 @@ void AddressBlock::sync() {
     released_->setVisible(store_.overrides().contains(order_.id));
     complete_->setVisible(reasons.isEmpty());
 
-    const bool correct = !reasons.isEmpty();
+    // An existing shipment alone is nothing to correct in the address.
+    const bool correct = !reasons.isEmpty() && !(order_.hasShipment && reasons.size() == 1);
     if (correct != editIsCorrect_) {
         editIsCorrect_ = correct;
         if (correct) {

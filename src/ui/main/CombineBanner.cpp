@@ -97,10 +97,14 @@ void CombineBanner::sync() {
         }
         QString text = QStringLiteral("Das Label hängt an der ersten Bestellung. ") +
                        numbers.join(QStringLiteral(", ")) + u' ';
-        text +=
-            store_.settings().get(SettingsKeys::markShipped)
-                ? QStringLiteral("wird in Billbee ohne eigenes Label auf „versendet“ gesetzt.")
-                : QStringLiteral("bleibt in Billbee unverändert – dort bitte selbst abschließen.");
+        const bool several = merged.size() > 1;
+        if (store_.settings().get(SettingsKeys::markShipped)) {
+            text += several ? QStringLiteral("werden") : QStringLiteral("wird");
+            text += QStringLiteral(" in Billbee ohne eigenes Label auf „versendet“ gesetzt.");
+        } else {
+            text += several ? QStringLiteral("bleiben") : QStringLiteral("bleibt");
+            text += QStringLiteral(" in Billbee unverändert – dort bitte selbst abschließen.");
+        }
         if (const auto saved = store_.savings(order_, merged)) {
             text += QStringLiteral(" Spart ca. ") + amountText(*saved) + QStringLiteral(" Porto.");
         }

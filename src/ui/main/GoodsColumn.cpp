@@ -66,7 +66,9 @@ QString GoodsColumn::amountLine(const Order& order) {
                       ? QStringLiteral("Versand ") + amountText(*order.shippingPaid, order.currency)
                       : QStringLiteral("Versand gratis"));
     }
-    parts << order.number;
+    if (!order.number.isEmpty()) {
+        parts << order.number;
+    }
     return parts.join(QStringLiteral(" · "));
 }
 

@@ -141,6 +141,14 @@ void QueueRail::sync() {
     }
     order_ = std::move(order);
     place();
+    // A new selection (by the arrow keys or a move after printing) is brought into view; the
+    // seller's own scrolling stays as long as the selection does.
+    const std::optional<qint64> selection = store_.selection();
+    if (selection != scrolledTo_) {
+        scrolledTo_ = selection;
+        if (QueueCard* card = selection ? cards_.value(*selection) : nullptr)
+            ensureWidgetVisible(card, 0, padding);
+    }
     // One repaint of the rail: asking each of a thousand cards alone makes Qt weigh every
     // card against all its siblings.
     content_->update();

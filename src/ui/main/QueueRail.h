@@ -5,6 +5,7 @@
 #include <QList>
 #include <QScrollArea>
 #include <array>
+#include <optional>
 
 class QueueCard;
 class Store;
@@ -66,6 +67,8 @@ private:
     std::array<QueueGroupHeader*, 4> headers_{};
     QHash<qint64, QueueCard*> cards_;
     QList<qint64> order_;
+    // The selection last scrolled into view.
+    std::optional<qint64> scrolledTo_;
     // Per group: whether it shows, then its card ids (for placing after a resize).
     std::array<QList<qint64>, 4> groups_;
 };

@@ -83,6 +83,9 @@ TEST(GoodsColumn, AmountLineJoinsTotalShippingAndNumber) {
     EXPECT_EQ(GoodsColumn::amountLine(o), QStringLiteral("49,90 CHF · Versand 4,90 CHF · 1024"));
     o.shippingPaid = 0;
     EXPECT_EQ(GoodsColumn::amountLine(o), QStringLiteral("49,90 CHF · Versand gratis · 1024"));
+    o.number.clear(); // no number: nothing dangles at the end
+    EXPECT_EQ(GoodsColumn::amountLine(o), QStringLiteral("49,90 CHF · Versand gratis"));
+    o.number = QStringLiteral("1024");
     o.shippingPaid.reset();
     o.total.reset();
     EXPECT_EQ(GoodsColumn::amountLine(o), QStringLiteral("1024"));

@@ -1,6 +1,7 @@
 // The packing table's decision column, combine banner and action bar on the demo orders:
 // what they show for each state of a parcel and what their controls do.
 #include "MainWindowTesting.h"
+#include "settings/SettingsKeys.h"
 #include "support/AwaitTask.h"
 #include "ui/main/ActionBar.h"
 #include "ui/main/AddressBlock.h"
@@ -158,6 +159,29 @@ TEST(PackingTable, ABlockedParcelIsReleasedFromTheMenu) {
     mw::shoot(&view, QStringLiteral("table-released"));
 }
 
+// A sound address whose order already has a shipment in Billbee: the hint names the shipment,
+// and the address needs no correcting.
+TEST(PackingTable, AParcelBlockedOnlyByAShipmentSaysSo) {
+    mw::DemoStore files;
+    Store& s = files.started();
+    QList<Order> orders = s.orders();
+    const qint64 id = s.ready().first().id;
+    for (Order& order : orders)
+        if (order.id == id) order.hasShipment = true;
+    s.setOrders(orders);
+    ContentView view(s);
+    mw::showAt(&view, QSize(1240, 780));
+    s.setSelection(id);
+    mw::settle();
+    ActionBar* actions = bar(view);
+    AddressBlock* address = decision(view)->addressBlock();
+    EXPECT_TRUE(actions->blocked());
+    EXPECT_EQ(actions->hintLabel()->text(), QStringLiteral("Erst Sendung in Billbee prüfen"));
+    EXPECT_EQ(address->reasonLabels().size(), 1);
+    EXPECT_EQ(address->editButton()->text(), QStringLiteral("Adresse ändern"));
+    mw::shoot(&view, QStringLiteral("table-shipment-exists"));
+}
+
 TEST(PackingTable, EditingLocksTheKeysAndTheButtonAndAFormThatGoesGivesItBack) {
     mw::DemoStore files;
     Store& s = files.started();
@@ -307,6 +331,32 @@ TEST(PackingTable, CombineSplitAndKeepApart) {
     EXPECT_EQ(combine->shownCase(), CombineBanner::Case::none);
     EXPECT_TRUE(combine->isHidden());
     EXPECT_TRUE(s.settings().texts(Store::separatedKey()).has_value());
+}
+
+// The sentence about the packed orders agrees with their number.
+TEST(CombineBanner, SaysWirdForOneOrderAndWerdenForSeveral) {
+    TempStore files;
+    Store& s = files.make();
+    s.setOrders({queuetest::order(1), queuetest::order(2), queuetest::order(3)});
+    const struct {
+        QList<qint64> members;
+        bool markShipped;
+        const char* text;
+    } cases[] = {
+        {{2}, true, "2 wird in Billbee ohne eigenes Label auf „versendet“ gesetzt."},
+        {{2, 3}, true, "2, 3 werden in Billbee ohne eigenes Label auf „versendet“ gesetzt."},
+        {{2}, false, "2 bleibt in Billbee unverändert – dort bitte selbst abschließen."},
+        {{2, 3}, false, "2, 3 bleiben in Billbee unverändert – dort bitte selbst abschließen."},
+    };
+    for (const auto& c : cases) {
+        QueueTestAccess::combined(s) = {{1, c.members}};
+        s.settings().set(SettingsKeys::markShipped, c.markShipped);
+        CombineBanner banner(s, s.shipments().first());
+        EXPECT_EQ(banner.shownCase(), CombineBanner::Case::combined);
+        EXPECT_EQ(banner.textLabel()->text(),
+                  QStringLiteral("Das Label hängt an der ersten Bestellung. ") +
+                      QString::fromUtf8(c.text));
+    }
 }
 
 TEST(PackingTable, PostageRowsNumberNineAndWarnAboutWeight) {

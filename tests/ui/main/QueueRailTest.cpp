@@ -235,6 +235,36 @@ TEST(QueueRail, ACardClickSelectsAndClearsTheStatusUnlessEditing) {
     EXPECT_TRUE(mw::near(image.pixelColor(1, card->height() / 2), Brand::honey, 10));
 }
 
+TEST(QueueRail, TheSelectedCardIsScrolledIntoView) {
+    TempStore files;
+    Store& s = files.make();
+    QList<Order> orders;
+    for (qint64 id = 1; id <= 30; ++id)
+        orders.append(order(id));
+    s.setOrders(orders);
+    QueueRail rail(s);
+    rail.setFixedWidth(QueueRail::railWidth);
+    mw::showAt(&rail, QSize(QueueRail::railWidth, 300));
+    const auto inView = [&](qint64 id) {
+        const QRect card = rail.card(id)->geometry().translated(rail.widget()->pos());
+        return rail.viewport()->rect().contains(card);
+    };
+    s.setSelection(1);
+    mw::settle();
+    ASSERT_TRUE(inView(1));
+    ASSERT_FALSE(inView(30));
+
+    s.setSelection(30); // a move the store makes, as after printing
+    mw::settle();
+    EXPECT_TRUE(inView(30));
+    EXPECT_FALSE(inView(1));
+    for (int step = 0; step < 29; ++step)
+        s.move(-1); // the arrow keys
+    mw::settle();
+    EXPECT_EQ(s.selection(), 1);
+    EXPECT_TRUE(inView(1));
+}
+
 TEST(QueueRail, CardTooltipsNameTheCountryAndTheSameAddress) {
     mw::DemoStore files;
     Store& s = files.started();
