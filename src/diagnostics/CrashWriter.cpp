@@ -45,6 +45,8 @@ struct Images {
 // Everything the handler writes that is known before a crash.
 struct Prepared {
     std::string folder; // ends with '/'
+    // The folder and each folder above it, outermost first: made when a report is written.
+    std::vector<std::string> folders;
     std::string header; // the header line with its line feed
     std::string device; // "modelCode":…,"cpuType":…
 };
@@ -74,6 +76,8 @@ std::atomic<bool> handling{false};
 // The reason of a fatal message or an unhandled exception, JSON-escaped and quoted.
 char reason[1024];
 std::atomic<bool> haveReason{false};
+// The signal handler's own stack; kept for the life of the process.
+void* alternateStack = nullptr;
 QtMessageHandler previousMessageHandler = nullptr;
 std::terminate_handler previousTerminate = nullptr;
 
@@ -271,6 +275,9 @@ void writeReport(int signal) {
     path.number(uint64_t(getpid()), 1);
     path.put(".ips");
 
+    // The folder exists only once there is a report; mkdir is safe in a signal handler.
+    for (const std::string& folder : prepared->folders)
+        ::mkdir(folder.c_str(), 0700);
     Out out;
     out.fd = ::open(path.data, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (out.fd < 0) return;
@@ -382,10 +389,12 @@ void install(const QString& version) {
     backtrace(warmUp, 2);
 
     auto* ready = new Prepared;
-    const QString folder = CrashReports::folder();
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString folder = QDir::cleanPath(CrashReports::folder());
     ready->folder = QFile::encodeName(folder).toStdString() + '/';
+    for (qsizetype slash = folder.indexOf(u'/', 1); slash > 0;
+         slash = folder.indexOf(u'/', slash + 1))
+        ready->folders.push_back(QFile::encodeName(folder.left(slash)).toStdString());
+    ready->folders.push_back(QFile::encodeName(folder).toStdString());
     const QJsonObject header{
         {QStringLiteral("bundleID"), CrashReports::appIdentifier},
         {QStringLiteral("app_version"), version},
@@ -407,7 +416,8 @@ void install(const QString& version) {
     // Its own stack, so that a stack overflow can still be reported.
     const size_t stackSize = std::max<size_t>(size_t(SIGSTKSZ), 64 * 1024);
     stack_t stack{};
-    stack.ss_sp = std::malloc(stackSize);
+    alternateStack = std::malloc(stackSize);
+    stack.ss_sp = alternateStack;
     stack.ss_size = stackSize;
     if (stack.ss_sp) sigaltstack(&stack, nullptr);
 

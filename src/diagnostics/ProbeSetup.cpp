@@ -7,7 +7,8 @@
 ProbeSetup ProbeSetup::standard() {
     ProbeSetup setup;
     setup.credentials = [] { return Keychain::load(); };
-    setup.dataFolder = DataFolder::standard();
+    // The probes only read: the data folder is neither created nor taken over here.
+    setup.dataFolder = DataFolder::standardForReading();
     setup.say = [](const QString& line) {
         const QByteArray bytes = line.toUtf8() + '\n';
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);

@@ -31,20 +31,34 @@ QString in(const QString& base) {
     return old;
 }
 
+QString located(const QString& base) {
+    const QString fresh = base + QStringLiteral("/Stapelmaus");
+    const QString old = base + QStringLiteral("/Brunsel");
+    return entryExists(fresh) || !entryExists(old) ? fresh : old;
+}
+
 bool prepare(const QString& folder) {
     return QDir().mkpath(folder + QStringLiteral("/labels"));
+}
+
+QString standardBase() {
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.local/share");
+    return base;
 }
 
 QString standard() {
     // A static local is initialised once, also when two threads ask at the same time.
     static const QString folder = [] {
-        QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-        if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.local/share");
-        const QString dir = in(base);
+        const QString dir = in(standardBase());
         prepare(dir);
         return dir;
     }();
     return folder;
+}
+
+QString standardForReading() {
+    return located(standardBase());
 }
 
 } // namespace DataFolder

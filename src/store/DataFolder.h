@@ -14,6 +14,13 @@ QString in(const QString& base);
 // its "labels" subfolder are created (a failure is left to the writers).
 QString standard();
 
+// Where the data folder lies now, for a caller that only reads: base/"Stapelmaus", or
+// base/"Brunsel" when only the predecessor's folder exists. Moves and creates nothing.
+QString located(const QString& base);
+
+// located(GenericDataLocation).
+QString standardForReading();
+
 // Creates the folder with its "labels" subfolder; false when that failed.
 bool prepare(const QString& folder);
 

@@ -4,6 +4,7 @@
 #include "support/SpecialFiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -178,6 +179,29 @@ TEST(Process, CrashTestEndsAbnormallyAtOnce) {
                     QStringLiteral("b"), QStringLiteral("c")});
     EXPECT_EQ(crashed.status, -1);
     EXPECT_TRUE(crashed.out.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The probes only read: they create no data folder and leave the predecessor's folder where
+// it is; no mode creates the crash-report folder before there is a report.
+TEST(Process, TheProbesChangeNothingLocally) {
+    QTemporaryDir home;
+    const QString data = home.filePath(QStringLiteral("data"));
+    const QString state = home.filePath(QStringLiteral("state"));
+    ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/Brunsel")));
+    for (const char* probe : {"--probe-dims", "--probe-history"}) {
+        const Finished done = runStapelmaus(
+            {QString::fromLatin1(probe)}, false,
+            {{QStringLiteral("XDG_DATA_HOME"), data}, {QStringLiteral("XDG_STATE_HOME"), state}});
+        EXPECT_NE(done.status, -1) << probe;
+        EXPECT_EQ(QDir(data).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("Brunsel")})
+            << probe;
+        EXPECT_FALSE(QFileInfo::exists(state)) << probe;
+    }
 }
 
 } // namespace

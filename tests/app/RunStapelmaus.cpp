@@ -6,7 +6,7 @@ namespace {
 
 // Starts the program with or without a display and waits for its end.
 Finished runWith(const QString& program, const QStringList& arguments, bool screen,
-                 const QString& folder = {}) {
+                 const QString& folder = {}, const QMap<QString, QString>& extra = {}) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (screen) {
@@ -16,6 +16,8 @@ Finished runWith(const QString& program, const QStringList& arguments, bool scre
             environment.remove(QString::fromLatin1(name));
         }
     }
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+        environment.insert(it.key(), it.value());
     process.setProcessEnvironment(environment);
     if (!folder.isEmpty()) process.setWorkingDirectory(folder);
     process.start(program, arguments);
@@ -31,8 +33,9 @@ Finished runWith(const QString& program, const QStringList& arguments, bool scre
 
 } // namespace
 
-Finished runStapelmaus(const QStringList& arguments, bool screen) {
-    return runWith(QStringLiteral(STAPELMAUS_EXECUTABLE), arguments, screen);
+Finished runStapelmaus(const QStringList& arguments, bool screen,
+                       const QMap<QString, QString>& environment) {
+    return runWith(QStringLiteral(STAPELMAUS_EXECUTABLE), arguments, screen, {}, environment);
 }
 
 Finished runStapelmausBytes(const QList<QByteArray>& arguments, const QString& folder) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +13,9 @@ struct Finished {
 
 // `screen` false removes every display so that a mode must manage without one; true gives
 // the offscreen platform to modes that go on with the normal start.
-Finished runStapelmaus(const QStringList& arguments, bool screen);
+// `environment` adds to or overrides the test's own variables.
+Finished runStapelmaus(const QStringList& arguments, bool screen,
+                       const QMap<QString, QString>& environment = {});
 
 // The same, with arguments given as bytes (file names that are not UTF-8), in `folder`.
 Finished runStapelmausBytes(const QList<QByteArray>& arguments, const QString& folder);

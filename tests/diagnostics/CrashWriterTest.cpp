@@ -54,6 +54,9 @@ void expectOneReadableReport(const QString& home,
         << files[0].toStdString();
     const QString path = folder + u'/' + files[0];
     struct stat info {};
+    // The folder was made by the crash itself, private like the report.
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 

@@ -43,6 +43,17 @@ TEST(DataFolder, NeitherFolderCreatesNothingUntilPrepared) {
     EXPECT_TRUE(QFileInfo(dir + QStringLiteral("/labels")).isDir());
 }
 
+TEST(DataFolder, AReaderFindsTheFolderWithoutMovingOrCreatingIt) {
+    QTemporaryDir base;
+    EXPECT_EQ(DataFolder::located(base.path()), base.filePath(QStringLiteral("Stapelmaus")));
+    EXPECT_TRUE(QDir(base.path()).isEmpty());
+    touch(base.filePath(QStringLiteral("Brunsel/versendet.json")));
+    EXPECT_EQ(DataFolder::located(base.path()), base.filePath(QStringLiteral("Brunsel")));
+    EXPECT_FALSE(QFileInfo::exists(base.filePath(QStringLiteral("Stapelmaus"))));
+    QDir().mkpath(base.filePath(QStringLiteral("Stapelmaus")));
+    EXPECT_EQ(DataFolder::located(base.path()), base.filePath(QStringLiteral("Stapelmaus")));
+}
+
 // The rename fails when only the new name is too long for a path; root passes every
 // permission check, so this is the failure the test can force anywhere.
 TEST(DataFolder, AFailedMoveKeepsThePredecessorsFolder) {
