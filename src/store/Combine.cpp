@@ -65,14 +65,14 @@ void Store::combine(const Order& order) {
     m_combined.insert(order.id, ids);
     // The combined parcel's product is chosen afresh by the preset rules.
     m_chosen.remove(order.id);
-    markChanged();
+    markChanged(Change::orders);
 }
 
 void Store::split(const Order& order) {
     if (m_printed.contains(order.id) || m_isPrinting) return;
     m_combined.remove(order.id);
     m_chosen.remove(order.id);
-    markChanged();
+    markChanged(Change::orders);
 }
 
 void Store::keepSeparate(const Order& order) {
@@ -82,5 +82,5 @@ void Store::keepSeparate(const Order& order) {
     QStringList keys(m_separated.cbegin(), m_separated.cend());
     keys.sort();
     m_settings->setTexts(separatedKey(), keys);
-    markChanged();
+    markChanged(Change::orders);
 }

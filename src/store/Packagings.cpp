@@ -37,7 +37,7 @@ void Store::setPackagings(QList<Packaging> packagings) {
     m_packagings = std::move(packagings);
     m_settings->setData(SettingsKeys::packagings, Packaging::encodeList(m_packagings));
     m_chosen.clear();
-    markChanged();
+    markChanged(Change::packagings);
 }
 
 void Store::setPackaging(const std::optional<QString>& packagingId, const QString& ruleKey) {
@@ -45,7 +45,7 @@ void Store::setPackaging(const std::optional<QString>& packagingId, const QStrin
         m_envelopes.insert(ruleKey, *packagingId);
     else
         m_envelopes.remove(ruleKey);
-    markChanged();
+    markChanged(Change::packagings);
     writeEnvelopes();
 }
 
@@ -69,7 +69,7 @@ void Store::learnNames(const QList<std::pair<QString, QString>>& pairs) {
         learned = true;
     }
     if (!learned) return;
-    markChanged();
+    markChanged(Change::itemData);
     if (!m_demo) writeItemNames();
 }
 

@@ -256,5 +256,5 @@ void Store::pickShortlist(int index) {
     const QList<ShippingProduct> top = shortlist(*parcel).top;
     if (index < 0 || index >= top.size()) return;
     m_chosen.insert(parcel->id, top[index].id);
-    markChanged();
+    markChanged(Change::itemData);
 }

@@ -240,7 +240,7 @@ void Store::setDeferred(const Order& order, bool deferred) {
     QList<qint64> ids(m_deferred.cbegin(), m_deferred.cend());
     std::sort(ids.begin(), ids.end());
     m_settings->setIntegers(deferredKey(), ids);
-    markChanged();
+    markChanged(Change::orders);
     if (deferred) setSelection(defaultSelection());
 }
 

@@ -39,14 +39,15 @@ Store::Store(StoreSetup setup, QObject* parent)
 // Destruction only releases what the store holds; the poll timer is a child and goes with it.
 Store::~Store() = default;
 
-void Store::markChanged() {
-    if (m_changePending) return;
-    m_changePending = true;
+void Store::markChanged(Changes what) {
+    const bool scheduled = m_pendingChanges != Changes();
+    m_pendingChanges |= what;
+    if (scheduled) return;
     QMetaObject::invokeMethod(
         this,
         [this] {
-            m_changePending = false;
-            emit changed();
+            const Changes changes = std::exchange(m_pendingChanges, Changes());
+            emit changed(changes);
         },
         Qt::QueuedConnection);
 }
@@ -55,42 +56,42 @@ void Store::setStatus(const QString& text, bool error) {
     m_status = text;
     m_statusIsError = error;
     if (error || text.isEmpty()) m_lastCode.clear();
-    markChanged();
+    markChanged(Change::status);
 }
 
 void Store::setPage(Page page) {
     m_page = page;
-    markChanged();
+    markChanged(Change::page);
 }
 
 void Store::setSelection(std::optional<qint64> id) {
     m_selection = id;
-    markChanged();
+    markChanged(Change::selection);
 }
 
 void Store::setEditing(bool editing) {
     m_isEditing = editing;
-    markChanged();
+    markChanged(Change::editing);
 }
 
 void Store::setOverrides(QSet<qint64> ids) {
     m_overrides = std::move(ids);
-    markChanged();
+    markChanged(Change::orders);
 }
 
 void Store::setChosen(QHash<qint64, QString> chosen) {
     m_chosen = std::move(chosen);
-    markChanged();
+    markChanged(Change::itemData);
 }
 
 void Store::setSeparated(QSet<QString> keys) {
     m_separated = std::move(keys);
-    markChanged();
+    markChanged(Change::orders);
 }
 
 void Store::setRules(QMap<QString, QString> rules) {
     m_rules = std::move(rules);
-    markChanged();
+    markChanged(Change::itemData);
 }
 
 void Store::setRule(const QString& ruleKey, const std::optional<QString>& productId) {
@@ -98,13 +99,13 @@ void Store::setRule(const QString& ruleKey, const std::optional<QString>& produc
         m_rules.insert(ruleKey, *productId);
     else
         m_rules.remove(ruleKey);
-    markChanged();
+    markChanged(Change::itemData);
     saveRules();
 }
 
 void Store::setOrders(QList<Order> orders) {
     m_orders = std::move(orders);
-    markChanged();
+    markChanged(Change::orders);
     learnNamesOfOrders();
 }
 
@@ -121,5 +122,5 @@ void Store::setHistory(QList<Shipment> history) {
     }
     m_history = std::move(history);
     m_searchIndex = std::move(index);
-    markChanged();
+    markChanged(Change::history);
 }

@@ -48,8 +48,9 @@ struct StoreSetup {
 // The one state object of the application: everything the windows show, and every
 // workflow that changes it. Lives on the main thread.
 //
-// Observers connect to changed(): it is emitted once per event-loop turn after any
-// published value changed (a burst of changes gives one emission).
+// Observers connect to changed(what): it is emitted once per event-loop turn after any
+// published value changed (a burst of changes gives one emission), and says which parts
+// changed in that turn, so that a view re-syncs only for the parts it shows.
 //
 // The store is split by concern over several files of src/store/; each workflow file
 // defines the member functions declared in its section below. A member function that
@@ -75,6 +76,23 @@ public:
 
     // The main window's page.
     enum class Page { orders, packList, history };
+
+    // The parts of the published state, as changed(what) names them.
+    enum class Change : quint32 {
+        orders = 1 << 0,     // the orders and the queue: printed, deferred, combined, overrides
+        selection = 1 << 1,  // the selected parcel
+        journal = 1 << 2,    // the day's printed parcels
+        history = 1 << 3,    // the shipment history
+        itemData = 1 << 4,   // item data, pictures, names, learned rules and chosen products
+        packagings = 1 << 5, // the packaging list and the envelopes chosen
+        status = 1 << 6,     // the status line, the last pack code, a print under way
+        phase = 1 << 7,      // loading, failed, ready, the refresh and the credentials
+        importing = 1 << 8,  // a history import under way
+        page = 1 << 9,       // the page shown
+        editing = 1 << 10,   // an inline edit is open
+    };
+    Q_DECLARE_FLAGS(Changes, Change)
+    static constexpr Changes everything = Changes::fromInt(0x7ff);
 
     explicit Store(QObject* parent = nullptr);
     explicit Store(StoreSetup setup, QObject* parent = nullptr);
@@ -380,14 +398,16 @@ public:
     void setFileViewer(FileViewer* viewer);
 
 signals:
-    // Some published value changed (coalesced: at most once per event-loop turn).
-    void changed();
+    // Some published value changed (coalesced: at most once per event-loop turn); `what`
+    // holds every part changed since the last emission.
+    void changed(Store::Changes what);
 
 private:
     friend struct StoreTestAccess;
 
-    // Schedules one changed() for the end of this event-loop turn.
-    void markChanged();
+    // Schedules one changed() for the end of this event-loop turn, naming `what`; without
+    // a part named, every part counts as changed.
+    void markChanged(Changes what = everything);
 
     // --- packing queue, postage and combining: private part ----------------------------
     friend struct QueueTestAccess;
@@ -493,8 +513,10 @@ private:
     HistoryText m_historyText;
     JournalText m_journalText;
     std::unique_ptr<Billbee> m_api;
-    bool m_changePending = false;
+    Changes m_pendingChanges;
     // Last member, so it goes first: a load still waiting when the store goes is cancelled
     // while the client and everything else it may touch still exist.
     LoadCanceller m_loadCanceller{&m_loadToken};
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(Store::Changes)

@@ -43,7 +43,7 @@ void Store::loadJournal() {
         if (!entry.packedAt || entry.boughtAt > cutoff) kept.append(entry);
     }
     m_journal = std::move(kept);
-    markChanged();
+    markChanged(Change::journal);
 }
 
 void Store::saveJournal() {

@@ -42,7 +42,7 @@ QCoro::Task<void> Store::loadImages(CancelToken token) {
     QPointer<Store> self(this);
     QMap<QString, QString> cache = readImageCache();
     m_itemData = readItemData();
-    markChanged();
+    markChanged(Change::itemData);
 
     // Each product once, in the order its first article appears.
     QList<qint64> productIds;
@@ -62,7 +62,7 @@ QCoro::Task<void> Store::loadImages(CancelToken token) {
         if (cached == cache.cend()) continue;
         if (const auto url = imageUrl(*cached)) m_images.insert(id, *url);
     }
-    markChanged();
+    markChanged(Change::itemData);
     if (m_demo) co_return;
 
     bool grew = false;
@@ -81,7 +81,7 @@ QCoro::Task<void> Store::loadImages(CancelToken token) {
 
         m_infoLoaded.insert(id);
         if (info->heightCm) m_heights.insert(id, *info->heightCm);
-        markChanged();
+        markChanged(Change::itemData);
         const QString key = QString::number(id);
         // A cached text (an empty one too) is never replaced by a later answer.
         if (cache.contains(key)) continue;
@@ -101,7 +101,7 @@ void Store::setItemData(const QString& sku, const std::function<void(ItemData&)>
         m_itemData.insert(sku, data);
     writeItemData();
     m_chosen.clear();
-    markChanged();
+    markChanged(Change::itemData);
 }
 
 QCoro::Task<std::optional<QString>> Store::saveGrams(double grams, OrderItem item, bool toBillbee) {

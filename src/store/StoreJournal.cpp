@@ -63,7 +63,7 @@ void Store::addJournal(const Order& parcel, const ShippingProduct& product) {
     if (const auto envelope = packaging(parcel)) entry.envelope = envelope->name;
 
     m_journal.append(std::move(entry));
-    markChanged();
+    markChanged(Change::journal);
     saveJournal();
 }
 
@@ -96,7 +96,7 @@ void Store::addShipment(const Order& parcel, const ShippingProduct& product, con
 void Store::appendToHistory(Shipment shipment) {
     m_searchIndex.append(shipment.searchLine());
     m_history.append(std::move(shipment));
-    markChanged();
+    markChanged(Change::history);
 }
 
 void Store::setPacked(qint64 entryId, bool packed) {
@@ -108,7 +108,7 @@ void Store::setPacked(qint64 entryId, bool packed) {
         it->packedAt = QDateTime::currentDateTimeUtc();
     else
         it->packedAt.reset();
-    markChanged();
+    markChanged(Change::journal);
     saveJournal();
 }
 
@@ -144,7 +144,7 @@ QCoro::Task<void> Store::importHistory() {
         co_return;
     }
     m_importing = true;
-    markChanged();
+    markChanged(Change::importing);
 
     QPointer<Store> self(this);
     QSet<QString> known;
@@ -210,5 +210,5 @@ QCoro::Task<void> Store::importHistory() {
     }
     if (const QString unsaved = unsavedNote(); !unsaved.isEmpty()) setStatus(unsaved, true);
     m_importing = false;
-    markChanged();
+    markChanged(Change::importing);
 }

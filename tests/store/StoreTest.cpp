@@ -183,16 +183,23 @@ TEST(StoreChanges, ABurstOfChangesIsOneSignal) {
     Store& s = t.make();
     QCoreApplication::processEvents();
     int signals_ = 0;
-    QObject::connect(&s, &Store::changed, [&] { ++signals_; });
+    Store::Changes seen;
+    QObject::connect(&s, &Store::changed, [&](Store::Changes what) {
+        ++signals_;
+        seen = what;
+    });
     s.setPage(Store::Page::history);
     s.setSelection(1001);
     s.setStatus(QStringLiteral("x"), false);
     EXPECT_EQ(signals_, 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(signals_, 1);
+    // The one signal names every part the burst changed, and only those.
+    EXPECT_EQ(seen, Store::Change::page | Store::Change::selection | Store::Change::status);
     s.setEditing(true);
     QCoreApplication::processEvents();
     EXPECT_EQ(signals_, 2);
+    EXPECT_EQ(seen, Store::Changes(Store::Change::editing));
     QCoreApplication::processEvents();
     EXPECT_EQ(signals_, 2);
 }

@@ -11,6 +11,7 @@
 #include "ui/main/PlainText.h"
 #include "ui/main/QueueRail.h"
 #include "ui/main/Spinner.h"
+#include "ui/main/StoreFollower.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandButton.h"
 #include "ui/theme/BrandFont.h"
@@ -60,7 +61,10 @@ ContentView::ContentView(Store& store, ContentViewParts parts, QWidget* parent)
         key(QKeySequence(Qt::Key_0 + digit), [this, digit] { store_.pickShortlist(digit - 1); });
     }
 
-    connect(&store_, &Store::changed, this, &ContentView::sync);
+    new StoreFollower(store_, this,
+                      Store::Change::phase | Store::Change::page | Store::Change::orders |
+                          Store::Change::selection | Store::Change::editing,
+                      [this] { sync(); });
     connect(&store_.settings(), &Settings::changed, this, [this](const QString& changedKey) {
         if (changedKey == onboardingFinishingKey) {
             sync();

@@ -5,6 +5,7 @@
 #include "ui/main/Placeholder.h"
 #include "ui/main/PlainText.h"
 #include "ui/main/Spinner.h"
+#include "ui/main/StoreFollower.h"
 #include "ui/pages/CellLabel.h"
 #include "ui/pages/HistoryRow.h"
 #include "ui/pages/LazyList.h"
@@ -97,7 +98,11 @@ HistoryView::HistoryView(Store& store, QWidget* parent) : QWidget(parent), store
     body_->addWidget(noHistory_);
     column->addWidget(body_, 1);
 
-    connect(&store_, &Store::changed, this, &HistoryView::sync);
+    // The rows name the shipping products, which come with the orders.
+    new StoreFollower(store_, this,
+                      Store::Change::history | Store::Change::importing | Store::Change::status |
+                          Store::Change::phase,
+                      [this] { sync(); });
     sync();
 }
 

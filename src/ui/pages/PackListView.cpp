@@ -6,6 +6,7 @@
 #include "ui/main/Lines.h"
 #include "ui/main/Placeholder.h"
 #include "ui/main/PlainText.h"
+#include "ui/main/StoreFollower.h"
 #include "ui/pages/LazyList.h"
 #include "ui/pages/PackRow.h"
 #include "ui/pages/PageFrame.h"
@@ -111,7 +112,7 @@ PackListView::PackListView(Store& store, QWidget* parent) : QWidget(parent), sto
     body_->addWidget(content_);
     column->addWidget(body_, 1);
 
-    connect(&store_, &Store::changed, this, &PackListView::sync);
+    new StoreFollower(store_, this, Store::Change::journal, [this] { sync(); });
     sync();
 }
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "store/Store.h"
+
+#include <QObject>
+#include <functional>
+
+class QWidget;
+
+// Lets a view follow the store: calls `sync` after a change in one of the parts the view
+// shows, and only while the view is visible. A change while it is hidden is remembered and
+// synced once when it is shown again, so a page the seller is not looking at does no work.
+// A view whose window was never shown (built and read without a screen) syncs at once.
+class StoreFollower : public QObject {
+    Q_OBJECT
+
+public:
+    StoreFollower(Store& store, QWidget* view, Store::Changes parts, std::function<void()> sync);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void storeChanged(Store::Changes what);
+    bool shown() const;
+
+    QWidget* view_;
+    Store::Changes parts_;
+    std::function<void()> sync_;
+    bool stale_ = false;
+};

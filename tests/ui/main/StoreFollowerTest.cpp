@@ -1,0 +1,43 @@
+#include "ui/main/StoreFollower.h"
+
+#include "MainWindowTesting.h"
+
+#include <QStackedWidget>
+#include <gtest/gtest.h>
+
+// A view syncs for the parts it shows and only while it is shown: a hidden page does no work
+// until it is shown again, and then syncs once for everything it missed.
+TEST(StoreFollower, SyncsForItsPartsOnlyWhileShown) {
+    mw::DemoStore files;
+    Store& store = files.started();
+    QStackedWidget pages;
+    auto* front = new QWidget;
+    auto* back = new QWidget;
+    pages.addWidget(front);
+    pages.addWidget(back);
+    int frontSyncs = 0;
+    int backSyncs = 0;
+    new StoreFollower(store, front, Store::Change::page, [&] { ++frontSyncs; });
+    new StoreFollower(store, back, Store::Change::page, [&] { ++backSyncs; });
+    mw::showAt(&pages, QSize(400, 300));
+    ASSERT_EQ(pages.currentWidget(), front);
+
+    store.setEditing(true); // a part neither shows
+    mw::settle();
+    EXPECT_EQ(frontSyncs, 0);
+    EXPECT_EQ(backSyncs, 0);
+
+    store.setPage(Store::Page::history);
+    mw::settle();
+    store.setPage(Store::Page::packList);
+    mw::settle();
+    EXPECT_EQ(frontSyncs, 2);
+    EXPECT_EQ(backSyncs, 0);
+
+    pages.setCurrentWidget(back);
+    mw::settle();
+    EXPECT_EQ(backSyncs, 1);
+    pages.setCurrentWidget(front); // nothing changed meanwhile: nothing to do
+    mw::settle();
+    EXPECT_EQ(frontSyncs, 2);
+}
