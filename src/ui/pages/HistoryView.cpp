@@ -99,10 +99,12 @@ HistoryView::HistoryView(Store& store, QWidget* parent) : QWidget(parent), store
     column->addWidget(body_, 1);
 
     // The rows name the shipping products, which come with the orders.
-    new StoreFollower(store_, this,
-                      Store::Change::history | Store::Change::importing | Store::Change::status |
-                          Store::Change::phase,
+    // The rows name the shipping products, which a load brings; the status line and the
+    // import alone need no new search of a long history.
+    new StoreFollower(store_, this, Store::Change::history | Store::Change::phase,
                       [this] { sync(); });
+    new StoreFollower(store_, this, Store::Change::importing | Store::Change::status,
+                      [this] { syncToolbar(); });
     sync();
 }
 
@@ -158,7 +160,10 @@ void HistoryView::sync() {
         body_->setCurrentWidget(store_.history().isEmpty() ? noHistory_ : nothingFound_);
     }
     list_->reset(int(results_.size()));
+    syncToolbar();
+}
 
+void HistoryView::syncToolbar() {
     pills_->sync();
     const bool importing = store_.importing();
     progress_->setVisible(importing);

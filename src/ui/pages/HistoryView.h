@@ -55,6 +55,8 @@ public:
 private:
     BrandButton* makeImportButton();
     void showNewResults();
+    // The import button, the progress, the status line and the count.
+    void syncToolbar();
     static QCoro::Task<void> runImport(Store* store);
 
     Store& store_;
