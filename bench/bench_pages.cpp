@@ -2,8 +2,8 @@
 // to the repainted page. Goals: the history with 20,000 shipments opens in under 100 ms and
 // re-filters on a keystroke in under 30 ms; the pack list with 2,000 journal entries opens
 // and ticks an entry in under 30 ms each.
-#include "app/theme/BrandAssets.h"
-#include "store/Settings.h"
+#include "assets/BrandAssets.h"
+#include "settings/Settings.h"
 #include "store/Store.h"
 #include "store/StoreFixture.h"
 #include "ui/pages/HistoryView.h"
