@@ -25,28 +25,6 @@ namespace {
 
 constexpr int controlWidth = 250;
 
-// The outcome of the last save and test on its tinted rounded background.
-class OutcomeBanner : public QWidget {
-public:
-    using QWidget::QWidget;
-    void setOk(bool ok) {
-        ok_ = ok;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ok_ ? Brand::okBg : Brand::alertBg);
-        painter.drawRoundedRect(QRectF(rect()), 9, 9);
-    }
-
-private:
-    bool ok_ = false;
-};
-
 // A field for a secret: masked, never offered to copy, kept from input-method prediction.
 QLineEdit* secretField(const QString& placeholder, const QString& value) {
     auto* field = new QLineEdit(value);
@@ -111,7 +89,7 @@ ConnectionPane::ConnectionPane(Store& store, const SettingsServices& services, Q
     column->addLayout(actions);
     connect(save_, &QAbstractButton::clicked, this, [this] { saveAndTest(); });
 
-    auto* banner = new OutcomeBanner(this);
+    auto* banner = new RoundedPanel(Brand::alertBg, 9, this);
     outcome_ = banner;
     auto* bannerRow = new QHBoxLayout(banner);
     bannerRow->setContentsMargins(12, 9, 12, 9);
@@ -161,7 +139,7 @@ void ConnectionPane::sync() {
 
 void ConnectionPane::showOutcome(bool ok, const QString& message) {
     ok_ = ok;
-    static_cast<OutcomeBanner*>(outcome_)->setOk(ok);
+    static_cast<RoundedPanel*>(outcome_)->setFill(ok ? Brand::okBg : Brand::alertBg);
     const QColor ink = ok ? Brand::ok : Brand::alert;
     const int side = QFontMetrics(outcomeText_->font()).ascent();
     outcomeMark_->setPixmap(BrandIcon::pixmap(ok ? QStringLiteral("checkmark.circle.fill")

@@ -8,6 +8,7 @@
 #include "ui/main/Lines.h"
 #include "ui/main/PlainText.h"
 #include "ui/settings/CmField.h"
+#include "ui/settings/KeyedRows.h"
 #include "ui/settings/SettingsBlocks.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandButton.h"
@@ -232,30 +233,13 @@ void ItemDataPane::sync() {
         met_ = met;
         QStringList order = met;
         Text::sortNatural(order);
-        const QSet<QString> wanted(order.cbegin(), order.cend());
-        for (auto it = rows_.begin(); it != rows_.end();) {
-            if (wanted.contains(it.key())) {
-                ++it;
-                continue;
-            }
-            it.value()->hide();
-            it.value()->deleteLater();
-            it = rows_.erase(it);
-        }
         if (order != order_) {
-            for (int i = 0; i < order.size(); ++i) {
-                ItemDataRow* row = rows_.value(order[i]);
-                if (!row) {
-                    row = new ItemDataRow(store_, order[i]);
-                    connect(row, &ItemDataRow::pushRequested, this,
-                            [this](double grams, OrderItem item) { push(grams, std::move(item)); });
-                    rows_.insert(order[i], row);
-                }
-                if (rowsLayout_->itemAt(i) == nullptr || rowsLayout_->itemAt(i)->widget() != row) {
-                    rowsLayout_->removeWidget(row);
-                    rowsLayout_->insertWidget(i, row);
-                }
-            }
+            placeKeyedRows(rowsLayout_, rows_, order, [this](const QString& sku) {
+                auto* row = new ItemDataRow(store_, sku);
+                connect(row, &ItemDataRow::pushRequested, this,
+                        [this](double grams, OrderItem item) { push(grams, std::move(item)); });
+                return row;
+            });
             order_ = order;
         }
     }

@@ -8,6 +8,7 @@
 #include "ui/main/Lines.h"
 #include "ui/main/PlainText.h"
 #include "ui/settings/CmField.h"
+#include "ui/settings/KeyedRows.h"
 #include "ui/settings/Picker.h"
 #include "ui/settings/SettingsBlocks.h"
 #include "ui/theme/Brand.h"
@@ -271,26 +272,9 @@ void PackagingPane::sync() {
     for (const Packaging& p : store_.packagings())
         order.append(p.id + u'\n' + QString::number(seen[p.id]++));
     if (order != order_) {
-        for (auto it = rows_.begin(); it != rows_.end();) {
-            if (order.contains(it.key())) {
-                ++it;
-                continue;
-            }
-            it.value()->deleteLater();
-            it.value()->hide();
-            it = rows_.erase(it);
-        }
-        for (int i = 0; i < order.size(); ++i) {
-            PackagingRow* row = rows_.value(order[i]);
-            if (!row) {
-                row = new PackagingRow(store_, order[i].section(u'\n', 0, 0));
-                rows_.insert(order[i], row);
-            }
-            if (rowsLayout_->indexOf(row) != i) {
-                rowsLayout_->removeWidget(row);
-                rowsLayout_->insertWidget(i, row);
-            }
-        }
+        placeKeyedRows(rowsLayout_, rows_, order, [this](const QString& key) {
+            return new PackagingRow(store_, key.section(u'\n', 0, 0));
+        });
         order_ = order;
     }
     for (PackagingRow* row : std::as_const(rows_))

@@ -5,6 +5,7 @@
 #include "ui/main/BrandFieldStyle.h"
 #include "ui/main/Lines.h"
 #include "ui/main/PlainText.h"
+#include "ui/settings/KeyedRows.h"
 #include "ui/settings/Picker.h"
 #include "ui/settings/SettingsBlocks.h"
 #include "ui/theme/Brand.h"
@@ -36,21 +37,6 @@ QLabel* twoLines(const QFont& font, QColor color, QWidget* parent) {
     PlainText::makeSelectable(label);
     return label;
 }
-
-// A rounded honey panel (the undo banner).
-class TintedPanel : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Brand::honeyTint);
-        painter.drawRoundedRect(QRectF(rect()), 10, 10);
-    }
-};
 
 } // namespace
 
@@ -170,7 +156,7 @@ RulesPane::RulesPane(Store& store, QWidget* parent) : QWidget(parent), store_(st
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
 
-    banner_ = new TintedPanel(this);
+    banner_ = new RoundedPanel(Brand::honeyTint, 10, this);
     auto* bannerRow = new QHBoxLayout(banner_);
     bannerRow->setContentsMargins(14, 9, 14, 9);
     bannerRow->setSpacing(10);
@@ -251,29 +237,12 @@ void RulesPane::sync() {
     Text::sortNatural(keys);
 
     const RuleRow::Choices choices = RuleRow::choices(store_);
-    const QSet<QString> listed(keys.cbegin(), keys.cend());
-    for (auto it = rows_.begin(); it != rows_.end();) {
-        if (listed.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        it.value()->hide();
-        it.value()->deleteLater();
-        it = rows_.erase(it);
-    }
     if (keys != shown_) {
-        for (int i = 0; i < keys.size(); ++i) {
-            RuleRow* row = rows_.value(keys[i]);
-            if (!row) {
-                row = new RuleRow(store_, keys[i]);
-                connect(row, &RuleRow::forgetRequested, this, &RulesPane::forget);
-                rows_.insert(keys[i], row);
-            }
-            if (rowsLayout_->itemAt(i) == nullptr || rowsLayout_->itemAt(i)->widget() != row) {
-                rowsLayout_->removeWidget(row);
-                rowsLayout_->insertWidget(i, row);
-            }
-        }
+        placeKeyedRows(rowsLayout_, rows_, keys, [this](const QString& key) {
+            auto* row = new RuleRow(store_, key);
+            connect(row, &RuleRow::forgetRequested, this, &RulesPane::forget);
+            return row;
+        });
         shown_ = keys;
     }
     for (RuleRow* row : std::as_const(rows_))

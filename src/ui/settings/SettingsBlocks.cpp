@@ -231,3 +231,22 @@ QLabel* cardNote(const QString& text) {
     note->setContentsMargins(16, 16, 16, 16);
     return note;
 }
+
+RoundedPanel::RoundedPanel(QColor fill, qreal radius, QWidget* parent)
+    : QWidget(parent)
+    , fill_(fill)
+    , radius_(radius) {
+}
+
+void RoundedPanel::setFill(QColor fill) {
+    fill_ = fill;
+    update();
+}
+
+void RoundedPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill_);
+    painter.drawRoundedRect(QRectF(rect()), radius_, radius_);
+}

@@ -3,6 +3,7 @@
 #include "ui/settings/SettingsPane.h"
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QFrame>
 #include <QWidget>
 #include <functional>
@@ -125,6 +126,22 @@ protected:
 
 private:
     QList<QLabel*> titles_;
+};
+
+// A panel on a rounded fill (an outcome message, the undo banner).
+class RoundedPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    RoundedPanel(QColor fill, qreal radius, QWidget* parent = nullptr);
+    void setFill(QColor fill);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor fill_;
+    qreal radius_;
 };
 
 // A small borderless symbol button of a list row (28 px wide), with its tooltip.
