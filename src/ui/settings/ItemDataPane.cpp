@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -25,6 +26,7 @@ namespace {
 
 constexpr int weightWidth = 150;
 constexpr int heightWidth = 130;
+constexpr int unbuiltHeight = 51;
 
 // A cell of a fixed width whose content lines up at its leading edge.
 QWidget* cell(int width, QHBoxLayout** row) {
@@ -62,10 +64,34 @@ std::optional<double> serviceGrams(const std::optional<OrderItem>& item) {
 
 } // namespace
 
-ItemDataRow::ItemDataRow(Store& store, QString sku, QWidget* parent)
+ItemDataRow::ItemDataRow(Store& store, QString sku, Lookup firstLine, QWidget* parent)
     : QWidget(parent)
     , store_(store)
-    , sku_(std::move(sku)) {
+    , sku_(std::move(sku))
+    , firstLine_(std::move(firstLine)) {
+    // The height of a made row, so that the list is as long before the rows are made.
+    setMinimumHeight(unbuiltHeight);
+}
+
+void ItemDataRow::paintEvent(QPaintEvent*) {
+    // A row is painted only where it shows: it makes its controls on the next turn.
+    if (built_ || buildAsked_) return;
+    buildAsked_ = true;
+    QTimer::singleShot(0, this, [this] { made(); });
+}
+
+ItemDataRow* ItemDataRow::made() {
+    if (!built_) {
+        built_ = true;
+        build();
+        setMinimumHeight(0);
+        item_ = firstLine_(sku_);
+        refresh();
+    }
+    return this;
+}
+
+void ItemDataRow::build() {
     Settings& settings = store_.settings();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -146,6 +172,11 @@ ItemDataRow::ItemDataRow(Store& store, QString sku, QWidget* parent)
 
 void ItemDataRow::sync(const std::optional<OrderItem>& item) {
     item_ = item;
+    if (built_) refresh();
+}
+
+void ItemDataRow::refresh() {
+    const std::optional<OrderItem>& item = item_;
     // The unit a height is shown and typed in, whatever else the setting may hold.
     const QString unit = Length::unit(store_.settings().text(SettingsKeys::lengthUnit));
     PlainText::setText(name_, item ? item->head() : QStringLiteral("gerade nicht bestellt"));
@@ -209,6 +240,13 @@ ItemDataPane::ItemDataPane(Store& store, QWidget* parent) : QWidget(parent), sto
     sync();
 }
 
+std::optional<OrderItem> ItemDataPane::firstLine(const QString& sku) const {
+    for (const Order& order : store_.orders())
+        for (const OrderItem& item : order.items)
+            if (item.sku == sku) return item;
+    return std::nullopt;
+}
+
 QList<ItemDataRow*> ItemDataPane::rows() const {
     QList<ItemDataRow*> shown;
     for (const QString& sku : order_)
@@ -218,12 +256,12 @@ QList<ItemDataRow*> ItemDataPane::rows() const {
 
 void ItemDataPane::sync() {
     // The first order line of each SKU, then the SKUs only the own data knows.
-    QHash<QString, OrderItem> items;
+    QHash<QString, const OrderItem*> items;
     QStringList met;
     for (const Order& order : store_.orders())
         for (const OrderItem& item : order.items) {
             if (item.sku.isEmpty() || items.contains(item.sku)) continue;
-            items.insert(item.sku, item);
+            items.insert(item.sku, &item);
             met.append(item.sku);
         }
     for (auto it = store_.itemData().constBegin(); it != store_.itemData().constEnd(); ++it)
@@ -235,7 +273,8 @@ void ItemDataPane::sync() {
         Text::sortNatural(order);
         if (order != order_) {
             placeKeyedRows(rowsLayout_, rows_, order, [this](const QString& sku) {
-                auto* row = new ItemDataRow(store_, sku);
+                auto* row = new ItemDataRow(
+                    store_, sku, [this](const QString& wanted) { return firstLine(wanted); });
                 connect(row, &ItemDataRow::pushRequested, this,
                         [this](double grams, OrderItem item) { push(grams, std::move(item)); });
                 return row;
@@ -246,15 +285,15 @@ void ItemDataPane::sync() {
 
     int incomplete = 0;
     for (const QString& sku : std::as_const(order_)) {
-        const auto item = items.constFind(sku);
-        const std::optional<OrderItem> shown =
-            item == items.constEnd() ? std::nullopt : std::optional<OrderItem>(*item);
-        rows_.value(sku)->sync(shown);
-        if (!shown) continue;
+        const OrderItem* item = items.value(sku);
+        // Rows not made yet look their line up when they are made.
+        ItemDataRow* row = rows_.value(sku);
+        if (row->isBuilt()) row->sync(item ? std::optional<OrderItem>(*item) : std::nullopt);
+        if (!item) continue;
         const auto own = store_.itemData().constFind(sku);
-        const bool weightKnown =
-            serviceGrams(shown) || (own != store_.itemData().constEnd() && own->grams.has_value());
-        if (!weightKnown || !store_.heightCm(*shown)) ++incomplete;
+        const bool weightKnown = (item->grams && *item->grams > 0) ||
+                                 (own != store_.itemData().constEnd() && own->grams.has_value());
+        if (!weightKnown || !store_.heightCm(*item)) ++incomplete;
     }
     const qsizetype total = order_.size();
     summary_ = total == 0 ? QStringLiteral("Keine Artikel")

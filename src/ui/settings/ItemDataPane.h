@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class BrandButton;
@@ -17,36 +18,52 @@ class Store;
 
 // One article of the article-data pane: its SKU and name, its weight and height as the
 // service supplies them (marked "Billbee") or else fields for the seller's own values, the
-// push of an own weight to the service, and the removal of the own values.
+// push of an own weight to the service, and the removal of the own values. A row makes its
+// controls when it first comes into view (or is asked for one), so a list of thousands of
+// articles opens at once.
 class ItemDataRow : public QWidget {
     Q_OBJECT
 
 public:
-    ItemDataRow(Store& store, QString sku, QWidget* parent = nullptr);
+    // Finds the first order line of a SKU (for a row made later than the pane's sync).
+    using Lookup = std::function<std::optional<OrderItem>(const QString& sku)>;
+
+    ItemDataRow(Store& store, QString sku, Lookup firstLine, QWidget* parent = nullptr);
 
     const QString& sku() const { return sku_; }
     // Shows the row for the first order line with this SKU (none: only own data knows it).
     void sync(const std::optional<OrderItem>& item);
+    bool isBuilt() const { return built_; }
 
-    QLabel* nameLabel() const { return name_; }
+    QLabel* nameLabel() { return made()->name_; }
     // The service's value with its badge; hidden while the own field shows.
-    QLabel* serviceWeight() const { return serviceWeight_; }
-    QLabel* serviceHeight() const { return serviceHeight_; }
-    CmField* weightField() const { return weight_; }
-    CmField* heightField() const { return height_; }
-    QLabel* heightUnit() const { return heightUnit_; }
-    BrandButton* pushButton() const { return push_; }
-    BrandButton* removeButton() const { return remove_; }
+    QLabel* serviceWeight() { return made()->serviceWeight_; }
+    QLabel* serviceHeight() { return made()->serviceHeight_; }
+    CmField* weightField() { return made()->weight_; }
+    CmField* heightField() { return made()->height_; }
+    QLabel* heightUnit() { return made()->heightUnit_; }
+    BrandButton* pushButton() { return made()->push_; }
+    BrandButton* removeButton() { return made()->remove_; }
 
 signals:
     // The seller asked to send the own weight to the service.
     void pushRequested(double grams, OrderItem item);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    ItemDataRow* made();
+    void build();
+    void refresh();
+
     Store& store_;
     QString sku_;
+    Lookup firstLine_;
     std::optional<OrderItem> item_;
-    QLabel* name_;
+    bool built_ = false;
+    bool buildAsked_ = false;
+    QLabel* name_ = nullptr;
     QWidget* serviceWeightBox_;
     QLabel* serviceWeight_;
     QWidget* ownWeightBox_;
@@ -82,6 +99,7 @@ signals:
 
 private:
     void sync();
+    std::optional<OrderItem> firstLine(const QString& sku) const;
     QCoro::Task<void> push(double grams, OrderItem item);
 
     Store& store_;

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -28,6 +29,7 @@ constexpr int productWidth = 220;
 constexpr int packagingWidth = 120;
 // From this many combinations on the list can be searched.
 constexpr qsizetype searchFrom = 7;
+constexpr int unbuiltHeight = 49;
 
 // A label of at most two wrapped lines.
 QLabel* twoLines(const QFont& font, QColor color, QWidget* parent) {
@@ -46,6 +48,21 @@ RuleRow::RuleRow(Store& store, QString key, QWidget* parent)
     , key_(std::move(key))
     , hover_(Hover::attach(this)) {
     setCursor(Qt::ArrowCursor);
+    // The height of a made row, so that the list is as long before the rows are made.
+    setMinimumHeight(unbuiltHeight);
+}
+
+RuleRow* RuleRow::made() {
+    if (!built_) {
+        built_ = true;
+        build();
+        setMinimumHeight(0);
+        if (choices_) refresh();
+    }
+    return this;
+}
+
+void RuleRow::build() {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -111,7 +128,13 @@ RuleRow::Choices RuleRow::choices(const Store& store) {
     return choices;
 }
 
-void RuleRow::sync(const Choices& choices) {
+void RuleRow::sync(std::shared_ptr<const Choices> choices) {
+    choices_ = std::move(choices);
+    if (built_) refresh();
+}
+
+void RuleRow::refresh() {
+    const Choices& choices = *choices_;
     const QString names = store_.itemNames(key_);
     const QString shown = RulesPane::shownKey(key_);
     if (names.isEmpty()) {
@@ -142,6 +165,11 @@ void RuleRow::sync(const Choices& choices) {
 }
 
 void RuleRow::paintEvent(QPaintEvent*) {
+    // A row is painted only where it shows: it makes its controls on the next turn.
+    if (!built_ && !buildAsked_) {
+        buildAsked_ = true;
+        QTimer::singleShot(0, this, [this] { made(); });
+    }
     if (!hover_->hovering()) return;
     QPainter painter(this);
     painter.fillRect(rect(), Brand::withOpacity(Brand::ivory, 0.5));
@@ -236,7 +264,7 @@ void RulesPane::sync() {
             keys.append(key);
     Text::sortNatural(keys);
 
-    const RuleRow::Choices choices = RuleRow::choices(store_);
+    const auto choices = std::make_shared<const RuleRow::Choices>(RuleRow::choices(store_));
     if (keys != shown_) {
         placeKeyedRows(rowsLayout_, rows_, keys, [this](const QString& key) {
             auto* row = new RuleRow(store_, key);

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class BrandButton;
@@ -18,7 +19,8 @@ class SettingsCard;
 class Store;
 
 // One learned article combination: its articles, the learned shipping product and
-// packaging (each "Automatisch" when none is learned), and forgetting it.
+// packaging (each "Automatisch" when none is learned), and forgetting it. A row makes its
+// controls when it first comes into view (or is asked for one).
 class RuleRow : public QWidget {
     Q_OBJECT
 
@@ -34,13 +36,14 @@ public:
     static Choices choices(const Store& store);
 
     const QString& key() const { return key_; }
-    void sync(const Choices& choices);
+    void sync(std::shared_ptr<const Choices> choices);
+    bool isBuilt() const { return built_; }
 
-    QLabel* namesLabel() const { return names_; }
-    QLabel* keyLabel() const { return keyText_; }
-    Picker* productPicker() const { return product_; }
-    Picker* packagingPicker() const { return packaging_; }
-    BrandButton* forgetButton() const { return forget_; }
+    QLabel* namesLabel() { return made()->names_; }
+    QLabel* keyLabel() { return made()->keyText_; }
+    Picker* productPicker() { return made()->product_; }
+    Picker* packagingPicker() { return made()->packaging_; }
+    BrandButton* forgetButton() { return made()->forget_; }
 
 signals:
     void forgetRequested(const QString& key);
@@ -49,8 +52,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    RuleRow* made();
+    void build();
+    void refresh();
+
     Store& store_;
     QString key_;
+    std::shared_ptr<const Choices> choices_;
+    bool built_ = false;
+    bool buildAsked_ = false;
     Hover* hover_;
     QLabel* names_;
     QLabel* keyText_;
