@@ -233,7 +233,10 @@ ItemDataPane::ItemDataPane(Store& store, QWidget* parent) : QWidget(parent), sto
     card_->addRow(rowsBox);
     column->addWidget(card_);
 
-    connect(&store_, &Store::changed, this, &ItemDataPane::sync);
+    // Only what the pane shows: the orders and their products, the own data, the packagings.
+    connect(&store_, &Store::changed, this, [this](Store::Changes what) {
+        if (what & (Store::Change::orders | Store::Change::itemData)) sync();
+    });
     connect(&store_.settings(), &Settings::changed, this, [this](const QString& key) {
         if (key == SettingsKeys::lengthUnit) sync();
     });

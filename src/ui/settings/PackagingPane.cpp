@@ -254,7 +254,10 @@ PackagingPane::PackagingPane(Store& store, QWidget* parent) : QWidget(parent), s
         packagings.append(fresh);
         store_.setPackagings(std::move(packagings));
     });
-    connect(&store_, &Store::changed, this, &PackagingPane::sync);
+    // Only what the pane shows: the orders and their products, the own data, the packagings.
+    connect(&store_, &Store::changed, this, [this](Store::Changes what) {
+        if (what & (Store::Change::packagings)) sync();
+    });
     sync();
 }
 

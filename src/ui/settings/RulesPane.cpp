@@ -238,7 +238,11 @@ RulesPane::RulesPane(Store& store, QWidget* parent) : QWidget(parent), store_(st
     listCard_->addRow(rowsBox);
     column->addWidget(listCard_);
 
-    connect(&store_, &Store::changed, this, &RulesPane::sync);
+    // Only what the pane shows: the orders and their products, the own data, the packagings.
+    connect(&store_, &Store::changed, this, [this](Store::Changes what) {
+        if (what & (Store::Change::orders | Store::Change::itemData | Store::Change::packagings))
+            sync();
+    });
     sync();
 }
 
