@@ -459,6 +459,8 @@ private:
     PrintSettings labelPrintSettings() const;
     // Whether the history holds a label bought here for the parcel (outside demo mode).
     bool boughtHere(qint64 parcelId) const;
+    // Ends a successful run of printCurrent with the unsaved note when a record is not on disk.
+    void sayUnsaved();
     // Ends a run of printCurrent after a failure.
     void failPrint(const Order& parcel, const std::optional<QString>& labelFile,
                    const QString& text);

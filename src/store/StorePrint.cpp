@@ -79,6 +79,15 @@ void Store::failPrint(const Order& parcel, const std::optional<QString>& labelFi
     markChanged();
 }
 
+void Store::sayUnsaved() {
+    const QString unsaved = unsavedNote();
+    if (unsaved.isEmpty()) return;
+    // The code stays on screen for the parcel; the seller must still learn that its record is
+    // not on disk.
+    m_status = (m_statusIsError ? m_status + u' ' : QString()) + unsaved;
+    m_statusIsError = true;
+}
+
 QCoro::Task<void> Store::printCurrent() {
     // Guards: nothing changes and nothing is said.
     const std::optional<Order> current = this->current();
@@ -113,6 +122,7 @@ QCoro::Task<void> Store::printCurrent() {
         m_lastCode = packCodeOf(m_journal, parcel.id);
         if (!reprint && next) m_selection = next;
         setStatus(QStringLiteral("Demo: nichts gekauft, nichts gedruckt"), false);
+        sayUnsaved();
         m_isPrinting = false;
         markChanged();
         co_return;
@@ -250,12 +260,7 @@ QCoro::Task<void> Store::printCurrent() {
                               : QStringLiteral("Nachdruck (kein neues Porto)")),
                   false);
     }
-    if (const QString unsaved = unsavedNote(); !unsaved.isEmpty()) {
-        // The code stays on screen for the parcel; the seller must still learn that its
-        // record is not on disk.
-        m_status = (m_statusIsError ? m_status + u' ' : QString()) + unsaved;
-        m_statusIsError = true;
-    }
+    sayUnsaved();
     m_isPrinting = false;
     markChanged();
 }

@@ -3,6 +3,7 @@
 #include "MainWindowTesting.h"
 #include "settings/SettingsKeys.h"
 #include "support/AwaitTask.h"
+#include "support/SpecialFiles.h"
 #include "ui/main/ActionBar.h"
 #include "ui/main/AddressBlock.h"
 #include "ui/main/CombineBanner.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -422,3 +424,31 @@ TEST(PackingTable, MoneyAndTextsOfTheBannerAndTheRows) {
 }
 
 #include "PackingTableTest.moc"
+
+// A purchase whose record cannot be saved (a data folder that takes nothing, as a read-only
+// disk): the pack code still shows for the parcel, and the banner says which file is not on
+// disk.
+TEST(PackingTable, AnUnsavedRecordIsShownBesideThePackCode) {
+    mw::DemoStore files;
+    Store& s = files.started();
+    ContentView view(s);
+    mw::showAt(&view, QSize(1240, 780));
+    s.setSelection(s.ready().first().id);
+    mw::settle();
+    {
+        special::Immutable locked(files.dataDir());
+        if (!locked.ok()) GTEST_SKIP() << "chattr +i is not available here";
+        test_support::awaitTask(s.printCurrent());
+    }
+    mw::settle();
+
+    ASSERT_EQ(s.journal().size(), 1);
+    ActionBar* actions = bar(view);
+    EXPECT_FALSE(actions->banner()->isHidden());
+    EXPECT_TRUE(actions->bannerLabel()->text().startsWith(
+        QStringLiteral("Nicht gespeichert: journal-demo.json (")))
+        << actions->bannerLabel()->text().toStdString();
+    EXPECT_FALSE(actions->codeBadge()->isHidden());
+    EXPECT_EQ(actions->codeBadge()->code(), s.journal().first().code);
+    mw::shoot(&view, QStringLiteral("table-unsaved"));
+}
