@@ -50,8 +50,8 @@ void rules(Store& store) {
     for (int i = 0; i < 1000; ++i)
         learned.insert(QStringLiteral("1xSKU-%1|2xWACHS-%2").arg(i).arg(i % 7),
                        QStringLiteral("1:%1").arg(10 + i % 20));
-    // The demo mode's shipping products, as a load brings them.
-    store.start();
+    // The demo mode's shipping products, as a load brings them (no keyring is asked).
+    store.reload();
     while (store.products().isEmpty())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     store.setRules(learned);
