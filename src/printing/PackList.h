@@ -38,12 +38,6 @@ struct PackListPrintSettings {
     friend bool operator==(const PackListPrintSettings&, const PackListPrintSettings&) = default;
 };
 
-// Renders the list into the private print file and prints it: on the fixed printer through
-// lp, else through the print dialog (main thread only). Nothing on success (a cancelled dialog
-// included), else a German message. Two pack-list prints never run at the same time.
-std::optional<QString> printPackList(const QList<JournalEntry>& entries,
-                                     const PackListPrintSettings& settings, const ImageMap& images);
-
 // How an asynchronous pack-list print ended.
 struct PackListPrintResult {
     // Nothing on success (a cancelled dialog included), else a German message.

@@ -10,7 +10,6 @@
 #include <memory>
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorothread.h>
-#include <semaphore>
 
 namespace Printing {
 
@@ -19,25 +18,41 @@ namespace {
 const QString lp = QStringLiteral("/usr/bin/lp");
 const QString renderFailed = QStringLiteral("Packliste konnte nicht erzeugt werden.");
 
-// All pack-list prints share one print file: one at a time. A semaphore, not a mutex, so that
-// a print may take its turn on a worker thread and give it back on the main thread.
-std::binary_semaphore printTurn{1};
+// All pack-list prints share one print file: one at a time. The turn is taken and given back
+// on the main thread; a print that finds it taken awaits it, so the window keeps running.
+class PrintTurns : public QObject {
+    Q_OBJECT
+
+public:
+    static PrintTurns& shared() {
+        static PrintTurns turns;
+        return turns;
+    }
+    bool busy = false;
+
+signals:
+    void released();
+};
 
 class Turn {
 public:
-    void take() {
-        printTurn.acquire();
-        m_held = true;
+    Turn() = default;
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+    ~Turn() {
+        PrintTurns& turns = PrintTurns::shared();
+        turns.busy = false;
+        emit turns.released();
     }
-    void giveBack() {
-        if (m_held) printTurn.release();
-        m_held = false;
-    }
-    ~Turn() { giveBack(); }
-
-private:
-    bool m_held = false;
 };
+
+QCoro::Task<std::unique_ptr<Turn>> takeTurn() {
+    PrintTurns& turns = PrintTurns::shared();
+    while (turns.busy)
+        co_await qCoro(&turns, &PrintTurns::released);
+    turns.busy = true;
+    co_return std::make_unique<Turn>();
+}
 
 QString printFile() {
     const QString folder = printFolder();
@@ -54,6 +69,7 @@ std::optional<QString> renderPrintFile(const QList<JournalEntry>& entries, const
 
 std::optional<QString> runLp(const QStringList& arguments) {
     const ToolResult result = run(lp, arguments);
+    if (result.timedOut) return serviceSilent;
     if (result.status != 0) return QStringLiteral("Druck fehlgeschlagen: ") + result.err.trimmed();
     return std::nullopt;
 }
@@ -154,22 +170,6 @@ QStringList packListPrintArguments(const PackListPrintSettings& settings, const 
             pdfPath};
 }
 
-std::optional<QString> printPackList(const QList<JournalEntry>& entries,
-                                     const PackListPrintSettings& settings,
-                                     const ImageMap& images) {
-    Turn turn;
-    turn.take();
-    const auto path = renderPrintFile(entries, images, settings.color);
-    if (!path) return renderFailed;
-    if (!settings.printer.isEmpty()) return runLp(packListPrintArguments(settings, *path));
-
-    if (auto failure = checkPrintFile(*path)) return failure;
-    auto printer = dialogPrinter(settings);
-    QPrintDialog dialog(printer.get());
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return printAsChosen(*printer, *path);
-}
-
 QCoro::Task<PackListPrintResult> printPackListAsync(QList<JournalEntry> entries,
                                                     QPointer<Settings> stored) {
     ImageMap images = co_await prefetchPackListImages(entries);
@@ -185,12 +185,11 @@ QCoro::Task<PackListPrintResult> printPackListAsync(QList<JournalEntry> entries,
 
 QCoro::Task<PackListPrintOutcome>
 printPackListWith(QList<JournalEntry> entries, PackListPrintSettings settings, ImageMap images) {
-    // Waiting for the turn, rendering and lp happen on a worker thread.
-    Turn turn;
+    // The turn is awaited here; rendering and lp happen on a worker thread.
+    const std::unique_ptr<Turn> turn = co_await takeTurn();
     std::optional<QString> path;
     std::optional<QString> printed;
     std::unique_ptr<QThread> worker(QThread::create([&] {
-        turn.take();
         path = renderPrintFile(entries, images, settings.color);
         if (path && !settings.printer.isEmpty())
             printed = runLp(packListPrintArguments(settings, *path));
@@ -204,3 +203,5 @@ printPackListWith(QList<JournalEntry> entries, PackListPrintSettings settings, I
 }
 
 } // namespace Printing
+
+#include "PackListPrint.moc"

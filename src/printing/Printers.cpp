@@ -76,6 +76,13 @@ std::optional<QString> defaultPrinter() {
     return defaultQueueIn(run(lpstat, {QStringLiteral("-d")}).out);
 }
 
+QCoro::Task<std::optional<QString>> defaultPrinterAsync() {
+    const QStringList arguments{QStringLiteral("-d")};
+    const ToolResult answer = co_await runAsync(lpstat, arguments);
+    if (answer.timedOut) throw AppError(serviceSilent);
+    co_return defaultQueueIn(answer.out);
+}
+
 QStringList printers() {
     return queueNamesIn(run(lpstat, {QStringLiteral("-e")}).out);
 }
@@ -136,15 +143,31 @@ QStringList labelPrintArguments(const QString& queue, const PrintSettings& setti
     return arguments;
 }
 
+namespace {
+
+const QString noPrinterSet =
+    QStringLiteral("Kein Drucker eingerichtet. Bitte unter Einstellungen → Drucker auswählen.");
+
+void checkPrinted(const ToolResult& result) {
+    if (result.timedOut) throw AppError(serviceSilent);
+    if (result.status != 0)
+        throw AppError(QStringLiteral("Druck fehlgeschlagen: ") + result.err.trimmed());
+}
+
+} // namespace
+
 void print(const QString& pdfPath, const PrintSettings& settings) {
     QString queue = settings.printer;
     if (queue.isEmpty()) queue = defaultPrinter().value_or(QString());
-    if (queue.isEmpty())
-        throw AppError(QStringLiteral(
-            "Kein Drucker eingerichtet. Bitte unter Einstellungen → Drucker auswählen."));
-    const ToolResult result = run(lp, labelPrintArguments(queue, settings, pdfPath));
-    if (result.status != 0)
-        throw AppError(QStringLiteral("Druck fehlgeschlagen: ") + result.err.trimmed());
+    if (queue.isEmpty()) throw AppError(noPrinterSet);
+    checkPrinted(run(lp, labelPrintArguments(queue, settings, pdfPath)));
+}
+
+QCoro::Task<void> printAsync(QString pdfPath, PrintSettings settings) {
+    QString queue = settings.printer;
+    if (queue.isEmpty()) queue = (co_await defaultPrinterAsync()).value_or(QString());
+    if (queue.isEmpty()) throw AppError(noPrinterSet);
+    checkPrinted(co_await runAsync(lp, labelPrintArguments(queue, settings, pdfPath)));
 }
 
 } // namespace Printing

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <optional>
 
 class Settings;
@@ -36,22 +38,38 @@ struct PaperSize {
 
 size_t qHash(const PaperSize& size, size_t seed = 0) noexcept;
 
-// The print service's tools and the label PDFs. Every function is stateless and synchronous
-// and may run on any thread; failures of the label road throw AppError with a German message.
+// The print service's tools and the label PDFs. The synchronous functions are stateless and
+// may run on any thread; the ...Async ones run on the main thread without blocking it.
+// Failures of the label road throw AppError with a German message.
 namespace Printing {
 
 struct ToolResult {
     int status = -1; // exit status; -1 when the tool could not be started or was killed
     QString out;
     QString err;
+    bool timedOut = false; // the tool did not end within the time limit and was killed
 };
 
+// What a print fails with when the print service does not answer in time.
+inline const QString serviceSilent =
+    QStringLiteral("Druck fehlgeschlagen: Der Druckdienst antwortet nicht.");
+
+// How long a print tool may take before it counts as not answering (15 s; tests shorten it).
+std::chrono::milliseconds toolTimeLimit();
+void setToolTimeLimit(std::chrono::milliseconds limit);
+
 // Runs a tool with exactly these arguments (no shell), standard input from the null device,
-// and waits for it. Output and error are read as UTF-8 with bad bytes replaced.
+// and waits for it, at most the time limit. Output and error are read as UTF-8 with bad
+// bytes replaced. For worker threads and the command-line modes.
 ToolResult run(const QString& program, const QStringList& arguments);
+// The same on the main thread without blocking it: the event loop runs while the tool does.
+QCoro::Task<ToolResult> runAsync(QString program, QStringList arguments);
 
 // The system's default queue ("lpstat -d"), or nothing.
 std::optional<QString> defaultPrinter();
+// The same without blocking the main thread; throws AppError(serviceSilent) when the print
+// service does not answer in time.
+QCoro::Task<std::optional<QString>> defaultPrinterAsync();
 // All queues ("lpstat -e") in the order the tool lists them.
 QStringList printers();
 // The default queue in the output of "lpstat -d": the text behind its last ": ".
@@ -65,6 +83,9 @@ QList<PaperSize> paperSizesInPpd(const QByteArray& ppd);
 
 // Prints a PDF on the label printer. Throws AppError.
 void print(const QString& pdfPath, const PrintSettings& settings);
+// The same without blocking the main thread; a print service that does not answer in time
+// fails with serviceSilent.
+QCoro::Task<void> printAsync(QString pdfPath, PrintSettings settings);
 // The arguments for lp that print() uses for the given queue.
 QStringList labelPrintArguments(const QString& queue, const PrintSettings& settings,
                                 const QString& pdfPath);

@@ -2,10 +2,14 @@
 
 #include <QProcess>
 #include <QStringDecoder>
+#include <atomic>
+#include <qcoro/qcoroprocess.h>
 
 namespace Printing {
 
 namespace {
+
+std::atomic<qint64> limitMs{15'000};
 
 QString decodeRepairing(const QByteArray& bytes) {
     // QStringDecoder replaces every invalid sequence by U+FFFD.
@@ -13,22 +17,62 @@ QString decodeRepairing(const QByteArray& bytes) {
     return decoder.decode(bytes);
 }
 
-} // namespace
-
-ToolResult run(const QString& program, const QStringList& arguments) {
-    QProcess process;
+void prepare(QProcess& process, const QString& program, const QStringList& arguments) {
     process.setProgram(program);
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
-    process.start(QIODevice::ReadOnly);
-    if (!process.waitForStarted(-1)) return {-1, {}, process.errorString()};
-    process.waitForFinished(-1);
+}
+
+ToolResult ended(QProcess& process) {
     ToolResult result;
     result.out = decodeRepairing(process.readAllStandardOutput());
     result.err = decodeRepairing(process.readAllStandardError());
     // A tool ended by a signal has no exit status of its own: it failed.
     result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return result;
+}
+
+ToolResult silent() {
+    ToolResult result;
+    result.timedOut = true;
+    return result;
+}
+
+} // namespace
+
+std::chrono::milliseconds toolTimeLimit() {
+    return std::chrono::milliseconds(limitMs.load());
+}
+
+void setToolTimeLimit(std::chrono::milliseconds limit) {
+    limitMs.store(limit.count());
+}
+
+ToolResult run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    prepare(process, program, arguments);
+    process.start(QIODevice::ReadOnly);
+    if (!process.waitForStarted(-1)) return {-1, {}, process.errorString()};
+    if (!process.waitForFinished(int(toolTimeLimit().count()))) {
+        process.kill();
+        process.waitForFinished(-1);
+        return silent();
+    }
+    return ended(process);
+}
+
+QCoro::Task<ToolResult> runAsync(QString program, QStringList arguments) {
+    QProcess process;
+    prepare(process, program, arguments);
+    process.start(QIODevice::ReadOnly);
+    if (!co_await qCoro(process).waitForStarted(toolTimeLimit()))
+        co_return ToolResult{-1, {}, process.errorString()};
+    if (!co_await qCoro(process).waitForFinished(toolTimeLimit())) {
+        process.kill();
+        co_await qCoro(process).waitForFinished(std::chrono::seconds(5));
+        co_return silent();
+    }
+    co_return ended(process);
 }
 
 } // namespace Printing

@@ -130,8 +130,16 @@ QCoro::Task<void> Store::printCurrent() {
 
     // A printer must exist, and a reprint needs its stored label: nothing is bought again.
     const PrintSettings printSettings = labelPrintSettings();
-    if (printSettings.printer.isEmpty() && !Printing::defaultPrinter()) {
-        failPrint(parcel, labelFile, noPrinter);
+    std::optional<QString> printerProblem;
+    if (printSettings.printer.isEmpty()) {
+        try {
+            if (!co_await Printing::defaultPrinterAsync()) printerProblem = noPrinter;
+        } catch (const std::exception& error) {
+            printerProblem = userMessage(error);
+        }
+    }
+    if (printerProblem) {
+        failPrint(parcel, labelFile, *printerProblem);
         co_return;
     }
     if (labelFile && QFileInfo::exists(*labelFile) && !staysInLabels(*labelFile)) {
@@ -211,6 +219,7 @@ QCoro::Task<void> Store::printCurrent() {
     // Print, with the pack code stamped on a copy when the seller wants it.
     setStatus(QStringLiteral("Drucke …"), false);
     const QString packCode = packCodeOf(m_journal, parcel.id);
+    std::optional<QString> printFailure;
     try {
         QString file = *labelFile;
         if (!packCode.isEmpty() && m_settings->get(SettingsKeys::labelCode)) {
@@ -218,9 +227,12 @@ QCoro::Task<void> Store::printCurrent() {
             Printing::stamped(*labelFile, packCode, copy);
             file = copy;
         }
-        Printing::print(file, printSettings);
+        co_await Printing::printAsync(file, printSettings);
     } catch (const std::exception& error) {
-        failPrint(parcel, labelFile, (bought ? boughtPrefix : QString()) + userMessage(error));
+        printFailure = userMessage(error);
+    }
+    if (printFailure) {
+        failPrint(parcel, labelFile, (bought ? boughtPrefix : QString()) + *printFailure);
         co_return;
     }
 

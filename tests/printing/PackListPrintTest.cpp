@@ -146,9 +146,9 @@ protected:
 };
 
 TEST_F(PackListOnCups, fixedPrinterGetsTheListWithItsOptions) {
-    const auto failure = Printing::printPackList({entryWithImages({std::nullopt})},
-                                                 {CupsQueues::pdfQueue(), true, false}, {});
-    EXPECT_EQ(failure, std::nullopt);
+    const auto outcome = QCoro::waitFor(Printing::printPackListWith(
+        {entryWithImages({std::nullopt})}, {CupsQueues::pdfQueue(), true, false}, {}));
+    EXPECT_EQ(outcome.kind, Printing::PackListPrintOutcome::sent) << qPrintable(outcome.message);
     const int job = CupsQueues::settledJob(CupsQueues::pdfQueue());
     ASSERT_GT(job, 0);
     const auto attributes = CupsQueues::jobAttributes(job);
@@ -163,12 +163,12 @@ TEST_F(PackListOnCups, fixedPrinterGetsTheListWithItsOptions) {
 }
 
 TEST_F(PackListOnCups, lpFailureComesBackAsMessage) {
-    const auto failure =
-        Printing::printPackList({}, {QStringLiteral("no-such-queue"), false, true}, {});
-    ASSERT_TRUE(failure);
-    EXPECT_TRUE(failure->startsWith(QStringLiteral("Druck fehlgeschlagen: /usr/bin/lp: ")))
-        << qPrintable(*failure);
-    EXPECT_EQ(*failure, failure->trimmed());
+    const auto outcome = QCoro::waitFor(
+        Printing::printPackListWith({}, {QStringLiteral("no-such-queue"), false, true}, {}));
+    ASSERT_EQ(outcome.kind, Printing::PackListPrintOutcome::failed);
+    EXPECT_TRUE(outcome.message.startsWith(QStringLiteral("Druck fehlgeschlagen: /usr/bin/lp: ")))
+        << qPrintable(outcome.message);
+    EXPECT_EQ(outcome.message, outcome.message.trimmed());
 }
 
 TEST_F(PackListOnCups, asyncPrintUsesTheStoredPrinterAndFetchesPictures) {
@@ -199,8 +199,30 @@ TEST_F(PackListOnCups, withoutPrinterTheDialogDecidesAndCancelIsSuccess) {
 
     // Accepted as offered, the list goes to the system's default queue.
     answerNextDialog(true);
-    EXPECT_EQ(
-        Printing::printPackList({entryWithImages({std::nullopt})}, {QString(), false, true}, {}),
-        std::nullopt);
+    const auto accepted = QCoro::waitFor(Printing::printPackListWith(
+        {entryWithImages({std::nullopt})}, {QString(), false, true}, {}));
+    EXPECT_EQ(accepted.kind, Printing::PackListPrintOutcome::sent) << qPrintable(accepted.message);
     EXPECT_GT(CupsQueues::settledJob(CupsQueues::labelQueue()), before);
+}
+
+// Two lists printed at once: the second awaits the first one's turn at the shared print file,
+// and both reach the printer.
+TEST_F(PackListOnCups, twoPrintsAtOnceBothReachThePrinter) {
+    const int before = CupsQueues::settledJob(CupsQueues::pdfQueue());
+    std::optional<Printing::PackListPrintOutcome> first;
+    std::optional<Printing::PackListPrintOutcome> second;
+    const auto print = [](std::optional<Printing::PackListPrintOutcome>* outcome,
+                          QString queue) -> QCoro::Task<void> {
+        QList<JournalEntry> entries{entryWithImages({std::nullopt})};
+        const Printing::PackListPrintSettings settings{queue, false, false};
+        *outcome = co_await Printing::printPackListWith(entries, settings, {});
+    };
+    auto a = print(&first, CupsQueues::pdfQueue());
+    auto b = print(&second, CupsQueues::pdfQueue());
+    QCoro::waitFor(std::move(a));
+    QCoro::waitFor(std::move(b));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->kind, Printing::PackListPrintOutcome::sent) << qPrintable(first->message);
+    EXPECT_EQ(second->kind, Printing::PackListPrintOutcome::sent) << qPrintable(second->message);
+    EXPECT_GE(CupsQueues::settledJob(CupsQueues::pdfQueue()), before + 2);
 }

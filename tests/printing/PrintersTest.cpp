@@ -5,10 +5,16 @@
 #include "printing/Printing.h"
 #include "settings/Settings.h"
 
+#include <QCoro/QCoroTask>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,7 +39,57 @@ struct NoScheduler {
     ~NoScheduler() { qputenv("CUPS_SERVER", saved); }
 };
 
+// Points a block of code at a scheduler that takes connections but never answers: a socket
+// in a temporary folder that listens and never accepts. The print tools' time limit is short
+// meanwhile.
+struct SilentScheduler {
+    QTemporaryDir dir;
+    QByteArray saved = qgetenv("CUPS_SERVER");
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    std::chrono::milliseconds limit = Printing::toolTimeLimit();
+
+    SilentScheduler() {
+        const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("cups.sock")));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::listen(fd, 8), 0);
+        qputenv("CUPS_SERVER", path);
+        Printing::setToolTimeLimit(std::chrono::milliseconds(500));
+    }
+    ~SilentScheduler() {
+        Printing::setToolTimeLimit(limit);
+        qputenv("CUPS_SERVER", saved);
+        ::close(fd);
+    }
+};
+
 } // namespace
+
+// A scheduler that does not answer fails the print with the German reason, and the event
+// loop keeps running while the print waits for it.
+TEST(LabelPrint, silentSchedulerFailsThePrintWithoutBlocking) {
+    SilentScheduler silent;
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(20);
+    const PrintSettings settings{QStringLiteral("q"), QString(), false, QString()};
+    for (const PrintSettings& s : {settings, PrintSettings{}}) {
+        QString message;
+        const auto printing = [](QString* message, PrintSettings s) -> QCoro::Task<void> {
+            try {
+                co_await Printing::printAsync(QStringLiteral("/tmp/x.pdf"), s);
+            } catch (const AppError& error) {
+                *message = error.message;
+            }
+        };
+        QCoro::waitFor(printing(&message, s));
+        EXPECT_EQ(message, Printing::serviceSilent) << qPrintable(s.printer);
+    }
+    EXPECT_GT(ticks, 5);
+}
 
 TEST(ToolRunner, startFailureGivesMinusOneAndTheReason) {
     const auto result = Printing::run(QStringLiteral("/nonexistent/lp"), {});
