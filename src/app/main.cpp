@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/GermanQt.h"
 #include "app/LightLook.h"
 #include "app/Modes.h"
 #include "app/SingleInstance.h"
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Stapelmaus"));
     QApplication::setApplicationVersion(QStringLiteral(STAPELMAUS_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("stapelmaus"));
+    // Before any window or dialog exists, so that each speaks German on any system locale.
+    GermanQt::install(app);
     // The fonts come first so that the PDF modes draw with them too.
     BrandAssets::registerFonts();
 
