@@ -3,7 +3,10 @@
 #include "BenchHistory.h"
 #include "BenchStore.h"
 
+#include <QFile>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
 
 // Ticks a parcel off the way the journal workflow does: one entry's packing time changes.
 struct StoreTestAccess {
@@ -103,8 +106,34 @@ void TickAndSaveJournal2000(benchmark::State& state) {
     }
 }
 
+// Resident memory of this process in megabytes, after handing freed memory back.
+double residentMegabytes() {
+    malloc_trim(0);
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / 1e6 : 0;
+}
+
+// What a history of 100,000 shipments (about 62 MB of file) adds to the resident memory once
+// it is read at start and saved once. Goal: under 120 MB.
+void ResidentMemoryOfHistory100000(benchmark::State& state) {
+    for (auto _ : state) {
+        BenchStore b;
+        const QString name = b.store->historyFileName();
+        b.store->files().write(name, Shipment::encodeList(benchHistory(100000)));
+        const double before = residentMegabytes();
+        b.store->setHistory(b.store->readHistory());
+        b.store->saveHistory();
+        const double after = residentMegabytes();
+        state.counters["addedMB"] = after - before;
+        if (b.store->history().size() != 100000) state.SkipWithError("history not read");
+    }
+}
+
 } // namespace
 
+BENCHMARK(ResidentMemoryOfHistory100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveHistory20000Cold)->Unit(benchmark::kMillisecond);
 BENCHMARK(AppendAndSaveHistory20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveJournal2000Cold)->Unit(benchmark::kMillisecond);

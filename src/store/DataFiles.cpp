@@ -26,7 +26,10 @@ bool DataFiles::exists(const QString& name) const {
 }
 
 std::optional<QByteArray> DataFiles::readBytes(const QString& name) {
-    SafeFile::ReadResult file = SafeFile::read(path(name));
+    return accept(name, SafeFile::read(path(name)));
+}
+
+std::optional<QByteArray> DataFiles::accept(const QString& name, SafeFile::ReadResult file) {
     switch (file.status) {
     case SafeFile::ReadResult::ok:
         remember(name, file.stamp);

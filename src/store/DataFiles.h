@@ -49,6 +49,8 @@ public:
 
     // The raw bytes; nothing when missing or unreadable (the latter is remembered).
     std::optional<QByteArray> readBytes(const QString& name);
+    // As readBytes, for a read of path(name) done elsewhere (a worker thread).
+    std::optional<QByteArray> accept(const QString& name, SafeFile::ReadResult file);
 
     // Writes the whole file atomically (QSaveFile). A failure is logged as
     // failurePrefix + the error, or "Datei <name> nicht gesichert: " + the error, and its

@@ -182,6 +182,10 @@ public:
     // Readers of the other files; each gives the empty value for a missing, unreadable or
     // undecodable file (which is then kept aside before its next rewrite).
     QList<Shipment> readHistory();
+    // Whether the history file has been read (it is read on a worker thread at start).
+    bool historyArrived() const { return m_historyArrived; }
+    // Resumes once the history has arrived; at once when it has.
+    QCoro::Task<void> historyReady();
     QMap<QString, QString> readRules();
     QMap<QString, QString> readEnvelopes();
     QMap<QString, ItemData> readItemData();
@@ -401,6 +405,8 @@ signals:
     // Some published value changed (coalesced: at most once per event-loop turn); `what`
     // holds every part changed since the last emission.
     void changed(Store::Changes what);
+    // The history file read at start has arrived (once).
+    void historyLoaded();
 
 private:
     friend struct StoreTestAccess;
@@ -484,6 +490,11 @@ private:
     QHash<qint64, QUrl> m_images;
     QList<JournalEntry> m_journal;
     QList<Shipment> m_history;
+    // False while the history file is read at start: entries appended meanwhile are kept and
+    // put behind the read ones, and no save may replace the file before it has arrived.
+    bool m_historyArrived = true;
+    bool m_historySaveWaiting = false;
+    QCoro::Task<void> readHistoryOffThread();
     QString m_status;
     bool m_statusIsError = false;
     QString m_lastCode;

@@ -3,6 +3,11 @@
 #include "store/JsonMaps.h"
 #include "store/Store.h"
 
+#include <QCoroFuture>
+#include <QCoroSignal>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
 namespace {
 
 // Packed journal entries bought this long ago or earlier are dropped at start.
@@ -65,7 +70,60 @@ void Store::saveHistory() {
         writeRecords(journalFileName(), m_journalText.encode(m_journal), {});
 }
 
+QCoro::Task<void> Store::readHistoryOffThread() {
+    struct Read {
+        SafeFile::ReadResult file;
+        std::optional<QList<Shipment>> history;
+        QStringList index;
+    };
+    m_historyArrived = false;
+    QPointer<Store> self(this);
+    const QString name = historyFileName();
+    // A long history takes a good part of a second to read and index: the window and the
+    // queue do not wait for it.
+    const QFuture<Read> reading = QtConcurrent::run([path = m_files.path(name)] {
+        Read read;
+        read.file = SafeFile::read(path);
+        if (read.file.status == SafeFile::ReadResult::ok) {
+            read.history = decodeOrNothing(&Shipment::decodeList, read.file.bytes);
+            read.file.bytes.clear();
+            if (read.history) {
+                read.index.reserve(read.history->size());
+                for (const Shipment& shipment : std::as_const(*read.history))
+                    read.index.append(shipment.searchLine());
+            }
+        }
+        return read;
+    });
+    Read read = co_await reading;
+    if (!self) co_return;
+    const bool wasRead = read.file.status == SafeFile::ReadResult::ok;
+    m_files.accept(name, std::move(read.file));
+    if (wasRead && !read.history) m_files.markUnreadable(name);
+    QList<Shipment> history = read.history.value_or(QList<Shipment>{});
+    // Purchases made while it was read follow the file's entries.
+    history += m_history;
+    read.index += m_searchIndex;
+    m_history = std::move(history);
+    m_searchIndex = std::move(read.index);
+    m_historyArrived = true;
+    markChanged(Change::history);
+    if (m_historySaveWaiting) {
+        m_historySaveWaiting = false;
+        saveHistory();
+    }
+    emit historyLoaded();
+}
+
+QCoro::Task<void> Store::historyReady() {
+    if (!m_historyArrived) co_await qCoro(this, &Store::historyLoaded);
+}
+
 void Store::saveHistoryOnly() {
+    if (!m_historyArrived) {
+        m_historySaveWaiting = true;
+        return;
+    }
     writeRecords(historyFileName(), m_historyText.encode(m_history),
                  QStringLiteral("Versand-Historie nicht gesichert: "));
 }

@@ -147,6 +147,9 @@ QCoro::Task<void> Store::importHistory() {
     markChanged(Change::importing);
 
     QPointer<Store> self(this);
+    // What the service lists is compared with the whole history, never with a part of it.
+    co_await historyReady();
+    if (!self) co_return;
     QSet<QString> known;
     for (const Shipment& shipment : std::as_const(m_history)) {
         if (shipment.shippingId && !shipment.shippingId->isEmpty())

@@ -51,7 +51,7 @@ void Store::start() {
             pairs.append({item.sku.value_or(QString()), item.title});
     }
     learnNames(pairs);
-    setHistory(readHistory());
+    readHistoryOffThread();
     m_labelNames = listLabelNames();
     const QList<qint64> deferred = m_settings->integers(deferredKey()).value_or(QList<qint64>{});
     m_deferred = QSet<qint64>(deferred.cbegin(), deferred.cend());
@@ -186,6 +186,14 @@ QCoro::Task<void> Store::load(CancelToken token) {
                 m_refreshError = *failure;
             markChanged();
             co_return;
+        }
+
+        // Which of the service's parcels are printed is looked up in the history, read at
+        // start off the main thread: the first load waits for it rather than judging by an
+        // empty one.
+        if (!m_demo && !m_historyArrived) {
+            co_await historyReady();
+            if (gone()) co_return;
         }
 
         // Loaded: the refresh ends without an error.

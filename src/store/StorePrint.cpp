@@ -89,6 +89,13 @@ void Store::sayUnsaved() {
 }
 
 QCoro::Task<void> Store::printCurrent() {
+    // Whether a parcel was bought here already is looked up in the history: a key pressed
+    // in the first moments after start waits for it to arrive.
+    if (!m_historyArrived) {
+        QPointer<Store> self(this);
+        co_await historyReady();
+        if (!self) co_return;
+    }
     // Guards: nothing changes and nothing is said.
     const std::optional<Order> current = this->current();
     if (!current || m_isPrinting || m_isEditing || m_page != Page::orders) co_return;

@@ -2,6 +2,7 @@
 #include "StoreFixture.h"
 #include "model/Json.h"
 #include "model/SafeFile.h"
+#include "support/AwaitTask.h"
 #include "support/SpecialFiles.h"
 
 #include <QDir>
@@ -164,6 +165,39 @@ TEST(StoreFiles, HistoryIsPrettyPrintedWithSortedKeys) {
     EXPECT_EQ(back[0].items, QStringList{QStringLiteral("2× Lesezeichen")});
     EXPECT_EQ(back[1].items, std::nullopt);
     EXPECT_EQ(back[0].boughtAt, utc("2026-03-05T10:00:00Z"));
+}
+
+// The history file is read off the main thread at start. A purchase meanwhile follows the
+// file's entries, and no save replaces the file before it has arrived; a file that does not
+// decode still counts as unreadable and is kept aside before its rewrite.
+TEST(StoreFiles, TheHistoryArrivesAfterStartWithoutLosingWhatCameMeanwhile) {
+    for (const bool readable : {true, false}) {
+        SCOPED_TRACE(readable ? "readable" : "unreadable");
+        TempStore t;
+        Store& s = t.make();
+        const QByteArray file =
+            readable
+                ? Shipment::encodeList({shipment(1001, "1001-a.pdf"), shipment(1002, "1002-b.pdf")})
+                : QByteArray("[{\"orderId\":");
+        t.writeFile(QStringLiteral("brunsel.json"), file);
+        s.start();
+        EXPECT_FALSE(s.historyArrived());
+        StoreTestAccess::appendToHistory(s, shipment(1003, "1003-c.pdf"));
+        s.saveHistory();
+        EXPECT_EQ(t.readFile(QStringLiteral("brunsel.json")), file);
+
+        ASSERT_TRUE(test_support::spinUntil([&] { return s.historyArrived(); }));
+        QList<qint64> ids;
+        for (const Shipment& entry : s.history())
+            ids.append(entry.orderId);
+        const QList<qint64> expected =
+            readable ? QList<qint64>{1001, 1002, 1003} : QList<qint64>{1003};
+        EXPECT_EQ(ids, expected);
+        EXPECT_EQ(s.searchHistory(QStringLiteral("#1002"), std::nullopt).size(), readable ? 1 : 0);
+        EXPECT_EQ(Shipment::decodeList(t.readFile(QStringLiteral("brunsel.json"))).size(),
+                  ids.size());
+        EXPECT_EQ(asideFiles(t.dataDir(), QStringLiteral("brunsel.json")).size(), readable ? 0 : 1);
+    }
 }
 
 TEST(StoreFiles, HistoryAssignmentRebuildsTheSearchIndex) {

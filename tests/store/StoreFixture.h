@@ -16,6 +16,7 @@ struct StoreTestAccess {
     static QString& lastCode(Store& s) { return s.m_lastCode; }
     static QList<Order>& orders(Store& s) { return s.m_orders; }
     static QList<ShippingProduct>& products(Store& s) { return s.m_products; }
+    static void appendToHistory(Store& s, Shipment x) { s.appendToHistory(std::move(x)); }
 };
 
 // A store on a temporary data folder with a temporary settings file; the predecessor's
