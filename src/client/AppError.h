@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QString>
-
 #include <exception>
 
 // The one error of the application: it carries a German message for the seller, and
 // wherever an error is shown, an AppError shows exactly that message.
 struct AppError : std::exception {
-    explicit AppError(QString message) : message(std::move(message)), utf8(this->message.toUtf8()) {}
+    explicit AppError(QString message)
+        : message(std::move(message))
+        , utf8(this->message.toUtf8()) {}
 
     const char* what() const noexcept override { return utf8.constData(); }
 
@@ -15,4 +16,11 @@ struct AppError : std::exception {
 
 private:
     QByteArray utf8;
+};
+
+// A request the service answered with a failing HTTP status; the message is the German one.
+struct HttpStatusError : AppError {
+    HttpStatusError(int status, QString message) : AppError(std::move(message)), status(status) {}
+
+    int status;
 };

@@ -39,6 +39,18 @@ struct ProductInfo {
     std::optional<double> heightCm;
 };
 
+// A label purchase that may have reached the service and brought back no usable label: the
+// connection broke after sending, the time ran out, the service failed on its side (a status of
+// 500 and above) or answered with something that is no label. Whether a label was bought is not
+// known; `label` holds whatever the answer said of the shipment.
+struct UnclearPurchaseError : AppError {
+    explicit UnclearPurchaseError(QString message, std::optional<BBLabel> label = std::nullopt)
+        : AppError(std::move(message))
+        , label(std::move(label)) {}
+
+    std::optional<BBLabel> label;
+};
+
 // A bought label: the PDF and the service's record of the new shipment.
 struct PurchasedLabel {
     QByteArray pdf;
@@ -104,7 +116,9 @@ public:
                                     CancelToken token = {});
 
     // POST /shipment/shipwithlabel: buys one label, never repeated. A connection that breaks
-    // during the purchase gets its own message that sends the seller to Billbee first.
+    // during the purchase gets its own message that sends the seller to Billbee first. Every
+    // failure after which a label may exist is an UnclearPurchaseError; other failures (the
+    // service refused with a status below 500, a cancel before sending) say nothing was bought.
     QCoro::Task<PurchasedLabel> buyLabel(qint64 orderId, ShippingProduct product, bool markShipped,
                                          Credentials credentials, CancelToken token = {});
 

@@ -39,17 +39,28 @@ QCoro::Task<PurchasedLabel> Billbee::buyLabel(qint64 orderId, ShippingProduct pr
         // Cancelled while waiting for its slot: nothing was sent, nothing to check.
         if (!cancelled.duringTransfer) throw;
         brokenOff = QStringLiteral("Vorgang abgebrochen");
+    } catch (const HttpStatusError& error) {
+        // A failure on the service's side may come after the label was bought.
+        if (error.status >= 500) throw UnclearPurchaseError(error.message);
+        throw;
     }
     if (brokenOff)
-        throw AppError(QStringLiteral("Verbindung beim Label-Kauf abgebrochen (") + *brokenOff +
-                       QStringLiteral("). Bitte in Billbee prüfen, ob das Label schon erzeugt "
-                                      "wurde, bevor du es erneut versuchst."));
+        throw UnclearPurchaseError(
+            QStringLiteral("Verbindung beim Label-Kauf abgebrochen (") + *brokenOff +
+            QStringLiteral("). Bitte in Billbee prüfen, ob das Label schon erzeugt wurde, bevor "
+                           "du es erneut versuchst."));
 
-    const auto answer = decodeAnswer<ApiResult<BBLabel>>(body);
-    if (answer.data && answer.data->labelDataPdf) {
-        const auto pdf = strictBase64(*answer.data->labelDataPdf);
-        if (pdf && !pdf->isEmpty()) co_return PurchasedLabel{*pdf, *answer.data};
+    std::optional<ApiResult<BBLabel>> answer;
+    try {
+        answer = decodeAnswer<ApiResult<BBLabel>>(body);
+    } catch (const AppError& error) {
+        throw UnclearPurchaseError(error.message);
     }
-    throw AppError(
-        answer.errorMessage.value_or(QStringLiteral("Billbee hat kein Label geliefert.")));
+    if (answer->data && answer->data->labelDataPdf) {
+        const auto pdf = strictBase64(*answer->data->labelDataPdf);
+        if (pdf && !pdf->isEmpty()) co_return PurchasedLabel{*pdf, *answer->data};
+    }
+    throw UnclearPurchaseError(
+        answer->errorMessage.value_or(QStringLiteral("Billbee hat kein Label geliefert.")),
+        answer->data);
 }

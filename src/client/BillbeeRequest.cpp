@@ -103,12 +103,13 @@ QCoro::Task<QByteArray> Billbee::send(QString method, QString path, std::optiona
         }
         if (status >= 200 && status <= 299) co_return answer.body;
         if (status == 401 || status == 403)
-            throw AppError(QStringLiteral("Billbee lehnt die Zugangsdaten ab (") +
-                           QString::number(status) +
-                           QStringLiteral("). Bitte API-Key, Benutzername und API-Passwort in "
-                                          "den Einstellungen prüfen."));
-        if (status == 429) throw AppError(waitText(answer.retryAfter, answer.body));
-        throw AppError(readable(status, answer.body));
+            throw HttpStatusError(
+                status, QStringLiteral("Billbee lehnt die Zugangsdaten ab (") +
+                            QString::number(status) +
+                            QStringLiteral("). Bitte API-Key, Benutzername und API-Passwort in "
+                                           "den Einstellungen prüfen."));
+        if (status == 429) throw HttpStatusError(status, waitText(answer.retryAfter, answer.body));
+        throw HttpStatusError(status, readable(status, answer.body));
     }
 }
 

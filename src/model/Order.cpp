@@ -109,6 +109,15 @@ Order::Order(const BBOrder& o) : id(o.billBeeOrderId), number(o.orderNumber.valu
     weightGrams = contentWeight(lenientValue(o.shipWeightKg), items);
     const auto refs = lenientValue(o.shippingIds);
     hasShipment = refs && !refs->isEmpty();
+    for (const BBOrder::ShippingRef& ref : refs.value_or(QList<BBOrder::ShippingRef>{})) {
+        OrderShipment shipment;
+        shipment.number = ref.shippingId.value_or(QString());
+        if (ref.billbeeId)
+            shipment.id = QString::number(*ref.billbeeId);
+        else if (!shipment.number.isEmpty())
+            shipment.id = QStringLiteral("Sendung ") + shipment.number;
+        shipments.append(shipment);
+    }
 }
 
 std::optional<QDateTime> Order::parseDate(const std::optional<QString>& text) {

@@ -35,6 +35,16 @@ struct OrderItem {
     QString line() const;
 };
 
+// One shipment the service already holds for an order.
+struct OrderShipment {
+    // The service's own id of the shipment, else "Sendung " + its shipping id, else empty.
+    QString id;
+    // The shipping (tracking) number; empty when none.
+    QString number;
+
+    bool operator==(const OrderShipment&) const = default;
+};
+
 // One order at the packing table, or several orders to one recipient merged into one
 // parcel. Identified by `id`.
 struct Order {
@@ -58,6 +68,8 @@ struct Order {
     QString currency;
     std::optional<double> weightGrams;
     bool hasShipment = false;
+    // The shipments of this order itself (not of the orders merged into it).
+    QList<OrderShipment> shipments;
     QList<qint64> mergedIds;
 
     Order() = default;

@@ -87,7 +87,10 @@ BBOrder::Comment BBOrder::Comment::read(const JsonValue& json, CodingPath& path)
 
 BBOrder::ShippingRef BBOrder::ShippingRef::read(const JsonValue& json, CodingPath& path) {
     Fields f(json, path);
-    return {f.optional<QString>("shippingId")};
+    ShippingRef ref;
+    ref.shippingId = f.optional<QString>("shippingId");
+    ref.billbeeId = f.tolerant<qint64>("billbeeId");
+    return ref;
 }
 
 BBOrder BBOrder::read(const JsonValue& json, CodingPath& path) {

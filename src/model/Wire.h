@@ -109,6 +109,9 @@ struct BBOrder {
     // One shipment that already exists for the order; no tolerance of its own.
     struct ShippingRef {
         std::optional<QString> shippingId;
+        // The shipment's own id in the service; read tolerantly, so an odd value never hides
+        // that the order has a shipment.
+        std::optional<qint64> billbeeId;
         static ShippingRef read(const JsonValue& json, JsonRead::CodingPath& path);
     };
 

@@ -108,7 +108,8 @@ std::shared_ptr<const Store::QueueCache> Store::queueCache() const {
 
 Store::QueueCache::Groups Store::QueueCache::groups(const QSet<qint64>& printed,
                                                     const QSet<qint64>& deferred,
-                                                    const QSet<qint64>& overrides) const {
+                                                    const QSet<qint64>& overrides,
+                                                    const QHash<qint64, QString>& trouble) const {
     Groups groups;
     for (qsizetype i = 0; i < parcels.size(); ++i) {
         const Order& parcel = parcels[i];
@@ -116,7 +117,8 @@ Store::QueueCache::Groups Store::QueueCache::groups(const QSet<qint64>& printed,
             groups.done.append(i);
         else if (deferred.contains(parcel.id))
             groups.deferred.append(i);
-        else if (overrides.contains(parcel.id) || (issues[i].isEmpty() && !parcel.hasShipment))
+        else if (!trouble.contains(parcel.id) &&
+                 (overrides.contains(parcel.id) || (issues[i].isEmpty() && !parcel.hasShipment)))
             groups.ready.append(i);
         else
             groups.needsHelp.append(i);
@@ -150,31 +152,33 @@ QList<Order> Store::open() const {
 QList<Order> Store::needsHelp() const {
     const auto cachePtr = queueCache();
     const QueueCache& cache = *cachePtr;
-    return cache.parcelsAt(cache.groups(m_printed, m_deferred, m_overrides).needsHelp);
+    return cache.parcelsAt(
+        cache.groups(m_printed, m_deferred, m_overrides, m_labelTrouble).needsHelp);
 }
 
 QList<Order> Store::ready() const {
     const auto cachePtr = queueCache();
     const QueueCache& cache = *cachePtr;
-    return cache.parcelsAt(cache.groups(m_printed, m_deferred, m_overrides).ready);
+    return cache.parcelsAt(cache.groups(m_printed, m_deferred, m_overrides, m_labelTrouble).ready);
 }
 
 QList<Order> Store::deferredOrders() const {
     const auto cachePtr = queueCache();
     const QueueCache& cache = *cachePtr;
-    return cache.parcelsAt(cache.groups(m_printed, m_deferred, m_overrides).deferred);
+    return cache.parcelsAt(
+        cache.groups(m_printed, m_deferred, m_overrides, m_labelTrouble).deferred);
 }
 
 QList<Order> Store::done() const {
     const auto cachePtr = queueCache();
     const QueueCache& cache = *cachePtr;
-    return cache.parcelsAt(cache.groups(m_printed, m_deferred, m_overrides).done);
+    return cache.parcelsAt(cache.groups(m_printed, m_deferred, m_overrides, m_labelTrouble).done);
 }
 
 QList<Order> Store::queue() const {
     const auto cachePtr = queueCache();
     const QueueCache& cache = *cachePtr;
-    const auto groups = cache.groups(m_printed, m_deferred, m_overrides);
+    const auto groups = cache.groups(m_printed, m_deferred, m_overrides, m_labelTrouble);
     return cache.parcelsAt(groups.queue());
 }
 
@@ -190,7 +194,7 @@ std::optional<Order> Store::current() const {
 std::optional<qint64> Store::defaultSelection() const {
     const auto cachePtr = queueCache();
     const QueueCache& cache = *cachePtr;
-    const auto groups = cache.groups(m_printed, m_deferred, m_overrides);
+    const auto groups = cache.groups(m_printed, m_deferred, m_overrides, m_labelTrouble);
     for (const auto* group : {&groups.ready, &groups.needsHelp, &groups.deferred, &groups.done}) {
         if (!group->isEmpty()) return cache.parcels[group->first()].id;
     }
@@ -221,7 +225,7 @@ void Store::move(int offset) {
     if (m_isPrinting || m_isEditing || !m_selection) return;
     const auto cachePtr = queueCache();
     const QueueCache& cache = *cachePtr;
-    const auto groups = cache.groups(m_printed, m_deferred, m_overrides);
+    const auto groups = cache.groups(m_printed, m_deferred, m_overrides, m_labelTrouble);
     const QList<qsizetype> queue = groups.queue();
     const auto at = std::find_if(queue.cbegin(), queue.cend(),
                                  [&](qsizetype i) { return cache.parcels[i].id == *m_selection; });
@@ -241,7 +245,7 @@ void Store::setDeferred(const Order& order, bool deferred) {
     std::sort(ids.begin(), ids.end());
     m_settings->setIntegers(deferredKey(), ids);
     markChanged(Change::orders);
-    if (deferred) setSelection(defaultSelection());
+    if (deferred) autoSelect(defaultSelection());
 }
 
 QString Store::deferredKey() {

@@ -45,7 +45,8 @@ struct Store::QueueCache {
         QList<qsizetype> needsHelp, ready, deferred, done;
         QList<qsizetype> queue() const { return needsHelp + ready + deferred + done; }
     };
+    // A parcel with label trouble stands under needs help even when the seller released it.
     Groups groups(const QSet<qint64>& printed, const QSet<qint64>& deferred,
-                  const QSet<qint64>& overrides) const;
+                  const QSet<qint64>& overrides, const QHash<qint64, QString>& trouble) const;
     QList<Order> parcelsAt(const QList<qsizetype>& positions) const;
 };

@@ -30,6 +30,9 @@ Store::Store(StoreSetup setup, QObject* parent)
     // The one service client.
     m_api = setup.api ? std::move(setup.api) : std::make_unique<Billbee>();
 
+    // Unclear label purchases outlive every run until the service has been asked.
+    if (!m_demo) readUnclear();
+
     // The predecessor's settings, once per user account.
     copyPredecessorSettings(*m_settings, setup.predecessorSettings.isEmpty()
                                              ? Settings::predecessorFile()
@@ -53,6 +56,7 @@ void Store::markChanged(Changes what) {
 }
 
 void Store::setStatus(const QString& text, bool error) {
+    m_statusParcel.reset();
     m_status = text;
     m_statusIsError = error;
     if (error || text.isEmpty()) m_lastCode.clear();
@@ -65,8 +69,27 @@ void Store::setPage(Page page) {
 }
 
 void Store::setSelection(std::optional<qint64> id) {
+    leaveStatusFor(id);
+    m_selection = id;
+    m_selfMovedAt.reset();
+    markChanged(Change::selection);
+}
+
+void Store::autoSelect(std::optional<qint64> id) {
+    if (id != m_selection) {
+        leaveStatusFor(id);
+        m_selfMovedAt = m_clock->now();
+    }
     m_selection = id;
     markChanged(Change::selection);
+}
+
+void Store::leaveStatusFor(std::optional<qint64> id) {
+    if (!m_statusParcel || id == m_statusParcel) return;
+    m_statusParcel.reset();
+    m_status.clear();
+    m_statusIsError = false;
+    markChanged(Change::status);
 }
 
 void Store::setEditing(bool editing) {

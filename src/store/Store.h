@@ -10,6 +10,7 @@
 #include "store/LabelReveal.h"
 #include "store/Notifications.h"
 #include "store/StoredLists.h"
+#include "store/UnclearPurchase.h"
 #include "store/Workflows.h"
 
 #include <QDateTime>
@@ -146,6 +147,7 @@ public:
 
     // What the views set directly.
     void setPage(Page page);
+    // The seller's choice of parcel. An error status that belongs to another parcel goes.
     void setSelection(std::optional<qint64> id);
     void setEditing(bool editing);
     void setOverrides(QSet<qint64> ids);
@@ -164,7 +166,11 @@ public:
     // --- status line and construction (Store.cpp) ---------------------------------------
 
     // status = text, statusIsError = error; an error or an empty text also empties lastCode.
+    // The status then belongs to no parcel.
     void setStatus(const QString& text, bool error);
+    // The parcel an error status belongs to: it shows only while that parcel is selected and
+    // goes when the selection moves to another one.
+    std::optional<qint64> statusParcel() const { return m_statusParcel; }
 
     // The packaging list under the settings key "packagings"; seeded (and stored) when the
     // key is absent or does not decode: the three legacy envelopes when "umschlaege.json"
@@ -390,6 +396,20 @@ public:
     // stored one again), stores, records and prints it; reports in the status line.
     QCoro::Task<void> printCurrent();
 
+    // --- unclear purchases and label trouble (StoreUnclear.cpp) --------------------------
+
+    // Label purchases that may have reached the service without a usable label, by order id
+    // (read from the data folder when the store is made).
+    const QHash<qint64, UnclearPurchase>& unclearPurchases() const { return m_unclear; }
+    // Why the label road needs the seller for this parcel: an unclear purchase, or a label
+    // bought here whose file is missing. Such a parcel stands under "Braucht deine Hilfe"
+    // whatever the seller released, so no automatic selection lands on it.
+    std::optional<QString> labelTrouble(qint64 parcelId) const;
+    // Whether the store moved the selection by itself less than half a second ago: a Return
+    // then was meant for the parcel before and is ignored.
+    bool selectionJustMoved() const;
+    static constexpr double returnGuardSeconds = 0.5;
+
     // --- reprint, label reveal and test print (StoreReprint.cpp) ------------------------
 
     // Prints a history entry's stored label again; never buys. Reports in the status line.
@@ -467,9 +487,40 @@ private:
     bool boughtHere(qint64 parcelId) const;
     // Ends a successful run of printCurrent with the unsaved note when a record is not on disk.
     void sayUnsaved();
-    // Ends a run of printCurrent after a failure.
+    // Ends a run of printCurrent after a failure: an error status that begins with the
+    // parcel's number (or recipient) and belongs to the parcel.
     void failPrint(const Order& parcel, const std::optional<QString>& labelFile,
                    const QString& text);
+    // An error status of the label road for a parcel, beginning with its name.
+    void setParcelError(const Order& parcel, const QString& text);
+    // The selection as the store moves it by itself (after a purchase, a load, a state
+    // change, a parcel put back).
+    void autoSelect(std::optional<qint64> id);
+    // An error status of another parcel goes when the selection moves to `id`.
+    void leaveStatusFor(std::optional<qint64> id);
+
+    // --- unclear purchases: private part (StoreUnclear.cpp) ---
+    void readUnclear();
+    void writeUnclear();
+    // Writes the memory of an unclear purchase before anything else happens, and puts what
+    // the answer held into the history (always when the label is known to be bought).
+    void rememberUnclear(const Order& parcel, const ShippingProduct& product,
+                         const QDateTime& sentAt, const std::optional<BBLabel>& answer,
+                         bool labelBought = false);
+    // Asks the service about an unclear purchase of the parcel before a new one: the order's
+    // shipments now when no new shipment is there (the memory is cleared, buying may go on),
+    // else nothing (the reason is updated and the run ends).
+    QCoro::Task<std::optional<QList<OrderShipment>>> askBeforeBuying(Order parcel);
+    // Rebuilds the reasons of labelTrouble from the memory and the missing label files.
+    void updateLabelTrouble();
+    QHash<qint64, UnclearPurchase> m_unclear;
+    // Parcels whose label was bought here (the history has it) but whose file is missing.
+    QSet<qint64> m_labelMissing;
+    QHash<qint64, QString> m_labelTrouble;
+    // When (on m_clock) the store last moved the selection by itself; none after a seller's
+    // move.
+    std::optional<double> m_selfMovedAt;
+    std::optional<qint64> m_statusParcel;
     QPointer<FileViewer> m_fileViewer;
 
     // Published state (see the getters).

@@ -213,14 +213,23 @@ QCoro::Task<void> Store::load(CancelToken token) {
                                                                : DesktopNotifications::shared());
             }
             QSet<qint64> known = m_knownOrders.value_or(QSet<qint64>{});
+            QSet<qint64> boughtHere;
+            for (const Shipment& shipment : std::as_const(m_history))
+                boughtHere.insert(shipment.orderId);
             QSet<qint64> printed;
+            QSet<qint64> labelMissing;
             for (const Order& order : std::as_const(m_orders)) {
                 known.insert(order.id);
-                if (labelName(labelOwner(order.id), m_history, m_labelNames))
+                const qint64 owner = labelOwner(order.id);
+                if (labelName(owner, m_history, m_labelNames))
                     printed.insert(order.id);
+                else if (boughtHere.contains(owner))
+                    labelMissing.insert(order.id);
             }
             m_knownOrders = std::move(known);
             m_printed = std::move(printed);
+            m_labelMissing = std::move(labelMissing);
+            updateLabelTrouble();
         }
 
         // Groups whose owner or any member is gone are dropped.
@@ -240,7 +249,7 @@ QCoro::Task<void> Store::load(CancelToken token) {
             for (const Order& parcel : shipments())
                 selectionShown = selectionShown || parcel.id == *m_selection;
         }
-        if (!selectionShown) m_selection = defaultSelection();
+        if (!selectionShown) autoSelect(defaultSelection());
         m_phase = Phase::ready;
         markChanged();
 

@@ -42,6 +42,14 @@ QString recipientText(const Order& parcel) {
     return name.isEmpty() ? parcel.address.company : name;
 }
 
+// How a message names the parcel: its number, else its recipient, else its id.
+QString parcelName(const Order& parcel) {
+    if (!parcel.number.isEmpty()) return parcel.number;
+    const QString recipient = recipientText(parcel);
+    if (!recipient.isEmpty()) return recipient;
+    return QStringLiteral("Bestellung ") + QString::number(parcel.id);
+}
+
 // The code of the parcel's own journal entry; "" when it has none.
 QString packCodeOf(const QList<JournalEntry>& journal, qint64 parcelId) {
     for (const JournalEntry& entry : journal) {
@@ -67,14 +75,21 @@ bool Store::boughtHere(qint64 parcelId) const {
                        [owner](const Shipment& shipment) { return shipment.orderId == owner; });
 }
 
+void Store::setParcelError(const Order& parcel, const QString& text) {
+    m_status = parcelName(parcel) + QStringLiteral(": ") + text;
+    m_statusIsError = true;
+    m_statusParcel = m_selection;
+    m_lastCode.clear();
+    markChanged();
+}
+
 void Store::failPrint(const Order& parcel, const std::optional<QString>& labelFile,
                       const QString& text) {
     if (labelFile) m_printed.insert(parcel.id);
     const QString unsaved = unsavedNote();
-    m_status = unsaved.isEmpty() ? text : text + u' ' + unsaved;
-    m_statusIsError = true;
-    m_lastCode.clear();
-    log(QStringLiteral("Fehler bei ") + parcel.number + QStringLiteral(": ") + text);
+    setParcelError(parcel, unsaved.isEmpty() ? text : text + u' ' + unsaved);
+    m_statusParcel = parcel.id;
+    log(QStringLiteral("Fehler bei ") + parcelName(parcel) + QStringLiteral(": ") + text);
     m_isPrinting = false;
     markChanged();
 }
@@ -127,7 +142,7 @@ QCoro::Task<void> Store::printCurrent() {
         for (const qint64 id : parcel.mergedIds)
             m_printed.insert(id);
         m_lastCode = packCodeOf(m_journal, parcel.id);
-        if (!reprint && next) m_selection = next;
+        if (!reprint && next) autoSelect(next);
         setStatus(QStringLiteral("Demo: nichts gekauft, nichts gedruckt"), false);
         sayUnsaved();
         m_isPrinting = false;
@@ -171,19 +186,42 @@ QCoro::Task<void> Store::printCurrent() {
             markChanged();
             co_return;
         }
-        setStatus(QStringLiteral("Kaufe Label …"), false);
         QPointer<Store> self(this);
+        // An earlier purchase of this order may have bought a label: the service is asked
+        // first, and nothing is bought unless it shows no new shipment.
+        Order buying = parcel;
+        if (m_unclear.contains(parcel.id)) {
+            const auto shipmentsNow = co_await askBeforeBuying(parcel);
+            if (!self) co_return;
+            if (!shipmentsNow) {
+                const auto memory = m_unclear.constFind(parcel.id);
+                failPrint(parcel, labelFile,
+                          memory != m_unclear.cend()
+                              ? memory->reason()
+                              : QStringLiteral("Nichts gekauft – bitte in Billbee prüfen."));
+                co_return;
+            }
+            buying.shipments = *shipmentsNow;
+        }
+
+        setStatus(QStringLiteral("Kaufe Label …"), false);
+        const QDateTime sentAt = QDateTime::currentDateTimeUtc();
         std::optional<PurchasedLabel> purchase;
         std::optional<QString> failure;
+        std::optional<std::optional<BBLabel>> unclear;
         try {
             purchase = co_await m_api->buyLabel(
                 parcel.id, *product, m_settings->get(SettingsKeys::markShipped), m_creds);
+        } catch (const UnclearPurchaseError& error) {
+            failure = error.message;
+            unclear = error.label;
         } catch (const std::exception& error) {
             failure = userMessage(error);
         } catch (...) {
             failure = QStringLiteral("Unbekannter Fehler beim Labelkauf.");
         }
         if (!self) co_return;
+        if (unclear) rememberUnclear(buying, *product, sentAt, *unclear);
         if (failure) {
             failPrint(parcel, labelFile, *failure);
             co_return;
@@ -198,16 +236,16 @@ QCoro::Task<void> Store::printCurrent() {
             QStringLiteral(", Carrier ") + orDash(label.carrier) + QStringLiteral(", Tracking ") +
             orDash(label.trackingUrl));
         if (const auto writeError = SafeFile::write(path, purchase->pdf)) {
-            // The label is paid for: the parcel counts as printed and the history keeps its
+            // The label is paid for: it is remembered as unclear and the history keeps its
             // shipping id and tracking link, so the next Return refuses instead of buying.
+            rememberUnclear(buying, *product, sentAt, label, true);
             const QString aside = QDir::temp().filePath(name);
             if (const auto asideError = SafeFile::write(aside, purchase->pdf))
                 log(QStringLiteral("Label-PDF auch nicht in ") + aside +
                     QStringLiteral(" abgelegt: ") + *asideError);
             else
                 log(QStringLiteral("Label-PDF ersatzweise abgelegt: ") + aside);
-            addShipment(parcel, *product, label, QString());
-            failPrint(parcel, path,
+            failPrint(parcel, std::nullopt,
                       QStringLiteral("Label ist gekauft, aber das PDF konnte nicht gespeichert "
                                      "werden: ") +
                           *writeError);
@@ -267,12 +305,14 @@ QCoro::Task<void> Store::printCurrent() {
 
     // Select the next parcel after a purchase, and say how it went.
     m_lastCode = packCode;
-    if (bought && next) m_selection = next;
+    if (bought && next) autoSelect(next);
     if (!failedNumbers.isEmpty()) {
-        m_status = QStringLiteral("Label gedruckt. Nicht auf „versendet“ gesetzt: ") +
-                   failedNumbers.join(QStringLiteral(", ")) +
-                   QStringLiteral(" – bitte in Billbee nachholen.");
-        m_statusIsError = true;
+        // Shown with the parcel now selected; the pack code of the printed one stays.
+        const QString code = m_lastCode;
+        setParcelError(parcel, QStringLiteral("Label gedruckt. Nicht auf „versendet“ gesetzt: ") +
+                                   failedNumbers.join(QStringLiteral(", ")) +
+                                   QStringLiteral(" – bitte in Billbee nachholen."));
+        m_lastCode = code;
     } else {
         setStatus(recipientText(parcel) + QStringLiteral(": ") +
                       (bought ? QStringLiteral("Label gekauft und gedruckt")

@@ -22,8 +22,7 @@ QCoro::Task<std::optional<QString>> Store::setState(Order order, qint64 state) {
     // The group the order owned goes with it, so that its members return to the queue as
     // parcels of their own at once.
     m_combined.remove(order.id);
-    m_selection = defaultSelection();
-    markChanged();
+    autoSelect(defaultSelection());
 
     const QString who =
         order.address.name().isEmpty() ? order.address.company : order.address.name();

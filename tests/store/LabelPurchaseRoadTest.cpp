@@ -203,12 +203,12 @@ TEST_F(LabelRoadTest, FailuresBeforeAndDuringThePurchase) {
         road::NoScheduler noScheduler;
         settings->setText("printer", "");
         printNow();
-        EXPECT_EQ(s.status(), road::noPrinter);
+        EXPECT_EQ(s.status(), "#1: " + road::noPrinter);
         EXPECT_TRUE(s.statusIsError());
         Access::printed(s).insert(2);
         s.setSelection(2);
         printNow();
-        EXPECT_EQ(s.status(), road::noPrinter);
+        EXPECT_EQ(s.status(), "#2: " + road::noPrinter);
         EXPECT_EQ(purchases(), 0);
         EXPECT_EQ(s.printed(), (QSet<qint64>{2})); // no stored label: nothing added
     }
@@ -216,8 +216,8 @@ TEST_F(LabelRoadTest, FailuresBeforeAndDuringThePurchase) {
 
     // A printed parcel without its file is refused.
     printNow();
-    EXPECT_EQ(s.status(), "Das gespeicherte Label fehlt. Zur Sicherheit wird nichts neu gekauft "
-                          "– bitte in Billbee prüfen.");
+    EXPECT_EQ(s.status(), "#2: Das gespeicherte Label fehlt. Zur Sicherheit wird nichts neu "
+                          "gekauft – bitte in Billbee prüfen.");
     EXPECT_TRUE(s.statusIsError());
     EXPECT_EQ(purchases(), 0);
 
@@ -227,7 +227,7 @@ TEST_F(LabelRoadTest, FailuresBeforeAndDuringThePurchase) {
                 fake::Reply::json(R"({"ErrorMessage":"Kein Guthaben"})"));
     Access::lastCode(s) = "MO-1";
     printNow();
-    EXPECT_EQ(s.status(), "Kein Guthaben");
+    EXPECT_EQ(s.status(), "#1: Kein Guthaben");
     EXPECT_TRUE(s.statusIsError());
     EXPECT_EQ(s.lastCode(), "");
     EXPECT_FALSE(s.printed().contains(1));
@@ -250,16 +250,22 @@ TEST_F(LabelRoadTest, ALabelWhosePdfCannotBeStoredIsNeverBoughtAgain) {
 
     printNow();
 
-    EXPECT_TRUE(
-        s.status().startsWith("Label ist gekauft, aber das PDF konnte nicht gespeichert werden: "))
+    EXPECT_TRUE(s.status().startsWith(
+        "#1: Label ist gekauft, aber das PDF konnte nicht gespeichert werden: "))
         << qPrintable(s.status());
     EXPECT_TRUE(s.statusIsError());
-    EXPECT_EQ(s.printed(), (QSet<qint64>{1}));
     ASSERT_EQ(s.history().size(), 1);
     EXPECT_EQ(s.history().first().shippingId, "S-1");
     EXPECT_EQ(s.history().first().trackingUrl, "https://track.example/1");
     EXPECT_EQ(s.history().first().labelFile, "");
     EXPECT_EQ(Shipment::decodeList(readFile("brunsel.json")).size(), 1);
+    // Remembered as a label that exists in the service; the parcel needs the seller.
+    const auto memory = UnclearPurchase::decodeList(readFile("unklare-labelkaeufe.json"));
+    ASSERT_EQ(memory.size(), 1);
+    EXPECT_EQ(memory[0].shippingId, "S-1");
+    EXPECT_EQ(ids(s.needsHelp()), QList<qint64>{1});
+    EXPECT_EQ(s.labelTrouble(1), "In Billbee existiert schon ein Label (Sendung S-1) – bitte "
+                                 "dort drucken. Hier wird nichts neu gekauft.");
     // The bytes are kept aside, and the log says where.
     const QString aside = QDir::temp().filePath("1-S1.pdf");
     QFile kept(aside);
@@ -270,11 +276,12 @@ TEST_F(LabelRoadTest, ALabelWhosePdfCannotBeStoredIsNeverBoughtAgain) {
     EXPECT_EQ(s.selection(), std::optional<qint64>(1));
 
     // The next Return refuses; so does one after a reload, which finds no label file.
-    const QString refusal = "Das gespeicherte Label fehlt. Zur Sicherheit wird nichts neu "
+    const QString refusal = "#1: Das gespeicherte Label fehlt. Zur Sicherheit wird nichts neu "
                             "gekauft – bitte in Billbee prüfen.";
     printNow();
     EXPECT_EQ(s.status(), refusal);
     reloadAndWait();
+    EXPECT_EQ(ids(s.needsHelp()), QList<qint64>{1});
     s.setSelection(1);
     printNow();
     EXPECT_EQ(s.status(), refusal);
@@ -287,8 +294,8 @@ TEST_F(LabelRoadTest, PrintFailuresKeepThePurchase) {
     settings->setText("printer", "gibt-es-nicht");
     buy("S-1");
     printNow();
-    EXPECT_TRUE(
-        s.status().startsWith("Label ist gekauft und gespeichert, aber: Druck fehlgeschlagen: "))
+    EXPECT_TRUE(s.status().startsWith(
+        "#1: Label ist gekauft und gespeichert, aber: Druck fehlgeschlagen: "))
         << qPrintable(s.status());
     EXPECT_TRUE(s.statusIsError());
     EXPECT_EQ(s.printed(), (QSet<qint64>{1}));
@@ -308,7 +315,7 @@ TEST_F(LabelRoadTest, PrintFailuresKeepThePurchase) {
     Access::journal(s).append(entry);
     s.setSelection(2);
     printNow();
-    EXPECT_EQ(s.status(), "Label-PDF ist nicht lesbar.");
+    EXPECT_EQ(s.status(), "#2: Label-PDF ist nicht lesbar.");
     EXPECT_TRUE(s.printed().contains(2));
     EXPECT_EQ(purchases(), 1);
 }
@@ -323,8 +330,8 @@ TEST_F(LabelRoadTest, CombinedOrdersAreSetShippedOneAfterTheOther) {
     fake.answer("PUT", "/orders/3/orderstate", fake::Reply::json("{}", 500));
     printNow();
 
-    EXPECT_EQ(s.status(), "Label gedruckt. Nicht auf „versendet“ gesetzt: #2, #3 – bitte in "
-                          "Billbee nachholen.");
+    EXPECT_EQ(s.status(), "#1 + #2 + #3: Label gedruckt. Nicht auf „versendet“ gesetzt: #2, #3 – "
+                          "bitte in Billbee nachholen.");
     EXPECT_TRUE(s.statusIsError());
     ASSERT_EQ(s.journal().size(), 1);
     EXPECT_EQ(s.lastCode(), s.journal().first().code);
@@ -351,8 +358,8 @@ TEST_F(LabelRoadTest, CombinedOrdersAreSetShippedOneAfterTheOther) {
     fake.answer("PUT", "/orders/2/orderstate", fake::Reply::json("{}", 200));
     fake.answer("PUT", "/orders/3/orderstate", fake::Reply::json("{}", 500));
     printNow();
-    EXPECT_EQ(t.status(), "Label gedruckt. Nicht auf „versendet“ gesetzt: #3 – bitte in Billbee "
-                          "nachholen.");
+    EXPECT_EQ(t.status(), "#1 + #2 + #3: Label gedruckt. Nicht auf „versendet“ gesetzt: #3 – bitte "
+                          "in Billbee nachholen.");
 
     Store& u = prepare(threeOrders());
     u.combine(u.orders()[0]);

@@ -67,6 +67,8 @@ struct WireOrder {
     QString street = QStringLiteral("Lindenweg");
     QString zip = QStringLiteral("10115");
     std::optional<qint64> addressId = 500;
+    // The shipments the service holds for the order: its own id and the shipping id.
+    QList<std::pair<qint64, QString>> shipments;
 
     QJsonObject json() const {
         QJsonObject address{{"FirstName", firstName}, {"LastName", lastName}, {"Company", company},
@@ -86,6 +88,10 @@ struct WireOrder {
                       {"ShippingAddress", address},
                       {"OrderItems", items}};
         if (!created.isEmpty()) o.insert("CreatedAt", created);
+        QJsonArray refs;
+        for (const auto& [billbeeId, shippingId] : shipments)
+            refs.append(QJsonObject{{"BillbeeId", billbeeId}, {"ShippingId", shippingId}});
+        if (!refs.isEmpty()) o.insert("ShippingIds", refs);
         return o;
     }
 };

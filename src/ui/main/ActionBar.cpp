@@ -163,12 +163,13 @@ ActionBar::ActionBar(Store& store, QWidget* parent) : QWidget(parent), store_(st
     column->addLayout(row);
 
     // Return presses the main button anywhere in the window; a field that has the focus keeps
-    // the flag that turns the button off, so typing there never prints.
+    // the flag that turns the button off, so typing there never prints. A held key repeats
+    // nothing, so it cannot walk the queue buying.
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
         shortcut->setContext(Qt::WindowShortcut);
         shortcut->setAutoRepeat(false);
-        connect(shortcut, &QShortcut::activated, this, &ActionBar::print);
+        connect(shortcut, &QShortcut::activated, this, &ActionBar::pressReturn);
         returnKeys_.append(shortcut);
     }
 
@@ -194,9 +195,20 @@ QString ActionBar::packCode() const {
     return printed() ? store_.code(*order_) : store_.lastCode();
 }
 
+bool ActionBar::statusShown() const {
+    const std::optional<qint64> owner = store_.statusParcel();
+    return !owner || (order_ && order_->id == *owner);
+}
+
 QString ActionBar::bannerText() const {
     if (!actionError_.isEmpty()) return actionError_;
-    return store_.statusIsError() ? store_.status() : QString();
+    if (store_.statusIsError() && statusShown()) return store_.status();
+    return labelTrouble();
+}
+
+QString ActionBar::labelTrouble() const {
+    if (!order_ || printed()) return {};
+    return store_.labelTrouble(order_->id).value_or(QString());
 }
 
 bool ActionBar::canPrint() const {
@@ -225,7 +237,9 @@ void ActionBar::sync() {
     const QString code = packCode();
     badge_->setCode(code);
     badge_->setVisible(!code.isEmpty());
-    PlainText::setText(status_, banner.isEmpty() ? store_.status() : QString());
+    // The trouble of the parcel stays while it is selected; only a message can be closed.
+    closeBanner_->setVisible(banner != labelTrouble());
+    PlainText::setText(status_, banner.isEmpty() && statusShown() ? store_.status() : QString());
 
     const std::optional<ShippingProduct> product = store_.selectedProduct(*order_);
     QString hint;
@@ -254,6 +268,13 @@ void ActionBar::sync() {
     for (QShortcut* key : std::as_const(returnKeys_)) {
         key->setEnabled(enabled);
     }
+}
+
+void ActionBar::pressReturn() {
+    // A Return right after the store moved on to the next parcel by itself was meant for the
+    // one before: the seller has not seen this one yet.
+    if (store_.selectionJustMoved()) return;
+    print();
 }
 
 void ActionBar::print() {

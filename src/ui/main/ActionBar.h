@@ -70,7 +70,10 @@ public:
     bool printed() const;
     bool blocked() const;
     QString packCode() const;
+    // The banner: the bar's own error, else the store's error status (while its parcel is
+    // selected), else the label trouble of the parcel.
     QString bannerText() const;
+    QString labelTrouble() const;
     // Whether the main button (and Return) may start the label road now.
     bool canPrint() const;
 
@@ -93,6 +96,8 @@ public:
 
     // The bar's actions, as its controls run them.
     void print();
+    // Return: prints unless the store has just moved the selection by itself.
+    void pressReturn();
     void openMenu();
     void closeBanner();
     void askState(int state);
@@ -100,6 +105,8 @@ public:
     void sync();
 
 private:
+    // Whether the store's status belongs to the parcel shown (or to none).
+    bool statusShown() const;
     QCoro::Task<void> runPrint();
     QCoro::Task<void> runConfirm(Order parcel, int state);
     QCoro::Task<void> runStateChange(Order parcel, int state);

@@ -78,8 +78,10 @@ QueueCard::Look QueueCard::look(const Store& store, const Order& order, const QD
     Look look;
     look.selected = store.selection() && *store.selection() == order.id;
     look.printed = store.printed().contains(order.id);
-    const QStringList reasons =
+    QStringList reasons =
         store.overrides().contains(order.id) ? QStringList() : store.blockReasons(order);
+    if (const auto trouble = store.labelTrouble(order.id); trouble && !look.printed)
+        reasons.prepend(*trouble);
     if (!order.items.isEmpty()) {
         look.picture = store.image(order.items.first());
     }
