@@ -52,8 +52,9 @@ void Store::writeUnclear() {
     std::sort(list.begin(), list.end(), [](const UnclearPurchase& a, const UnclearPurchase& b) {
         return a.orderId < b.orderId;
     });
-    m_files.write(unclearFile, UnclearPurchase::encodeList(list),
-                  QStringLiteral("Unklare Label-Käufe nicht gesichert: "));
+    // A record of possibly paid labels: a failed save is said like one of the history.
+    writeRecords(unclearFile, UnclearPurchase::encodeList(list),
+                 QStringLiteral("Unklare Label-Käufe nicht gesichert: "));
 }
 
 void Store::rememberUnclear(const Order& parcel, const ShippingProduct& product,

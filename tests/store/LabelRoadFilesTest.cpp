@@ -105,7 +105,7 @@ TEST_F(LabelRoadFilesTest, LinksInTheLabelsFolderLeadNowhere) {
     printNow();
     EXPECT_EQ(purchases(), 1);
     EXPECT_TRUE(s.statusIsError());
-    EXPECT_TRUE(s.status().startsWith("Label ist gekauft und gespeichert, aber: "))
+    EXPECT_TRUE(s.status().startsWith("#1: Label ist gekauft und gespeichert, aber: "))
         << qPrintable(s.status());
     EXPECT_TRUE(QFileInfo(labelPath("_druck.pdf")).isSymLink());
 
