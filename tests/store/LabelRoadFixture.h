@@ -10,6 +10,9 @@
 // Reaches the label road's own parts and the state a test sets up directly.
 struct LabelRoadTestAccess {
     static QSet<qint64>& printed(Store& s) { return s.m_printed; }
+    // As if the store had moved the selection by itself a moment ago, on a clock that the
+    // test cannot outrun.
+    static void selfMovedJustNow(Store& s) { s.m_selfMovedAt = s.m_clock->now() + 3600.0; }
     static QList<JournalEntry>& journal(Store& s) { return s.m_journal; }
     static QSet<QString>& labelNames(Store& s) { return s.m_labelNames; }
     static QString& lastCode(Store& s) { return s.m_lastCode; }

@@ -250,6 +250,17 @@ TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
     const int jobsBefore = lastJob();
     s.setSelection(1);
     mw::settle();
+    // A held Return repeats nothing, and a Return just after the store moved on by itself was
+    // meant for the parcel before: neither prints. The seller's own move counts at once.
+    QTest::simulateEvent(&view, true, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+    LabelRoadTestAccess::selfMovedJustNow(s);
+    QTest::keyClick(&view, Qt::Key_Return);
+    mw::settle();
+    EXPECT_FALSE(s.isPrinting());
+    spinFor(300);
+    EXPECT_EQ(lastJob(), jobsBefore);
+    s.setSelection(1);
+    mw::settle();
     EXPECT_EQ(actions->mainButton()->text(), QStringLiteral("Nachdrucken ⏎"));
     EXPECT_TRUE(actions->laterButton()->isHidden());
     EXPECT_EQ(actions->hintLabel()->text(), QStringLiteral("kein neues Porto"));
