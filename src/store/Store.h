@@ -372,9 +372,12 @@ public:
     // Sets the order's state in the service (4 shipped, 8 cancelled) and takes the parcel
     // off the table; the error's message when the service refused.
     QCoro::Task<std::optional<QString>> setState(Order order, qint64 state);
-    // Keeps incomplete credentials typed so far (keyring and memory); not in demo mode.
-    void saveDraft(Credentials credentials);
-    // Tries the credentials against the service and stores them only when it accepts them.
+    // Keeps incomplete credentials typed so far (keyring and memory); not in demo mode. The
+    // task ends once the keyring has answered, so a caller that quits next can wait for it:
+    // false only when the keyring refused the draft (nothing to keep counts as kept).
+    QCoro::Task<bool> saveDraft(Credentials credentials);
+    // Tries the credentials against the service and stores them only when it accepts them;
+    // a passed test emits connectionPassed().
     QCoro::Task<std::pair<bool, QString>> saveAndTest(Credentials credentials);
 
     // --- journal and shipment history (StoreJournal.cpp) --------------------------------
@@ -427,6 +430,8 @@ signals:
     void changed(Store::Changes what);
     // The history file read at start has arrived (once).
     void historyLoaded();
+    // Credentials passed the connection test and are stored (wizard or settings window).
+    void connectionPassed();
 
 private:
     friend struct StoreTestAccess;
@@ -449,7 +454,7 @@ private:
     QCoro::Task<void> firstStart();
     QCoro::Task<void> load(CancelToken token);
     QCoro::Task<void> loadImages(CancelToken token);
-    QCoro::Task<void> storeDraft(Credentials credentials);
+    QCoro::Task<bool> storeDraft(Credentials credentials);
     // The poll timer's tick: reloads only while the table is idle.
     void pollTick();
     // Keyring operations run one after the other, in the order they were asked for.

@@ -34,14 +34,22 @@ QCoro::Task<std::optional<QString>> Store::setState(Order order, qint64 state) {
     co_return std::nullopt;
 }
 
+namespace {
+
+QCoro::Task<bool> nothingToKeep() {
+    co_return true;
+}
+
+} // namespace
+
 SerialTurns& Store::keychainTurns() {
     if (!m_keychainTurns) m_keychainTurns = std::make_unique<SerialTurns>();
     return *m_keychainTurns;
 }
 
-void Store::saveDraft(Credentials credentials) {
-    if (m_demo || credentials == m_creds || credentials.isComplete()) return;
-    storeDraft(std::move(credentials));
+QCoro::Task<bool> Store::saveDraft(Credentials credentials) {
+    if (m_demo || credentials == m_creds || credentials.isComplete()) return nothingToKeep();
+    return storeDraft(std::move(credentials));
 }
 
 QCoro::Task<std::optional<Credentials>> Store::keychainLoad() {
@@ -67,12 +75,13 @@ QCoro::Task<bool> Store::keychainSave(Credentials credentials) {
     co_return stored;
 }
 
-QCoro::Task<void> Store::storeDraft(Credentials credentials) {
+QCoro::Task<bool> Store::storeDraft(Credentials credentials) {
     try {
-        co_await keychainSave(std::move(credentials));
+        co_return co_await keychainSave(std::move(credentials));
     } catch (...) {
-        // A refused draft keeps the credentials as they were; nothing is reported.
+        // A refused draft keeps the credentials as they were; the caller hears false.
     }
+    co_return false;
 }
 
 QCoro::Task<std::pair<bool, QString>> Store::saveAndTest(Credentials credentials) {
@@ -92,6 +101,7 @@ QCoro::Task<std::pair<bool, QString>> Store::saveAndTest(Credentials credentials
         co_return std::pair(false, QStringLiteral("Verbindung ok, aber der Schlüsselbund hat das "
                                                   "Sichern abgelehnt."));
     reload();
+    emit connectionPassed();
     co_return std::pair(true, QStringLiteral("Verbunden – ") + QString::number(found) +
                                   QStringLiteral(" Versandprodukte gefunden."));
 }
