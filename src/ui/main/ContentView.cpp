@@ -12,6 +12,7 @@
 #include "ui/main/QueueRail.h"
 #include "ui/main/Spinner.h"
 #include "ui/main/StoreFollower.h"
+#include "ui/main/WindowLook.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandButton.h"
 #include "ui/theme/BrandFont.h"
@@ -26,19 +27,7 @@ ContentView::ContentView(Store& store, ContentViewParts parts, QWidget* parent)
     , store_(store)
     , parts_(withPackingTable(std::move(parts)))
     , screens_(new QStackedWidget(this)) {
-    // The window-wide look: page background, body font, ink text, honey-ink accent.
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Brand::page);
-    palette.setColor(QPalette::Base, Brand::page);
-    palette.setColor(QPalette::WindowText, Brand::ink);
-    palette.setColor(QPalette::Text, Brand::ink);
-    palette.setColor(QPalette::ButtonText, Brand::ink);
-    palette.setColor(QPalette::Highlight, Brand::honeyInk);
-    palette.setColor(QPalette::HighlightedText, Brand::page);
-    palette.setColor(QPalette::Link, Brand::honeyInk);
-    setPalette(palette);
-    setFont(BrandFont::body(15));
+    WindowLook::apply(this);
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -251,7 +240,13 @@ void ContentView::sync() {
     const bool wizard = phase.kind == Store::Phase::needsSetup ||
                         store_.settings().get(SettingsKeys::onboardingFinishing);
     if (wizard) {
-        if (!onboarding_) {
+        if (!onboarding_ || screens_->currentWidget() != onboarding_) {
+            // Made afresh on every switch into it: the wizard reads the stored credentials,
+            // its step and the printers when it comes on screen.
+            if (onboarding_) {
+                screens_->removeWidget(onboarding_);
+                onboarding_->deleteLater();
+            }
             onboarding_ = pageOrPlaceholder(parts_.onboarding, QStringLiteral("Einrichtung"));
             screens_->addWidget(onboarding_);
         }

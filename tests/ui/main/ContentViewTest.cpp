@@ -239,7 +239,11 @@ TEST(ContentView, TheWizardShowsWhileSetupIsNeededOrFinishing) {
     mw::DemoStore files;
     Store& s = files.started();
     ContentViewParts parts;
-    parts.onboarding = [](Store&) { return new QLabel(QStringLiteral("Willkommen")); };
+    int made = 0;
+    parts.onboarding = [&made](Store&) {
+        ++made;
+        return new QLabel(QStringLiteral("Willkommen"));
+    };
     ContentView view(s, parts);
     mw::showAt(&view, QSize(1080, 660));
     EXPECT_EQ(view.screen(), QStringLiteral("orders"));
@@ -248,9 +252,19 @@ TEST(ContentView, TheWizardShowsWhileSetupIsNeededOrFinishing) {
     mw::settle();
     EXPECT_EQ(view.screen(), QStringLiteral("onboarding"));
     EXPECT_EQ(s.phase().kind, Store::Phase::ready);
+    // Store changes while it shows keep the same wizard.
+    s.reload();
+    mw::settle();
+    EXPECT_EQ(made, 1);
     s.settings().setFlag(ContentView::onboardingFinishingKey, false);
     mw::settle();
     EXPECT_EQ(view.screen(), QStringLiteral("orders"));
+
+    // Each return into the wizard makes it afresh.
+    s.settings().setFlag(ContentView::onboardingFinishingKey, true);
+    mw::settle();
+    EXPECT_EQ(view.screen(), QStringLiteral("onboarding"));
+    EXPECT_EQ(made, 2);
 }
 
 TEST(ContentView, WithoutCredentialsTheWizardPlaceholderShows) {
