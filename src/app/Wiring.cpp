@@ -12,6 +12,8 @@
 #include "settings/Settings.h"
 #include "store/Notifications.h"
 #include "store/Store.h"
+#include "ui/onboarding/KeyReminder.h"
+#include "ui/onboarding/OnboardingView.h"
 #include "ui/pages/HistoryView.h"
 #include "ui/pages/PackListView.h"
 #include "ui/settings/SettingsView.h"
@@ -20,6 +22,7 @@ BuiltViews builtViews() {
     BuiltViews views;
     views.main.packList = [](Store& store) -> QWidget* { return new PackListView(store); };
     views.main.history = [](Store& store) -> QWidget* { return new HistoryView(store); };
+    views.main.onboarding = [](Store& store) -> QWidget* { return new OnboardingView(store); };
     views.settings = [](Store& store, std::function<void(QWidget*)> checkForUpdates) -> QWidget* {
         return new SettingsView(store, SettingsServices{std::move(checkForUpdates)});
     };
@@ -66,6 +69,9 @@ StapelmausApp::Parts builtSceneParts(Settings& settings) {
         StoreSetup setup;
         setup.settings = &settings;
         *store = std::make_unique<Store>(std::move(setup));
+        // The key reminder is the application's, not the wizard's: it is shown at 9 o'clock
+        // whether the wizard is on screen or not.
+        new KeyReminderDelivery(**store, DesktopNotifications::shared(), {}, store->get());
     };
     parts.mainShown = [store] { (*store)->start(); };
     parts.mainContent = [store, main = views.main]() -> QWidget* {

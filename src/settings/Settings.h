@@ -45,6 +45,8 @@ public:
             return text(key.name, key.standard);
         } else if constexpr (std::is_same_v<T, double>) {
             return number(key.name).value_or(key.standard);
+        } else if constexpr (std::is_same_v<T, qint64>) {
+            return integer(key.name).value_or(key.standard);
         } else {
             static_assert(std::is_same_v<T, QByteArray>, "a type the catalogue does not use");
             return data(key.name).value_or(key.standard);

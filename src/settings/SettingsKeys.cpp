@@ -25,7 +25,13 @@ QVariantMap defaults() {
     add(map, labelCode);
     add(map, packagings);
     add(map, lengthUnit);
+    add(map, onboardingStep);
+    add(map, onboardingMailSent);
+    add(map, onboardingRemind);
     add(map, onboardingFinishing);
+    add(map, keyReminderAt);
+    add(map, keyReminderTitle);
+    add(map, keyReminderBody);
     add(map, migratedFromBrunsel);
     add(map, updateFeedURL);
     add(map, crashReportEndpoint);

@@ -45,8 +45,18 @@ inline const SettingKey<QByteArray> packagings{QStringLiteral("packagings")};
 // "mm" or "cm" (anything else counts as "cm").
 inline const SettingKey<QString> lengthUnit{QStringLiteral("lengthUnit")};
 
-// The wizard shows its last step after connecting while this is set.
+// The first-run wizard: the step it shows (0 welcome … 5 done; any other value shows the
+// welcome), whether the seller reported the key request mail as sent, whether the 9 o'clock
+// reminder is wanted, and, while it shows its last step after connecting, finishing.
+inline const SettingKey<qint64> onboardingStep{QStringLiteral("onboardingStep"), 0};
+inline const SettingKey<bool> onboardingMailSent{QStringLiteral("onboardingMailSent"), false};
+inline const SettingKey<bool> onboardingRemind{QStringLiteral("onboardingRemind"), false};
 inline const SettingKey<bool> onboardingFinishing{QStringLiteral("onboardingFinishing"), false};
+// The pending key reminder: when it is due (UTC, ISO 8601), its title and its text; all
+// absent while none is pending.
+inline const SettingKey<QString> keyReminderAt{QStringLiteral("keyReminderAt")};
+inline const SettingKey<QString> keyReminderTitle{QStringLiteral("keyReminderTitle")};
+inline const SettingKey<QString> keyReminderBody{QStringLiteral("keyReminderBody")};
 // The predecessor's settings were copied once.
 inline const SettingKey<bool> migratedFromBrunsel{QStringLiteral("migratedFromBrunsel"), false};
 

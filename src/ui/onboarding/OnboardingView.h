@@ -1,0 +1,157 @@
+#pragma once
+
+#include "client/Credentials.h"
+#include "ui/onboarding/WizardState.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+class BrandButton;
+class QAbstractButton;
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
+class Settings;
+class PrinterRow;
+class SegmentPillsBase;
+class Spinner;
+class StepRow;
+class Store;
+class Summary;
+class Switch;
+
+// The first-run wizard: a rail of the six steps on the left, the current step in a scrolling
+// column, the step's buttons at the bottom. It leads from requesting an API key at Billbee to
+// a tested connection. Its progress lives in the settings (step, mail sent, reminder wish,
+// finishing) and the credentials typed so far in the store's draft, so a seller who quits
+// while waiting for Billbee's key comes back to the same place. The main window makes it
+// afresh each time it comes on screen; it reads the credentials and the printers then.
+class OnboardingView : public QWidget {
+    Q_OBJECT
+
+public:
+    using Step = Onboarding::Step;
+    using StepView = Onboarding::StepView;
+
+    explicit OnboardingView(Store& store, QWidget* parent = nullptr);
+    ~OnboardingView() override;
+
+    // Keeps the draft, forgets the last test's message and moves to the step.
+    void go(Step step);
+    // How the rail marks a step.
+    Onboarding::RailState state(Step step) const;
+    // The connection test with the typed credentials (trimmed); on success the wizard shows
+    // the done step until "Packtisch öffnen".
+    QCoro::Task<void> connectNow();
+
+    // What ends the application after "Später weitermachen" (tests put their own).
+    void setQuit(std::function<void()> quit) { quit_ = std::move(quit); }
+
+    // What the wizard shows, for tests and looks.
+    StepView shownView() const { return view_; }
+    Onboarding::Progress progress() const;
+    const Credentials& form() const { return c_; }
+    bool cameBack() const { return cameBack_; }
+    bool busy() const { return busy_; }
+    const QString& result() const { return result_; }
+    const QStringList& printers() const { return printers_; }
+    const QString& systemDefault() const { return systemDefault_; }
+    const QString& testResult() const { return testResult_; }
+    const QList<StepRow*>& railRows() const { return railRows_; }
+    // The current step's view and button row.
+    QWidget* stepView() const { return content_; }
+    QWidget* buttonRow() const { return actions_; }
+    // The visible button with this title in the step or its button row; null when none.
+    QAbstractButton* button(const QString& title) const;
+
+    static constexpr int railWidth = 236;
+    static constexpr int contentMaxWidth = 680;
+
+private:
+    // The parts of the current step that follow the state without a rebuild.
+    struct Live {
+        QLabel* mailBody = nullptr;
+        BrandButton* copy = nullptr;
+        QLineEdit* keyField = nullptr;
+        QWidget* noKeyCallout = nullptr;
+        QWidget* errorBox = nullptr;
+        QLabel* errorText = nullptr;
+        QList<std::pair<QString, PrinterRow*>> printerRows;
+        QLabel* testResult = nullptr;
+        QWidget* packColumn = nullptr;
+        QComboBox* packPrinter = nullptr;
+        SegmentPillsBase* duplex = nullptr;
+        SegmentPillsBase* color = nullptr;
+        Summary* billbee = nullptr;
+        Summary* labels = nullptr;
+        Summary* packList = nullptr;
+        BrandButton* testConnection = nullptr;
+        Spinner* busy = nullptr;
+        Switch* remind = nullptr;
+    };
+
+    // --- frame and state (OnboardingView.cpp) ---
+    QWidget* buildRail();
+    // Makes the step view and its button row anew when the view to show changed.
+    void sync();
+    void rebuild();
+    // Updates what follows the state within the shown view.
+    void refresh();
+    QHBoxLayout* buildActions(StepView view);
+    void startConnect();
+    QCoro::Task<void> laterAndQuit();
+    void openTable();
+    void setStepRaw(qint64 raw);
+    Settings& settings() const;
+
+    // --- welcome and key request (WelcomeSteps.cpp) ---
+    QWidget* welcomeStep();
+    QWidget* requestKeyStep();
+    QWidget* waitingStep();
+    void openMail();
+    void copyMail();
+    // A one-line field bound to one of the typed credentials.
+    QLineEdit* credentialField(QString Credentials::*member, const QString& placeholder,
+                               bool secret);
+
+    // --- password, printer, connect and done (SetupSteps.cpp) ---
+    QWidget* apiPasswordStep();
+    QWidget* printerStep();
+    QWidget* connectStep();
+    QWidget* doneStep();
+    QWidget* errorBox();
+    void choosePrinter(const QString& name);
+    void printTestLabel();
+    void paste();
+
+    Store& store_;
+    std::function<void()> quit_;
+    StepView view_ = StepView::welcome;
+    bool built_ = false;
+
+    // View state.
+    Credentials c_;
+    bool cameBack_ = false;
+    bool showMail_ = false;
+    bool copied_ = false;
+    bool busy_ = false;
+    QString result_;
+    QStringList printers_;
+    QString systemDefault_;
+    QString testResult_;
+
+    QList<StepRow*> railRows_;
+    QScrollArea* scroll_ = nullptr;
+    QVBoxLayout* contentColumn_ = nullptr;
+    QWidget* content_ = nullptr;
+    QWidget* actionsHolder_ = nullptr;
+    QWidget* actions_ = nullptr;
+    Live live_;
+};

@@ -1,0 +1,314 @@
+// The last four steps: the API password, the printers, the connection and the summary.
+#include "model/Shipment.h"
+#include "settings/Settings.h"
+#include "settings/SettingsKeys.h"
+#include "store/Store.h"
+#include "ui/main/Lines.h"
+#include "ui/main/PlainText.h"
+#include "ui/onboarding/OnboardingView.h"
+#include "ui/onboarding/StepParts.h"
+#include "ui/onboarding/WizardPieces.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandButton.h"
+#include "ui/theme/BrandFont.h"
+#include "ui/theme/BrandIcon.h"
+#include "ui/theme/SegmentPills.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPainter>
+#include <QVBoxLayout>
+
+using namespace Onboarding;
+using namespace StepParts;
+
+namespace {
+
+QLabel* text(const QString& text, const QFont& font, QColor color, QWidget* parent) {
+    auto* label = PlainText::label(text, font, color, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+// The failure of the last connection test (or of keeping the draft): a warning sign and the
+// message on the alert wash.
+class ErrorBox : public QWidget {
+public:
+    explicit ErrorBox(QWidget* parent) : QWidget(parent) {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 9, 12, 9);
+        row->setSpacing(8);
+        auto* sign = new QLabel(this);
+        sign->setPixmap(BrandIcon::pixmap(QStringLiteral("exclamationmark.triangle.fill"),
+                                          Brand::alert, 15, devicePixelRatioF()));
+        row->addWidget(sign, 0, Qt::AlignTop);
+        message = text(QString(), BrandFont::body(13, QFont::Medium), Brand::alert, this);
+        PlainText::makeSelectable(message);
+        row->addWidget(message, 1);
+    }
+    QLabel* message;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Brand::alertBg);
+        painter.drawRoundedRect(rect(), 9, 9);
+    }
+};
+
+} // namespace
+
+QWidget* OnboardingView::errorBox() {
+    auto* box = new ErrorBox(this);
+    live_.errorBox = box;
+    live_.errorText = box->message;
+    return box;
+}
+
+QWidget* OnboardingView::apiPasswordStep() {
+    QWidget* step = titledStep(
+        QStringLiteral("API-Zugang in Billbee freischalten"),
+        QStringLiteral("Stapelmaus meldet sich mit einem eigenen API-Passwort bei Billbee an, "
+                       "nicht mit deinem normalen Login. Das legst du einmal in Billbee fest."),
+        this);
+    QVBoxLayout* column = columnOf(step);
+
+    auto* list = new QVBoxLayout;
+    list->setSpacing(10);
+    list->addWidget(
+        new Numbered(1, QStringLiteral("Billbee öffnen und anmelden"), std::nullopt, step));
+    list->addWidget(new Numbered(2, QStringLiteral("Unten links aufs Zahnrad klicken"),
+                                 QStringLiteral("Das sind die Einstellungen."), step));
+    list->addWidget(new Numbered(
+        3, QStringLiteral("Unter „Verbindungseinstellungen“ die Kachel „Billbee API“ öffnen"),
+        std::nullopt, step));
+    list->addWidget(new Numbered(4,
+                                 QStringLiteral("Im Reiter „BB API“ den Schalter „Aktivieren“ "
+                                                "einschalten, ein API-Passwort vergeben und "
+                                                "speichern"),
+                                 std::nullopt, step));
+    column->addLayout(list);
+
+    auto* browser =
+        new BrandButton(QStringLiteral("Billbee im Browser öffnen"), GhostButtonStyle(14), step);
+    QObject::connect(browser, &QAbstractButton::clicked, this,
+                     [] { QDesktopServices::openUrl(BillbeeWeb::baseAddress()); });
+    column->addWidget(browser, 0, Qt::AlignLeft);
+
+    auto* fields = new QHBoxLayout;
+    fields->setSpacing(16);
+    fields->addWidget(new Field(QStringLiteral("Billbee-Login"), std::nullopt,
+                                credentialField(&Credentials::user, loginExample, false), step),
+                      1, Qt::AlignTop);
+    fields->addWidget(
+        new Field(QStringLiteral("API-Passwort"),
+                  QStringLiteral("Nicht dein Login-Passwort. Liegt nur im Schlüsselbund dieses "
+                                 "Rechners."),
+                  credentialField(&Credentials::password, QStringLiteral("API-Passwort"), true),
+                  step),
+        1, Qt::AlignTop);
+    column->addLayout(fields);
+    return step;
+}
+
+QWidget* OnboardingView::printerStep() {
+    QWidget* step = titledStep(QStringLiteral("Drucker wählen"),
+                               QStringLiteral("Stapelmaus merkt sich die Wahl, du kannst sie "
+                                              "später in den Einstellungen ändern."),
+                               this);
+    QVBoxLayout* column = columnOf(step);
+    const bool none = printers_.isEmpty();
+    if (none) {
+        column->addWidget(new Callout(
+            QStringLiteral("Kein Drucker gefunden. Schließ ihn an und richte ihn in den "
+                           "Systemeinstellungen ein. Du kannst den Schritt auch überspringen und "
+                           "das später unter Einstellungen → Drucker nachholen."),
+            step));
+    }
+
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(28);
+
+    auto* labels = new QVBoxLayout;
+    labels->setSpacing(10);
+    labels->addWidget(text(QStringLiteral("Versandlabels"), BrandFont::body(15, QFont::DemiBold),
+                           Brand::ink, step));
+    labels->addWidget(text(QStringLiteral("Meist ein Etikettendrucker."), BrandFont::body(13),
+                           Brand::inkSoft, step));
+    const QString chosen = settings().get(SettingsKeys::printer);
+    const auto addRow = [&](const QString& shown, const QString& queue) {
+        auto* row = new PrinterRow(
+            shown, chosen == queue, [this, queue] { choosePrinter(queue); }, step);
+        live_.printerRows.append({queue, row});
+        labels->addWidget(row);
+    };
+    addRow(systemDefaultName(systemDefault_), QString());
+    for (const QString& queue : std::as_const(printers_))
+        addRow(queue, queue);
+    auto* testRow = new QHBoxLayout;
+    testRow->setContentsMargins(0, 4, 0, 0);
+    testRow->setSpacing(12);
+    auto* test = new BrandButton(QStringLiteral("Testetikett drucken"), GhostButtonStyle(14), step);
+    test->setEnabled(!none);
+    QObject::connect(test, &QAbstractButton::clicked, this, [this] { printTestLabel(); });
+    testRow->addWidget(test);
+    live_.testResult = text(QString(), BrandFont::body(13, QFont::Medium), Brand::honeyInk, step);
+    testRow->addWidget(live_.testResult, 1);
+    labels->addLayout(testRow);
+    labels->addStretch(1);
+    columns->addLayout(labels, 1);
+
+    auto* pack = new QWidget(step);
+    auto* packColumn = new QVBoxLayout(pack);
+    packColumn->setContentsMargins(0, 0, 0, 0);
+    packColumn->setSpacing(10);
+    packColumn->addWidget(text(QStringLiteral("Packliste (optional)"),
+                               BrandFont::body(15, QFont::DemiBold), Brand::ink, pack));
+    packColumn->addWidget(text(QStringLiteral("Kommt auf A4, also ein normaler Drucker. Ohne "
+                                              "feste Wahl fragt Stapelmaus jedes Mal im "
+                                              "Druckdialog."),
+                               BrandFont::body(13), Brand::inkSoft, pack));
+    live_.packPrinter = new QComboBox(pack);
+    live_.packPrinter->setFont(BrandFont::body(14));
+    live_.packPrinter->setFocusPolicy(Qt::NoFocus);
+    live_.packPrinter->addItem(QStringLiteral("Jedes Mal im Druckdialog wählen"), QString());
+    for (const QString& queue : std::as_const(printers_))
+        live_.packPrinter->addItem(queue, queue);
+    QObject::connect(live_.packPrinter, &QComboBox::activated, this, [this](int index) {
+        settings().setText(SettingsKeys::packPrinter,
+                           live_.packPrinter->itemData(index).toString());
+    });
+    packColumn->addWidget(live_.packPrinter, 0, Qt::AlignLeft);
+    auto* duplex = new SegmentPills<bool>(
+        {[this] { return settings().get(SettingsKeys::packDuplex); },
+         [this](const bool& on) { settings().set(SettingsKeys::packDuplex, on); }},
+        {{false, QStringLiteral("Einseitig")}, {true, QStringLiteral("Beidseitig")}}, pack);
+    live_.duplex = duplex;
+    packColumn->addWidget(duplex, 0, Qt::AlignLeft);
+    auto* color = new SegmentPills<bool>(
+        {[this] { return settings().get(SettingsKeys::packColor); },
+         [this](const bool& on) { settings().set(SettingsKeys::packColor, on); }},
+        {{true, QStringLiteral("Farbig")}, {false, QStringLiteral("Schwarz-Weiß")}}, pack);
+    live_.color = color;
+    packColumn->addWidget(color, 0, Qt::AlignLeft);
+    packColumn->addStretch(1);
+    pack->setEnabled(!none);
+    live_.packColumn = pack;
+    columns->addWidget(pack, 1);
+    column->addLayout(columns);
+
+    column->addWidget(new Callout(QStringLiteral("Das Etikettenformat kommt aus deinen "
+                                                 "Versandeinstellungen in Billbee. Stapelmaus "
+                                                 "druckt das Label so, wie Billbee es liefert."),
+                                  step));
+    return step;
+}
+
+void OnboardingView::choosePrinter(const QString& name) {
+    settings().set(SettingsKeys::printer, name);
+}
+
+void OnboardingView::printTestLabel() {
+    // Prints with the printer chosen a moment ago: the key is written at once.
+    testResult_ = store_.testPrint(std::nullopt);
+    refresh();
+}
+
+QWidget* OnboardingView::connectStep() {
+    QWidget* step = stepColumn(this);
+    QVBoxLayout* column = columnOf(step);
+    if (cameBack_) {
+        QFont eyebrow = BrandFont::body(12, QFont::Bold);
+        eyebrow.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+        column->addWidget(
+            PlainText::label(QStringLiteral("WILLKOMMEN ZURÜCK"), eyebrow, Brand::honeyInk, step));
+    }
+    column->addWidget(new Headline(cameBack_ ? QStringLiteral("Ist der Key von Billbee schon da?")
+                                             : QStringLiteral("Mit Billbee verbinden"),
+                                   step));
+    column->addWidget(new Intro(
+        QStringLiteral("Kopiere den API-Key aus der Mail von Billbee und füge ihn hier ein."),
+        step));
+
+    auto* keyRow = new QWidget(step);
+    keyRow->setFixedWidth(460);
+    auto* keyLayout = new QHBoxLayout(keyRow);
+    keyLayout->setContentsMargins(0, 0, 0, 0);
+    keyLayout->setSpacing(8);
+    live_.keyField = credentialField(&Credentials::apiKey, QStringLiteral("API-Key"), true);
+    keyLayout->addWidget(live_.keyField, 1);
+    auto* pasteButton = new BrandButton(QStringLiteral("Einfügen"), GhostButtonStyle(14), keyRow);
+    QObject::connect(pasteButton, &QAbstractButton::clicked, this, [this] { paste(); });
+    keyLayout->addWidget(pasteButton);
+    column->addWidget(
+        new Field(QStringLiteral("API-Key aus der Billbee-Mail"), std::nullopt, keyRow, step), 0,
+        Qt::AlignLeft);
+
+    // Decided when the step is built: the fields must not vanish under the seller's cursor
+    // while the second of them is being typed.
+    if (c_.user.isEmpty() || c_.password.isEmpty()) {
+        auto* pair = new QWidget(step);
+        pair->setMaximumWidth(460);
+        auto* row = new QHBoxLayout(pair);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(16);
+        row->addWidget(new Field(QStringLiteral("Billbee-Login"), std::nullopt,
+                                 credentialField(&Credentials::user, loginExample, false), pair),
+                       1, Qt::AlignTop);
+        row->addWidget(
+            new Field(QStringLiteral("API-Passwort"), std::nullopt,
+                      credentialField(&Credentials::password, QStringLiteral("API-Passwort"), true),
+                      pair),
+            1, Qt::AlignTop);
+        column->addWidget(pair);
+    }
+
+    column->addWidget(errorBox());
+    auto* noKey = new Callout(QStringLiteral("Noch keine Antwort? Kein Problem. Schließ "
+                                             "Stapelmaus einfach, beim nächsten Start landest "
+                                             "du wieder hier."),
+                              step);
+    live_.noKeyCallout = noKey;
+    column->addWidget(noKey);
+    return step;
+}
+
+void OnboardingView::paste() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasText()) return;
+    c_.apiKey = data->text().trimmed();
+    if (live_.keyField) live_.keyField->setText(c_.apiKey);
+    refresh();
+}
+
+QWidget* OnboardingView::doneStep() {
+    QWidget* step = stepColumn(this);
+    QVBoxLayout* column = columnOf(step);
+    addGreeting(step, 130, QStringLiteral("Alles bereit. Ab an den Packtisch!"),
+                QStringLiteral("Alles, was du eben eingerichtet hast, findest du später in den "
+                               "Einstellungen."));
+
+    auto* summary = new QWidget(step);
+    summary->setMaximumWidth(520);
+    auto* lines = new QVBoxLayout(summary);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(0);
+    live_.billbee = new Summary(QStringLiteral("Billbee"), QString(), summary);
+    live_.labels = new Summary(QStringLiteral("Versandlabels"), QString(), summary);
+    live_.packList = new Summary(QStringLiteral("Packliste"), QString(), summary);
+    lines->addWidget(live_.billbee);
+    lines->addWidget(new HLine(summary));
+    lines->addWidget(live_.labels);
+    lines->addWidget(new HLine(summary));
+    lines->addWidget(live_.packList);
+    column->addWidget(summary);
+    return step;
+}

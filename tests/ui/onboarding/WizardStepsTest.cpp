@@ -1,0 +1,247 @@
+// The wizard's steps on screen: the rail, the request mail and the wait, the connect step's
+// fields and messages, the printers and the summary.
+#include "WizardFixture.h"
+#include "printing/CupsQueues.h"
+#include "printing/Printing.h"
+#include "ui/onboarding/KeyMail.h"
+#include "ui/onboarding/KeyReminder.h"
+#include "ui/onboarding/StepRow.h"
+#include "ui/onboarding/WizardPieces.h"
+#include "ui/theme/SegmentPills.h"
+#include "ui/theme/Switch.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QMimeData>
+#include <QUrlQuery>
+
+using namespace Onboarding;
+using namespace wf;
+
+TEST_F(WizardTest, AStrayStoredStepShowsTheWelcomeAndTheRailLocksWhileFinishing) {
+    for (const qint64 stray : {7, -1}) {
+        ownWizard.reset();
+        Store& s = make();
+        s.settings().set(SettingsKeys::onboardingStep, stray);
+        s.settings().set(SettingsKeys::onboardingMailSent, true);
+        OnboardingView& w = open(s);
+        EXPECT_EQ(w.shownView(), StepView::welcome) << stray;
+        EXPECT_NE(w.button(QStringLiteral("Los geht’s")), nullptr);
+        EXPECT_EQ(w.railRows()[0]->state(), RailState::current);
+        EXPECT_EQ(w.railRows()[1]->state(), RailState::done); // the mail was sent
+        EXPECT_EQ(w.railRows()[2]->state(), RailState::open);
+        EXPECT_EQ(w.railRows()[4]->state(), RailState::waiting);
+        EXPECT_EQ(w.railRows()[4]->markText(), QStringLiteral("5"));
+        EXPECT_EQ(w.railRows()[1]->markText(), QStringLiteral("✓"));
+        EXPECT_FALSE(w.railRows()[5]->isEnabled());
+        // Any other row leads to its step.
+        QTest::mouseClick(w.railRows()[3], Qt::LeftButton);
+        mw::settle();
+        EXPECT_EQ(w.shownView(), StepView::printer);
+        EXPECT_EQ(stored().stepRaw, 3);
+    }
+
+    // After a passed test every row is locked, and clicking one changes nothing.
+    settings->set(SettingsKeys::onboardingStep, 5);
+    settings->set(SettingsKeys::onboardingFinishing, true);
+    mw::settle();
+    EXPECT_EQ(wizard->shownView(), StepView::done);
+    for (StepRow* row : wizard->railRows()) {
+        EXPECT_FALSE(row->isEnabled());
+        QTest::mouseClick(row, Qt::LeftButton);
+    }
+    mw::settle();
+    EXPECT_EQ(stored().stepRaw, 5);
+    EXPECT_EQ(wizard->railRows()[4]->state(), RailState::done);
+}
+
+TEST_F(WizardTest, TheRequestMailFollowsTheLoginAndOpensOrCopies) {
+    Store& s = fresh();
+    LinkCatcher links;
+    OnboardingView& w = open(s);
+    click(QStringLiteral("Los geht’s"));
+    ASSERT_EQ(w.shownView(), StepView::requestKey);
+    EXPECT_TRUE(shows(QStringLiteral("support@billbee.io")));
+    EXPECT_TRUE(shows(KeyMail::body(QString())));
+
+    type(QStringLiteral("shop@beispiel.de"), QStringLiteral("  jörg+&=@straße.de "));
+    const QString body = KeyMail::body(QStringLiteral("jörg+&=@straße.de"));
+    EXPECT_TRUE(shows(body));
+    EXPECT_EQ(w.form().user, QStringLiteral("  jörg+&=@straße.de ")); // the field keeps it
+
+    click(QStringLiteral("In Mail öffnen"));
+    ASSERT_EQ(links.opened.size(), 1);
+    const QUrl mail = QUrl::fromEncoded(links.opened[0].toEncoded());
+    EXPECT_EQ(mail.scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(mail.path(), QStringLiteral("support@billbee.io"));
+    EXPECT_EQ(QUrlQuery(mail).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), body);
+
+    click(QStringLiteral("Text kopieren"));
+    EXPECT_EQ(QApplication::clipboard()->text(), body);
+    EXPECT_NE(w.button(QStringLiteral("Kopiert")), nullptr);
+
+    click(QStringLiteral("Mail ist raus"));
+    EXPECT_EQ(w.shownView(), StepView::waiting);
+    EXPECT_TRUE(stored().mailSent);
+    EXPECT_EQ(stored().stepRaw, 1);
+    click(QStringLiteral("Mail noch mal ansehen"));
+    EXPECT_EQ(w.shownView(), StepView::requestKey);
+    for (const char* title : {"Zurück", "Ich habe schon einen Key", "Mail ist raus"})
+        EXPECT_NE(w.button(QString::fromUtf8(title)), nullptr) << title;
+    // Still copied, however often the mail comes back while the wizard stays open.
+    EXPECT_NE(w.button(QStringLiteral("Kopiert")), nullptr);
+    click(QStringLiteral("Mail ist raus"));
+    EXPECT_EQ(w.shownView(), StepView::waiting);
+    EXPECT_TRUE(stored().mailSent);
+
+    // The draft went to the keyring on the way.
+    ASSERT_TRUE(spinUntil([&] { return s.creds().user == w.form().user; }));
+    EXPECT_EQ(run(Keychain::load(keychainNames()))->user, w.form().user);
+}
+
+TEST_F(WizardTest, TheSwitchKeepsOneReminderAndShowingItSchedulesNothing) {
+    Installation::forceInstalled(true);
+    Store& s = make();
+    s.settings().set(SettingsKeys::onboardingStep, 1);
+    s.settings().set(SettingsKeys::onboardingMailSent, true);
+    s.settings().set(SettingsKeys::onboardingRemind, true); // stored on, but nothing pending
+    OnboardingView& w = open(s);
+    ASSERT_EQ(w.shownView(), StepView::waiting);
+    auto* toggle = w.stepView()->findChild<Switch*>();
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_FALSE(KeyReminder::pending(s.settings()));
+
+    for (const bool on : {false, true, false, true}) {
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        mw::settle();
+        EXPECT_EQ(s.settings().get(SettingsKeys::onboardingRemind), on);
+        EXPECT_EQ(KeyReminder::pending(s.settings()).has_value(), on);
+    }
+    EXPECT_GT(KeyReminder::pending(s.settings())->at, QDateTime::currentDateTime());
+}
+
+TEST_F(WizardTest, TheConnectStepAsksForWhatIsMissingAndReportsAFailedTest) {
+    Store& s = fresh();
+    OnboardingView& w = open(s);
+    QTest::mouseClick(w.railRows()[4], Qt::LeftButton);
+    mw::settle();
+    ASSERT_EQ(w.shownView(), StepView::connect);
+    EXPECT_FALSE(w.cameBack());
+    EXPECT_TRUE(shows(QStringLiteral("Mit Billbee verbinden")));
+    const QString noAnswer = QStringLiteral("Noch keine Antwort? Kein Problem. Schließ Stapelmaus "
+                                            "einfach, beim nächsten Start landest du wieder hier.");
+    EXPECT_TRUE(shows(noAnswer));
+    ASSERT_NE(field(QStringLiteral("shop@beispiel.de")), nullptr);
+    ASSERT_NE(field(QStringLiteral("API-Passwort")), nullptr);
+    QAbstractButton* test = w.button(QStringLiteral("Verbindung testen"));
+    EXPECT_FALSE(test->isEnabled());
+
+    // A clipboard without text leaves the key alone; a text comes in trimmed.
+    auto* image = new QMimeData;
+    image->setImageData(QImage(4, 4, QImage::Format_RGB32));
+    QApplication::clipboard()->setMimeData(image);
+    click(QStringLiteral("Einfügen"));
+    EXPECT_EQ(w.form().apiKey, QString());
+    QApplication::clipboard()->setText(QStringLiteral("  \tkey-4711 \n"));
+    click(QStringLiteral("Einfügen"));
+    EXPECT_EQ(w.form().apiKey, QStringLiteral("key-4711"));
+    EXPECT_EQ(field(QStringLiteral("API-Key"))->text(), QStringLiteral("key-4711"));
+    EXPECT_FALSE(shows(noAnswer));
+    // An empty text is still text: it empties the field.
+    QApplication::clipboard()->setText(QString());
+    click(QStringLiteral("Einfügen"));
+    EXPECT_EQ(w.form().apiKey, QString());
+    EXPECT_TRUE(shows(noAnswer));
+    QApplication::clipboard()->setText(QStringLiteral("key-4711"));
+    click(QStringLiteral("Einfügen"));
+
+    type(QStringLiteral("shop@beispiel.de"), QStringLiteral("   "));
+    type(QStringLiteral("API-Passwort"), QStringLiteral("geheim"));
+    // Both filled now, yet the fields stay under the seller's cursor until the step changes.
+    EXPECT_NE(field(QStringLiteral("API-Passwort")), nullptr);
+    EXPECT_FALSE(test->isEnabled()); // a login of blanks
+    type(QStringLiteral("shop@beispiel.de"), QStringLiteral("packer@example.test"));
+    ASSERT_TRUE(test->isEnabled());
+
+    fake.enqueue("GET", "/shipment/shippingproviders", fake::Reply::empty(401));
+    click(QStringLiteral("Verbindung testen"));
+    ASSERT_TRUE(spinUntil([&] { return !w.busy(); }));
+    mw::settle();
+    EXPECT_FALSE(w.result().isEmpty());
+    EXPECT_TRUE(shows(w.result()));
+    EXPECT_EQ(w.shownView(), StepView::connect);
+    EXPECT_EQ(run(Keychain::load(keychainNames())), std::nullopt) << "complete, untested";
+    mw::shoot(&w, QStringLiteral("wizard-connect-failed"));
+
+    click(QStringLiteral("Zurück"));
+    QTest::mouseClick(w.railRows()[4], Qt::LeftButton);
+    mw::settle();
+    EXPECT_TRUE(w.result().isEmpty());
+    EXPECT_FALSE(shows(w.result()));
+    // Login and password were both there when the step was entered: only the key is asked.
+    EXPECT_EQ(field(QStringLiteral("shop@beispiel.de")), nullptr);
+    EXPECT_EQ(field(QStringLiteral("API-Passwort")), nullptr);
+    EXPECT_NE(field(QStringLiteral("API-Key")), nullptr);
+}
+
+TEST_F(WizardTest, PrinterChoicesAreStoredAtOnceAndSummedUp) {
+    ASSERT_FALSE(CupsQueues::labelQueue().isEmpty())
+        << CupsQueues::missingSchedulerHint().toStdString();
+    Store& s = fresh();
+    s.settings().set(SettingsKeys::onboardingStep, 3);
+    OnboardingView& w = open(s);
+    ASSERT_EQ(w.shownView(), StepView::printer);
+    ASSERT_TRUE(w.printers().contains(CupsQueues::labelQueue()));
+    const auto rows = w.stepView()->findChildren<PrinterRow*>();
+    ASSERT_EQ(rows.size(), w.printers().size() + 1);
+    EXPECT_EQ(rows[0]->name(), systemDefaultName(Printing::defaultPrinter().value_or(QString())));
+    EXPECT_TRUE(rows[0]->selected());
+    EXPECT_FALSE(shows(QStringLiteral("Testdruck gesendet.")));
+
+    PrinterRow* label = nullptr;
+    for (PrinterRow* row : rows)
+        if (row->name() == CupsQueues::labelQueue()) label = row;
+    ASSERT_NE(label, nullptr);
+    QTest::mouseClick(label, Qt::LeftButton);
+    mw::settle();
+    EXPECT_EQ(s.settings().text(QStringLiteral("printer")), CupsQueues::labelQueue());
+    EXPECT_TRUE(label->selected());
+    EXPECT_FALSE(rows[0]->selected());
+
+    const int before = CupsQueues::settledJob(CupsQueues::labelQueue());
+    click(QStringLiteral("Testetikett drucken"));
+    EXPECT_EQ(w.testResult(), QStringLiteral("Testdruck gesendet."));
+    EXPECT_TRUE(shows(QStringLiteral("Testdruck gesendet.")));
+    EXPECT_GT(CupsQueues::settledJob(CupsQueues::labelQueue()), before);
+
+    auto* packPrinter = w.stepView()->findChild<QComboBox*>();
+    ASSERT_NE(packPrinter, nullptr);
+    EXPECT_EQ(packPrinter->currentText(), QStringLiteral("Jedes Mal im Druckdialog wählen"));
+    packPrinter->setCurrentIndex(packPrinter->findText(CupsQueues::pdfQueue()));
+    emit packPrinter->activated(packPrinter->currentIndex());
+    const auto pills = w.stepView()->findChildren<SegmentPillsBase*>();
+    ASSERT_EQ(pills.size(), 2);
+    QTest::mouseClick(pills[0]->segments()[1], Qt::LeftButton); // Beidseitig
+    QTest::mouseClick(pills[1]->segments()[1], Qt::LeftButton); // Schwarz-Weiß
+    mw::settle();
+    EXPECT_EQ(s.settings().text(QStringLiteral("packPrinter")), CupsQueues::pdfQueue());
+    EXPECT_TRUE(s.settings().flag(QStringLiteral("packDuplex"), false));
+    EXPECT_FALSE(s.settings().flag(QStringLiteral("packColor"), true));
+    mw::shoot(&w, QStringLiteral("wizard-printer"));
+
+    // Leaving and coming back keeps the last test result.
+    click(QStringLiteral("Weiter"));
+    click(QStringLiteral("Zurück"));
+    EXPECT_TRUE(shows(QStringLiteral("Testdruck gesendet.")));
+
+    // The summary on the last step reads what was chosen.
+    s.settings().set(SettingsKeys::onboardingStep, 5);
+    mw::settle();
+    const auto lines = w.stepView()->findChildren<Summary*>();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[1]->value(), CupsQueues::labelQueue());
+    EXPECT_EQ(lines[2]->value(),
+              CupsQueues::pdfQueue() + QStringLiteral(" · beidseitig · schwarz-weiß"));
+}
