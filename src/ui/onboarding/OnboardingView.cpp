@@ -9,6 +9,7 @@
 #include "ui/main/Lines.h"
 #include "ui/main/PlainText.h"
 #include "ui/main/Spinner.h"
+#include "ui/main/StoreFollower.h"
 #include "ui/main/WindowLook.h"
 #include "ui/onboarding/KeyMail.h"
 #include "ui/onboarding/KeyReminder.h"
@@ -106,7 +107,9 @@ OnboardingView::OnboardingView(Store& store, QWidget* parent)
     QObject::connect(&settings(), &Settings::changed, this, [this](const QString& key) {
         if (watched(key)) sync();
     });
-    QObject::connect(&store_, &Store::changed, this, [this] { refresh(); });
+    // Only the done step's summary shows store state.
+    new StoreFollower(store_, this, Store::Changes(Store::Change::phase) | Store::Change::orders,
+                      [this] { refresh(); });
     sync();
 }
 
