@@ -1,12 +1,11 @@
 // The main window with a busy morning's queue of 1,000 parcels: what one change costs from
 // the store's announcement to the repainted window. Goal: a new selection and a reload that
 // changes nothing each under 16 ms (one frame).
-#include "assets/BrandAssets.h"
 #include "settings/Settings.h"
 #include "store/Store.h"
 #include "ui/main/ContentView.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -109,13 +108,3 @@ void BM_ReloadWithoutChange(benchmark::State& state) {
 BENCHMARK(BM_ReloadWithoutChange)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    BrandAssets::registerFonts();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

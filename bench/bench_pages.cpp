@@ -2,7 +2,6 @@
 // to the repainted page. Goals: the history with 20,000 shipments opens in under 100 ms and
 // re-filters on a keystroke in under 30 ms; the pack list with 2,000 journal entries opens
 // and ticks an entry in under 30 ms each.
-#include "assets/BrandAssets.h"
 #include "settings/Settings.h"
 #include "store/Store.h"
 #include "store/StoreFixture.h"
@@ -10,7 +9,7 @@
 #include "ui/pages/PackListView.h"
 #include "ui/pages/SearchField.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -154,13 +153,3 @@ void BM_PackListTick(benchmark::State& state) {
 BENCHMARK(BM_PackListTick)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    BrandAssets::registerFonts();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,14 +1,13 @@
 // The settings window's long lists, from the seller's click to the repainted pane. Goals:
 // the article-data pane with 2,000 SKUs and the learned-rules pane with 1,000 combinations
 // open in under 150 ms; a keystroke in one of their fields takes under 16 ms.
-#include "assets/BrandAssets.h"
 #include "store/StoreFixture.h"
 #include "ui/settings/CmField.h"
 #include "ui/settings/ItemDataPane.h"
 #include "ui/settings/RulesPane.h"
 #include "ui/settings/SettingsView.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <benchmark/benchmark.h>
@@ -138,13 +137,3 @@ void BM_RulesKeystroke(benchmark::State& state) {
 BENCHMARK(BM_RulesKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    BrandAssets::registerFonts();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
