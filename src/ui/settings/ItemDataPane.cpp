@@ -93,14 +93,7 @@ ItemDataRow* ItemDataRow::made() {
 
 void ItemDataRow::build() {
     Settings& settings = store_.settings();
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new HLine(this));
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(16, 8, 16, 8);
-    row->setSpacing(12);
-    column->addLayout(row);
+    QHBoxLayout* row = listRowLayout(this);
 
     auto* title = new QVBoxLayout;
     title->setSpacing(2);

@@ -63,14 +63,7 @@ RuleRow* RuleRow::made() {
 }
 
 void RuleRow::build() {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new HLine(this));
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(16, 8, 16, 8);
-    row->setSpacing(12);
-    column->addLayout(row);
+    QHBoxLayout* row = listRowLayout(this);
 
     auto* articles = new QVBoxLayout;
     articles->setSpacing(2);

@@ -218,6 +218,18 @@ void ListHeader::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), Brand::withOpacity(Brand::ivory, 0.4));
 }
 
+QHBoxLayout* listRowLayout(QWidget* row) {
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new HLine(row));
+    auto* cells = new QHBoxLayout;
+    cells->setContentsMargins(16, 8, 16, 8);
+    cells->setSpacing(12);
+    column->addLayout(cells);
+    return cells;
+}
+
 BrandButton* rowSymbolButton(const QString& symbol, const QString& tooltip) {
     auto* button = new BrandButton(QString(), QuietButtonStyle(13));
     button->setSymbol(symbol);

@@ -144,6 +144,11 @@ private:
     qreal radius_;
 };
 
+// Lays out a list row of a card: a line above, then the returned row of its cells, padded
+// 16 by 8 with 12 between cells.
+class QHBoxLayout;
+QHBoxLayout* listRowLayout(QWidget* row);
+
 // A small borderless symbol button of a list row (28 px wide), with its tooltip.
 class BrandButton;
 BrandButton* rowSymbolButton(const QString& symbol, const QString& tooltip);
