@@ -21,9 +21,9 @@
 #include <memory>
 
 struct LabelRoadTestAccess {
-    static void setCreds(Store& s, Credentials c) { s.m_creds = std::move(c); }
-    static QList<Order>& orders(Store& s) { return s.m_orders; }
-    static QList<ShippingProduct>& products(Store& s) { return s.m_products; }
+    static void setCreds(Store& s, Credentials c) { s.creds_ = std::move(c); }
+    static QList<Order>& orders(Store& s) { return s.orders_; }
+    static QList<ShippingProduct>& products(Store& s) { return s.products_; }
 };
 
 namespace {

@@ -16,8 +16,8 @@
 #include <memory>
 
 struct WorkflowTestAccess {
-    static void setCreds(Store& s, Credentials c) { s.m_creds = std::move(c); }
-    static int loadsEnded(const Store& s) { return s.m_loadsEnded; }
+    static void setCreds(Store& s, Credentials c) { s.creds_ = std::move(c); }
+    static int loadsEnded(const Store& s) { return s.loadsEnded_; }
 };
 
 namespace {

@@ -6,8 +6,8 @@
 #include <benchmark/benchmark.h>
 
 struct QueueTestAccess {
-    static QSet<qint64>& printed(Store& s) { return s.m_printed; }
-    static QList<Order>& orders(Store& s) { return s.m_orders; }
+    static QSet<qint64>& printed(Store& s) { return s.printed_; }
+    static QList<Order>& orders(Store& s) { return s.orders_; }
 };
 
 namespace {

@@ -11,7 +11,7 @@
 // Ticks a parcel off the way the journal workflow does: one entry's packing time changes.
 struct StoreTestAccess {
     static void tickOne(Store& s) {
-        JournalEntry& e = s.m_journal[s.m_journal.size() / 2];
+        JournalEntry& e = s.journal_[s.journal_.size() / 2];
         e.packedAt = e.packedAt ? std::nullopt : std::optional(QDateTime::currentDateTimeUtc());
     }
 };

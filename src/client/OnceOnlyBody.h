@@ -22,6 +22,6 @@ protected:
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
-    QByteArray m_bytes;
-    qint64 m_read = 0;
+    QByteArray bytes_;
+    qint64 read_ = 0;
 };

@@ -36,34 +36,34 @@ class ImageDownloads : public QObject {
     Q_OBJECT
 
 public:
-    explicit ImageDownloads(QStringList addresses) : m_addresses(std::move(addresses)) {
-        m_network.setTransferTimeout(idleTimeoutMs);
-        m_network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    explicit ImageDownloads(QStringList addresses) : addresses_(std::move(addresses)) {
+        network_.setTransferTimeout(idleTimeoutMs);
+        network_.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     }
 
     void start() {
-        while (m_running < window && m_next < m_addresses.size())
+        while (running_ < window && next_ < addresses_.size())
             startNext();
-        if (m_running == 0) emit finished();
+        if (running_ == 0) emit finished();
     }
 
-    bool isDone() const { return m_running == 0 && m_next >= m_addresses.size(); }
-    const ImageMap& images() const { return m_images; }
+    bool isDone() const { return running_ == 0 && next_ >= addresses_.size(); }
+    const ImageMap& images() const { return images_; }
 
 signals:
     void finished();
 
 private:
     void startNext() {
-        const QString address = m_addresses[m_next++];
+        const QString address = addresses_[next_++];
         const QUrl url(address, QUrl::StrictMode);
         // Only plain web addresses: no other scheme and no user or password in them.
         if (!url.isValid() || !(url.scheme() == u"http" || url.scheme() == u"https") ||
             url.host().isEmpty() || !url.userInfo().isEmpty())
             return;
         QNetworkRequest request(url);
-        QNetworkReply* reply = m_network.get(request);
-        ++m_running;
+        QNetworkReply* reply = network_.get(request);
+        ++running_;
         auto* whole = new QTimer(reply);
         whole->setSingleShot(true);
         connect(whole, &QTimer::timeout, reply, &QNetworkReply::abort);
@@ -84,19 +84,19 @@ private:
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299) {
             const QImage image = QImage::fromData(reply->readAll());
-            if (!image.isNull()) m_images.insert(address, image);
+            if (!image.isNull()) images_.insert(address, image);
         }
-        --m_running;
-        while (m_running < window && m_next < m_addresses.size())
+        --running_;
+        while (running_ < window && next_ < addresses_.size())
             startNext();
-        if (m_running == 0 && m_next >= m_addresses.size()) emit finished();
+        if (running_ == 0 && next_ >= addresses_.size()) emit finished();
     }
 
-    QNetworkAccessManager m_network;
-    QStringList m_addresses;
-    qsizetype m_next = 0;
-    int m_running = 0;
-    ImageMap m_images;
+    QNetworkAccessManager network_;
+    QStringList addresses_;
+    qsizetype next_ = 0;
+    int running_ = 0;
+    ImageMap images_;
 };
 
 } // namespace

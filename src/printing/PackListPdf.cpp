@@ -75,24 +75,24 @@ QStringList graphemes(const QString& word) {
 class PackListRenderer {
 public:
     PackListRenderer(const ImageMap& images, bool color)
-        : m_images(images)
-        , m_color(color)
-        , m_canvas(QSizeF(pageWidth, pageHeight)) {
-        m_accent = color ? QColor::fromRgbF(0.7f, 0.1f, 0.1f) : QColor(Qt::black);
+        : images_(images)
+        , color_(color)
+        , canvas_(QSizeF(pageWidth, pageHeight)) {
+        accent_ = color ? QColor::fromRgbF(0.7f, 0.1f, 0.1f) : QColor(Qt::black);
     }
 
-    bool isActive() const { return m_canvas.isActive(); }
+    bool isActive() const { return canvas_.isActive(); }
 
     void render(const QList<JournalEntry>& entries) {
-        m_entryCount = entries.size();
+        entryCount_ = entries.size();
         drawHeader();
         for (const JournalEntry& entry : entries)
             drawEntry(entry);
         finishPage();
     }
 
-    QByteArray finish() { return m_canvas.finish(); }
-    const QList<CanvasPage>& pages() const { return m_canvas.pages(); }
+    QByteArray finish() { return canvas_.finish(); }
+    const QList<CanvasPage>& pages() const { return canvas_.pages(); }
 
 private:
     // Word wrap: words at white space, a word too long for a line cut at character bounds.
@@ -100,7 +100,7 @@ private:
         QStringList finished;
         QString current;
         const auto fits = [&](const QString& candidate) {
-            return m_canvas.width(candidate, font) <= width;
+            return canvas_.width(candidate, font) <= width;
         };
         for (const QString& word : words(text)) {
             const QString candidate = current.isEmpty() ? word : current + u' ' + word;
@@ -131,7 +131,7 @@ private:
         return result;
     }
 
-    double lineHeight(const QFont& font) const { return m_canvas.lineHeight(font); }
+    double lineHeight(const QFont& font) const { return canvas_.lineHeight(font); }
 
     double height(const Lines& lines) const {
         double sum = 0;
@@ -142,7 +142,7 @@ private:
 
     void drawLine(const TextLine& line, double x, double& top) {
         top -= lineHeight(line.font);
-        m_canvas.drawText(line.text, line.font, line.color, x, top);
+        canvas_.drawText(line.text, line.font, line.color, x, top);
     }
 
     void drawLines(const Lines& lines, double x, double top) {
@@ -157,39 +157,39 @@ private:
 
     void drawHeader() {
         if (const auto& logo = BrandAssets::logo())
-            m_canvas.drawImage(QRectF(40, 768, 22, 22), *logo);
-        drawText(QStringLiteral("Packliste"), m_titleFont, Qt::black, 70, 789);
+            canvas_.drawImage(QRectF(40, 768, 22, 22), *logo);
+        drawText(QStringLiteral("Packliste"), titleFont_, Qt::black, 70, 789);
         const QDateTime now = QDateTime::currentDateTime();
         const QLocale locale;
-        const QString count = QString::number(m_entryCount) + QStringLiteral(" Sendungen · ") +
+        const QString count = QString::number(entryCount_) + QStringLiteral(" Sendungen · ") +
                               locale.toString(now.date(), QLocale::ShortFormat) +
                               QStringLiteral(", ") +
                               locale.toString(now.time(), QLocale::ShortFormat);
-        drawText(count, m_countFont, m_secondary, 555 - m_canvas.width(count, m_countFont), 784);
-        drawText(QStringLiteral("CODE"), m_headFont, m_secondary, 60, 752);
-        drawText(QStringLiteral("ANZAHL"), m_headFont, m_secondary, 122, 752);
-        drawText(QStringLiteral("SKU · ARTIKEL"), m_headFont, m_secondary, 206, 752);
-        drawText(QStringLiteral("VERSAND"), m_headFont, m_secondary, 428, 752);
-        m_ruleY = 752 - (lineHeight(m_headFont) + 4);
-        m_canvas.drawLine(QPointF(left, m_ruleY), QPointF(right, m_ruleY), Qt::black, 1);
-        m_y = m_ruleY;
+        drawText(count, countFont_, secondary_, 555 - canvas_.width(count, countFont_), 784);
+        drawText(QStringLiteral("CODE"), headFont_, secondary_, 60, 752);
+        drawText(QStringLiteral("ANZAHL"), headFont_, secondary_, 122, 752);
+        drawText(QStringLiteral("SKU · ARTIKEL"), headFont_, secondary_, 206, 752);
+        drawText(QStringLiteral("VERSAND"), headFont_, secondary_, 428, 752);
+        ruleY_ = 752 - (lineHeight(headFont_) + 4);
+        canvas_.drawLine(QPointF(left, ruleY_), QPointF(right, ruleY_), Qt::black, 1);
+        y_ = ruleY_;
     }
 
     void finishPage() {
-        drawText(QStringLiteral("Stapelmaus · Packliste"), m_footerFont, m_secondary, 40, 40);
+        drawText(QStringLiteral("Stapelmaus · Packliste"), footerFont_, secondary_, 40, 40);
     }
 
     void newPage() {
         finishPage();
-        m_canvas.newPage(QSizeF(pageWidth, pageHeight));
+        canvas_.newPage(QSizeF(pageWidth, pageHeight));
         drawHeader();
     }
 
     // Continues a parcel on a fresh page under its code and "(Forts.)"; gives the new top.
     double continueOnNewPage(const QString& code) {
         newPage();
-        const double top = m_ruleY - 8;
-        drawText(code + QStringLiteral(" (Forts.)"), m_continuedFont, m_secondary, 60, top);
+        const double top = ruleY_ - 8;
+        drawText(code + QStringLiteral(" (Forts.)"), continuedFont_, secondary_, 60, top);
         return top;
     }
 
@@ -202,27 +202,27 @@ private:
     void drawEntry(const JournalEntry& entry) {
         Lines shipping =
             block(entry.recipient.isEmpty() ? QStringLiteral("Kunde unbekannt") : entry.recipient,
-                  m_recipientFont, Qt::black, shippingWidth);
-        shipping += block(entry.place, m_placeFont, Qt::black, shippingWidth);
-        shipping += block(entry.product, m_productFont, m_secondary, shippingWidth);
+                  recipientFont_, Qt::black, shippingWidth);
+        shipping += block(entry.place, placeFont_, Qt::black, shippingWidth);
+        shipping += block(entry.product, productFont_, secondary_, shippingWidth);
         if (entry.envelope)
-            shipping += block(QStringLiteral("Verpackung: ") + *entry.envelope, m_packagingFont,
-                              m_secondary, shippingWidth);
+            shipping += block(QStringLiteral("Verpackung: ") + *entry.envelope, packagingFont_,
+                              secondary_, shippingWidth);
 
         QList<Row> rows;
         for (const JournalItem& item : entry.items) {
             const QString sku =
                 item.sku && !item.sku->isEmpty() ? *item.sku : QStringLiteral("SKU unbekannt");
-            Lines lines = block(sku, m_skuFont, Qt::black, articleWidth);
-            lines += block(item.title, m_articleFont, Qt::black, articleWidth);
-            lines += block(item.detail, m_detailFont, m_secondary, articleWidth);
+            Lines lines = block(sku, skuFont_, Qt::black, articleWidth);
+            lines += block(item.title, articleFont_, Qt::black, articleWidth);
+            lines += block(item.detail, detailFont_, secondary_, articleWidth);
             rows.append(Row{&item, lines, std::max(36.0, height(lines))});
         }
         const Lines notes =
             entry.notes.isEmpty()
                 ? Lines()
                 : block(QStringLiteral("Hinweis: ") + entry.notes.join(QStringLiteral(" / ")),
-                        m_notesFont, m_accent, articleWidth);
+                        notesFont_, accent_, articleWidth);
         const double notesHeight = notes.isEmpty() ? 0 : height(notes) + 6;
 
         double itemsHeight = notesHeight;
@@ -230,22 +230,22 @@ private:
             itemsHeight += row.height;
         if (!rows.isEmpty()) itemsHeight += 10 * double(rows.size() - 1);
         const double shippingHeight = height(shipping);
-        const double codeHeight = lineHeight(m_codeFont);
+        const double codeHeight = lineHeight(codeFont_);
         const double blockHeight = std::max({itemsHeight, shippingHeight, codeHeight}) + 16;
 
         if (blockHeight <= tallBlock) {
-            if (m_y - blockHeight < lowerLimit) newPage();
+            if (y_ - blockHeight < lowerLimit) newPage();
         } else {
             // A block too tall for any page still keeps its head together on one page.
             const double headHeight = std::max({13.0, codeHeight, shippingHeight,
                                                 rows.isEmpty() ? 0.0 : rows.first().height}) +
                                       8;
-            if (m_y - headHeight < lowerLimit) newPage();
+            if (y_ - headHeight < lowerLimit) newPage();
         }
 
-        const double top = m_y - 8;
-        m_canvas.strokeRect(QRectF(40, top - 13, 12, 12), Qt::black, 1);
-        drawText(entry.code, m_codeFont, Qt::black, 60, top);
+        const double top = y_ - 8;
+        canvas_.strokeRect(QRectF(40, top - 13, 12, 12), Qt::black, 1);
+        drawText(entry.code, codeFont_, Qt::black, 60, top);
         drawLines(shipping, 428, top);
 
         double y = top;
@@ -273,32 +273,32 @@ private:
             }
         }
         const double bottom = continued ? y : std::min(y, top - shippingHeight);
-        m_y = bottom - 8;
-        m_canvas.drawLine(QPointF(left, m_y), QPointF(right, m_y), m_separator, 0.5);
+        y_ = bottom - 8;
+        canvas_.drawLine(QPointF(left, y_), QPointF(right, y_), separator_, 0.5);
     }
 
     void drawQuantity(const QString& qty, double top) {
         const QRectF box(122, top - 24, 32, 24);
         const bool single = trimmedOfBlanksAndTabs(qty) == QStringLiteral("1");
-        m_canvas.fillRect(box, single ? Qt::white : Qt::black);
-        m_canvas.strokeRect(box, Qt::black, 1);
+        canvas_.fillRect(box, single ? Qt::white : Qt::black);
+        canvas_.strokeRect(box, Qt::black, 1);
         const QString text = qty + QStringLiteral("×");
-        drawText(text, m_quantityFont, single ? Qt::black : Qt::white,
-                 138 - m_canvas.width(text, m_quantityFont) / 2, top - 4);
+        drawText(text, quantityFont_, single ? Qt::black : Qt::white,
+                 138 - canvas_.width(text, quantityFont_) / 2, top - 4);
     }
 
     void drawThumbnail(const JournalItem& item, double top) {
         const QRectF square(162, top - thumbSide, thumbSide, thumbSide);
         const QImage image = item.image ? thumbnail(*item.image) : QImage();
         if (image.isNull()) {
-            m_canvas.fillRect(square, m_placeholder);
+            canvas_.fillRect(square, placeholder_);
             return;
         }
         const QSizeF size = image.deviceIndependentSize();
         const double scale = std::min(thumbSide / std::max(1.0, size.width()),
                                       thumbSide / std::max(1.0, size.height()));
         const QSizeF drawn = size * scale;
-        m_canvas.drawImage(QRectF(180 - drawn.width() / 2, top - 18 - drawn.height() / 2,
+        canvas_.drawImage(QRectF(180 - drawn.width() / 2, top - 18 - drawn.height() / 2,
                                   drawn.width(), drawn.height()),
                            image);
     }
@@ -306,9 +306,9 @@ private:
     // The picture of an image text, ready to embed: from the map, else from a local file;
     // made grey in monochrome mode. Each picture is prepared once per list.
     QImage thumbnail(const QString& key) {
-        const auto cached = m_thumbnails.constFind(key);
-        if (cached != m_thumbnails.cend()) return *cached;
-        QImage image = m_images.value(key);
+        const auto cached = thumbnails_.constFind(key);
+        if (cached != thumbnails_.cend()) return *cached;
+        QImage image = images_.value(key);
         if (image.isNull()) {
             const QUrl url(key);
             if (url.isLocalFile()) image = QImage(url.toLocalFile());
@@ -323,40 +323,40 @@ private:
                     std::max(image.width() / std::max(1.0, points.width()),
                              image.height() / std::max(1.0, points.height())));
             }
-            if (!m_color) image = grayscale(image);
+            if (!color_) image = grayscale(image);
         }
-        m_thumbnails.insert(key, image);
+        thumbnails_.insert(key, image);
         return image;
     }
 
-    const ImageMap& m_images;
-    const bool m_color;
-    PdfCanvas m_canvas;
-    QHash<QString, QImage> m_thumbnails;
-    qsizetype m_entryCount = 0;
-    double m_ruleY = 0;
-    double m_y = 0;
+    const ImageMap& images_;
+    const bool color_;
+    PdfCanvas canvas_;
+    QHash<QString, QImage> thumbnails_;
+    qsizetype entryCount_ = 0;
+    double ruleY_ = 0;
+    double y_ = 0;
 
-    const QColor m_secondary = QColor::fromRgbF(0.42f, 0.42f, 0.42f);
-    const QColor m_placeholder = QColor::fromRgbF(0.94f, 0.94f, 0.94f);
-    const QColor m_separator = QColor::fromRgbF(0.75f, 0.75f, 0.75f);
-    QColor m_accent;
+    const QColor secondary_ = QColor::fromRgbF(0.42f, 0.42f, 0.42f);
+    const QColor placeholder_ = QColor::fromRgbF(0.94f, 0.94f, 0.94f);
+    const QColor separator_ = QColor::fromRgbF(0.75f, 0.75f, 0.75f);
+    QColor accent_;
 
-    const QFont m_titleFont = systemFont(17, QFont::Bold);
-    const QFont m_countFont = systemFont(10);
-    const QFont m_headFont = systemFont(8, QFont::Bold);
-    const QFont m_codeFont = systemFont(14, QFont::Bold);
-    const QFont m_recipientFont = systemFont(10, QFont::DemiBold);
-    const QFont m_placeFont = systemFont(9);
-    const QFont m_productFont = systemFont(9);
-    const QFont m_packagingFont = systemFont(9);
-    const QFont m_skuFont = monospacedFont(11, QFont::Bold);
-    const QFont m_articleFont = systemFont(10);
-    const QFont m_detailFont = systemFont(9);
-    const QFont m_notesFont = systemFont(9, QFont::Bold);
-    const QFont m_continuedFont = systemFont(9, QFont::Bold);
-    const QFont m_quantityFont = systemFont(13, QFont::ExtraBold);
-    const QFont m_footerFont = systemFont(9);
+    const QFont titleFont_ = systemFont(17, QFont::Bold);
+    const QFont countFont_ = systemFont(10);
+    const QFont headFont_ = systemFont(8, QFont::Bold);
+    const QFont codeFont_ = systemFont(14, QFont::Bold);
+    const QFont recipientFont_ = systemFont(10, QFont::DemiBold);
+    const QFont placeFont_ = systemFont(9);
+    const QFont productFont_ = systemFont(9);
+    const QFont packagingFont_ = systemFont(9);
+    const QFont skuFont_ = monospacedFont(11, QFont::Bold);
+    const QFont articleFont_ = systemFont(10);
+    const QFont detailFont_ = systemFont(9);
+    const QFont notesFont_ = systemFont(9, QFont::Bold);
+    const QFont continuedFont_ = systemFont(9, QFont::Bold);
+    const QFont quantityFont_ = systemFont(13, QFont::ExtraBold);
+    const QFont footerFont_ = systemFont(9);
 };
 
 } // namespace

@@ -23,35 +23,35 @@ CanvasPage pageFor(QSizeF size) {
 } // namespace
 
 PdfCanvas::PdfCanvas(QSizeF firstPage) {
-    m_buffer.open(QIODevice::WriteOnly);
-    m_writer = std::make_unique<QPdfWriter>(&m_buffer);
-    m_writer->setResolution(72);
-    m_writer->setCreator(QString());
-    m_writer->setPageLayout(exactLayout(firstPage));
-    m_pages.append(pageFor(firstPage));
-    m_painter.begin(m_writer.get());
-    m_painter.setRenderHint(QPainter::Antialiasing);
-    m_painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    buffer_.open(QIODevice::WriteOnly);
+    writer_ = std::make_unique<QPdfWriter>(&buffer_);
+    writer_->setResolution(72);
+    writer_->setCreator(QString());
+    writer_->setPageLayout(exactLayout(firstPage));
+    pages_.append(pageFor(firstPage));
+    painter_.begin(writer_.get());
+    painter_.setRenderHint(QPainter::Antialiasing);
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform);
 }
 
 PdfCanvas::~PdfCanvas() {
-    if (m_painter.isActive()) m_painter.end();
+    if (painter_.isActive()) painter_.end();
 }
 
 bool PdfCanvas::isActive() const {
-    return m_painter.isActive();
+    return painter_.isActive();
 }
 
 void PdfCanvas::newPage(QSizeF size) {
-    m_writer->setPageLayout(exactLayout(size));
-    m_writer->newPage();
-    m_pages.append(pageFor(size));
+    writer_->setPageLayout(exactLayout(size));
+    writer_->newPage();
+    pages_.append(pageFor(size));
 }
 
 QByteArray PdfCanvas::finish() {
-    if (m_painter.isActive()) m_painter.end();
-    m_buffer.close();
-    return m_buffer.data();
+    if (painter_.isActive()) painter_.end();
+    buffer_.close();
+    return buffer_.data();
 }
 
 QPointF PdfCanvas::toQt(double x, double y) const {
@@ -63,41 +63,41 @@ QRectF PdfCanvas::toQt(const QRectF& r) const {
 }
 
 double PdfCanvas::lineHeight(const QFont& font) const {
-    const QFontMetricsF metrics(font, m_writer.get());
+    const QFontMetricsF metrics(font, writer_.get());
     return std::ceil(metrics.ascent() + metrics.descent()) + 1;
 }
 
 double PdfCanvas::width(const QString& text, const QFont& font) const {
-    return QFontMetricsF(font, m_writer.get()).horizontalAdvance(text);
+    return QFontMetricsF(font, writer_.get()).horizontalAdvance(text);
 }
 
 void PdfCanvas::drawText(const QString& text, const QFont& font, const QColor& color, double x,
                          double y) {
-    const QFontMetricsF metrics(font, m_writer.get());
-    m_painter.setFont(font);
-    m_painter.setPen(QPen(color));
-    m_painter.drawText(toQt(x, y + metrics.descent()), text);
+    const QFontMetricsF metrics(font, writer_.get());
+    painter_.setFont(font);
+    painter_.setPen(QPen(color));
+    painter_.drawText(toQt(x, y + metrics.descent()), text);
 }
 
 void PdfCanvas::strokeRect(const QRectF& rect, const QColor& color, double lineWidth) {
     QPen pen(color, lineWidth);
     pen.setJoinStyle(Qt::MiterJoin);
-    m_painter.setPen(pen);
-    m_painter.setBrush(Qt::NoBrush);
-    m_painter.drawRect(toQt(rect));
+    painter_.setPen(pen);
+    painter_.setBrush(Qt::NoBrush);
+    painter_.drawRect(toQt(rect));
 }
 
 void PdfCanvas::fillRect(const QRectF& rect, const QColor& color) {
-    m_painter.fillRect(toQt(rect), color);
+    painter_.fillRect(toQt(rect), color);
 }
 
 void PdfCanvas::drawLine(QPointF from, QPointF to, const QColor& color, double lineWidth) {
-    m_painter.setPen(QPen(color, lineWidth));
-    m_painter.drawLine(toQt(from.x(), from.y()), toQt(to.x(), to.y()));
+    painter_.setPen(QPen(color, lineWidth));
+    painter_.drawLine(toQt(from.x(), from.y()), toQt(to.x(), to.y()));
 }
 
 void PdfCanvas::drawImage(const QRectF& rect, const QImage& image) {
-    m_painter.drawImage(toQt(rect), image);
+    painter_.drawImage(toQt(rect), image);
 }
 
 QFont systemFont(double points, QFont::Weight weight) {

@@ -40,9 +40,9 @@ public:
     void newPage(QSizeF size);
     // Ends drawing and gives the PDF bytes and the pages drawn.
     QByteArray finish();
-    const QList<CanvasPage>& pages() const { return m_pages; }
+    const QList<CanvasPage>& pages() const { return pages_; }
 
-    double pageHeight() const { return m_pages.last().size.height(); }
+    double pageHeight() const { return pages_.last().size.height(); }
     QPointF toQt(double x, double y) const;
     QRectF toQt(const QRectF& bottomLeftRect) const;
 
@@ -56,10 +56,10 @@ public:
     void drawImage(const QRectF& rect, const QImage& image);
 
 private:
-    QBuffer m_buffer;
-    std::unique_ptr<QPdfWriter> m_writer;
-    QPainter m_painter;
-    QList<CanvasPage> m_pages;
+    QBuffer buffer_;
+    std::unique_ptr<QPdfWriter> writer_;
+    QPainter painter_;
+    QList<CanvasPage> pages_;
 };
 
 // The fonts of our PDFs: the system's sans-serif and monospaced faces at a point size.

@@ -68,8 +68,8 @@ std::optional<QVariantList> toList(const QVariant& v) {
 
 Settings::Settings(const QString& filePath, QObject* parent)
     : QObject(parent)
-    , m_settings(filePath, QSettings::IniFormat)
-    , m_defaults(SettingsKeys::defaults()) {
+    , settings_(filePath, QSettings::IniFormat)
+    , defaults_(SettingsKeys::defaults()) {
 }
 
 QString Settings::standardFile() {
@@ -86,29 +86,29 @@ Settings& Settings::shared() {
 }
 
 QString Settings::filePath() const {
-    return m_settings.fileName();
+    return settings_.fileName();
 }
 
 void Settings::registerDefaults(const QVariantMap& defaults) {
     for (auto it = defaults.begin(); it != defaults.end(); ++it)
-        m_defaults.insert(it.key(), it.value());
+        defaults_.insert(it.key(), it.value());
 }
 
 QVariant Settings::registeredDefault(const QString& key) const {
-    return m_defaults.value(key);
+    return defaults_.value(key);
 }
 
 bool Settings::contains(const QString& key) const {
-    return m_settings.contains(key);
+    return settings_.contains(key);
 }
 
 QStringList Settings::keys() const {
-    return m_settings.allKeys();
+    return settings_.allKeys();
 }
 
 QVariant Settings::value(const QString& key) const {
-    if (m_settings.contains(key)) return m_settings.value(key);
-    return m_defaults.value(key);
+    if (settings_.contains(key)) return settings_.value(key);
+    return defaults_.value(key);
 }
 
 QString Settings::text(const QString& key, const QString& fallback) const {
@@ -194,7 +194,7 @@ std::optional<QStringList> Settings::texts(const QString& key) const {
 }
 
 void Settings::setValue(const QString& key, const QVariant& value) {
-    m_settings.setValue(key, value);
+    settings_.setValue(key, value);
     emit changed(key);
 }
 
@@ -227,10 +227,10 @@ void Settings::setTexts(const QString& key, const QStringList& values) {
 }
 
 void Settings::remove(const QString& key) {
-    m_settings.remove(key);
+    settings_.remove(key);
     emit changed(key);
 }
 
 void Settings::sync() {
-    m_settings.sync();
+    settings_.sync();
 }

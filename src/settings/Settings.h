@@ -96,6 +96,6 @@ signals:
     void changed(const QString& key);
 
 private:
-    mutable QSettings m_settings;
-    QVariantMap m_defaults;
+    mutable QSettings settings_;
+    QVariantMap defaults_;
 };

@@ -7,12 +7,12 @@
 #include <algorithm>
 
 QList<Order> Store::siblings(const Order& order) const {
-    if (!order.mergedIds.isEmpty() || m_printed.contains(order.id)) return {};
+    if (!order.mergedIds.isEmpty() || printed_.contains(order.id)) return {};
     const auto cache = queueCache();
     const auto position = cache->positionOfSame(order);
     const std::optional<QString> key =
         position ? cache->recipientKeys[*position] : order.recipientKey();
-    if (!key || m_separated.contains(*key)) return {};
+    if (!key || separated_.contains(*key)) return {};
 
     QList<Order> result;
     for (const qsizetype i : cache->openByRecipient.value(*key)) {
@@ -25,7 +25,7 @@ QList<Order> Store::mergedOrders(const Order& parcel) const {
     if (parcel.mergedIds.isEmpty()) return {};
     const QSet<qint64> ids(parcel.mergedIds.cbegin(), parcel.mergedIds.cend());
     QList<Order> result;
-    for (const Order& order : m_orders) {
+    for (const Order& order : orders_) {
         if (ids.contains(order.id)) result.append(order);
     }
     return result;
@@ -33,9 +33,9 @@ QList<Order> Store::mergedOrders(const Order& parcel) const {
 
 std::optional<double> Store::savings(const Order& order, const QList<Order>& others) const {
     // A combined parcel given here counts as its owner's single order.
-    const auto stored = std::find_if(m_orders.cbegin(), m_orders.cend(),
+    const auto stored = std::find_if(orders_.cbegin(), orders_.cend(),
                                      [&order](const Order& o) { return o.id == order.id; });
-    const Order& base = stored != m_orders.cend() ? *stored : order;
+    const Order& base = stored != orders_.cend() ? *stored : order;
     if (others.isEmpty()) return std::nullopt;
 
     const auto postage = [this](const Order& parcel) -> std::optional<double> {
@@ -57,30 +57,30 @@ std::optional<double> Store::savings(const Order& order, const QList<Order>& oth
 
 void Store::combine(const Order& order) {
     const QList<Order> group = siblings(order);
-    if (group.isEmpty() || m_isPrinting) return;
+    if (group.isEmpty() || isPrinting_) return;
     QList<qint64> ids;
     ids.reserve(group.size());
     for (const Order& member : group)
         ids.append(member.id);
-    m_combined.insert(order.id, ids);
+    combined_.insert(order.id, ids);
     // The combined parcel's product is chosen afresh by the preset rules.
-    m_chosen.remove(order.id);
+    chosen_.remove(order.id);
     markChanged(Change::orders);
 }
 
 void Store::split(const Order& order) {
-    if (m_printed.contains(order.id) || m_isPrinting) return;
-    m_combined.remove(order.id);
-    m_chosen.remove(order.id);
+    if (printed_.contains(order.id) || isPrinting_) return;
+    combined_.remove(order.id);
+    chosen_.remove(order.id);
     markChanged(Change::orders);
 }
 
 void Store::keepSeparate(const Order& order) {
     const auto key = order.recipientKey();
     if (!key) return;
-    m_separated.insert(*key);
-    QStringList keys(m_separated.cbegin(), m_separated.cend());
+    separated_.insert(*key);
+    QStringList keys(separated_.cbegin(), separated_.cend());
     keys.sort();
-    m_settings->setTexts(separatedKey(), keys);
+    settings_->setTexts(separatedKey(), keys);
     markChanged(Change::orders);
 }

@@ -10,11 +10,11 @@
 #include <cstdio>
 #include <cstring>
 
-DataFiles::DataFiles(QString folder) : m_folder(std::move(folder)) {
+DataFiles::DataFiles(QString folder) : folder_(std::move(folder)) {
 }
 
 QString DataFiles::path(const QString& name) const {
-    return m_folder + u'/' + name;
+    return folder_ + u'/' + name;
 }
 
 QString DataFiles::labelsFolder() const {
@@ -35,7 +35,7 @@ std::optional<QByteArray> DataFiles::accept(const QString& name, SafeFile::ReadR
         remember(name, file.stamp);
         return std::move(file.bytes);
     case SafeFile::ReadResult::missing:
-        m_unreadable.remove(name);
+        unreadable_.remove(name);
         remember(name, {});
         return std::nullopt;
     default:
@@ -62,7 +62,7 @@ bool DataFiles::keepAside(const QString& name, const QString& reason) {
     if (failed == 0) {
         if (SafeFile::stampOf(path(aside)).exists)
             log(what.arg(name) + QStringLiteral(" beiseitegelegt als ") + aside);
-        m_unreadable.remove(name);
+        unreadable_.remove(name);
         return true;
     }
     log(what.arg(name) + QStringLiteral(" konnte nicht beiseitegelegt werden: ") +
@@ -75,22 +75,22 @@ bool DataFiles::write(const QString& name, const QByteArray& bytes, const QStrin
                                ? QStringLiteral("Datei %1 nicht gesichert: ").arg(name)
                                : failurePrefix;
     const auto fail = [&](const QString& reason) {
-        m_lastError = reason;
+        lastError_ = reason;
         log(prefix + reason);
         return false;
     };
     const QString file = path(name);
-    if (m_unreadable.contains(name)) {
+    if (unreadable_.contains(name)) {
         if (!keepAside(name, QStringLiteral("unlesbar")))
             return fail(QStringLiteral("die alte Datei ist unlesbar und bleibt unverändert"));
-    } else if (const auto seen = m_seen.constFind(name);
-               seen != m_seen.cend() && SafeFile::stampOf(file) != *seen) {
+    } else if (const auto seen = seen_.constFind(name);
+               seen != seen_.cend() && SafeFile::stampOf(file) != *seen) {
         if (!keepAside(name, QStringLiteral("geändert")))
             return fail(
                 QStringLiteral("die Datei wurde außerhalb geändert und bleibt unverändert"));
     }
     if (const auto error = SafeFile::write(file, bytes)) return fail(*error);
-    m_lastError.clear();
+    lastError_.clear();
     remember(name, SafeFile::stampOf(file));
     return true;
 }

@@ -27,7 +27,7 @@ class DataFiles {
 public:
     explicit DataFiles(QString folder);
 
-    QString folder() const { return m_folder; }
+    QString folder() const { return folder_; }
     QString path(const QString& name) const;
     QString labelsFolder() const;
 
@@ -43,7 +43,7 @@ public:
         if (!value)
             markUnreadable(name);
         else
-            m_unreadable.remove(name);
+            unreadable_.remove(name);
         return value;
     }
 
@@ -56,11 +56,11 @@ public:
     // failurePrefix + the error, or "Datei <name> nicht gesichert: " + the error, and its
     // reason is lastError() until the next write.
     bool write(const QString& name, const QByteArray& bytes, const QString& failurePrefix = {});
-    const QString& lastError() const { return m_lastError; }
+    const QString& lastError() const { return lastError_; }
 
     bool exists(const QString& name) const;
-    bool isUnreadable(const QString& name) const { return m_unreadable.contains(name); }
-    void markUnreadable(const QString& name) { m_unreadable.insert(name); }
+    bool isUnreadable(const QString& name) const { return unreadable_.contains(name); }
+    void markUnreadable(const QString& name) { unreadable_.insert(name); }
 
     // The names of all entries of the labels folder; empty when it cannot be listed.
     QSet<QString> labelNames() const;
@@ -68,12 +68,12 @@ public:
 private:
     // Moves the file to "<name>.<reason>-<time>"; true when nothing is left in the way.
     bool keepAside(const QString& name, const QString& reason);
-    void remember(const QString& name, const SafeFile::Stamp& stamp) { m_seen.insert(name, stamp); }
+    void remember(const QString& name, const SafeFile::Stamp& stamp) { seen_.insert(name, stamp); }
 
-    QString m_folder;
-    QSet<QString> m_unreadable;
+    QString folder_;
+    QSet<QString> unreadable_;
     // Each file as this object last read or wrote it (also "missing"); a file never read
     // or written here is not compared.
-    QHash<QString, SafeFile::Stamp> m_seen;
-    QString m_lastError;
+    QHash<QString, SafeFile::Stamp> seen_;
+    QString lastError_;
 };

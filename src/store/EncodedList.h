@@ -23,8 +23,8 @@ public:
         parts.reserve(list.size());
         qsizetype size = 2;
         for (qsizetype i = 0; i < list.size(); ++i) {
-            if (i < m_saved.size() && Traits::same(list[i], m_saved[i]))
-                parts.append(m_parts[i]);
+            if (i < saved_.size() && Traits::same(list[i], saved_[i]))
+                parts.append(parts_[i]);
             else
                 parts.append(piece(list[i]));
             size += parts.last().size() + 4;
@@ -42,8 +42,8 @@ public:
         }
         if (Traits::layout == JsonValue::Layout::Indented && !first) text.append('\n');
         text.append(']');
-        m_saved = list;
-        m_parts = std::move(parts);
+        saved_ = list;
+        parts_ = std::move(parts);
         return text;
     }
 
@@ -61,6 +61,6 @@ private:
         return text;
     }
 
-    QList<T> m_saved;
-    QList<QByteArray> m_parts;
+    QList<T> saved_;
+    QList<QByteArray> parts_;
 };

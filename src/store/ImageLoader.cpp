@@ -7,8 +7,8 @@
 #include <QPointer>
 
 ImageLoader::ImageLoader(QObject* parent) : QObject(parent) {
-    m_network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    m_network.setTransferTimeout(timeoutMs);
+    network_.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    network_.setTransferTimeout(timeoutMs);
 }
 
 ImageLoader& ImageLoader::shared() {
@@ -22,33 +22,33 @@ bool ImageLoader::isFetchable(const QUrl& url) {
 }
 
 std::optional<QImage> ImageLoader::image(const QUrl& url) {
-    if (const QImage* known = m_images.object(url)) return *known;
-    if (isFetchable(url) && !m_pending.contains(url) && !m_failed.contains(url)) load(url);
+    if (const QImage* known = images_.object(url)) return *known;
+    if (isFetchable(url) && !pending_.contains(url) && !failed_.contains(url)) load(url);
     return std::nullopt;
 }
 
 QCoro::Task<std::optional<QImage>> ImageLoader::fetch(QUrl url) {
     QPointer<ImageLoader> self(this);
-    if (const QImage* known = m_images.object(url)) co_return *known;
-    if (!isFetchable(url) || m_failed.contains(url)) co_return std::nullopt;
-    if (!m_pending.contains(url)) load(url);
-    while (self && m_pending.contains(url)) {
+    if (const QImage* known = images_.object(url)) co_return *known;
+    if (!isFetchable(url) || failed_.contains(url)) co_return std::nullopt;
+    if (!pending_.contains(url)) load(url);
+    while (self && pending_.contains(url)) {
         const QUrl done = co_await qCoro(this, &ImageLoader::finished);
         if (done == url) break;
     }
     if (!self) co_return std::nullopt;
-    if (const QImage* known = m_images.object(url)) co_return *known;
+    if (const QImage* known = images_.object(url)) co_return *known;
     co_return std::nullopt;
 }
 
 QCoro::Task<void> ImageLoader::load(QUrl url) {
     QPointer<ImageLoader> self(this);
-    m_pending.insert(url);
+    pending_.insert(url);
     QNetworkRequest request(url);
     // Cookies are neither sent nor kept: a picture host learns nothing of other requests.
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    QNetworkReply* reply = m_network.get(request);
+    QNetworkReply* reply = network_.get(request);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
         if (received > maxBytes || total > maxBytes) reply->abort();
     });
@@ -63,11 +63,11 @@ QCoro::Task<void> ImageLoader::load(QUrl url) {
         if (bytes.size() <= maxBytes) picture = QImage::fromData(bytes);
     }
     reply->deleteLater();
-    m_pending.remove(url);
+    pending_.remove(url);
     if (picture.isNull())
-        m_failed.insert(url);
+        failed_.insert(url);
     else
-        m_images.insert(url, new QImage(picture),
+        images_.insert(url, new QImage(picture),
                         int(std::max<qsizetype>(1, picture.sizeInBytes() / 1024)));
     emit finished(url);
 }

@@ -41,9 +41,9 @@ signals:
 private:
     QCoro::Task<void> load(QUrl url);
 
-    QNetworkAccessManager m_network;
+    QNetworkAccessManager network_;
     // Decoded pictures, weighed in kilobytes.
-    QCache<QUrl, QImage> m_images{64 * 1024};
-    QSet<QUrl> m_pending;
-    QSet<QUrl> m_failed;
+    QCache<QUrl, QImage> images_{64 * 1024};
+    QSet<QUrl> pending_;
+    QSet<QUrl> failed_;
 };

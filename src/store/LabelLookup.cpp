@@ -17,7 +17,7 @@ bool isPlainFileName(const QString& name) {
 } // namespace
 
 qint64 Store::labelOwner(qint64 orderId) const {
-    for (const JournalEntry& entry : m_journal) {
+    for (const JournalEntry& entry : journal_) {
         if (entry.mergedIds && entry.mergedIds->contains(orderId)) return entry.id;
     }
     return orderId;
@@ -48,7 +48,7 @@ std::optional<QString> Store::labelName(qint64 orderId, const QList<Shipment>& h
 }
 
 std::optional<QString> Store::labelFile(qint64 orderId) const {
-    const auto name = labelName(orderId, m_history, m_labelNames);
+    const auto name = labelName(orderId, history_, labelNames_);
     if (!name) return std::nullopt;
     return labelsFolder() + u'/' + *name;
 }

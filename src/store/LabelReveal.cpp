@@ -11,8 +11,8 @@
 
 FileViewer::FileViewer(QDBusConnection bus, QString service, QObject* parent)
     : QObject(parent)
-    , m_bus(std::move(bus))
-    , m_service(std::move(service)) {
+    , bus_(std::move(bus))
+    , service_(std::move(service)) {
 }
 
 FileViewer& FileViewer::shared() {
@@ -21,14 +21,14 @@ FileViewer& FileViewer::shared() {
 }
 
 void FileViewer::show(const QString& filePath) {
-    if (!m_bus.isConnected()) {
+    if (!bus_.isConnected()) {
         openFolder(filePath);
         return;
     }
     QDBusMessage call =
-        QDBusMessage::createMethodCall(m_service, path, interfaceName, QStringLiteral("ShowItems"));
+        QDBusMessage::createMethodCall(service_, path, interfaceName, QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(filePath).toString(QUrl::FullyEncoded)} << QString();
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, filePath](QDBusPendingCallWatcher* finished) {
                 finished->deleteLater();

@@ -30,6 +30,6 @@ signals:
 private:
     void openFolder(const QString& filePath);
 
-    QDBusConnection m_bus;
-    QString m_service;
+    QDBusConnection bus_;
+    QString service_;
 };

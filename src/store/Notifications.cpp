@@ -35,10 +35,10 @@ void forceInstalled(std::optional<bool> installed) {
 
 DesktopNotifications::DesktopNotifications(QDBusConnection bus, QObject* parent)
     : QObject(parent)
-    , m_bus(std::move(bus)) {
-    m_bus.connect(service, path, interfaceName, QStringLiteral("ActionInvoked"), this,
+    , bus_(std::move(bus)) {
+    bus_.connect(service, path, interfaceName, QStringLiteral("ActionInvoked"), this,
                   SLOT(onActionInvoked(uint, QString)));
-    m_bus.connect(service, path, interfaceName, QStringLiteral("NotificationClosed"), this,
+    bus_.connect(service, path, interfaceName, QStringLiteral("NotificationClosed"), this,
                   SLOT(onClosed(uint, uint)));
 }
 
@@ -53,34 +53,34 @@ void DesktopNotifications::post(DesktopNotification notification) {
 
 QCoro::Task<void> DesktopNotifications::send(DesktopNotification notification) {
     try {
-        if (!m_bus.isConnected()) co_return;
+        if (!bus_.isConnected()) co_return;
         QPointer<DesktopNotifications> self(this);
-        if (!m_readsMarkup) {
+        if (!readsMarkup_) {
             // Servers that read markup in the body need its special characters escaped;
             // the others show the body as it is.
             const QDBusMessage ask = QDBusMessage::createMethodCall(
                 service, path, interfaceName, QStringLiteral("GetCapabilities"));
-            QDBusPendingReply<QStringList> asking = m_bus.asyncCall(ask);
+            QDBusPendingReply<QStringList> asking = bus_.asyncCall(ask);
             const QDBusPendingReply<QStringList> capabilities = co_await asking;
             if (!self) co_return;
             if (capabilities.isValid())
-                m_readsMarkup = capabilities.value().contains(QStringLiteral("body-markup"));
+                readsMarkup_ = capabilities.value().contains(QStringLiteral("body-markup"));
         }
         const QString body =
-            m_readsMarkup.value_or(false) ? notification.body.toHtmlEscaped() : notification.body;
+            readsMarkup_.value_or(false) ? notification.body.toHtmlEscaped() : notification.body;
         const QString desktopEntry = Installation::desktopFileName.chopped(8); // ".desktop"
         QDBusMessage call =
             QDBusMessage::createMethodCall(service, path, interfaceName, QStringLiteral("Notify"));
         const QVariantMap hints{{QStringLiteral("desktop-entry"), desktopEntry},
                                 {QStringLiteral("category"), QStringLiteral("im.received")}};
-        call << QStringLiteral("Stapelmaus") << m_serverIds.value(notification.identifier, 0u)
+        call << QStringLiteral("Stapelmaus") << serverIds_.value(notification.identifier, 0u)
              << desktopEntry << notification.title << body
              << QStringList{defaultAction, QStringLiteral("Anzeigen")} << hints << qint32(-1);
-        QDBusPendingReply<uint> pending = m_bus.asyncCall(call);
+        QDBusPendingReply<uint> pending = bus_.asyncCall(call);
         const QDBusPendingReply<uint> reply = co_await pending;
         if (!self) co_return;
         const uint id = reply.isValid() ? reply.value() : 0u;
-        if (id != 0) m_serverIds.insert(notification.identifier, id);
+        if (id != 0) serverIds_.insert(notification.identifier, id);
         emit posted(notification.identifier, id);
     } catch (...) {
         // Nobody waits for a notification; a failure is not reported.
@@ -89,7 +89,7 @@ QCoro::Task<void> DesktopNotifications::send(DesktopNotification notification) {
 
 void DesktopNotifications::onActionInvoked(uint serverId, const QString& action) {
     if (action != defaultAction) return;
-    for (auto it = m_serverIds.cbegin(); it != m_serverIds.cend(); ++it) {
+    for (auto it = serverIds_.cbegin(); it != serverIds_.cend(); ++it) {
         if (it.value() == serverId) {
             emit clicked(it.key());
             return;
@@ -98,9 +98,9 @@ void DesktopNotifications::onActionInvoked(uint serverId, const QString& action)
 }
 
 void DesktopNotifications::onClosed(uint serverId, uint) {
-    for (auto it = m_serverIds.begin(); it != m_serverIds.end(); ++it) {
+    for (auto it = serverIds_.begin(); it != serverIds_.end(); ++it) {
         if (it.value() == serverId) {
-            m_serverIds.erase(it);
+            serverIds_.erase(it);
             return;
         }
     }

@@ -66,10 +66,10 @@ private slots:
 private:
     QCoro::Task<void> send(DesktopNotification notification);
 
-    QDBusConnection m_bus;
-    QHash<QString, uint> m_serverIds;
+    QDBusConnection bus_;
+    QHash<QString, uint> serverIds_;
     // Whether the server reads markup in the body; asked once it answers.
-    std::optional<bool> m_readsMarkup;
+    std::optional<bool> readsMarkup_;
 };
 
 // The new-order notification ("new-orders").

@@ -34,24 +34,24 @@ QList<Packaging> Store::loadPackagings(Settings& settings, DataFiles& files) {
 }
 
 void Store::setPackagings(QList<Packaging> packagings) {
-    m_packagings = std::move(packagings);
-    m_settings->setData(SettingsKeys::packagings, Packaging::encodeList(m_packagings));
-    m_chosen.clear();
+    packagings_ = std::move(packagings);
+    settings_->setData(SettingsKeys::packagings, Packaging::encodeList(packagings_));
+    chosen_.clear();
     markChanged(Change::packagings);
 }
 
 void Store::setPackaging(const std::optional<QString>& packagingId, const QString& ruleKey) {
     if (packagingId)
-        m_envelopes.insert(ruleKey, *packagingId);
+        envelopes_.insert(ruleKey, *packagingId);
     else
-        m_envelopes.remove(ruleKey);
+        envelopes_.remove(ruleKey);
     markChanged(Change::packagings);
     writeEnvelopes();
 }
 
 void Store::learnNamesOfOrders() {
     QList<std::pair<QString, QString>> pairs;
-    for (const Order& order : std::as_const(m_orders)) {
+    for (const Order& order : std::as_const(orders_)) {
         for (const OrderItem& item : order.items)
             pairs.append({item.sku, item.head()});
     }
@@ -63,14 +63,14 @@ void Store::learnNames(const QList<std::pair<QString, QString>>& pairs) {
     for (const auto& [sku, name] : pairs) {
         if (sku.isEmpty() || name.isEmpty()) continue;
         const QString clean = Text::htmlDecoded(name);
-        const auto known = m_itemNames.constFind(sku);
-        if (known != m_itemNames.cend() && *known == clean) continue;
-        m_itemNames.insert(sku, clean);
+        const auto known = itemNames_.constFind(sku);
+        if (known != itemNames_.cend() && *known == clean) continue;
+        itemNames_.insert(sku, clean);
         learned = true;
     }
     if (!learned) return;
     markChanged(Change::itemData);
-    if (!m_demo) writeItemNames();
+    if (!demo_) writeItemNames();
 }
 
 QString Store::itemNames(const QString& ruleKey) const {
@@ -89,8 +89,8 @@ QString Store::itemNames(const QString& ruleKey) const {
             sku = !after.isEmpty() ? after : before;
         }
         if (sku.isEmpty()) continue;
-        const auto name = m_itemNames.constFind(sku);
-        if (name != m_itemNames.cend()) names.append(*name);
+        const auto name = itemNames_.constFind(sku);
+        if (name != itemNames_.cend()) names.append(*name);
     }
     return names.join(QStringLiteral(" · "));
 }

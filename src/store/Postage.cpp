@@ -59,20 +59,20 @@ const ShippingProduct* firstWithId(const QList<ShippingProduct>& products, const
 QList<ShippingProduct> Store::candidates(const Order& order) const {
     const bool international = order.isForeign();
     QList<ShippingProduct> result;
-    for (const ShippingProduct& product : m_products) {
+    for (const ShippingProduct& product : products_) {
         if (product.isInternational() == international) result.append(product);
     }
-    return result.isEmpty() ? m_products : result;
+    return result.isEmpty() ? products_ : result;
 }
 
 std::optional<double> Store::heightCm(const OrderItem& item) const {
     if (item.productId) {
-        const auto it = m_heights.constFind(*item.productId);
-        if (it != m_heights.cend()) return *it;
+        const auto it = heights_.constFind(*item.productId);
+        if (it != heights_.cend()) return *it;
     }
-    const auto data = m_itemData.constFind(item.sku);
-    if (data != m_itemData.cend() && data->heightCm) return data->heightCm;
-    if (m_demo) {
+    const auto data = itemData_.constFind(item.sku);
+    if (data != itemData_.cend() && data->heightCm) return data->heightCm;
+    if (demo_) {
         const auto demo = Demo::heights().constFind(item.sku);
         if (demo != Demo::heights().cend()) return *demo;
     }
@@ -147,8 +147,8 @@ std::optional<double> Store::contentGrams(const Order& order) const {
         if (item.grams && *item.grams > 0) {
             grams = *item.grams;
         } else {
-            const auto data = m_itemData.constFind(item.sku);
-            if (data == m_itemData.cend() || !data->grams) return std::nullopt;
+            const auto data = itemData_.constFind(item.sku);
+            if (data == itemData_.cend() || !data->grams) return std::nullopt;
             grams = *data->grams;
         }
         sum += item.qty * grams;
@@ -177,8 +177,8 @@ std::optional<ShippingProduct> Store::recommended(const Order& order) const {
 
 std::optional<Store::Preset> Store::preset(const Order& order) const {
     const QList<ShippingProduct> inQuestion = candidates(order);
-    const auto rule = m_rules.constFind(order.ruleKey);
-    if (rule != m_rules.cend()) {
+    const auto rule = rules_.constFind(order.ruleKey);
+    if (rule != rules_.cend()) {
         if (const ShippingProduct* learned = firstWithId(inQuestion, *rule))
             return Preset{*learned, fromRule};
     }
@@ -194,16 +194,16 @@ std::optional<Store::Preset> Store::preset(const Order& order) const {
 }
 
 QString Store::presetNote(const Order& order) const {
-    if (m_chosen.contains(order.id)) return QString();
+    if (chosen_.contains(order.id)) return QString();
     const auto found = preset(order);
     return found ? found->source : QString();
 }
 
 std::optional<ShippingProduct> Store::selectedProduct(const Order& order) const {
-    const auto hand = m_chosen.constFind(order.id);
-    if (hand != m_chosen.cend()) {
+    const auto hand = chosen_.constFind(order.id);
+    if (hand != chosen_.cend()) {
         // Looked up among all products: the seller may have picked one for another country.
-        const ShippingProduct* product = firstWithId(m_products, *hand);
+        const ShippingProduct* product = firstWithId(products_, *hand);
         if (!product) return std::nullopt;
         return *product;
     }
@@ -213,7 +213,7 @@ std::optional<ShippingProduct> Store::selectedProduct(const Order& order) const 
 
 Store::Shortlist Store::shortlist(const Order& order) const {
     QSet<QString> keyIds;
-    for (const QString& id : m_rules)
+    for (const QString& id : rules_)
         keyIds.insert(id);
     if (const auto selected = selectedProduct(order)) keyIds.insert(selected->id);
     if (const auto suggestion = recommended(order)) keyIds.insert(suggestion->id);
@@ -232,7 +232,7 @@ std::optional<QString> Store::sizeProblem(const ShippingProduct& product,
     const ParcelFacts facts = factsOf(*this, order);
     if (fitsSize(product, facts)) return std::nullopt;
 
-    const QString unit = Length::unit(m_settings->get(SettingsKeys::lengthUnit));
+    const QString unit = Length::unit(settings_->get(SettingsKeys::lengthUnit));
     const auto length = [&unit](double cm) { return PostageText::length(cm, unit); };
     // The thickness first: a parcel both too thick and too large hears only of that.
     if (facts.thickness && *facts.thickness > dims->h) {
@@ -250,11 +250,11 @@ std::optional<QString> Store::sizeProblem(const ShippingProduct& product,
 
 void Store::pickShortlist(int index) {
     const auto parcel = current();
-    if (!parcel || m_printed.contains(parcel->id) || m_isPrinting || m_isEditing ||
-        m_page != Page::orders)
+    if (!parcel || printed_.contains(parcel->id) || isPrinting_ || isEditing_ ||
+        page_ != Page::orders)
         return;
     const QList<ShippingProduct> top = shortlist(*parcel).top;
     if (index < 0 || index >= top.size()) return;
-    m_chosen.insert(parcel->id, top[index].id);
+    chosen_.insert(parcel->id, top[index].id);
     markChanged(Change::itemData);
 }

@@ -34,21 +34,21 @@ std::optional<qsizetype> Store::QueueCache::positionOfSame(const Order& order) c
 }
 
 std::shared_ptr<const Store::QueueCache> Store::queueCache() const {
-    std::shared_ptr<QueueCache>& cache = m_queueCache;
-    if (cache && cache->orders.isSharedWith(m_orders) && cache->combined == m_combined) {
-        cache->combined = m_combined; // equal: share again, so the next check is cheap
+    std::shared_ptr<QueueCache>& cache = queueCache_;
+    if (cache && cache->orders.isSharedWith(orders_) && cache->combined == combined_) {
+        cache->combined = combined_; // equal: share again, so the next check is cheap
     } else {
         const std::shared_ptr<const QueueCache> previous = cache;
         cache = std::make_shared<QueueCache>();
-        cache->orders = m_orders;
-        cache->combined = m_combined;
+        cache->orders = orders_;
+        cache->combined = combined_;
         // Orders set from elsewhere than the load may repeat one; it is still one parcel.
-        const QList<Order> orders = Order::oneCopyEach(m_orders);
+        const QList<Order> orders = Order::oneCopyEach(orders_);
 
         // Which owners each order belongs to, then each owner's members in the order of
         // `orders` (not of the group's list); members that are gone are simply missing.
         QMultiHash<qint64, qint64> ownersOf;
-        for (auto it = m_combined.cbegin(); it != m_combined.cend(); ++it) {
+        for (auto it = combined_.cbegin(); it != combined_.cend(); ++it) {
             for (const qint64 member : it.value())
                 ownersOf.insert(member, it.key());
         }
@@ -62,7 +62,7 @@ std::shared_ptr<const Store::QueueCache> Store::queueCache() const {
         cache->parcels.reserve(orders.size());
         for (const Order& order : orders) {
             if (ownersOf.contains(order.id)) continue;
-            if (m_combined.contains(order.id))
+            if (combined_.contains(order.id))
                 cache->parcels.append(order.merging(membersOf.value(order.id)));
             else
                 cache->parcels.append(order);
@@ -84,19 +84,19 @@ std::shared_ptr<const Store::QueueCache> Store::queueCache() const {
         }
     }
 
-    if (cache->hasOpenIndex && cache->printed == m_printed && cache->deferred == m_deferred) {
-        cache->printed = m_printed;
-        cache->deferred = m_deferred;
+    if (cache->hasOpenIndex && cache->printed == printed_ && cache->deferred == deferred_) {
+        cache->printed = printed_;
+        cache->deferred = deferred_;
         return cache;
     }
     // A fresh copy, so that a caller still holding the old one keeps a consistent view.
     auto next = std::make_shared<QueueCache>(*cache);
-    next->printed = m_printed;
-    next->deferred = m_deferred;
+    next->printed = printed_;
+    next->deferred = deferred_;
     next->openByRecipient.clear();
     for (qsizetype i = 0; i < next->parcels.size(); ++i) {
         const Order& parcel = next->parcels[i];
-        if (m_printed.contains(parcel.id) || m_deferred.contains(parcel.id) ||
+        if (printed_.contains(parcel.id) || deferred_.contains(parcel.id) ||
             !parcel.mergedIds.isEmpty() || !next->recipientKeys[i])
             continue;
         next->openByRecipient[*next->recipientKeys[i]].append(i);
@@ -143,7 +143,7 @@ QList<Order> Store::open() const {
     const QueueCache& cache = *cachePtr;
     QList<Order> result;
     for (const Order& parcel : cache.parcels) {
-        if (!m_printed.contains(parcel.id) && !m_deferred.contains(parcel.id))
+        if (!printed_.contains(parcel.id) && !deferred_.contains(parcel.id))
             result.append(parcel);
     }
     return result;
@@ -153,40 +153,40 @@ QList<Order> Store::needsHelp() const {
     const auto cachePtr = queueCache();
     const QueueCache& cache = *cachePtr;
     return cache.parcelsAt(
-        cache.groups(m_printed, m_deferred, m_overrides, m_labelTrouble).needsHelp);
+        cache.groups(printed_, deferred_, overrides_, labelTrouble_).needsHelp);
 }
 
 QList<Order> Store::ready() const {
     const auto cachePtr = queueCache();
     const QueueCache& cache = *cachePtr;
-    return cache.parcelsAt(cache.groups(m_printed, m_deferred, m_overrides, m_labelTrouble).ready);
+    return cache.parcelsAt(cache.groups(printed_, deferred_, overrides_, labelTrouble_).ready);
 }
 
 QList<Order> Store::deferredOrders() const {
     const auto cachePtr = queueCache();
     const QueueCache& cache = *cachePtr;
     return cache.parcelsAt(
-        cache.groups(m_printed, m_deferred, m_overrides, m_labelTrouble).deferred);
+        cache.groups(printed_, deferred_, overrides_, labelTrouble_).deferred);
 }
 
 QList<Order> Store::done() const {
     const auto cachePtr = queueCache();
     const QueueCache& cache = *cachePtr;
-    return cache.parcelsAt(cache.groups(m_printed, m_deferred, m_overrides, m_labelTrouble).done);
+    return cache.parcelsAt(cache.groups(printed_, deferred_, overrides_, labelTrouble_).done);
 }
 
 QList<Order> Store::queue() const {
     const auto cachePtr = queueCache();
     const QueueCache& cache = *cachePtr;
-    const auto groups = cache.groups(m_printed, m_deferred, m_overrides, m_labelTrouble);
+    const auto groups = cache.groups(printed_, deferred_, overrides_, labelTrouble_);
     return cache.parcelsAt(groups.queue());
 }
 
 std::optional<Order> Store::current() const {
-    if (!m_selection) return std::nullopt;
+    if (!selection_) return std::nullopt;
     const auto cachePtr = queueCache();
     const QueueCache& cache = *cachePtr;
-    const auto it = cache.positionOf.constFind(*m_selection);
+    const auto it = cache.positionOf.constFind(*selection_);
     if (it == cache.positionOf.cend()) return std::nullopt;
     return cache.parcels[*it];
 }
@@ -194,7 +194,7 @@ std::optional<Order> Store::current() const {
 std::optional<qint64> Store::defaultSelection() const {
     const auto cachePtr = queueCache();
     const QueueCache& cache = *cachePtr;
-    const auto groups = cache.groups(m_printed, m_deferred, m_overrides, m_labelTrouble);
+    const auto groups = cache.groups(printed_, deferred_, overrides_, labelTrouble_);
     for (const auto* group : {&groups.ready, &groups.needsHelp, &groups.deferred, &groups.done}) {
         if (!group->isEmpty()) return cache.parcels[group->first()].id;
     }
@@ -202,13 +202,13 @@ std::optional<qint64> Store::defaultSelection() const {
 }
 
 int Store::unpackedCount() const {
-    return int(std::count_if(m_journal.cbegin(), m_journal.cend(),
+    return int(std::count_if(journal_.cbegin(), journal_.cend(),
                              [](const JournalEntry& entry) { return !entry.packedAt; }));
 }
 
 int Store::doneToday() const {
     const QString today = Dates::dayKey(QDateTime::currentDateTime());
-    return int(std::count_if(m_journal.cbegin(), m_journal.cend(),
+    return int(std::count_if(journal_.cbegin(), journal_.cend(),
                              [&today](const JournalEntry& entry) { return entry.day == today; }));
 }
 
@@ -217,18 +217,18 @@ QStringList Store::blockReasons(const Order& order) const {
     const QueueCache& cache = *cachePtr;
     const auto position = cache.positionOfSame(order);
     QStringList reasons = position ? cache.issues[*position] : order.address.issues(order.country);
-    if (order.hasShipment && !m_printed.contains(order.id)) reasons.append(existingShipment);
+    if (order.hasShipment && !printed_.contains(order.id)) reasons.append(existingShipment);
     return reasons;
 }
 
 void Store::move(int offset) {
-    if (m_isPrinting || m_isEditing || !m_selection) return;
+    if (isPrinting_ || isEditing_ || !selection_) return;
     const auto cachePtr = queueCache();
     const QueueCache& cache = *cachePtr;
-    const auto groups = cache.groups(m_printed, m_deferred, m_overrides, m_labelTrouble);
+    const auto groups = cache.groups(printed_, deferred_, overrides_, labelTrouble_);
     const QList<qsizetype> queue = groups.queue();
     const auto at = std::find_if(queue.cbegin(), queue.cend(),
-                                 [&](qsizetype i) { return cache.parcels[i].id == *m_selection; });
+                                 [&](qsizetype i) { return cache.parcels[i].id == *selection_; });
     if (at == queue.cend()) return;
     const qsizetype target = (at - queue.cbegin()) + offset;
     if (target < 0 || target >= queue.size()) return;
@@ -238,12 +238,12 @@ void Store::move(int offset) {
 
 void Store::setDeferred(const Order& order, bool deferred) {
     if (deferred)
-        m_deferred.insert(order.id);
+        deferred_.insert(order.id);
     else
-        m_deferred.remove(order.id);
-    QList<qint64> ids(m_deferred.cbegin(), m_deferred.cend());
+        deferred_.remove(order.id);
+    QList<qint64> ids(deferred_.cbegin(), deferred_.cend());
     std::sort(ids.begin(), ids.end());
-    m_settings->setIntegers(deferredKey(), ids);
+    settings_->setIntegers(deferredKey(), ids);
     markChanged(Change::orders);
     if (deferred) autoSelect(defaultSelection());
 }

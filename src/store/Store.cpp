@@ -14,27 +14,27 @@ Store::Store(QObject* parent) : Store(StoreSetup{}, parent) {
 
 Store::Store(StoreSetup setup, QObject* parent)
     : QObject(parent)
-    , m_settings(setup.settings ? setup.settings : &Settings::shared())
-    , m_files(setup.dataDir.isEmpty() ? DataFolder::standard() : setup.dataDir) {
+    , settings_(setup.settings ? setup.settings : &Settings::shared())
+    , files_(setup.dataDir.isEmpty() ? DataFolder::standard() : setup.dataDir) {
     if (!setup.dataDir.isEmpty()) DataFolder::prepare(setup.dataDir);
 
     // Initial values (the member initialisers), then the packaging list, which may seed
     // the settings key before the predecessor's settings are looked at.
-    m_packagings = loadPackagings(*m_settings, m_files);
+    packagings_ = loadPackagings(*settings_, files_);
 
     // Demo mode; "--onboarding" counts only together with "--demo".
     const QStringList arguments = setup.arguments.value_or(QCoreApplication::arguments());
-    m_demo = arguments.contains(QStringLiteral("--demo"));
-    m_onboardingPreview = m_demo && arguments.contains(QStringLiteral("--onboarding"));
+    demo_ = arguments.contains(QStringLiteral("--demo"));
+    onboardingPreview_ = demo_ && arguments.contains(QStringLiteral("--onboarding"));
 
     // The one service client.
-    m_api = setup.api ? std::move(setup.api) : std::make_unique<Billbee>();
+    api_ = setup.api ? std::move(setup.api) : std::make_unique<Billbee>();
 
     // Unclear label purchases outlive every run until the service has been asked.
-    if (!m_demo) readUnclear();
+    if (!demo_) readUnclear();
 
     // The predecessor's settings, once per user account.
-    copyPredecessorSettings(*m_settings, setup.predecessorSettings.isEmpty()
+    copyPredecessorSettings(*settings_, setup.predecessorSettings.isEmpty()
                                              ? Settings::predecessorFile()
                                              : setup.predecessorSettings);
 }
@@ -43,91 +43,91 @@ Store::Store(StoreSetup setup, QObject* parent)
 Store::~Store() = default;
 
 void Store::markChanged(Changes what) {
-    const bool scheduled = m_pendingChanges != Changes();
-    m_pendingChanges |= what;
+    const bool scheduled = pendingChanges_ != Changes();
+    pendingChanges_ |= what;
     if (scheduled) return;
     QMetaObject::invokeMethod(
         this,
         [this] {
-            const Changes changes = std::exchange(m_pendingChanges, Changes());
+            const Changes changes = std::exchange(pendingChanges_, Changes());
             emit changed(changes);
         },
         Qt::QueuedConnection);
 }
 
 void Store::setStatus(const QString& text, bool error) {
-    m_statusParcel.reset();
-    m_status = text;
-    m_statusIsError = error;
-    if (error || text.isEmpty()) m_lastCode.clear();
+    statusParcel_.reset();
+    status_ = text;
+    statusIsError_ = error;
+    if (error || text.isEmpty()) lastCode_.clear();
     markChanged(Change::status);
 }
 
 void Store::setPage(Page page) {
-    m_page = page;
+    page_ = page;
     markChanged(Change::page);
 }
 
 void Store::setSelection(std::optional<qint64> id) {
     leaveStatusFor(id);
-    m_selection = id;
-    m_selfMovedAt.reset();
+    selection_ = id;
+    selfMovedAt_.reset();
     markChanged(Change::selection);
 }
 
 void Store::autoSelect(std::optional<qint64> id) {
-    if (id != m_selection) {
+    if (id != selection_) {
         leaveStatusFor(id);
-        m_selfMovedAt = m_clock->now();
+        selfMovedAt_ = clock_->now();
     }
-    m_selection = id;
+    selection_ = id;
     markChanged(Change::selection);
 }
 
 void Store::leaveStatusFor(std::optional<qint64> id) {
-    if (!m_statusParcel || id == m_statusParcel) return;
-    m_statusParcel.reset();
-    m_status.clear();
-    m_statusIsError = false;
+    if (!statusParcel_ || id == statusParcel_) return;
+    statusParcel_.reset();
+    status_.clear();
+    statusIsError_ = false;
     markChanged(Change::status);
 }
 
 void Store::setEditing(bool editing) {
-    m_isEditing = editing;
+    isEditing_ = editing;
     markChanged(Change::editing);
 }
 
 void Store::setOverrides(QSet<qint64> ids) {
-    m_overrides = std::move(ids);
+    overrides_ = std::move(ids);
     markChanged(Change::orders);
 }
 
 void Store::setChosen(QHash<qint64, QString> chosen) {
-    m_chosen = std::move(chosen);
+    chosen_ = std::move(chosen);
     markChanged(Change::itemData);
 }
 
 void Store::setSeparated(QSet<QString> keys) {
-    m_separated = std::move(keys);
+    separated_ = std::move(keys);
     markChanged(Change::orders);
 }
 
 void Store::setRules(QMap<QString, QString> rules) {
-    m_rules = std::move(rules);
+    rules_ = std::move(rules);
     markChanged(Change::itemData);
 }
 
 void Store::setRule(const QString& ruleKey, const std::optional<QString>& productId) {
     if (productId)
-        m_rules.insert(ruleKey, *productId);
+        rules_.insert(ruleKey, *productId);
     else
-        m_rules.remove(ruleKey);
+        rules_.remove(ruleKey);
     markChanged(Change::itemData);
     saveRules();
 }
 
 void Store::setOrders(QList<Order> orders) {
-    m_orders = std::move(orders);
+    orders_ = std::move(orders);
     markChanged(Change::orders);
     learnNamesOfOrders();
 }
@@ -137,13 +137,13 @@ void Store::setHistory(QList<Shipment> history) {
     QStringList index;
     index.reserve(history.size());
     for (qsizetype i = 0; i < history.size(); ++i) {
-        if (i < m_history.size() && i < m_searchIndex.size() &&
-            HistoryFileForm::same(history[i], m_history[i]))
-            index.append(m_searchIndex[i]);
+        if (i < history_.size() && i < searchIndex_.size() &&
+            HistoryFileForm::same(history[i], history_[i]))
+            index.append(searchIndex_[i]);
         else
             index.append(history[i].searchLine());
     }
-    m_history = std::move(history);
-    m_searchIndex = std::move(index);
+    history_ = std::move(history);
+    searchIndex_ = std::move(index);
     markChanged(Change::history);
 }

@@ -102,48 +102,48 @@ public:
     // --- data folder (the folder itself: DataFolder.h) -------------------------------
 
     // The folder this store works in (DataFolder::standard() unless the setup gave another).
-    QString dataFolder() const { return m_files.folder(); }
-    QString labelsFolder() const { return m_files.labelsFolder(); }
-    Settings& settings() const { return *m_settings; }
+    QString dataFolder() const { return files_.folder(); }
+    QString labelsFolder() const { return files_.labelsFolder(); }
+    Settings& settings() const { return *settings_; }
 
     // --- published state --------------------------------------------------------------
 
-    Phase phase() const { return m_phase; }
-    bool isRefreshing() const { return m_isRefreshing; }
-    std::optional<QDateTime> lastLoaded() const { return m_lastLoaded; }
-    std::optional<QString> refreshError() const { return m_refreshError; }
-    Page page() const { return m_page; }
-    const QList<Order>& orders() const { return m_orders; }
-    const QList<ShippingProduct>& products() const { return m_products; }
-    std::optional<qint64> selection() const { return m_selection; }
-    const QHash<qint64, QString>& chosen() const { return m_chosen; }
-    const QSet<qint64>& printed() const { return m_printed; }
-    const QSet<qint64>& overrides() const { return m_overrides; }
-    const QSet<qint64>& deferred() const { return m_deferred; }
-    const QMap<qint64, QList<qint64>>& combined() const { return m_combined; }
-    const QSet<QString>& separated() const { return m_separated; }
-    const QHash<qint64, QUrl>& images() const { return m_images; }
-    const QList<JournalEntry>& journal() const { return m_journal; }
-    const QList<Shipment>& history() const { return m_history; }
-    const QString& status() const { return m_status; }
-    bool statusIsError() const { return m_statusIsError; }
-    const QString& lastCode() const { return m_lastCode; }
-    bool isPrinting() const { return m_isPrinting; }
-    bool importing() const { return m_importing; }
-    bool isEditing() const { return m_isEditing; }
-    const QMap<QString, QString>& rules() const { return m_rules; }
-    const QMap<QString, QString>& itemNames() const { return m_itemNames; }
-    const QMap<QString, QString>& envelopes() const { return m_envelopes; }
-    const QList<Packaging>& packagings() const { return m_packagings; }
-    const QHash<qint64, double>& heights() const { return m_heights; }
-    const QMap<QString, ItemData>& itemData() const { return m_itemData; }
+    Phase phase() const { return phase_; }
+    bool isRefreshing() const { return isRefreshing_; }
+    std::optional<QDateTime> lastLoaded() const { return lastLoaded_; }
+    std::optional<QString> refreshError() const { return refreshError_; }
+    Page page() const { return page_; }
+    const QList<Order>& orders() const { return orders_; }
+    const QList<ShippingProduct>& products() const { return products_; }
+    std::optional<qint64> selection() const { return selection_; }
+    const QHash<qint64, QString>& chosen() const { return chosen_; }
+    const QSet<qint64>& printed() const { return printed_; }
+    const QSet<qint64>& overrides() const { return overrides_; }
+    const QSet<qint64>& deferred() const { return deferred_; }
+    const QMap<qint64, QList<qint64>>& combined() const { return combined_; }
+    const QSet<QString>& separated() const { return separated_; }
+    const QHash<qint64, QUrl>& images() const { return images_; }
+    const QList<JournalEntry>& journal() const { return journal_; }
+    const QList<Shipment>& history() const { return history_; }
+    const QString& status() const { return status_; }
+    bool statusIsError() const { return statusIsError_; }
+    const QString& lastCode() const { return lastCode_; }
+    bool isPrinting() const { return isPrinting_; }
+    bool importing() const { return importing_; }
+    bool isEditing() const { return isEditing_; }
+    const QMap<QString, QString>& rules() const { return rules_; }
+    const QMap<QString, QString>& itemNames() const { return itemNames_; }
+    const QMap<QString, QString>& envelopes() const { return envelopes_; }
+    const QList<Packaging>& packagings() const { return packagings_; }
+    const QHash<qint64, double>& heights() const { return heights_; }
+    const QMap<QString, ItemData>& itemData() const { return itemData_; }
 
     // Plain state (no notification).
-    const QStringList& searchIndex() const { return m_searchIndex; }
-    const Credentials& creds() const { return m_creds; }
-    bool demo() const { return m_demo; }
-    bool onboardingPreview() const { return m_onboardingPreview; }
-    Billbee& api() const { return *m_api; }
+    const QStringList& searchIndex() const { return searchIndex_; }
+    const Credentials& creds() const { return creds_; }
+    bool demo() const { return demo_; }
+    bool onboardingPreview() const { return onboardingPreview_; }
+    Billbee& api() const { return *api_; }
 
     // What the views set directly.
     void setPage(Page page);
@@ -170,7 +170,7 @@ public:
     void setStatus(const QString& text, bool error);
     // The parcel an error status belongs to: it shows only while that parcel is selected and
     // goes when the selection moves to another one.
-    std::optional<qint64> statusParcel() const { return m_statusParcel; }
+    std::optional<qint64> statusParcel() const { return statusParcel_; }
 
     // The packaging list under the settings key "packagings"; seeded (and stored) when the
     // key is absent or does not decode: the three legacy envelopes when "umschlaege.json"
@@ -189,7 +189,7 @@ public:
     // undecodable file (which is then kept aside before its next rewrite).
     QList<Shipment> readHistory();
     // Whether the history file has been read (it is read on a worker thread at start).
-    bool historyArrived() const { return m_historyArrived; }
+    bool historyArrived() const { return historyArrived_; }
     // Resumes once the history has arrived; at once when it has.
     QCoro::Task<void> historyReady();
     QMap<QString, QString> readRules();
@@ -197,7 +197,7 @@ public:
     QMap<QString, ItemData> readItemData();
     QMap<QString, QString> readItemNames();
     QMap<QString, QString> readImageCache();
-    QSet<QString> listLabelNames() const { return m_files.labelNames(); }
+    QSet<QString> listLabelNames() const { return files_.labelNames(); }
 
     // Writers of the other files (whole file, atomic; a failure is logged).
     bool writeEnvelopes();
@@ -213,7 +213,7 @@ public:
     QString journalFileName() const;
     QString historyFileName() const;
 
-    DataFiles& files() { return m_files; }
+    DataFiles& files() { return files_; }
 
     // --- label lookup (LabelLookup.cpp) -------------------------------------------------
 
@@ -403,7 +403,7 @@ public:
 
     // Label purchases that may have reached the service without a usable label, by order id
     // (read from the data folder when the store is made).
-    const QHash<qint64, UnclearPurchase>& unclearPurchases() const { return m_unclear; }
+    const QHash<qint64, UnclearPurchase>& unclearPurchases() const { return unclear_; }
     // Why the label road needs the seller for this parcel: an unclear purchase, or a label
     // bought here whose file is missing. Such a parcel stands under "Braucht deine Hilfe"
     // whatever the seller released, so no automatic selection lands on it.
@@ -446,7 +446,7 @@ private:
     // and the printed and deferred sets stay the same (see Queue.cpp).
     struct QueueCache;
     std::shared_ptr<const QueueCache> queueCache() const;
-    mutable std::shared_ptr<QueueCache> m_queueCache;
+    mutable std::shared_ptr<QueueCache> queueCache_;
     std::optional<Preset> preset(const Order& order) const;
 
     // --- workflows: private part ------------------------------------------------------
@@ -462,19 +462,19 @@ private:
     QCoro::Task<std::optional<Credentials>> keychainLoad();
     // Stores the item and, when the keyring took it, makes it the credentials in use.
     QCoro::Task<bool> keychainSave(Credentials credentials);
-    std::unique_ptr<SerialTurns> m_keychainTurns;
-    KeychainNames m_keychainNames = KeychainNames::standard();
-    std::shared_ptr<Clock> m_clock = Clock::standard();
-    QPointer<DesktopNotifications> m_notifications;
-    bool m_readingCredentials = false;
+    std::unique_ptr<SerialTurns> keychainTurns_;
+    KeychainNames keychainNames_ = KeychainNames::standard();
+    std::shared_ptr<Clock> clock_ = Clock::standard();
+    QPointer<DesktopNotifications> notifications_;
+    bool readingCredentials_ = false;
     // Loads that have ended, however they ended (tests wait for them).
-    int m_loadsEnded = 0;
+    int loadsEnded_ = 0;
 
     // --- stored files: private part -----------------------------------------------------
     void saveHistoryOnly();
     void writeRecords(const QString& file, const QByteArray& bytes, const QString& prefix);
     // The record files whose last write failed, with the reason.
-    QMap<QString, QString> m_unsaved;
+    QMap<QString, QString> unsaved_;
 
     // --- label road: private part ------------------------------------------------------
     friend struct LabelRoadTestAccess;
@@ -518,74 +518,74 @@ private:
     QCoro::Task<std::optional<QList<OrderShipment>>> askBeforeBuying(Order parcel);
     // Rebuilds the reasons of labelTrouble from the memory and the missing label files.
     void updateLabelTrouble();
-    QHash<qint64, UnclearPurchase> m_unclear;
+    QHash<qint64, UnclearPurchase> unclear_;
     // Parcels whose label was bought here (the history has it) but whose file is missing.
-    QSet<qint64> m_labelMissing;
-    QHash<qint64, QString> m_labelTrouble;
-    // When (on m_clock) the store last moved the selection by itself; none after a seller's
+    QSet<qint64> labelMissing_;
+    QHash<qint64, QString> labelTrouble_;
+    // When (on clock_) the store last moved the selection by itself; none after a seller's
     // move.
-    std::optional<double> m_selfMovedAt;
-    std::optional<qint64> m_statusParcel;
-    QPointer<FileViewer> m_fileViewer;
+    std::optional<double> selfMovedAt_;
+    std::optional<qint64> statusParcel_;
+    QPointer<FileViewer> fileViewer_;
 
     // Published state (see the getters).
-    Phase m_phase;
-    bool m_isRefreshing = false;
-    std::optional<QDateTime> m_lastLoaded;
-    std::optional<QString> m_refreshError;
-    Page m_page = Page::orders;
-    QList<Order> m_orders;
-    QList<ShippingProduct> m_products;
-    std::optional<qint64> m_selection;
-    QHash<qint64, QString> m_chosen;
-    QSet<qint64> m_printed;
-    QSet<qint64> m_overrides;
-    QSet<qint64> m_deferred;
-    QMap<qint64, QList<qint64>> m_combined;
-    QSet<QString> m_separated;
-    QHash<qint64, QUrl> m_images;
-    QList<JournalEntry> m_journal;
-    QList<Shipment> m_history;
+    Phase phase_;
+    bool isRefreshing_ = false;
+    std::optional<QDateTime> lastLoaded_;
+    std::optional<QString> refreshError_;
+    Page page_ = Page::orders;
+    QList<Order> orders_;
+    QList<ShippingProduct> products_;
+    std::optional<qint64> selection_;
+    QHash<qint64, QString> chosen_;
+    QSet<qint64> printed_;
+    QSet<qint64> overrides_;
+    QSet<qint64> deferred_;
+    QMap<qint64, QList<qint64>> combined_;
+    QSet<QString> separated_;
+    QHash<qint64, QUrl> images_;
+    QList<JournalEntry> journal_;
+    QList<Shipment> history_;
     // False while the history file is read at start: entries appended meanwhile are kept and
     // put behind the read ones, and no save may replace the file before it has arrived.
-    bool m_historyArrived = true;
-    bool m_historySaveWaiting = false;
+    bool historyArrived_ = true;
+    bool historySaveWaiting_ = false;
     QCoro::Task<void> readHistoryOffThread();
-    QString m_status;
-    bool m_statusIsError = false;
-    QString m_lastCode;
-    bool m_isPrinting = false;
-    bool m_importing = false;
-    bool m_isEditing = false;
-    QMap<QString, QString> m_rules;
-    QMap<QString, QString> m_itemNames;
-    QMap<QString, QString> m_envelopes;
-    QList<Packaging> m_packagings;
-    QHash<qint64, double> m_heights;
-    QMap<QString, ItemData> m_itemData;
+    QString status_;
+    bool statusIsError_ = false;
+    QString lastCode_;
+    bool isPrinting_ = false;
+    bool importing_ = false;
+    bool isEditing_ = false;
+    QMap<QString, QString> rules_;
+    QMap<QString, QString> itemNames_;
+    QMap<QString, QString> envelopes_;
+    QList<Packaging> packagings_;
+    QHash<qint64, double> heights_;
+    QMap<QString, ItemData> itemData_;
 
     // Plain state.
-    QStringList m_searchIndex;
-    QSet<qint64> m_infoLoaded;
-    Credentials m_creds;
-    bool m_demo = false;
-    bool m_onboardingPreview = false;
-    CancelToken m_loadToken; // the running (or last) load's cancellation
-    QTimer* m_pollTimer = nullptr;
-    bool m_started = false;
-    std::optional<QSet<qint64>> m_knownOrders;
-    QSet<QString> m_labelNames;
+    QStringList searchIndex_;
+    QSet<qint64> infoLoaded_;
+    Credentials creds_;
+    bool demo_ = false;
+    bool onboardingPreview_ = false;
+    CancelToken loadToken_; // the running (or last) load's cancellation
+    QTimer* pollTimer_ = nullptr;
+    bool started_ = false;
+    std::optional<QSet<qint64>> knownOrders_;
+    QSet<QString> labelNames_;
 
-    Settings* m_settings = nullptr;
-    DataFiles m_files;
+    Settings* settings_ = nullptr;
+    DataFiles files_;
     // The text of the history and journal files as last saved, element by element.
-    HistoryText m_historyText;
-    JournalText m_journalText;
-    std::unique_ptr<Billbee> m_api;
-    Changes m_pendingChanges;
+    HistoryText historyText_;
+    JournalText journalText_;
+    std::unique_ptr<Billbee> api_;
+    Changes pendingChanges_;
     // Last member, so it goes first: a load still waiting when the store goes is cancelled
     // while the client and everything else it may touch still exist.
-    LoadCanceller m_loadCanceller{&m_loadToken};
+    LoadCanceller loadCanceller_{&loadToken_};
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Store::Changes)

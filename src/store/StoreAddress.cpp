@@ -10,11 +10,11 @@ QCoro::Task<std::optional<QString>> Store::saveAddress(AddressFields fields, Ord
     const QMap<QString, QString> patch = fields.patch(order.address);
     if (patch.isEmpty()) co_return std::nullopt;
 
-    const auto entry = std::find_if(m_orders.begin(), m_orders.end(),
+    const auto entry = std::find_if(orders_.begin(), orders_.end(),
                                     [&](const Order& o) { return o.id == order.id; });
-    if (entry == m_orders.end()) co_return QStringLiteral("Bestellung nicht mehr in der Liste.");
+    if (entry == orders_.end()) co_return QStringLiteral("Bestellung nicht mehr in der Liste.");
 
-    if (m_demo) {
+    if (demo_) {
         entry->address = fields;
         markChanged();
         co_return std::nullopt;
@@ -27,9 +27,9 @@ QCoro::Task<std::optional<QString>> Store::saveAddress(AddressFields fields, Ord
     std::optional<QString> failure;
     std::optional<Order> reread;
     try {
-        co_await m_api->patchAddress(*order.addressId, patch, m_creds);
+        co_await api_->patchAddress(*order.addressId, patch, creds_);
         if (!self) co_return std::nullopt;
-        reread = Order(co_await m_api->order(order.id, m_creds));
+        reread = Order(co_await api_->order(order.id, creds_));
     } catch (const std::exception& error) {
         failure = userMessage(error);
     }
@@ -38,7 +38,7 @@ QCoro::Task<std::optional<QString>> Store::saveAddress(AddressFields fields, Ord
 
     // The list may have been replaced by a load while the requests ran: the order is found
     // again by its id, and left out when it is no longer there.
-    QList<Order> orders = m_orders;
+    QList<Order> orders = orders_;
     const auto now = std::find_if(orders.begin(), orders.end(),
                                   [&](const Order& o) { return o.id == order.id; });
     if (now != orders.end()) {

@@ -31,15 +31,15 @@ std::optional<T> decodeOrNothing(T (*decode)(QByteArrayView), const QByteArray& 
 } // namespace
 
 QString Store::journalFileName() const {
-    return m_demo ? QStringLiteral("journal-demo.json") : QStringLiteral("journal.json");
+    return demo_ ? QStringLiteral("journal-demo.json") : QStringLiteral("journal.json");
 }
 
 QString Store::historyFileName() const {
-    return m_demo ? QStringLiteral("brunsel-demo.json") : QStringLiteral("brunsel.json");
+    return demo_ ? QStringLiteral("brunsel-demo.json") : QStringLiteral("brunsel.json");
 }
 
 void Store::loadJournal() {
-    const auto all = m_files.read<QList<JournalEntry>>(journalFileName(), [](const QByteArray& b) {
+    const auto all = files_.read<QList<JournalEntry>>(journalFileName(), [](const QByteArray& b) {
         return decodeOrNothing(&JournalEntry::decodeList, b);
     });
     const QDateTime cutoff = QDateTime::currentDateTimeUtc().addSecs(-journalKeepSeconds);
@@ -47,17 +47,17 @@ void Store::loadJournal() {
     for (const JournalEntry& entry : all.value_or(QList<JournalEntry>{})) {
         if (!entry.packedAt || entry.boughtAt > cutoff) kept.append(entry);
     }
-    m_journal = std::move(kept);
+    journal_ = std::move(kept);
     markChanged(Change::journal);
 }
 
 void Store::saveJournal() {
-    writeRecords(journalFileName(), m_journalText.encode(m_journal), {});
-    if (m_unsaved.contains(historyFileName())) saveHistoryOnly();
+    writeRecords(journalFileName(), journalText_.encode(journal_), {});
+    if (unsaved_.contains(historyFileName())) saveHistoryOnly();
 }
 
 QList<Shipment> Store::readHistory() {
-    return m_files
+    return files_
         .read<QList<Shipment>>(
             historyFileName(),
             [](const QByteArray& b) { return decodeOrNothing(&Shipment::decodeList, b); })
@@ -66,8 +66,8 @@ QList<Shipment> Store::readHistory() {
 
 void Store::saveHistory() {
     saveHistoryOnly();
-    if (m_unsaved.contains(journalFileName()))
-        writeRecords(journalFileName(), m_journalText.encode(m_journal), {});
+    if (unsaved_.contains(journalFileName()))
+        writeRecords(journalFileName(), journalText_.encode(journal_), {});
 }
 
 QCoro::Task<void> Store::readHistoryOffThread() {
@@ -76,12 +76,12 @@ QCoro::Task<void> Store::readHistoryOffThread() {
         std::optional<QList<Shipment>> history;
         QStringList index;
     };
-    m_historyArrived = false;
+    historyArrived_ = false;
     QPointer<Store> self(this);
     const QString name = historyFileName();
     // A long history takes a good part of a second to read and index: the window and the
     // queue do not wait for it.
-    const QFuture<Read> reading = QtConcurrent::run([path = m_files.path(name)] {
+    const QFuture<Read> reading = QtConcurrent::run([path = files_.path(name)] {
         Read read;
         read.file = SafeFile::read(path);
         if (read.file.status == SafeFile::ReadResult::ok) {
@@ -98,33 +98,33 @@ QCoro::Task<void> Store::readHistoryOffThread() {
     Read read = co_await reading;
     if (!self) co_return;
     const bool wasRead = read.file.status == SafeFile::ReadResult::ok;
-    m_files.accept(name, std::move(read.file));
-    if (wasRead && !read.history) m_files.markUnreadable(name);
+    files_.accept(name, std::move(read.file));
+    if (wasRead && !read.history) files_.markUnreadable(name);
     QList<Shipment> history = read.history.value_or(QList<Shipment>{});
     // Purchases made while it was read follow the file's entries.
-    history += m_history;
-    read.index += m_searchIndex;
-    m_history = std::move(history);
-    m_searchIndex = std::move(read.index);
-    m_historyArrived = true;
+    history += history_;
+    read.index += searchIndex_;
+    history_ = std::move(history);
+    searchIndex_ = std::move(read.index);
+    historyArrived_ = true;
     markChanged(Change::history);
-    if (m_historySaveWaiting) {
-        m_historySaveWaiting = false;
+    if (historySaveWaiting_) {
+        historySaveWaiting_ = false;
         saveHistory();
     }
     emit historyLoaded();
 }
 
 QCoro::Task<void> Store::historyReady() {
-    if (!m_historyArrived) co_await qCoro(this, &Store::historyLoaded);
+    if (!historyArrived_) co_await qCoro(this, &Store::historyLoaded);
 }
 
 void Store::saveHistoryOnly() {
-    if (!m_historyArrived) {
-        m_historySaveWaiting = true;
+    if (!historyArrived_) {
+        historySaveWaiting_ = true;
         return;
     }
-    writeRecords(historyFileName(), m_historyText.encode(m_history),
+    writeRecords(historyFileName(), historyText_.encode(history_),
                  QStringLiteral("Versand-Historie nicht gesichert: "));
 }
 
@@ -132,18 +132,18 @@ void Store::saveHistoryOnly() {
 // said in the status line, and whichever is behind is written again with the next save of
 // either, from what is still in memory.
 void Store::writeRecords(const QString& file, const QByteArray& bytes, const QString& prefix) {
-    if (m_files.write(file, bytes, prefix)) {
-        m_unsaved.remove(file);
+    if (files_.write(file, bytes, prefix)) {
+        unsaved_.remove(file);
         return;
     }
-    m_unsaved.insert(file, m_files.lastError());
+    unsaved_.insert(file, files_.lastError());
     setStatus(unsavedNote(), true);
 }
 
 QString Store::unsavedNote() const {
-    if (m_unsaved.isEmpty()) return QString();
+    if (unsaved_.isEmpty()) return QString();
     QStringList parts;
-    for (auto it = m_unsaved.cbegin(); it != m_unsaved.cend(); ++it)
+    for (auto it = unsaved_.cbegin(); it != unsaved_.cend(); ++it)
         parts << it.key() + QStringLiteral(" (") + it.value() + u')';
     return QStringLiteral("Nicht gespeichert: ") + parts.join(QStringLiteral(", ")) +
            QStringLiteral(". Die Daten bleiben im Speicher und werden beim nächsten Speichern "
@@ -151,46 +151,46 @@ QString Store::unsavedNote() const {
 }
 
 void Store::saveRules() {
-    m_files.write(rulesFile, JsonMaps::encodeTexts(m_rules));
+    files_.write(rulesFile, JsonMaps::encodeTexts(rules_));
 }
 
 QMap<QString, QString> Store::readRules() {
-    return m_files.read<QMap<QString, QString>>(rulesFile, &JsonMaps::decodeTexts)
+    return files_.read<QMap<QString, QString>>(rulesFile, &JsonMaps::decodeTexts)
         .value_or(QMap<QString, QString>{});
 }
 
 QMap<QString, QString> Store::readEnvelopes() {
-    return m_files.read<QMap<QString, QString>>(envelopesFile, &JsonMaps::decodeTexts)
+    return files_.read<QMap<QString, QString>>(envelopesFile, &JsonMaps::decodeTexts)
         .value_or(QMap<QString, QString>{});
 }
 
 bool Store::writeEnvelopes() {
-    return m_files.write(envelopesFile, JsonMaps::encodeTexts(m_envelopes));
+    return files_.write(envelopesFile, JsonMaps::encodeTexts(envelopes_));
 }
 
 QMap<QString, ItemData> Store::readItemData() {
-    return m_files.read<QMap<QString, ItemData>>(itemDataFile, &JsonMaps::decodeItemData)
+    return files_.read<QMap<QString, ItemData>>(itemDataFile, &JsonMaps::decodeItemData)
         .value_or(QMap<QString, ItemData>{});
 }
 
 bool Store::writeItemData() {
-    return m_files.write(itemDataFile, JsonMaps::encodeItemData(m_itemData));
+    return files_.write(itemDataFile, JsonMaps::encodeItemData(itemData_));
 }
 
 QMap<QString, QString> Store::readItemNames() {
-    return m_files.read<QMap<QString, QString>>(itemNamesFile, &JsonMaps::decodeTexts)
+    return files_.read<QMap<QString, QString>>(itemNamesFile, &JsonMaps::decodeTexts)
         .value_or(QMap<QString, QString>{});
 }
 
 bool Store::writeItemNames() {
-    return m_files.write(itemNamesFile, JsonMaps::encodeTexts(m_itemNames));
+    return files_.write(itemNamesFile, JsonMaps::encodeTexts(itemNames_));
 }
 
 QMap<QString, QString> Store::readImageCache() {
-    return m_files.read<QMap<QString, QString>>(imageCacheFile, &JsonMaps::decodeTexts)
+    return files_.read<QMap<QString, QString>>(imageCacheFile, &JsonMaps::decodeTexts)
         .value_or(QMap<QString, QString>{});
 }
 
 bool Store::writeImageCache(const QMap<QString, QString>& cache) {
-    return m_files.write(imageCacheFile, JsonMaps::encodeTexts(cache));
+    return files_.write(imageCacheFile, JsonMaps::encodeTexts(cache));
 }

@@ -29,25 +29,25 @@ QString gramsText(double grams) {
 std::optional<QUrl> Store::image(const OrderItem& item) const {
     if (item.inlineImage) return item.inlineImage;
     if (!item.productId) return std::nullopt;
-    const auto found = m_images.constFind(*item.productId);
-    if (found == m_images.cend()) return std::nullopt;
+    const auto found = images_.constFind(*item.productId);
+    if (found == images_.cend()) return std::nullopt;
     return *found;
 }
 
 bool Store::heightFromBillbee(const OrderItem& item) const {
-    return item.productId && m_heights.contains(*item.productId);
+    return item.productId && heights_.contains(*item.productId);
 }
 
 QCoro::Task<void> Store::loadImages(CancelToken token) {
     QPointer<Store> self(this);
     QMap<QString, QString> cache = readImageCache();
-    m_itemData = readItemData();
+    itemData_ = readItemData();
     markChanged(Change::itemData);
 
     // Each product once, in the order its first article appears.
     QList<qint64> productIds;
     QSet<qint64> seen;
-    for (const Order& order : std::as_const(m_orders)) {
+    for (const Order& order : std::as_const(orders_)) {
         for (const OrderItem& item : order.items) {
             if (item.productId && !seen.contains(*item.productId)) {
                 seen.insert(*item.productId);
@@ -60,18 +60,18 @@ QCoro::Task<void> Store::loadImages(CancelToken token) {
     for (const qint64 id : std::as_const(productIds)) {
         const auto cached = cache.constFind(QString::number(id));
         if (cached == cache.cend()) continue;
-        if (const auto url = imageUrl(*cached)) m_images.insert(id, *url);
+        if (const auto url = imageUrl(*cached)) images_.insert(id, *url);
     }
     markChanged(Change::itemData);
-    if (m_demo) co_return;
+    if (demo_) co_return;
 
     bool grew = false;
     for (const qint64 id : std::as_const(productIds)) {
-        if (m_infoLoaded.contains(id)) continue;
+        if (infoLoaded_.contains(id)) continue;
         if (token.isCancelled()) break;
         std::optional<ProductInfo> info;
         try {
-            info = co_await m_api->productInfo(id, m_creds, token);
+            info = co_await api_->productInfo(id, creds_, token);
         } catch (...) {
             // Asked again at the next load.
         }
@@ -79,38 +79,38 @@ QCoro::Task<void> Store::loadImages(CancelToken token) {
         if (token.isCancelled()) break;
         if (!info) continue;
 
-        m_infoLoaded.insert(id);
-        if (info->heightCm) m_heights.insert(id, *info->heightCm);
+        infoLoaded_.insert(id);
+        if (info->heightCm) heights_.insert(id, *info->heightCm);
         markChanged(Change::itemData);
         const QString key = QString::number(id);
         // A cached text (an empty one too) is never replaced by a later answer.
         if (cache.contains(key)) continue;
         cache.insert(key, info->image);
-        if (const auto url = imageUrl(info->image)) m_images.insert(id, *url);
+        if (const auto url = imageUrl(info->image)) images_.insert(id, *url);
         grew = true;
     }
     if (grew) writeImageCache(cache);
 }
 
 void Store::setItemData(const QString& sku, const std::function<void(ItemData&)>& change) {
-    ItemData data = m_itemData.value(sku);
+    ItemData data = itemData_.value(sku);
     change(data);
     if (!data.grams && !data.heightCm)
-        m_itemData.remove(sku);
+        itemData_.remove(sku);
     else
-        m_itemData.insert(sku, data);
+        itemData_.insert(sku, data);
     writeItemData();
-    m_chosen.clear();
+    chosen_.clear();
     markChanged(Change::itemData);
 }
 
 QCoro::Task<std::optional<QString>> Store::saveGrams(double grams, OrderItem item, bool toBillbee) {
     setItemData(item.sku, [grams](ItemData& data) { data.grams = grams; });
-    if (!toBillbee || m_demo || !item.productId) co_return std::nullopt;
+    if (!toBillbee || demo_ || !item.productId) co_return std::nullopt;
 
     std::optional<QString> refused;
     try {
-        co_await m_api->setProductWeight(*item.productId, grams, m_creds);
+        co_await api_->setProductWeight(*item.productId, grams, creds_);
     } catch (const std::exception& error) {
         refused = QStringLiteral("In Stapelmaus gespeichert, Billbee hat abgelehnt: ") +
                   userMessage(error);

@@ -27,11 +27,11 @@ const JournalEntry* entryOf(const QList<JournalEntry>& journal, qint64 id) {
 } // namespace
 
 void Store::addJournal(const Order& parcel, const ShippingProduct& product) {
-    if (entryOf(m_journal, parcel.id)) return;
+    if (entryOf(journal_, parcel.id)) return;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QString today = Dates::dayKey(now);
     qint64 seq = 0;
-    for (const JournalEntry& entry : std::as_const(m_journal)) {
+    for (const JournalEntry& entry : std::as_const(journal_)) {
         if (entry.day == today) seq = std::max(seq, entry.seq);
     }
     ++seq;
@@ -62,14 +62,14 @@ void Store::addJournal(const Order& parcel, const ShippingProduct& product) {
     if (!parcel.mergedIds.isEmpty()) entry.mergedIds = parcel.mergedIds;
     if (const auto envelope = packaging(parcel)) entry.envelope = envelope->name;
 
-    m_journal.append(std::move(entry));
+    journal_.append(std::move(entry));
     markChanged(Change::journal);
     saveJournal();
 }
 
 void Store::addShipment(const Order& parcel, const ShippingProduct& product, const BBLabel& label,
                         const QString& file) {
-    const JournalEntry* entry = entryOf(m_journal, parcel.id);
+    const JournalEntry* entry = entryOf(journal_, parcel.id);
     Shipment shipment;
     shipment.orderId = parcel.id;
     shipment.number = parcel.number;
@@ -94,16 +94,16 @@ void Store::addShipment(const Order& parcel, const ShippingProduct& product, con
 }
 
 void Store::appendToHistory(Shipment shipment) {
-    m_searchIndex.append(shipment.searchLine());
-    m_history.append(std::move(shipment));
+    searchIndex_.append(shipment.searchLine());
+    history_.append(std::move(shipment));
     markChanged(Change::history);
 }
 
 void Store::setPacked(qint64 entryId, bool packed) {
     const auto it =
-        std::find_if(m_journal.begin(), m_journal.end(),
+        std::find_if(journal_.begin(), journal_.end(),
                      [entryId](const JournalEntry& entry) { return entry.id == entryId; });
-    if (it == m_journal.end()) return;
+    if (it == journal_.end()) return;
     if (packed)
         it->packedAt = QDateTime::currentDateTimeUtc();
     else
@@ -113,7 +113,7 @@ void Store::setPacked(qint64 entryId, bool packed) {
 }
 
 QString Store::code(const Order& order) const {
-    const JournalEntry* entry = entryOf(m_journal, labelOwner(order.id));
+    const JournalEntry* entry = entryOf(journal_, labelOwner(order.id));
     return entry ? entry->code : QString();
 }
 
@@ -122,28 +122,28 @@ QList<Shipment> Store::searchHistory(const QString& query, std::optional<int> da
     QDateTime since;
     if (days) since = QDateTime::currentDateTime().addDays(-*days);
     QList<Shipment> found;
-    for (qsizetype i = m_history.size() - 1; i >= 0; --i) {
-        const Shipment& shipment = m_history[i];
+    for (qsizetype i = history_.size() - 1; i >= 0; --i) {
+        const Shipment& shipment = history_[i];
         if (since.isValid() && shipment.boughtAt < since) continue;
-        if (i < m_searchIndex.size() && Shipment::matches(m_searchIndex[i], normalized))
+        if (i < searchIndex_.size() && Shipment::matches(searchIndex_[i], normalized))
             found.append(shipment);
     }
     return found;
 }
 
 QCoro::Task<void> Store::importHistory() {
-    if (m_importing) co_return;
-    if (m_demo) {
+    if (importing_) co_return;
+    if (demo_) {
         setStatus(QStringLiteral("Demo: es wird nichts aus Billbee geladen."), false);
         co_return;
     }
-    if (!m_creds.isComplete()) {
+    if (!creds_.isComplete()) {
         setStatus(QStringLiteral("Dafür fehlen die Billbee-Zugangsdaten – bitte in den "
                                  "Einstellungen hinterlegen."),
                   true);
         co_return;
     }
-    m_importing = true;
+    importing_ = true;
     markChanged(Change::importing);
 
     QPointer<Store> self(this);
@@ -151,7 +151,7 @@ QCoro::Task<void> Store::importHistory() {
     co_await historyReady();
     if (!self) co_return;
     QSet<QString> known;
-    for (const Shipment& shipment : std::as_const(m_history)) {
+    for (const Shipment& shipment : std::as_const(history_)) {
         if (shipment.shippingId && !shipment.shippingId->isEmpty())
             known.insert(*shipment.shippingId);
     }
@@ -164,7 +164,7 @@ QCoro::Task<void> Store::importHistory() {
                   false);
         ShipmentPage answer;
         try {
-            answer = co_await m_api->shipments(page, m_creds);
+            answer = co_await api_->shipments(page, creds_);
         } catch (const std::exception& error) {
             failure = userMessage(error);
         } catch (...) {
@@ -172,7 +172,7 @@ QCoro::Task<void> Store::importHistory() {
         }
         if (!self) co_return;
         if (failure) break;
-        found += Shipment::newOnes(answer.items, known, m_products);
+        found += Shipment::newOnes(answer.items, known, products_);
         if (page >= answer.totalPages) break;
         ++page;
     }
@@ -180,7 +180,7 @@ QCoro::Task<void> Store::importHistory() {
     // Purchases made while the pages came in are in the history already: what the service
     // lists of them is not taken a second time.
     QSet<QString> present;
-    for (const Shipment& shipment : std::as_const(m_history)) {
+    for (const Shipment& shipment : std::as_const(history_)) {
         if (shipment.shippingId && !shipment.shippingId->isEmpty())
             present.insert(*shipment.shippingId);
     }
@@ -189,7 +189,7 @@ QCoro::Task<void> Store::importHistory() {
     });
 
     if (!found.isEmpty()) {
-        QList<Shipment> history = m_history;
+        QList<Shipment> history = history_;
         history += found;
         std::stable_sort(history.begin(), history.end(), [](const Shipment& a, const Shipment& b) {
             return a.boughtAt < b.boughtAt;
@@ -212,6 +212,6 @@ QCoro::Task<void> Store::importHistory() {
         setStatus(QStringLiteral("Billbee kennt keine Sendungen, die hier fehlen."), false);
     }
     if (const QString unsaved = unsavedNote(); !unsaved.isEmpty()) setStatus(unsaved, true);
-    m_importing = false;
+    importing_ = false;
     markChanged(Change::importing);
 }

@@ -24,52 +24,52 @@ constexpr qsizetype conversionBatch = 100;
 } // namespace
 
 void Store::setKeychainNames(KeychainNames names) {
-    m_keychainNames = std::move(names);
+    keychainNames_ = std::move(names);
 }
 
 void Store::setClock(std::shared_ptr<Clock> clock) {
-    m_clock = std::move(clock);
+    clock_ = std::move(clock);
 }
 
 void Store::setNotifications(DesktopNotifications* notifications) {
-    m_notifications = notifications;
+    notifications_ = notifications;
 }
 
 void Store::start() {
-    if (m_started) {
+    if (started_) {
         reload();
         return;
     }
-    m_started = true;
+    started_ = true;
 
     // The files of the first start; the credentials follow asynchronously.
     loadJournal();
-    m_itemNames = readItemNames();
+    itemNames_ = readItemNames();
     QList<std::pair<QString, QString>> pairs;
-    for (const JournalEntry& entry : std::as_const(m_journal)) {
+    for (const JournalEntry& entry : std::as_const(journal_)) {
         for (const JournalItem& item : entry.items)
             pairs.append({item.sku.value_or(QString()), item.title});
     }
     learnNames(pairs);
     readHistoryOffThread();
-    m_labelNames = listLabelNames();
-    const QList<qint64> deferred = m_settings->integers(deferredKey()).value_or(QList<qint64>{});
-    m_deferred = QSet<qint64>(deferred.cbegin(), deferred.cend());
-    const QStringList separated = m_settings->texts(separatedKey()).value_or(QStringList{});
-    m_separated = QSet<QString>(separated.cbegin(), separated.cend());
+    labelNames_ = listLabelNames();
+    const QList<qint64> deferred = settings_->integers(deferredKey()).value_or(QList<qint64>{});
+    deferred_ = QSet<qint64>(deferred.cbegin(), deferred.cend());
+    const QStringList separated = settings_->texts(separatedKey()).value_or(QStringList{});
+    separated_ = QSet<QString>(separated.cbegin(), separated.cend());
     markChanged();
 
-    delete m_pollTimer;
-    m_pollTimer = new QTimer(this);
-    m_pollTimer->setInterval(pollSeconds * 1000);
-    connect(m_pollTimer, &QTimer::timeout, this, &Store::pollTick);
-    m_pollTimer->start();
+    delete pollTimer_;
+    pollTimer_ = new QTimer(this);
+    pollTimer_->setInterval(pollSeconds * 1000);
+    connect(pollTimer_, &QTimer::timeout, this, &Store::pollTick);
+    pollTimer_->start();
 
-    if (m_demo) {
+    if (demo_) {
         reload();
         return;
     }
-    m_readingCredentials = true;
+    readingCredentials_ = true;
     firstStart();
 }
 
@@ -82,29 +82,29 @@ QCoro::Task<void> Store::firstStart() {
         // A keyring that cannot be read counts as no item.
     }
     if (!self) co_return;
-    if (stored) m_creds = *stored;
-    m_readingCredentials = false;
+    if (stored) creds_ = *stored;
+    readingCredentials_ = false;
     reload();
 }
 
 void Store::pollTick() {
-    if (m_phase.kind != Phase::ready || m_isRefreshing || m_isPrinting || m_isEditing) return;
+    if (phase_.kind != Phase::ready || isRefreshing_ || isPrinting_ || isEditing_) return;
     reload();
 }
 
 void Store::reload() {
     // The first start reloads itself once the credentials are read.
-    if (m_readingCredentials) return;
-    m_loadToken.cancel();
-    m_loadToken = CancelToken();
-    load(m_loadToken);
+    if (readingCredentials_) return;
+    loadToken_.cancel();
+    loadToken_ = CancelToken();
+    load(loadToken_);
 }
 
 QCoro::Task<void> Store::load(CancelToken token) {
     struct Ended {
         QPointer<Store> store;
         ~Ended() {
-            if (store) ++store->m_loadsEnded;
+            if (store) ++store->loadsEnded_;
         }
     } ended{this};
     try {
@@ -112,33 +112,33 @@ QCoro::Task<void> Store::load(CancelToken token) {
         const auto gone = [&] { return !self || token.isCancelled(); };
 
         // Setup check: demo mode asks for setup only in the onboarding preview.
-        if (!(m_demo && !m_onboardingPreview) && !m_creds.isComplete()) {
-            m_phase = Phase::needsSetup;
+        if (!(demo_ && !onboardingPreview_) && !creds_.isComplete()) {
+            phase_ = Phase::needsSetup;
             markChanged();
             co_return;
         }
         // Loading shows only on an empty queue; the stored rules and envelopes are read afresh.
-        if (m_orders.isEmpty()) m_phase = Phase::loading;
-        m_rules = readRules();
-        m_envelopes = readEnvelopes();
-        m_isRefreshing = true;
+        if (orders_.isEmpty()) phase_ = Phase::loading;
+        rules_ = readRules();
+        envelopes_ = readEnvelopes();
+        isRefreshing_ = true;
         markChanged();
 
         std::optional<QString> failure;
-        if (m_demo) {
-            m_products = Demo::products();
-            if (m_orders.isEmpty()) setOrders(Demo::orders());
+        if (demo_) {
+            products_ = Demo::products();
+            if (orders_.isEmpty()) setOrders(Demo::orders());
         } else {
             try {
                 QList<qint64> states =
-                    OrderStates::parse(m_settings->get(SettingsKeys::orderStates));
-                QList<ShippingProduct> products = co_await m_api->shippingProducts(m_creds, token);
+                    OrderStates::parse(settings_->get(SettingsKeys::orderStates));
+                QList<ShippingProduct> products = co_await api_->shippingProducts(creds_, token);
                 if (gone()) co_return;
-                m_products = std::move(products);
+                products_ = std::move(products);
                 markChanged();
                 if (states.isEmpty()) states = {3};
                 const QList<BBOrder> wire =
-                    co_await m_api->orders(states, std::nullopt, m_creds, token);
+                    co_await api_->orders(states, std::nullopt, creds_, token);
                 if (gone()) co_return;
 
                 QList<Order> orders;
@@ -170,20 +170,20 @@ QCoro::Task<void> Store::load(CancelToken token) {
         if (failure) {
             if (gone()) co_return;
             log(QStringLiteral("Laden fehlgeschlagen: ") + *failure);
-            if (m_orders.isEmpty()) {
+            if (orders_.isEmpty()) {
                 bool cancelled = false;
                 try {
-                    co_await m_clock->sleep(failurePause, token);
+                    co_await clock_->sleep(failurePause, token);
                 } catch (const Cancelled&) {
                     cancelled = true;
                 }
                 if (cancelled || gone()) co_return;
             }
-            m_isRefreshing = false;
-            if (m_orders.isEmpty())
-                m_phase = Phase::failedWith(*failure);
+            isRefreshing_ = false;
+            if (orders_.isEmpty())
+                phase_ = Phase::failedWith(*failure);
             else
-                m_refreshError = *failure;
+                refreshError_ = *failure;
             markChanged();
             co_return;
         }
@@ -191,71 +191,71 @@ QCoro::Task<void> Store::load(CancelToken token) {
         // Which of the service's parcels are printed is looked up in the history, read at
         // start off the main thread: the first load waits for it rather than judging by an
         // empty one.
-        if (!m_demo && !m_historyArrived) {
+        if (!demo_ && !historyArrived_) {
             co_await historyReady();
             if (gone()) co_return;
         }
 
         // Loaded: the refresh ends without an error.
-        m_isRefreshing = false;
-        m_refreshError.reset();
-        m_lastLoaded = QDateTime::currentDateTime();
+        isRefreshing_ = false;
+        refreshError_.reset();
+        lastLoaded_ = QDateTime::currentDateTime();
 
         // Only the service's orders are announced and looked up among the labels.
-        if (!m_demo) {
-            if (m_knownOrders) {
+        if (!demo_) {
+            if (knownOrders_) {
                 QList<Order> fresh;
-                for (const Order& order : std::as_const(m_orders)) {
-                    if (!m_knownOrders->contains(order.id)) fresh.append(order);
+                for (const Order& order : std::as_const(orders_)) {
+                    if (!knownOrders_->contains(order.id)) fresh.append(order);
                 }
                 if (!fresh.isEmpty())
-                    NewOrderAlert::post(fresh, m_notifications ? *m_notifications
+                    NewOrderAlert::post(fresh, notifications_ ? *notifications_
                                                                : DesktopNotifications::shared());
             }
-            QSet<qint64> known = m_knownOrders.value_or(QSet<qint64>{});
+            QSet<qint64> known = knownOrders_.value_or(QSet<qint64>{});
             QSet<qint64> boughtHere;
-            for (const Shipment& shipment : std::as_const(m_history))
+            for (const Shipment& shipment : std::as_const(history_))
                 boughtHere.insert(shipment.orderId);
             QSet<qint64> printed;
             QSet<qint64> labelMissing;
-            for (const Order& order : std::as_const(m_orders)) {
+            for (const Order& order : std::as_const(orders_)) {
                 known.insert(order.id);
                 const qint64 owner = labelOwner(order.id);
-                if (labelName(owner, m_history, m_labelNames))
+                if (labelName(owner, history_, labelNames_))
                     printed.insert(order.id);
                 else if (boughtHere.contains(owner))
                     labelMissing.insert(order.id);
             }
-            m_knownOrders = std::move(known);
-            m_printed = std::move(printed);
-            m_labelMissing = std::move(labelMissing);
+            knownOrders_ = std::move(known);
+            printed_ = std::move(printed);
+            labelMissing_ = std::move(labelMissing);
             updateLabelTrouble();
         }
 
         // Groups whose owner or any member is gone are dropped.
         QSet<qint64> loaded;
-        for (const Order& order : std::as_const(m_orders))
+        for (const Order& order : std::as_const(orders_))
             loaded.insert(order.id);
-        for (auto it = m_combined.begin(); it != m_combined.end();) {
+        for (auto it = combined_.begin(); it != combined_.end();) {
             const bool whole = loaded.contains(it.key()) &&
                                std::all_of(it.value().cbegin(), it.value().cend(),
                                            [&](qint64 id) { return loaded.contains(id); });
-            it = whole ? std::next(it) : m_combined.erase(it);
+            it = whole ? std::next(it) : combined_.erase(it);
         }
 
         // Keep the selection while its parcel is still shown, else take the default one.
         bool selectionShown = false;
-        if (m_selection) {
+        if (selection_) {
             for (const Order& parcel : shipments())
-                selectionShown = selectionShown || parcel.id == *m_selection;
+                selectionShown = selectionShown || parcel.id == *selection_;
         }
         if (!selectionShown) autoSelect(defaultSelection());
-        m_phase = Phase::ready;
+        phase_ = Phase::ready;
         markChanged();
 
         // Log what came, then fetch the pictures.
-        log(QStringLiteral("geladen: ") + QString::number(m_orders.size()) +
-            QStringLiteral(" Bestellungen, ") + QString::number(m_products.size()) +
+        log(QStringLiteral("geladen: ") + QString::number(orders_.size()) +
+            QStringLiteral(" Bestellungen, ") + QString::number(products_.size()) +
             QStringLiteral(" Versandprodukte"));
         co_await loadImages(token);
     } catch (...) {

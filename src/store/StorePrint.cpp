@@ -65,32 +65,32 @@ QString orDash(const std::optional<QString>& value) {
 } // namespace
 
 PrintSettings Store::labelPrintSettings() const {
-    return PrintSettings::from(*m_settings);
+    return PrintSettings::from(*settings_);
 }
 
 bool Store::boughtHere(qint64 parcelId) const {
-    if (m_demo) return false;
+    if (demo_) return false;
     const qint64 owner = labelOwner(parcelId);
-    return std::any_of(m_history.cbegin(), m_history.cend(),
+    return std::any_of(history_.cbegin(), history_.cend(),
                        [owner](const Shipment& shipment) { return shipment.orderId == owner; });
 }
 
 void Store::setParcelError(const Order& parcel, const QString& text) {
-    m_status = parcelName(parcel) + QStringLiteral(": ") + text;
-    m_statusIsError = true;
-    m_statusParcel = m_selection;
-    m_lastCode.clear();
+    status_ = parcelName(parcel) + QStringLiteral(": ") + text;
+    statusIsError_ = true;
+    statusParcel_ = selection_;
+    lastCode_.clear();
     markChanged();
 }
 
 void Store::failPrint(const Order& parcel, const std::optional<QString>& labelFile,
                       const QString& text) {
-    if (labelFile) m_printed.insert(parcel.id);
+    if (labelFile) printed_.insert(parcel.id);
     const QString unsaved = unsavedNote();
     setParcelError(parcel, unsaved.isEmpty() ? text : text + u' ' + unsaved);
-    m_statusParcel = parcel.id;
+    statusParcel_ = parcel.id;
     log(QStringLiteral("Fehler bei ") + parcelName(parcel) + QStringLiteral(": ") + text);
-    m_isPrinting = false;
+    isPrinting_ = false;
     markChanged();
 }
 
@@ -99,30 +99,30 @@ void Store::sayUnsaved() {
     if (unsaved.isEmpty()) return;
     // The code stays on screen for the parcel; the seller must still learn that its record is
     // not on disk.
-    m_status = (m_statusIsError ? m_status + u' ' : QString()) + unsaved;
-    m_statusIsError = true;
+    status_ = (statusIsError_ ? status_ + u' ' : QString()) + unsaved;
+    statusIsError_ = true;
 }
 
 QCoro::Task<void> Store::printCurrent() {
     // Whether a parcel was bought here already is looked up in the history: a key pressed
     // in the first moments after start waits for it to arrive.
-    if (!m_historyArrived) {
+    if (!historyArrived_) {
         QPointer<Store> self(this);
         co_await historyReady();
         if (!self) co_return;
     }
     // Guards: nothing changes and nothing is said.
     const std::optional<Order> current = this->current();
-    if (!current || m_isPrinting || m_isEditing || m_page != Page::orders) co_return;
+    if (!current || isPrinting_ || isEditing_ || page_ != Page::orders) co_return;
     const Order parcel = *current;
     // A history entry of a label bought here counts as printed, also after a reload that
     // found no file for it: such a parcel is refused below, never bought again.
-    const bool reprint = m_printed.contains(parcel.id) || boughtHere(parcel.id);
-    if (!reprint && !m_overrides.contains(parcel.id) && !blockReasons(parcel).isEmpty()) co_return;
+    const bool reprint = printed_.contains(parcel.id) || boughtHere(parcel.id);
+    if (!reprint && !overrides_.contains(parcel.id) && !blockReasons(parcel).isEmpty()) co_return;
 
     // From here on a second call ends at the guards.
-    m_isPrinting = true;
-    m_lastCode.clear();
+    isPrinting_ = true;
+    lastCode_.clear();
     markChanged();
 
     // The label already stored for the parcel, and the parcel to select after it.
@@ -130,22 +130,22 @@ QCoro::Task<void> Store::printCurrent() {
     const std::optional<qint64> next = nextSelection(ready(), parcel.id);
 
     // Demo mode records the parcel and ends.
-    if (m_demo) {
+    if (demo_) {
         const auto product = selectedProduct(parcel);
         if (!product) {
-            m_isPrinting = false;
+            isPrinting_ = false;
             markChanged();
             co_return;
         }
         if (!reprint) addJournal(parcel, *product);
-        m_printed.insert(parcel.id);
+        printed_.insert(parcel.id);
         for (const qint64 id : parcel.mergedIds)
-            m_printed.insert(id);
-        m_lastCode = packCodeOf(m_journal, parcel.id);
+            printed_.insert(id);
+        lastCode_ = packCodeOf(journal_, parcel.id);
         if (!reprint && next) autoSelect(next);
         setStatus(QStringLiteral("Demo: nichts gekauft, nichts gedruckt"), false);
         sayUnsaved();
-        m_isPrinting = false;
+        isPrinting_ = false;
         markChanged();
         co_return;
     }
@@ -182,7 +182,7 @@ QCoro::Task<void> Store::printCurrent() {
     if (!labelFile) {
         const auto product = selectedProduct(parcel);
         if (!product) {
-            m_isPrinting = false;
+            isPrinting_ = false;
             markChanged();
             co_return;
         }
@@ -190,13 +190,13 @@ QCoro::Task<void> Store::printCurrent() {
         // An earlier purchase of this order may have bought a label: the service is asked
         // first, and nothing is bought unless it shows no new shipment.
         Order buying = parcel;
-        if (m_unclear.contains(parcel.id)) {
+        if (unclear_.contains(parcel.id)) {
             const auto shipmentsNow = co_await askBeforeBuying(parcel);
             if (!self) co_return;
             if (!shipmentsNow) {
-                const auto memory = m_unclear.constFind(parcel.id);
+                const auto memory = unclear_.constFind(parcel.id);
                 failPrint(parcel, labelFile,
-                          memory != m_unclear.cend()
+                          memory != unclear_.cend()
                               ? memory->reason()
                               : QStringLiteral("Nichts gekauft – bitte in Billbee prüfen."));
                 co_return;
@@ -210,8 +210,8 @@ QCoro::Task<void> Store::printCurrent() {
         std::optional<QString> failure;
         std::optional<std::optional<BBLabel>> unclear;
         try {
-            purchase = co_await m_api->buyLabel(
-                parcel.id, *product, m_settings->get(SettingsKeys::markShipped), m_creds);
+            purchase = co_await api_->buyLabel(
+                parcel.id, *product, settings_->get(SettingsKeys::markShipped), creds_);
         } catch (const UnclearPurchaseError& error) {
             failure = error.message;
             unclear = error.label;
@@ -252,10 +252,10 @@ QCoro::Task<void> Store::printCurrent() {
             co_return;
         }
         labelFile = path;
-        m_labelNames.insert(name);
+        labelNames_.insert(name);
         addJournal(parcel, *product);
         addShipment(parcel, *product, label, path);
-        m_rules.insert(parcel.ruleKey, product->id);
+        rules_.insert(parcel.ruleKey, product->id);
         markChanged();
         saveRules();
         bought = true;
@@ -263,11 +263,11 @@ QCoro::Task<void> Store::printCurrent() {
 
     // Print, with the pack code stamped on a copy when the seller wants it.
     setStatus(QStringLiteral("Drucke …"), false);
-    const QString packCode = packCodeOf(m_journal, parcel.id);
+    const QString packCode = packCodeOf(journal_, parcel.id);
     std::optional<QString> printFailure;
     try {
         QString file = *labelFile;
-        if (!packCode.isEmpty() && m_settings->get(SettingsKeys::labelCode)) {
+        if (!packCode.isEmpty() && settings_->get(SettingsKeys::labelCode)) {
             const QString copy = labelsFolder() + u'/' + printFile;
             Printing::stamped(*labelFile, packCode, copy);
             file = copy;
@@ -282,19 +282,19 @@ QCoro::Task<void> Store::printCurrent() {
     }
 
     // Printed: the parcel and its combined orders count as done.
-    m_printed.insert(parcel.id);
+    printed_.insert(parcel.id);
     for (const qint64 id : parcel.mergedIds)
-        m_printed.insert(id);
+        printed_.insert(id);
     markChanged();
 
     // The other orders of a combined parcel, one request after the other.
     QStringList failedNumbers;
-    if (bought && m_settings->get(SettingsKeys::markShipped)) {
+    if (bought && settings_->get(SettingsKeys::markShipped)) {
         QPointer<Store> self(this);
         for (const Order& member : mergedOrders(parcel)) {
             bool failed = false;
             try {
-                co_await m_api->setOrderState(member.id, 4, m_creds);
+                co_await api_->setOrderState(member.id, 4, creds_);
             } catch (...) {
                 failed = true;
             }
@@ -304,15 +304,15 @@ QCoro::Task<void> Store::printCurrent() {
     }
 
     // Select the next parcel after a purchase, and say how it went.
-    m_lastCode = packCode;
+    lastCode_ = packCode;
     if (bought && next) autoSelect(next);
     if (!failedNumbers.isEmpty()) {
         // Shown with the parcel now selected; the pack code of the printed one stays.
-        const QString code = m_lastCode;
+        const QString code = lastCode_;
         setParcelError(parcel, QStringLiteral("Label gedruckt. Nicht auf „versendet“ gesetzt: ") +
                                    failedNumbers.join(QStringLiteral(", ")) +
                                    QStringLiteral(" – bitte in Billbee nachholen."));
-        m_lastCode = code;
+        lastCode_ = code;
     } else {
         setStatus(recipientText(parcel) + QStringLiteral(": ") +
                       (bought ? QStringLiteral("Label gekauft und gedruckt")
@@ -320,6 +320,6 @@ QCoro::Task<void> Store::printCurrent() {
                   false);
     }
     sayUnsaved();
-    m_isPrinting = false;
+    isPrinting_ = false;
     markChanged();
 }

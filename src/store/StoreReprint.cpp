@@ -19,7 +19,7 @@ QString missingLabel(const Shipment& shipment, const QString& tail) {
 } // namespace
 
 void Store::setFileViewer(FileViewer* viewer) {
-    m_fileViewer = viewer;
+    fileViewer_ = viewer;
 }
 
 void Store::reprint(const Shipment& shipment) {
@@ -30,7 +30,7 @@ void Store::reprint(const Shipment& shipment) {
     }
     try {
         QString printFile = *file;
-        if (!shipment.code.isEmpty() && m_settings->get(SettingsKeys::labelCode)) {
+        if (!shipment.code.isEmpty() && settings_->get(SettingsKeys::labelCode)) {
             printFile = labelsFolder() + QStringLiteral("/_druck.pdf");
             Printing::stamped(*file, shipment.code, printFile);
         }
@@ -48,7 +48,7 @@ void Store::revealLabel(const Shipment& shipment) {
         setStatus(missingLabel(shipment, QStringLiteral(".")), true);
         return;
     }
-    (m_fileViewer ? *m_fileViewer : FileViewer::shared()).show(*file);
+    (fileViewer_ ? *fileViewer_ : FileViewer::shared()).show(*file);
 }
 
 QString Store::testPrint(std::optional<PaperSize> size) {
@@ -56,7 +56,7 @@ QString Store::testPrint(std::optional<PaperSize> size) {
         const QString testFile = labelsFolder() + QStringLiteral("/_testdruck.pdf");
         Printing::testPDF(size, testFile);
         QString printFile = testFile;
-        if (m_settings->get(SettingsKeys::labelCode)) {
+        if (settings_->get(SettingsKeys::labelCode)) {
             printFile = labelsFolder() + QStringLiteral("/_testdruck-code.pdf");
             Printing::stamped(testFile, JournalEntry::makeCode(1, QDateTime::currentDateTime()),
                               printFile);

@@ -4,11 +4,11 @@
 #include "store/WorkflowErrors.h"
 
 QCoro::Task<std::optional<QString>> Store::setState(Order order, qint64 state) {
-    if (!m_demo) {
+    if (!demo_) {
         QPointer<Store> self(this);
         std::optional<QString> failure;
         try {
-            co_await m_api->setOrderState(order.id, state, m_creds);
+            co_await api_->setOrderState(order.id, state, creds_);
         } catch (const std::exception& error) {
             failure = userMessage(error);
         }
@@ -16,12 +16,12 @@ QCoro::Task<std::optional<QString>> Store::setState(Order order, qint64 state) {
         if (!self) co_return std::nullopt;
     }
 
-    QList<Order> orders = m_orders;
+    QList<Order> orders = orders_;
     orders.removeIf([&](const Order& o) { return o.id == order.id; });
     setOrders(std::move(orders));
     // The group the order owned goes with it, so that its members return to the queue as
     // parcels of their own at once.
-    m_combined.remove(order.id);
+    combined_.remove(order.id);
     autoSelect(defaultSelection());
 
     const QString who =
@@ -43,12 +43,12 @@ QCoro::Task<bool> nothingToKeep() {
 } // namespace
 
 SerialTurns& Store::keychainTurns() {
-    if (!m_keychainTurns) m_keychainTurns = std::make_unique<SerialTurns>();
-    return *m_keychainTurns;
+    if (!keychainTurns_) keychainTurns_ = std::make_unique<SerialTurns>();
+    return *keychainTurns_;
 }
 
 QCoro::Task<bool> Store::saveDraft(Credentials credentials) {
-    if (m_demo || credentials == m_creds || credentials.isComplete()) return nothingToKeep();
+    if (demo_ || credentials == creds_ || credentials.isComplete()) return nothingToKeep();
     return storeDraft(std::move(credentials));
 }
 
@@ -59,7 +59,7 @@ QCoro::Task<std::optional<Credentials>> Store::keychainLoad() {
     co_await turns->waitFor(ticket);
     if (!self) co_return std::nullopt;
     SerialTurns::Turn turn(turns, ticket);
-    co_return co_await Keychain::load(m_keychainNames);
+    co_return co_await Keychain::load(keychainNames_);
 }
 
 QCoro::Task<bool> Store::keychainSave(Credentials credentials) {
@@ -69,9 +69,9 @@ QCoro::Task<bool> Store::keychainSave(Credentials credentials) {
     co_await turns->waitFor(ticket);
     if (!self) co_return false;
     SerialTurns::Turn turn(turns, ticket);
-    const bool stored = co_await Keychain::save(credentials, m_keychainNames);
+    const bool stored = co_await Keychain::save(credentials, keychainNames_);
     // Applied while the turn is still held, so a later write is applied after this one.
-    if (stored && self) m_creds = credentials;
+    if (stored && self) creds_ = credentials;
     co_return stored;
 }
 
@@ -89,7 +89,7 @@ QCoro::Task<std::pair<bool, QString>> Store::saveAndTest(Credentials credentials
     std::optional<QString> failure;
     qsizetype found = 0;
     try {
-        found = (co_await m_api->shippingProducts(credentials)).size();
+        found = (co_await api_->shippingProducts(credentials)).size();
     } catch (const std::exception& error) {
         failure = userMessage(error);
     }

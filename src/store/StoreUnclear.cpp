@@ -28,7 +28,7 @@ std::optional<QString> nonEmpty(const std::optional<QString>& text) {
 } // namespace
 
 void Store::readUnclear() {
-    const auto list = m_files.read<QList<UnclearPurchase>>(
+    const auto list = files_.read<QList<UnclearPurchase>>(
         unclearFile, [](const QByteArray& bytes) -> std::optional<QList<UnclearPurchase>> {
             try {
                 return UnclearPurchase::decodeList(bytes);
@@ -36,19 +36,19 @@ void Store::readUnclear() {
                 return std::nullopt;
             }
         });
-    if (!list && m_files.isUnreadable(unclearFile))
+    if (!list && files_.isUnreadable(unclearFile))
         log(QStringLiteral("Datei ") + unclearFile +
             QStringLiteral(" ist unlesbar: unklare Label-Käufe sind nicht bekannt"));
     const QDateTime cutoff = QDateTime::currentDateTimeUtc().addSecs(-keepSeconds);
-    m_unclear.clear();
+    unclear_.clear();
     for (const UnclearPurchase& memory : list.value_or(QList<UnclearPurchase>{})) {
-        if (memory.at > cutoff) m_unclear.insert(memory.orderId, memory);
+        if (memory.at > cutoff) unclear_.insert(memory.orderId, memory);
     }
     updateLabelTrouble();
 }
 
 void Store::writeUnclear() {
-    QList<UnclearPurchase> list(m_unclear.cbegin(), m_unclear.cend());
+    QList<UnclearPurchase> list(unclear_.cbegin(), unclear_.cend());
     std::sort(list.begin(), list.end(), [](const UnclearPurchase& a, const UnclearPurchase& b) {
         return a.orderId < b.orderId;
     });
@@ -72,7 +72,7 @@ void Store::rememberUnclear(const Order& parcel, const ShippingProduct& product,
         memory.carrier = nonEmpty(answer->carrier);
     }
     if (labelBought) memory.found = memory.shippingId.value_or(QString());
-    m_unclear.insert(parcel.id, memory);
+    unclear_.insert(parcel.id, memory);
     writeUnclear();
     log(QStringLiteral("Label-Kauf unklar: Bestellung ") + parcel.number +
         QStringLiteral(", Sendung ") + memory.shippingId.value_or(QStringLiteral("–")) +
@@ -80,7 +80,7 @@ void Store::rememberUnclear(const Order& parcel, const ShippingProduct& product,
     // A label the answer names is a bought one: the history keeps it, without a file.
     if (answer && (labelBought || memory.shippingId || memory.trackingUrl)) {
         addShipment(parcel, product, *answer, QString());
-        m_labelMissing.insert(parcel.id);
+        labelMissing_.insert(parcel.id);
     }
     updateLabelTrouble();
 }
@@ -91,15 +91,15 @@ QCoro::Task<std::optional<QList<OrderShipment>>> Store::askBeforeBuying(Order pa
     std::optional<BBOrder> answer;
     std::optional<QString> failure;
     try {
-        answer = co_await m_api->order(parcel.id, m_creds);
+        answer = co_await api_->order(parcel.id, creds_);
     } catch (const std::exception& error) {
         failure = userMessage(error);
     } catch (...) {
         failure = QStringLiteral("Unbekannter Fehler");
     }
     if (!self) co_return std::nullopt;
-    const auto memory = m_unclear.find(parcel.id);
-    if (memory == m_unclear.end()) co_return std::nullopt;
+    const auto memory = unclear_.find(parcel.id);
+    if (memory == unclear_.end()) co_return std::nullopt;
     if (failure) {
         memory->checkFailure = *failure;
         updateLabelTrouble();
@@ -116,7 +116,7 @@ QCoro::Task<std::optional<QList<OrderShipment>>> Store::askBeforeBuying(Order pa
         updateLabelTrouble();
         co_return std::nullopt;
     }
-    m_unclear.erase(memory);
+    unclear_.erase(memory);
     writeUnclear();
     log(QStringLiteral("Label-Kauf geklärt: Bestellung ") + parcel.number +
         QStringLiteral(" hat in Billbee keine neue Sendung"));
@@ -126,20 +126,20 @@ QCoro::Task<std::optional<QList<OrderShipment>>> Store::askBeforeBuying(Order pa
 
 void Store::updateLabelTrouble() {
     QHash<qint64, QString> trouble;
-    for (const qint64 id : std::as_const(m_labelMissing))
+    for (const qint64 id : std::as_const(labelMissing_))
         trouble.insert(id, labelMissingText);
-    for (const UnclearPurchase& memory : std::as_const(m_unclear))
+    for (const UnclearPurchase& memory : std::as_const(unclear_))
         trouble.insert(memory.orderId, memory.reason());
-    m_labelTrouble = std::move(trouble);
+    labelTrouble_ = std::move(trouble);
     markChanged(Change::orders);
 }
 
 std::optional<QString> Store::labelTrouble(qint64 parcelId) const {
-    const auto it = m_labelTrouble.constFind(parcelId);
-    if (it == m_labelTrouble.cend()) return std::nullopt;
+    const auto it = labelTrouble_.constFind(parcelId);
+    if (it == labelTrouble_.cend()) return std::nullopt;
     return *it;
 }
 
 bool Store::selectionJustMoved() const {
-    return m_selfMovedAt && m_clock->now() - *m_selfMovedAt < returnGuardSeconds;
+    return selfMovedAt_ && clock_->now() - *selfMovedAt_ < returnGuardSeconds;
 }

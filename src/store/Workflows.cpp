@@ -3,17 +3,17 @@
 #include <QCoroSignal>
 
 SerialTurns::Turn::~Turn() {
-    if (m_turns) m_turns->finish(m_ticket);
+    if (turns_) turns_->finish(ticket_);
 }
 
 QCoro::Task<void> SerialTurns::waitFor(int ticket) {
     QPointer<SerialTurns> self(this);
-    while (self && ticket != m_serving)
+    while (self && ticket != serving_)
         co_await qCoro(this, &SerialTurns::advanced);
 }
 
 void SerialTurns::finish(int ticket) {
-    if (ticket != m_serving) return;
-    ++m_serving;
+    if (ticket != serving_) return;
+    ++serving_;
     emit advanced();
 }

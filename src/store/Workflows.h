@@ -14,18 +14,18 @@ public:
     // Marks the end of one turn when it goes, so a turn that ends with an error still ends.
     class Turn {
     public:
-        Turn(SerialTurns* turns, int ticket) : m_turns(turns), m_ticket(ticket) {}
+        Turn(SerialTurns* turns, int ticket) : turns_(turns), ticket_(ticket) {}
         Turn(const Turn&) = delete;
         Turn& operator=(const Turn&) = delete;
         ~Turn();
 
     private:
-        QPointer<SerialTurns> m_turns;
-        int m_ticket;
+        QPointer<SerialTurns> turns_;
+        int ticket_;
     };
 
     // The next place in the line, at the moment of the call.
-    int take() { return m_next++; }
+    int take() { return next_++; }
     // Resumes when every ticket before this one has finished.
     QCoro::Task<void> waitFor(int ticket);
 
@@ -35,8 +35,8 @@ signals:
 private:
     void finish(int ticket);
 
-    int m_next = 0;
-    int m_serving = 0;
+    int next_ = 0;
+    int serving_ = 0;
 };
 
 // Cancels a token when it goes.

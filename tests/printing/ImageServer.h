@@ -27,18 +27,18 @@ public:
 
     QString url(const QString& path) const;
     int requests(const std::string& path);
-    int mostAtOnce() const { return m_most.load(); }
+    int mostAtOnce() const { return most_.load(); }
 
 private:
     void enter();
     void leave();
 
-    std::unique_ptr<httplib::Server> m_server;
-    std::thread m_thread;
-    int m_port = 0;
-    std::mutex m_lock;
-    std::map<std::string, int> m_requests;
-    std::atomic<int> m_running{0};
-    std::atomic<int> m_most{0};
-    std::atomic<bool> m_stopping{false};
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    int port_ = 0;
+    std::mutex lock_;
+    std::map<std::string, int> requests_;
+    std::atomic<int> running_{0};
+    std::atomic<int> most_{0};
+    std::atomic<bool> stopping_{false};
 };

@@ -13,15 +13,15 @@ class FakeFileManager : public QObject {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
 public:
     explicit FakeFileManager(QString service)
-        : m_service(std::move(service))
-        , m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_service)) {
-        m_bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), this,
+        : service_(std::move(service))
+        , bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, service_)) {
+        bus_.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), this,
                              QDBusConnection::ExportAllSlots);
-        registered = m_bus.registerService(m_service);
+        registered = bus_.registerService(service_);
     }
     ~FakeFileManager() override {
-        m_bus.unregisterService(m_service);
-        QDBusConnection::disconnectFromBus(m_service);
+        bus_.unregisterService(service_);
+        QDBusConnection::disconnectFromBus(service_);
     }
 
     bool registered = false;
@@ -31,8 +31,8 @@ public slots:
     void ShowItems(const QStringList& uris, const QString& /*startupId*/) { shown.append(uris); }
 
 private:
-    QString m_service;
-    QDBusConnection m_bus;
+    QString service_;
+    QDBusConnection bus_;
 };
 
 // Takes the desktop's requests to open URLs of these schemes (files, by default) for as long
@@ -41,12 +41,12 @@ class OpenedUrls : public QObject {
     Q_OBJECT
 public:
     explicit OpenedUrls(QStringList schemes = {QStringLiteral("file")})
-        : m_schemes(std::move(schemes)) {
-        for (const QString& scheme : std::as_const(m_schemes))
+        : schemes_(std::move(schemes)) {
+        for (const QString& scheme : std::as_const(schemes_))
             QDesktopServices::setUrlHandler(scheme, this, "open");
     }
     ~OpenedUrls() override {
-        for (const QString& scheme : std::as_const(m_schemes))
+        for (const QString& scheme : std::as_const(schemes_))
             QDesktopServices::unsetUrlHandler(scheme);
     }
     QList<QUrl> urls;
@@ -55,5 +55,5 @@ public slots:
     void open(const QUrl& url) { urls.append(url); }
 
 private:
-    QStringList m_schemes;
+    QStringList schemes_;
 };

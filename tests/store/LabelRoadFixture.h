@@ -9,15 +9,15 @@
 
 // Reaches the label road's own parts and the state a test sets up directly.
 struct LabelRoadTestAccess {
-    static QSet<qint64>& printed(Store& s) { return s.m_printed; }
+    static QSet<qint64>& printed(Store& s) { return s.printed_; }
     // As if the store had moved the selection by itself a moment ago, on a clock that the
     // test cannot outrun.
-    static void selfMovedJustNow(Store& s) { s.m_selfMovedAt = s.m_clock->now() + 3600.0; }
-    static QList<JournalEntry>& journal(Store& s) { return s.m_journal; }
-    static QSet<QString>& labelNames(Store& s) { return s.m_labelNames; }
-    static QString& lastCode(Store& s) { return s.m_lastCode; }
-    static QList<ShippingProduct>& products(Store& s) { return s.m_products; }
-    static QHash<qint64, QUrl>& images(Store& s) { return s.m_images; }
+    static void selfMovedJustNow(Store& s) { s.selfMovedAt_ = s.clock_->now() + 3600.0; }
+    static QList<JournalEntry>& journal(Store& s) { return s.journal_; }
+    static QSet<QString>& labelNames(Store& s) { return s.labelNames_; }
+    static QString& lastCode(Store& s) { return s.lastCode_; }
+    static QList<ShippingProduct>& products(Store& s) { return s.products_; }
+    static QHash<qint64, QUrl>& images(Store& s) { return s.images_; }
     static void addJournal(Store& s, const Order& parcel, const ShippingProduct& product) {
         s.addJournal(parcel, product);
     }

@@ -13,26 +13,26 @@ const QString path = QStringLiteral("/org/freedesktop/Notifications");
 } // namespace
 
 NotificationServer::NotificationServer()
-    : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+    : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
                                           QStringLiteral("notification-test-server"))) {
 }
 
 NotificationServer::~NotificationServer() {
-    m_bus.unregisterObject(path);
-    m_bus.unregisterService(name);
+    bus_.unregisterObject(path);
+    bus_.unregisterService(name);
     QDBusConnection::disconnectFromBus(QStringLiteral("notification-test-server"));
 }
 
 bool NotificationServer::start() {
-    if (!m_bus.isConnected()) return false;
-    if (!m_bus.registerObject(path, this, QDBusConnection::ExportAllSlots)) return false;
-    QDBusConnectionInterface* bus = m_bus.interface();
+    if (!bus_.isConnected()) return false;
+    if (!bus_.registerObject(path, this, QDBusConnection::ExportAllSlots)) return false;
+    QDBusConnectionInterface* bus = bus_.interface();
     bus->registerService(name, QDBusConnectionInterface::QueueService,
                          QDBusConnectionInterface::DontAllowReplacement);
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 60000) {
-        if (bus->serviceOwner(name).value() == m_bus.baseService()) return true;
+        if (bus->serviceOwner(name).value() == bus_.baseService()) return true;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return false;
@@ -41,13 +41,13 @@ bool NotificationServer::start() {
 void NotificationServer::click(uint id, const QString& action) {
     QDBusMessage signal = QDBusMessage::createSignal(path, name, QStringLiteral("ActionInvoked"));
     signal << id << action;
-    m_bus.send(signal);
+    bus_.send(signal);
 }
 
 uint NotificationServer::Notify(const QString& appName, uint replacesId, const QString&,
                                 const QString& summary, const QString& body,
                                 const QStringList& actions, const QVariantMap& hints, int) {
-    const uint id = replacesId != 0 ? replacesId : m_nextId++;
+    const uint id = replacesId != 0 ? replacesId : nextId_++;
     received.append({appName, replacesId, summary, body, actions, hints, id});
     return id;
 }

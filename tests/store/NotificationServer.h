@@ -46,6 +46,6 @@ public slots:
     QString GetServerInformation(QString& vendor, QString& version, QString& specVersion);
 
 private:
-    QDBusConnection m_bus;
-    uint m_nextId = 1;
+    QDBusConnection bus_;
+    uint nextId_ = 1;
 };

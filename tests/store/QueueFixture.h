@@ -8,17 +8,17 @@
 // Sets up the state that the load, the label purchase and the item-data workflow would
 // have written before the packing table is looked at.
 struct QueueTestAccess {
-    static QList<Order>& orders(Store& s) { return s.m_orders; }
-    static QSet<qint64>& printed(Store& s) { return s.m_printed; }
-    static QSet<qint64>& deferred(Store& s) { return s.m_deferred; }
-    static QMap<qint64, QList<qint64>>& combined(Store& s) { return s.m_combined; }
-    static QList<ShippingProduct>& products(Store& s) { return s.m_products; }
-    static QHash<qint64, double>& heights(Store& s) { return s.m_heights; }
-    static QMap<QString, ItemData>& itemData(Store& s) { return s.m_itemData; }
-    static QMap<QString, QString>& envelopes(Store& s) { return s.m_envelopes; }
-    static QList<Packaging>& packagings(Store& s) { return s.m_packagings; }
-    static QList<JournalEntry>& journal(Store& s) { return s.m_journal; }
-    static bool& isPrinting(Store& s) { return s.m_isPrinting; }
+    static QList<Order>& orders(Store& s) { return s.orders_; }
+    static QSet<qint64>& printed(Store& s) { return s.printed_; }
+    static QSet<qint64>& deferred(Store& s) { return s.deferred_; }
+    static QMap<qint64, QList<qint64>>& combined(Store& s) { return s.combined_; }
+    static QList<ShippingProduct>& products(Store& s) { return s.products_; }
+    static QHash<qint64, double>& heights(Store& s) { return s.heights_; }
+    static QMap<QString, ItemData>& itemData(Store& s) { return s.itemData_; }
+    static QMap<QString, QString>& envelopes(Store& s) { return s.envelopes_; }
+    static QList<Packaging>& packagings(Store& s) { return s.packagings_; }
+    static QList<JournalEntry>& journal(Store& s) { return s.journal_; }
+    static bool& isPrinting(Store& s) { return s.isPrinting_; }
 };
 
 namespace queuetest {

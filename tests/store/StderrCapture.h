@@ -9,28 +9,28 @@
 class StderrCapture {
 public:
     StderrCapture() {
-        m_file.open();
+        file_.open();
         ::fflush(stderr);
-        m_saved = ::dup(STDERR_FILENO);
-        ::dup2(m_file.handle(), STDERR_FILENO);
+        saved_ = ::dup(STDERR_FILENO);
+        ::dup2(file_.handle(), STDERR_FILENO);
     }
     ~StderrCapture() { finish(); }
 
     QString finish() {
-        if (m_saved >= 0) {
+        if (saved_ >= 0) {
             ::fflush(stderr);
-            ::dup2(m_saved, STDERR_FILENO);
-            ::close(m_saved);
-            m_saved = -1;
-            QFile f(m_file.fileName());
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+            saved_ = -1;
+            QFile f(file_.fileName());
             f.open(QIODevice::ReadOnly);
-            m_text = QString::fromUtf8(f.readAll());
+            text_ = QString::fromUtf8(f.readAll());
         }
-        return m_text;
+        return text_;
     }
 
 private:
-    QTemporaryFile m_file;
-    int m_saved = -1;
-    QString m_text;
+    QTemporaryFile file_;
+    int saved_ = -1;
+    QString text_;
 };

@@ -10,12 +10,12 @@
 
 // Reaches the store's state where a test must set up what a workflow of another file would.
 struct StoreTestAccess {
-    static QList<JournalEntry>& journal(Store& s) { return s.m_journal; }
-    static QSet<QString>& labelNames(Store& s) { return s.m_labelNames; }
-    static QHash<qint64, QString>& chosen(Store& s) { return s.m_chosen; }
-    static QString& lastCode(Store& s) { return s.m_lastCode; }
-    static QList<Order>& orders(Store& s) { return s.m_orders; }
-    static QList<ShippingProduct>& products(Store& s) { return s.m_products; }
+    static QList<JournalEntry>& journal(Store& s) { return s.journal_; }
+    static QSet<QString>& labelNames(Store& s) { return s.labelNames_; }
+    static QHash<qint64, QString>& chosen(Store& s) { return s.chosen_; }
+    static QString& lastCode(Store& s) { return s.lastCode_; }
+    static QList<Order>& orders(Store& s) { return s.orders_; }
+    static QList<ShippingProduct>& products(Store& s) { return s.products_; }
     static void appendToHistory(Store& s, Shipment x) { s.appendToHistory(std::move(x)); }
 };
 

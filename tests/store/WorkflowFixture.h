@@ -24,16 +24,16 @@
 
 // Reaches what the workflows keep to themselves.
 struct WorkflowTestAccess {
-    static void setCreds(Store& s, Credentials c) { s.m_creds = std::move(c); }
-    static int loadsEnded(const Store& s) { return s.m_loadsEnded; }
+    static void setCreds(Store& s, Credentials c) { s.creds_ = std::move(c); }
+    static int loadsEnded(const Store& s) { return s.loadsEnded_; }
     static void pollTick(Store& s) { s.pollTick(); }
-    static QTimer* pollTimer(const Store& s) { return s.m_pollTimer; }
-    static QMap<qint64, QList<qint64>>& combined(Store& s) { return s.m_combined; }
-    static QSet<qint64>& printed(Store& s) { return s.m_printed; }
-    static QList<Order>& orders(Store& s) { return s.m_orders; }
-    static bool& isPrinting(Store& s) { return s.m_isPrinting; }
-    static QHash<qint64, double>& heights(Store& s) { return s.m_heights; }
-    static QList<ShippingProduct>& products(Store& s) { return s.m_products; }
+    static QTimer* pollTimer(const Store& s) { return s.pollTimer_; }
+    static QMap<qint64, QList<qint64>>& combined(Store& s) { return s.combined_; }
+    static QSet<qint64>& printed(Store& s) { return s.printed_; }
+    static QList<Order>& orders(Store& s) { return s.orders_; }
+    static bool& isPrinting(Store& s) { return s.isPrinting_; }
+    static QHash<qint64, double>& heights(Store& s) { return s.heights_; }
+    static QList<ShippingProduct>& products(Store& s) { return s.products_; }
 };
 
 namespace wf {

@@ -36,22 +36,22 @@ inline bool sparse(const QString& path, qint64 size) {
 // the file system or the process cannot set the mark.
 class Immutable {
 public:
-    explicit Immutable(QString path) : m_path(std::move(path)) {
-        m_ok = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), m_path}) == 0;
+    explicit Immutable(QString path) : path_(std::move(path)) {
+        ok_ = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path_}) == 0;
     }
     ~Immutable() { release(); }
     Immutable(const Immutable&) = delete;
     Immutable& operator=(const Immutable&) = delete;
 
-    bool ok() const { return m_ok; }
+    bool ok() const { return ok_; }
     void release() {
-        if (m_ok) QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_path});
-        m_ok = false;
+        if (ok_) QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path_});
+        ok_ = false;
     }
 
 private:
-    QString m_path;
-    bool m_ok = false;
+    QString path_;
+    bool ok_ = false;
 };
 
 } // namespace special
