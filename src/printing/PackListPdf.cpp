@@ -299,8 +299,8 @@ private:
                                       thumbSide / std::max(1.0, size.height()));
         const QSizeF drawn = size * scale;
         canvas_.drawImage(QRectF(180 - drawn.width() / 2, top - 18 - drawn.height() / 2,
-                                  drawn.width(), drawn.height()),
-                           image);
+                                 drawn.width(), drawn.height()),
+                          image);
     }
 
     // The picture of an image text, ready to embed: from the map, else from a local file;

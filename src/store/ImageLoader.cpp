@@ -68,6 +68,6 @@ QCoro::Task<void> ImageLoader::load(QUrl url) {
         failed_.insert(url);
     else
         images_.insert(url, new QImage(picture),
-                        int(std::max<qsizetype>(1, picture.sizeInBytes() / 1024)));
+                       int(std::max<qsizetype>(1, picture.sizeInBytes() / 1024)));
     emit finished(url);
 }

@@ -37,9 +37,9 @@ DesktopNotifications::DesktopNotifications(QDBusConnection bus, QObject* parent)
     : QObject(parent)
     , bus_(std::move(bus)) {
     bus_.connect(service, path, interfaceName, QStringLiteral("ActionInvoked"), this,
-                  SLOT(onActionInvoked(uint, QString)));
+                 SLOT(onActionInvoked(uint, QString)));
     bus_.connect(service, path, interfaceName, QStringLiteral("NotificationClosed"), this,
-                  SLOT(onClosed(uint, uint)));
+                 SLOT(onClosed(uint, uint)));
 }
 
 DesktopNotifications& DesktopNotifications::shared() {

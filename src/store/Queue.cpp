@@ -143,8 +143,7 @@ QList<Order> Store::open() const {
     const QueueCache& cache = *cachePtr;
     QList<Order> result;
     for (const Order& parcel : cache.parcels) {
-        if (!printed_.contains(parcel.id) && !deferred_.contains(parcel.id))
-            result.append(parcel);
+        if (!printed_.contains(parcel.id) && !deferred_.contains(parcel.id)) result.append(parcel);
     }
     return result;
 }
@@ -152,8 +151,7 @@ QList<Order> Store::open() const {
 QList<Order> Store::needsHelp() const {
     const auto cachePtr = queueCache();
     const QueueCache& cache = *cachePtr;
-    return cache.parcelsAt(
-        cache.groups(printed_, deferred_, overrides_, labelTrouble_).needsHelp);
+    return cache.parcelsAt(cache.groups(printed_, deferred_, overrides_, labelTrouble_).needsHelp);
 }
 
 QList<Order> Store::ready() const {
@@ -165,8 +163,7 @@ QList<Order> Store::ready() const {
 QList<Order> Store::deferredOrders() const {
     const auto cachePtr = queueCache();
     const QueueCache& cache = *cachePtr;
-    return cache.parcelsAt(
-        cache.groups(printed_, deferred_, overrides_, labelTrouble_).deferred);
+    return cache.parcelsAt(cache.groups(printed_, deferred_, overrides_, labelTrouble_).deferred);
 }
 
 QList<Order> Store::done() const {

@@ -35,8 +35,8 @@ Store::Store(StoreSetup setup, QObject* parent)
 
     // The predecessor's settings, once per user account.
     copyPredecessorSettings(*settings_, setup.predecessorSettings.isEmpty()
-                                             ? Settings::predecessorFile()
-                                             : setup.predecessorSettings);
+                                            ? Settings::predecessorFile()
+                                            : setup.predecessorSettings);
 }
 
 // Destruction only releases what the store holds; the poll timer is a child and goes with it.

@@ -210,7 +210,7 @@ QCoro::Task<void> Store::load(CancelToken token) {
                 }
                 if (!fresh.isEmpty())
                     NewOrderAlert::post(fresh, notifications_ ? *notifications_
-                                                               : DesktopNotifications::shared());
+                                                              : DesktopNotifications::shared());
             }
             QSet<qint64> known = knownOrders_.value_or(QSet<qint64>{});
             QSet<qint64> boughtHere;

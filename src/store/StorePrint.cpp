@@ -210,8 +210,8 @@ QCoro::Task<void> Store::printCurrent() {
         std::optional<QString> failure;
         std::optional<std::optional<BBLabel>> unclear;
         try {
-            purchase = co_await api_->buyLabel(
-                parcel.id, *product, settings_->get(SettingsKeys::markShipped), creds_);
+            purchase = co_await api_->buyLabel(parcel.id, *product,
+                                               settings_->get(SettingsKeys::markShipped), creds_);
         } catch (const UnclearPurchaseError& error) {
             failure = error.message;
             unclear = error.label;

@@ -22,14 +22,14 @@ std::string pngBytes() {
 ImageServer::ImageServer() : server_(std::make_unique<httplib::Server>()) {
     const std::string png = pngBytes();
     server_->Get(R"(/png/(.+))",
-                  [this, png](const httplib::Request& request, httplib::Response& response) {
-                      enter();
-                      for (int i = 0; i < 30 && !stopping_; ++i)
-                          std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                      response.set_content(png, "image/png");
-                      (void)request;
-                      leave();
-                  });
+                 [this, png](const httplib::Request& request, httplib::Response& response) {
+                     enter();
+                     for (int i = 0; i < 30 && !stopping_; ++i)
+                         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                     response.set_content(png, "image/png");
+                     (void)request;
+                     leave();
+                 });
     server_->Get("/missing", [this](const httplib::Request&, httplib::Response& response) {
         enter();
         response.status = 404;

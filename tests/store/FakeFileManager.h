@@ -16,7 +16,7 @@ public:
         : service_(std::move(service))
         , bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, service_)) {
         bus_.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), this,
-                             QDBusConnection::ExportAllSlots);
+                            QDBusConnection::ExportAllSlots);
         registered = bus_.registerService(service_);
     }
     ~FakeFileManager() override {

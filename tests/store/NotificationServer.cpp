@@ -14,7 +14,7 @@ const QString path = QStringLiteral("/org/freedesktop/Notifications");
 
 NotificationServer::NotificationServer()
     : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                          QStringLiteral("notification-test-server"))) {
+                                         QStringLiteral("notification-test-server"))) {
 }
 
 NotificationServer::~NotificationServer() {
