@@ -1,6 +1,7 @@
 #include "printing/Printing.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringDecoder>
 #include <atomic>
 #include <qcoro/qcoroprocess.h>
@@ -17,7 +18,19 @@ QString decodeRepairing(const QByteArray& bytes) {
     return decoder.decode(bytes);
 }
 
+// The seller reads the print tools' own messages after ours. CUPS speaks the language the
+// environment names, whether or not the C library has that locale installed; only the
+// messages change, so the tools' output keeps its form ("lpstat -d" still ends in ": name").
+QProcessEnvironment germanMessages() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("LC_ALL"));
+    environment.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("de_DE.UTF-8"));
+    environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("de"));
+    return environment;
+}
+
 void prepare(QProcess& process, const QString& program, const QStringList& arguments) {
+    process.setProcessEnvironment(germanMessages());
     process.setProgram(program);
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());

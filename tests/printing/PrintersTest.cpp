@@ -65,6 +65,20 @@ struct SilentScheduler {
     }
 };
 
+// The AppError message printAsync fails with, waited for while the event loop runs.
+QString asyncPrintError(const PrintSettings& settings) {
+    QString message = QStringLiteral("<nothing thrown>");
+    const auto printing = [](QString* message, PrintSettings s) -> QCoro::Task<void> {
+        try {
+            co_await Printing::printAsync(QStringLiteral("/tmp/x.pdf"), s);
+        } catch (const AppError& error) {
+            *message = error.message;
+        }
+    };
+    QCoro::waitFor(printing(&message, settings));
+    return message;
+}
+
 } // namespace
 
 // A scheduler that does not answer fails the print with the German reason, and the event
@@ -76,18 +90,8 @@ TEST(LabelPrint, silentSchedulerFailsThePrintWithoutBlocking) {
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(20);
     const PrintSettings settings{QStringLiteral("q"), QString(), false, QString()};
-    for (const PrintSettings& s : {settings, PrintSettings{}}) {
-        QString message;
-        const auto printing = [](QString* message, PrintSettings s) -> QCoro::Task<void> {
-            try {
-                co_await Printing::printAsync(QStringLiteral("/tmp/x.pdf"), s);
-            } catch (const AppError& error) {
-                *message = error.message;
-            }
-        };
-        QCoro::waitFor(printing(&message, s));
-        EXPECT_EQ(message, Printing::serviceSilent) << qPrintable(s.printer);
-    }
+    for (const PrintSettings& s : {settings, PrintSettings{}})
+        EXPECT_EQ(asyncPrintError(s), Printing::serviceSilent) << qPrintable(s.printer);
     EXPECT_GT(ticks, 5);
 }
 
@@ -248,6 +252,24 @@ TEST_F(PrintersOnCups, lpFailureCarriesItsTrimmedMessage) {
     EXPECT_TRUE(message.startsWith(QStringLiteral("Druck fehlgeschlagen: /usr/bin/lp: ")))
         << qPrintable(message);
     EXPECT_EQ(message, message.trimmed());
+}
+
+// lp's own message is German too, whatever language the seller's session names, on the
+// worker-thread road and on the main-thread one.
+TEST_F(PrintersOnCups, lpSpeaksGermanOnAnEnglishSystem) {
+    const QByteArray before = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "en_US.UTF-8");
+    const PrintSettings settings{QStringLiteral("no-such-queue"), QString(), false, QString()};
+    const QString blocking =
+        appErrorOf([&] { Printing::print(QStringLiteral("/tmp/x.pdf"), settings); });
+    const QString waiting = asyncPrintError(settings);
+    const auto defaultQueue = Printing::defaultPrinter();
+    before.isNull() ? qunsetenv("LC_ALL") : qputenv("LC_ALL", before);
+    for (const QString& message : {blocking, waiting})
+        EXPECT_TRUE(message.contains(QStringLiteral("Der Drucker oder die Klasse existiert nicht")))
+            << qPrintable(message);
+    // lpstat answers in German as well, and its default queue is still read.
+    EXPECT_EQ(defaultQueue, CupsQueues::labelQueue());
 }
 
 TEST(LabelPrint, lpWithoutSchedulerFailsWithItsReason) {
