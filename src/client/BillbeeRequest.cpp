@@ -1,3 +1,4 @@
+#include "client/Alive.h"
 #include "client/Billbee.h"
 #include "client/ClientLog.h"
 #include "client/OnceOnlyBody.h"
@@ -7,7 +8,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <algorithm>
 
 namespace {
@@ -71,7 +71,7 @@ QCoro::Task<QByteArray> Billbee::rawGet(QString path, Credentials credentials, C
 QCoro::Task<QByteArray> Billbee::send(QString method, QString path, std::optional<QByteArray> json,
                                       Credentials credentials, int retries, CancelToken token) {
     const QUrl url = requestUrl(path);
-    const QPointer<Billbee> self(this);
+    const Alive alive(this);
     // The clock is held by the frame, so a sleep survives the client.
     const std::shared_ptr<Clock> paceClock = clock;
     for (;;) {
@@ -80,10 +80,10 @@ QCoro::Task<QByteArray> Billbee::send(QString method, QString path, std::optiona
         const double slot = std::max(nextSlot, paceClock->now());
         nextSlot = slot + slotGap;
         co_await paceClock->sleep(slot - paceClock->now(), token);
-        if (!self) throw Cancelled();
+        if (!alive) throw Cancelled();
 
         const Answer answer = co_await transfer(method, url, json, credentials, token);
-        if (!self) throw Cancelled(true);
+        if (!alive) throw Cancelled(true);
         if (answer.cancelled) throw Cancelled(true);
         if (answer.failure) {
             if (method == QLatin1String("GET")) throw friendly(*answer.failure);

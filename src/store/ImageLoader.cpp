@@ -1,10 +1,11 @@
 #include "store/ImageLoader.h"
 
+#include "client/Alive.h"
+
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 
 ImageLoader::ImageLoader(QObject* parent) : QObject(parent) {
     network_.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -28,21 +29,21 @@ std::optional<QImage> ImageLoader::image(const QUrl& url) {
 }
 
 QCoro::Task<std::optional<QImage>> ImageLoader::fetch(QUrl url) {
-    QPointer<ImageLoader> self(this);
+    const Alive alive(this);
     if (const QImage* known = images_.object(url)) co_return *known;
     if (!isFetchable(url) || failed_.contains(url)) co_return std::nullopt;
     if (!pending_.contains(url)) load(url);
-    while (self && pending_.contains(url)) {
+    while (alive && pending_.contains(url)) {
         const QUrl done = co_await qCoro(this, &ImageLoader::finished);
         if (done == url) break;
     }
-    if (!self) co_return std::nullopt;
+    if (!alive) co_return std::nullopt;
     if (const QImage* known = images_.object(url)) co_return *known;
     co_return std::nullopt;
 }
 
 QCoro::Task<void> ImageLoader::load(QUrl url) {
-    QPointer<ImageLoader> self(this);
+    const Alive alive(this);
     pending_.insert(url);
     QNetworkRequest request(url);
     // Cookies are neither sent nor kept: a picture host learns nothing of other requests.
@@ -53,7 +54,7 @@ QCoro::Task<void> ImageLoader::load(QUrl url) {
         if (received > maxBytes || total > maxBytes) reply->abort();
     });
     co_await qCoro(reply).waitForFinished();
-    if (!self) {
+    if (!alive) {
         reply->deleteLater();
         co_return;
     }

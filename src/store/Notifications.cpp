@@ -1,5 +1,7 @@
 #include "store/Notifications.h"
 
+#include "client/Alive.h"
+
 #include <QCoreApplication>
 #include <QCoroDBusPendingReply>
 #include <QDBusPendingReply>
@@ -54,7 +56,7 @@ void DesktopNotifications::post(DesktopNotification notification) {
 QCoro::Task<void> DesktopNotifications::send(DesktopNotification notification) {
     try {
         if (!bus_.isConnected()) co_return;
-        QPointer<DesktopNotifications> self(this);
+        const Alive alive(this);
         if (!readsMarkup_) {
             // Servers that read markup in the body need its special characters escaped;
             // the others show the body as it is.
@@ -62,7 +64,7 @@ QCoro::Task<void> DesktopNotifications::send(DesktopNotification notification) {
                 service, path, interfaceName, QStringLiteral("GetCapabilities"));
             QDBusPendingReply<QStringList> asking = bus_.asyncCall(ask);
             const QDBusPendingReply<QStringList> capabilities = co_await asking;
-            if (!self) co_return;
+            if (!alive) co_return;
             if (capabilities.isValid())
                 readsMarkup_ = capabilities.value().contains(QStringLiteral("body-markup"));
         }
@@ -78,7 +80,7 @@ QCoro::Task<void> DesktopNotifications::send(DesktopNotification notification) {
              << QStringList{defaultAction, QStringLiteral("Anzeigen")} << hints << qint32(-1);
         QDBusPendingReply<uint> pending = bus_.asyncCall(call);
         const QDBusPendingReply<uint> reply = co_await pending;
-        if (!self) co_return;
+        if (!alive) co_return;
         const uint id = reply.isValid() ? reply.value() : 0u;
         if (id != 0) serverIds_.insert(notification.identifier, id);
         emit posted(notification.identifier, id);

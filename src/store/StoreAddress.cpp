@@ -1,5 +1,6 @@
 // Address correction: the seller's changes go to the service, and the packing table shows
 // what the service then holds.
+#include "client/Alive.h"
 #include "store/Log.h"
 #include "store/Store.h"
 #include "store/WorkflowErrors.h"
@@ -23,18 +24,18 @@ QCoro::Task<std::optional<QString>> Store::saveAddress(AddressFields fields, Ord
         co_return QStringLiteral(
             "Billbee liefert für diese Adresse keine Id – bitte direkt in Billbee ändern.");
 
-    QPointer<Store> self(this);
+    const Alive alive(this);
     std::optional<QString> failure;
     std::optional<Order> reread;
     try {
         co_await api_->patchAddress(*order.addressId, patch, creds_);
-        if (!self) co_return std::nullopt;
+        if (!alive) co_return std::nullopt;
         reread = Order(co_await api_->order(order.id, creds_));
     } catch (const std::exception& error) {
         failure = userMessage(error);
     }
     if (failure) co_return failure;
-    if (!self) co_return std::nullopt;
+    if (!alive) co_return std::nullopt;
 
     // The list may have been replaced by a load while the requests ran: the order is found
     // again by its id, and left out when it is no longer there.

@@ -1,11 +1,11 @@
 // The files of the data folder that mirror a value of the store: their names, forms and
 // the small operations that move a value between memory and its file.
+#include "client/Alive.h"
 #include "store/JsonMaps.h"
 #include "store/Store.h"
 
 #include <QCoroFuture>
 #include <QCoroSignal>
-#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
@@ -77,7 +77,7 @@ QCoro::Task<void> Store::readHistoryOffThread() {
         QStringList index;
     };
     historyArrived_ = false;
-    QPointer<Store> self(this);
+    const Alive alive(this);
     const QString name = historyFileName();
     // A long history takes a good part of a second to read and index: the window and the
     // queue do not wait for it.
@@ -96,7 +96,7 @@ QCoro::Task<void> Store::readHistoryOffThread() {
         return read;
     });
     Read read = co_await reading;
-    if (!self) co_return;
+    if (!alive) co_return;
     const bool wasRead = read.file.status == SafeFile::ReadResult::ok;
     files_.accept(name, std::move(read.file));
     if (wasRead && !read.history) files_.markUnreadable(name);

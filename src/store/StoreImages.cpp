@@ -1,5 +1,6 @@
 // Article images and item data: what the packing table knows of each article beyond the
 // order itself.
+#include "client/Alive.h"
 #include "store/Log.h"
 #include "store/Store.h"
 #include "store/WorkflowErrors.h"
@@ -39,7 +40,7 @@ bool Store::heightFromBillbee(const OrderItem& item) const {
 }
 
 QCoro::Task<void> Store::loadImages(CancelToken token) {
-    QPointer<Store> self(this);
+    const Alive alive(this);
     QMap<QString, QString> cache = readImageCache();
     itemData_ = readItemData();
     markChanged(Change::itemData);
@@ -75,7 +76,7 @@ QCoro::Task<void> Store::loadImages(CancelToken token) {
         } catch (...) {
             // Asked again at the next load.
         }
-        if (!self) co_return;
+        if (!alive) co_return;
         if (token.isCancelled()) break;
         if (!info) continue;
 

@@ -1,5 +1,6 @@
 // The journal of printed parcels and the shipment history: what a purchase adds to them, the
 // pack list's ticks, the search of the history page and the import from the service.
+#include "client/Alive.h"
 #include "model/Dates.h"
 #include "model/Text.h"
 #include "store/Log.h"
@@ -7,7 +8,6 @@
 #include "store/WorkflowErrors.h"
 
 #include <QFileInfo>
-#include <QPointer>
 #include <algorithm>
 
 namespace {
@@ -146,10 +146,10 @@ QCoro::Task<void> Store::importHistory() {
     importing_ = true;
     markChanged(Change::importing);
 
-    QPointer<Store> self(this);
+    const Alive alive(this);
     // What the service lists is compared with the whole history, never with a part of it.
     co_await historyReady();
-    if (!self) co_return;
+    if (!alive) co_return;
     QSet<QString> known;
     for (const Shipment& shipment : std::as_const(history_)) {
         if (shipment.shippingId && !shipment.shippingId->isEmpty())
@@ -170,7 +170,7 @@ QCoro::Task<void> Store::importHistory() {
         } catch (...) {
             failure = QStringLiteral("Unbekannter Fehler");
         }
-        if (!self) co_return;
+        if (!alive) co_return;
         if (failure) break;
         found += Shipment::newOnes(answer.items, known, products_);
         if (page >= answer.totalPages) break;

@@ -1,4 +1,5 @@
 // Start, load and poll: brings the store to life and keeps its orders current.
+#include "client/Alive.h"
 #include "demo/Demo.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeys.h"
@@ -74,14 +75,14 @@ void Store::start() {
 }
 
 QCoro::Task<void> Store::firstStart() {
-    QPointer<Store> self(this);
+    const Alive alive(this);
     std::optional<Credentials> stored;
     try {
         stored = co_await keychainLoad();
     } catch (...) {
         // A keyring that cannot be read counts as no item.
     }
-    if (!self) co_return;
+    if (!alive) co_return;
     if (stored) creds_ = *stored;
     readingCredentials_ = false;
     reload();
@@ -108,8 +109,8 @@ QCoro::Task<void> Store::load(CancelToken token) {
         }
     } ended{this};
     try {
-        QPointer<Store> self(this);
-        const auto gone = [&] { return !self || token.isCancelled(); };
+        const Alive alive(this);
+        const auto gone = [&] { return !alive || token.isCancelled(); };
 
         // Setup check: demo mode asks for setup only in the onboarding preview.
         if (!(demo_ && !onboardingPreview_) && !creds_.isComplete()) {

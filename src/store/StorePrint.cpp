@@ -4,6 +4,7 @@
 // label file is known, a printed parcel without its file is refused, and from the moment the
 // purchase answers until the journal and history hold it nothing here waits, so no reload
 // can see half a purchase.
+#include "client/Alive.h"
 #include "model/SafeFile.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeys.h"
@@ -13,7 +14,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPointer>
 
 namespace {
 
@@ -107,9 +107,9 @@ QCoro::Task<void> Store::printCurrent() {
     // Whether a parcel was bought here already is looked up in the history: a key pressed
     // in the first moments after start waits for it to arrive.
     if (!historyArrived_) {
-        QPointer<Store> self(this);
+        const Alive alive(this);
         co_await historyReady();
-        if (!self) co_return;
+        if (!alive) co_return;
     }
     // Guards: nothing changes and nothing is said.
     const std::optional<Order> current = this->current();
@@ -186,13 +186,13 @@ QCoro::Task<void> Store::printCurrent() {
             markChanged();
             co_return;
         }
-        QPointer<Store> self(this);
+        const Alive alive(this);
         // An earlier purchase of this order may have bought a label: the service is asked
         // first, and nothing is bought unless it shows no new shipment.
         Order buying = parcel;
         if (unclear_.contains(parcel.id)) {
             const auto shipmentsNow = co_await askBeforeBuying(parcel);
-            if (!self) co_return;
+            if (!alive) co_return;
             if (!shipmentsNow) {
                 const auto memory = unclear_.constFind(parcel.id);
                 failPrint(parcel, labelFile,
@@ -220,7 +220,7 @@ QCoro::Task<void> Store::printCurrent() {
         } catch (...) {
             failure = QStringLiteral("Unbekannter Fehler beim Labelkauf.");
         }
-        if (!self) co_return;
+        if (!alive) co_return;
         if (unclear) rememberUnclear(buying, *product, sentAt, *unclear);
         if (failure) {
             failPrint(parcel, labelFile, *failure);
@@ -290,7 +290,7 @@ QCoro::Task<void> Store::printCurrent() {
     // The other orders of a combined parcel, one request after the other.
     QStringList failedNumbers;
     if (bought && settings_->get(SettingsKeys::markShipped)) {
-        QPointer<Store> self(this);
+        const Alive alive(this);
         for (const Order& member : mergedOrders(parcel)) {
             bool failed = false;
             try {
@@ -298,7 +298,7 @@ QCoro::Task<void> Store::printCurrent() {
             } catch (...) {
                 failed = true;
             }
-            if (!self) co_return;
+            if (!alive) co_return;
             if (failed) failedNumbers.append(member.number);
         }
     }

@@ -1,11 +1,12 @@
 // Order states and credentials: the workflows that change something outside the label road.
+#include "client/Alive.h"
 #include "store/Log.h"
 #include "store/Store.h"
 #include "store/WorkflowErrors.h"
 
 QCoro::Task<std::optional<QString>> Store::setState(Order order, qint64 state) {
     if (!demo_) {
-        QPointer<Store> self(this);
+        const Alive alive(this);
         std::optional<QString> failure;
         try {
             co_await api_->setOrderState(order.id, state, creds_);
@@ -13,7 +14,7 @@ QCoro::Task<std::optional<QString>> Store::setState(Order order, qint64 state) {
             failure = userMessage(error);
         }
         if (failure) co_return failure;
-        if (!self) co_return std::nullopt;
+        if (!alive) co_return std::nullopt;
     }
 
     QList<Order> orders = orders_;
@@ -53,25 +54,25 @@ QCoro::Task<bool> Store::saveDraft(Credentials credentials) {
 }
 
 QCoro::Task<std::optional<Credentials>> Store::keychainLoad() {
-    QPointer<Store> self(this);
+    const Alive alive(this);
     SerialTurns* turns = &keychainTurns();
     const int ticket = turns->take();
     co_await turns->waitFor(ticket);
-    if (!self) co_return std::nullopt;
+    if (!alive) co_return std::nullopt;
     SerialTurns::Turn turn(turns, ticket);
     co_return co_await Keychain::load(keychainNames_);
 }
 
 QCoro::Task<bool> Store::keychainSave(Credentials credentials) {
-    QPointer<Store> self(this);
+    const Alive alive(this);
     SerialTurns* turns = &keychainTurns();
     const int ticket = turns->take();
     co_await turns->waitFor(ticket);
-    if (!self) co_return false;
+    if (!alive) co_return false;
     SerialTurns::Turn turn(turns, ticket);
     const bool stored = co_await Keychain::save(credentials, keychainNames_);
     // Applied while the turn is still held, so a later write is applied after this one.
-    if (stored && self) creds_ = credentials;
+    if (stored && alive) creds_ = credentials;
     co_return stored;
 }
 
@@ -85,7 +86,7 @@ QCoro::Task<bool> Store::storeDraft(Credentials credentials) {
 }
 
 QCoro::Task<std::pair<bool, QString>> Store::saveAndTest(Credentials credentials) {
-    QPointer<Store> self(this);
+    const Alive alive(this);
     std::optional<QString> failure;
     qsizetype found = 0;
     try {
@@ -94,9 +95,9 @@ QCoro::Task<std::pair<bool, QString>> Store::saveAndTest(Credentials credentials
         failure = userMessage(error);
     }
     if (failure) co_return std::pair(false, *failure);
-    if (!self) co_return std::pair(false, QString());
+    if (!alive) co_return std::pair(false, QString());
     const bool stored = co_await keychainSave(credentials);
-    if (!self) co_return std::pair(false, QString());
+    if (!alive) co_return std::pair(false, QString());
     if (!stored)
         co_return std::pair(false, QStringLiteral("Verbindung ok, aber der Schlüsselbund hat das "
                                                   "Sichern abgelehnt."));

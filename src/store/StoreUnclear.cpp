@@ -2,11 +2,10 @@
 // label is remembered in the data folder, and the next Return for that order asks the service
 // before it buys again. Also the other label trouble that keeps a parcel under "Braucht deine
 // Hilfe": a label bought here whose file is missing.
+#include "client/Alive.h"
 #include "store/Log.h"
 #include "store/Store.h"
 #include "store/WorkflowErrors.h"
-
-#include <QPointer>
 
 namespace {
 
@@ -86,7 +85,7 @@ void Store::rememberUnclear(const Order& parcel, const ShippingProduct& product,
 }
 
 QCoro::Task<std::optional<QList<OrderShipment>>> Store::askBeforeBuying(Order parcel) {
-    QPointer<Store> self(this);
+    const Alive alive(this);
     setStatus(QStringLiteral("Frage Billbee, ob das Label schon existiert …"), false);
     std::optional<BBOrder> answer;
     std::optional<QString> failure;
@@ -97,7 +96,7 @@ QCoro::Task<std::optional<QList<OrderShipment>>> Store::askBeforeBuying(Order pa
     } catch (...) {
         failure = QStringLiteral("Unbekannter Fehler");
     }
-    if (!self) co_return std::nullopt;
+    if (!alive) co_return std::nullopt;
     const auto memory = unclear_.find(parcel.id);
     if (memory == unclear_.end()) co_return std::nullopt;
     if (failure) {

@@ -1,5 +1,7 @@
 #include "store/Workflows.h"
 
+#include "client/Alive.h"
+
 #include <QCoroSignal>
 
 SerialTurns::Turn::~Turn() {
@@ -7,8 +9,8 @@ SerialTurns::Turn::~Turn() {
 }
 
 QCoro::Task<void> SerialTurns::waitFor(int ticket) {
-    QPointer<SerialTurns> self(this);
-    while (self && ticket != serving_)
+    const Alive alive(this);
+    while (alive && ticket != serving_)
         co_await qCoro(this, &SerialTurns::advanced);
 }
 

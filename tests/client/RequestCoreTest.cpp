@@ -348,6 +348,20 @@ TEST_F(CancelTest, CancellingEndsThePacingSleepWithoutSendingAndKeepsTheSlot) {
     EXPECT_GE(requests[1].at - requests[0].at, 1.2 - jitterSeconds * clock->speed());
 }
 
+// A client closed while a request waits for its slot: the request ends as cancelled, sends
+// nothing and touches nothing of the client (the sanitizers see any use of it).
+TEST_F(CancelTest, AClientClosedDuringThePacingSleepEndsItsWaitingRequests) {
+    auto closing = std::make_unique<Billbee>(fake.settings(), clock);
+    fake.answer("GET", "/a", Reply::json("{}"));
+    run(closing->rawGet("/a", credentials));
+    auto waiting = closing->rawGet("/a", credentials);
+    closing.reset();
+    const auto cancelled = cancellationOf(std::move(waiting));
+    ASSERT_TRUE(cancelled);
+    EXPECT_FALSE(cancelled->duringTransfer);
+    EXPECT_EQ(fake.requests().size(), 1);
+}
+
 TEST_F(CancelTest, CancellingAbortsThePendingReply) {
     // Far longer than the request time-out: only the abort can end the call with Cancelled.
     fake.answer("GET", "/slow", Reply::json("{}").delayed(30000));

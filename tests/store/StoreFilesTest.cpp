@@ -6,8 +6,10 @@
 #include "support/SpecialFiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimeZone>
 #include <functional>
 #include <gtest/gtest.h>
@@ -198,6 +200,22 @@ TEST(StoreFiles, TheHistoryArrivesAfterStartWithoutLosingWhatCameMeanwhile) {
                   ids.size());
         EXPECT_EQ(asideFiles(t.dataDir(), QStringLiteral("brunsel.json")).size(), readable ? 0 : 1);
     }
+}
+
+// A store closed while its history is still being read: the reading ends without touching
+// it (the sanitizers see any use of the freed store).
+TEST(StoreFiles, AStoreClosedBeforeItsHistoryArrivedIsNotTouched) {
+    TempStore t;
+    t.writeFile(QStringLiteral("brunsel.json"), Shipment::encodeList({shipment(1001, "a.pdf")}));
+    t.make().start();
+    ASSERT_FALSE(t.store->historyArrived());
+    t.store.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    QElapsedTimer spun;
+    spun.start();
+    while (spun.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(Shipment::decodeList(t.readFile(QStringLiteral("brunsel.json"))).size(), 1);
 }
 
 TEST(StoreFiles, HistoryAssignmentRebuildsTheSearchIndex) {
