@@ -7,6 +7,7 @@
 #include "ui/main/Lines.h"
 #include "ui/main/PlainText.h"
 #include "ui/main/Spinner.h"
+#include "ui/main/StoreFollower.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandButton.h"
 #include "ui/theme/BrandFont.h"
@@ -27,6 +28,7 @@
 // --- ActionMenu -------------------------------------------------------------------------
 
 ActionMenu::ActionMenu(QWidget* parent) : QFrame(parent, Qt::Popup) {
+    setObjectName(QStringLiteral("actionMenu"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedWidth(menuWidth);
     QPalette palette = this->palette();
@@ -42,23 +44,6 @@ ActionMenu::ActionMenu(QWidget* parent) : QFrame(parent, Qt::Popup) {
 void ActionMenu::add(QWidget* row) {
     row->setParent(this);
     layout()->addWidget(row);
-}
-
-QList<MenuRow*> ActionMenu::rows() const {
-    return findChildren<MenuRow*>(Qt::FindDirectChildrenOnly);
-}
-
-QStringList ActionMenu::entries() const {
-    QStringList entries;
-    for (int i = 0; i < layout()->count(); ++i) {
-        QWidget* widget = layout()->itemAt(i)->widget();
-        if (auto* row = qobject_cast<MenuRow*>(widget)) {
-            entries << row->text();
-        } else if (qobject_cast<MenuLine*>(widget)) {
-            entries << QStringLiteral("—");
-        }
-    }
-    return entries;
 }
 
 void ActionMenu::hideEvent(QHideEvent* event) {
@@ -77,6 +62,7 @@ QFont codeFont() {
 } // namespace
 
 CodeBadge::CodeBadge(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("packCode"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -117,6 +103,7 @@ ActionBar::ActionBar(Store& store, QWidget* parent) : QWidget(parent), store_(st
     column->addWidget(new HLine(this));
 
     banner_ = new QWidget(this);
+    banner_->setObjectName(QStringLiteral("banner"));
     banner_->setAutoFillBackground(true);
     QPalette alert = banner_->palette();
     alert.setColor(QPalette::Window, Brand::alertBg);
@@ -133,10 +120,12 @@ ActionBar::ActionBar(Store& store, QWidget* parent) : QWidget(parent), store_(st
     bannerText_->setWordWrap(true);
     PlainText::makeSelectable(bannerText_);
     bannerRow->addWidget(bannerText_, 1);
+    bannerText_->setObjectName(QStringLiteral("bannerText"));
     bannerRow->addSpacing(8);
     closeBanner_ =
         new IconButton(QStringLiteral("xmark"), QStringLiteral("Hinweis schließen"), banner_);
     bannerRow->addWidget(closeBanner_);
+    closeBanner_->setObjectName(QStringLiteral("closeBanner"));
     column->addWidget(banner_);
 
     auto* row = new QHBoxLayout;
@@ -144,22 +133,28 @@ ActionBar::ActionBar(Store& store, QWidget* parent) : QWidget(parent), store_(st
     row->setSpacing(12);
     more_ = new IconButton(QStringLiteral("ellipsis"), QStringLiteral("Weitere Aktionen"), this);
     row->addWidget(more_);
+    more_->setObjectName(QStringLiteral("moreActions"));
     later_ = new BrandButton(QStringLiteral("Später"), QuietButtonStyle(14), this);
     later_->setToolTip(QStringLiteral("Zur nächsten Bestellung (→)"));
     row->addWidget(later_);
+    later_->setObjectName(QStringLiteral("later"));
     spinner_ = new Spinner(16, Brand::honey, this);
     row->addWidget(spinner_);
+    spinner_->setObjectName(QStringLiteral("printSpinner"));
     badge_ = new CodeBadge(this);
     row->addWidget(badge_);
     status_ = PlainText::label(QString(), BrandFont::body(14), Brand::ink, this);
     PlainText::makeSelectable(status_);
     status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(status_, 1);
+    status_->setObjectName(QStringLiteral("status"));
     row->addSpacing(12);
     hint_ = PlainText::label(QString(), BrandFont::body(14), Brand::inkSoft, this);
     row->addWidget(hint_);
+    hint_->setObjectName(QStringLiteral("postageHint"));
     main_ = new BrandButton(QStringLiteral("Label drucken ⏎"), InkButtonStyle(16, 220), this);
     row->addWidget(main_);
+    main_->setObjectName(QStringLiteral("mainButton"));
     column->addLayout(row);
 
     // Return presses the main button anywhere in the window; a field that has the focus keeps
@@ -177,7 +172,11 @@ ActionBar::ActionBar(Store& store, QWidget* parent) : QWidget(parent), store_(st
     connect(later_, &QAbstractButton::clicked, this, [this] { store_.move(1); });
     connect(closeBanner_, &QAbstractButton::clicked, this, &ActionBar::closeBanner);
     connect(more_, &QAbstractButton::clicked, this, &ActionBar::openMenu);
-    connect(&store_, &Store::changed, this, &ActionBar::sync);
+    using Change = Store::Change;
+    new StoreFollower(store_, this,
+                      Change::orders | Change::selection | Change::journal | Change::itemData |
+                          Change::packagings | Change::status | Change::page | Change::editing,
+                      [this] { sync(); });
     sync();
 }
 
@@ -361,7 +360,6 @@ QCoro::Task<void> ActionBar::runConfirm(Order parcel, int state) {
     // Deleted only after the answer arrived: the awaited signal reaches the coroutine through
     // the event loop, and a dialog deleted on close would take that delivery with it.
     auto* dialog = new ConfirmDialog(parcel, state, this);
-    dialog_ = dialog;
     dialog->show();
     const int result = co_await qCoro(dialog, &QDialog::finished);
     if (!self) co_return;

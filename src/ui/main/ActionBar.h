@@ -26,9 +26,6 @@ class ActionMenu : public QFrame {
 public:
     explicit ActionMenu(QWidget* parent = nullptr);
     void add(QWidget* row);
-    QList<MenuRow*> rows() const;
-    // The titles of the rows, with "—" for each divider, top to bottom.
-    QStringList entries() const;
 
     static constexpr int menuWidth = 272;
 
@@ -66,34 +63,6 @@ class ActionBar : public QWidget {
 public:
     explicit ActionBar(Store& store, QWidget* parent = nullptr);
 
-    // What the bar derives from the store for the current parcel.
-    bool printed() const;
-    bool blocked() const;
-    QString packCode() const;
-    // The banner: the bar's own error, else the store's error status (while its parcel is
-    // selected), else the label trouble of the parcel.
-    QString bannerText() const;
-    QString labelTrouble() const;
-    // Whether the main button (and Return) may start the label road now.
-    bool canPrint() const;
-
-    std::optional<int> confirmState() const { return confirmState_; }
-    QString actionError() const { return actionError_; }
-    bool menuOpen() const { return menu_ != nullptr && menu_->isVisible(); }
-
-    QWidget* banner() const { return banner_; }
-    QLabel* bannerLabel() const { return bannerText_; }
-    IconButton* closeBannerButton() const { return closeBanner_; }
-    IconButton* moreButton() const { return more_; }
-    BrandButton* laterButton() const { return later_; }
-    Spinner* spinner() const { return spinner_; }
-    CodeBadge* codeBadge() const { return badge_; }
-    QLabel* statusLabel() const { return status_; }
-    QLabel* hintLabel() const { return hint_; }
-    BrandButton* mainButton() const { return main_; }
-    ActionMenu* menu() const { return menu_; }
-    ConfirmDialog* dialog() const { return dialog_; }
-
     // The bar's actions, as its controls run them.
     void print();
     // Return: prints unless the store has just moved the selection by itself.
@@ -105,6 +74,16 @@ public:
     void sync();
 
 private:
+    // What the bar derives from the store for the current parcel.
+    bool printed() const;
+    bool blocked() const;
+    QString packCode() const;
+    // The banner: the bar's own error, else the store's error status (while its parcel is
+    // selected), else the label trouble of the parcel.
+    QString bannerText() const;
+    QString labelTrouble() const;
+    // Whether the main button (and Return) may start the label road now.
+    bool canPrint() const;
     // Whether the store's status belongs to the parcel shown (or to none).
     bool statusShown() const;
     QCoro::Task<void> runPrint();
@@ -131,5 +110,4 @@ private:
     BrandButton* main_;
     QList<QShortcut*> returnKeys_;
     QPointer<ActionMenu> menu_;
-    QPointer<ConfirmDialog> dialog_;
 };

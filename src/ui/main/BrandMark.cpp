@@ -21,7 +21,7 @@ BrandMark::BrandMark(QWidget* parent) : QWidget(parent) {
         logo->setAlignment(Qt::AlignCenter);
         row->addWidget(logo, 0, Qt::AlignVCenter);
     }
-    name_ = PlainText::label(QStringLiteral("Stapelmaus"), BrandFont::display(21, QFont::DemiBold),
-                             Brand::ink, this);
-    row->addWidget(name_, 0, Qt::AlignVCenter);
+    auto* name = PlainText::label(QStringLiteral("Stapelmaus"),
+                                  BrandFont::display(21, QFont::DemiBold), Brand::ink, this);
+    row->addWidget(name, 0, Qt::AlignVCenter);
 }

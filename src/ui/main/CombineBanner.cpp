@@ -6,6 +6,7 @@
 #include "store/Store.h"
 #include "ui/main/Lines.h"
 #include "ui/main/PlainText.h"
+#include "ui/main/StoreFollower.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandButton.h"
 #include "ui/theme/BrandFont.h"
@@ -49,6 +50,8 @@ CombineBanner::CombineBanner(Store& store, Order order, QWidget* parent)
     column->setSpacing(3);
     title_ = PlainText::label(QString(), BrandFont::body(14, QFont::DemiBold), Brand::ink, this);
     text_ = PlainText::label(QString(), BrandFont::body(12), Brand::inkSoft, this);
+    title_->setObjectName(QStringLiteral("combineTitle"));
+    text_->setObjectName(QStringLiteral("combineText"));
     text_->setWordWrap(true);
     column->addWidget(title_);
     column->addWidget(text_);
@@ -58,6 +61,9 @@ CombineBanner::CombineBanner(Store& store, Order order, QWidget* parent)
     split_ = new BrandButton(QStringLiteral("Wieder trennen"), GhostButtonStyle(13), this);
     combine_ = new BrandButton(QStringLiteral("Zusammen versenden"), InkButtonStyle(13), this);
     separate_ = new BrandButton(QStringLiteral("Getrennt lassen"), GhostButtonStyle(13), this);
+    split_->setObjectName(QStringLiteral("split"));
+    combine_->setObjectName(QStringLiteral("combine"));
+    separate_->setObjectName(QStringLiteral("keepApart"));
     actions->addWidget(split_);
     actions->addWidget(combine_);
     actions->addWidget(separate_);
@@ -71,7 +77,10 @@ CombineBanner::CombineBanner(Store& store, Order order, QWidget* parent)
     connect(split_, &QAbstractButton::clicked, this, [this] { store_.split(order_); });
     connect(combine_, &QAbstractButton::clicked, this, [this] { store_.combine(order_); });
     connect(separate_, &QAbstractButton::clicked, this, [this] { store_.keepSeparate(order_); });
-    connect(&store_, &Store::changed, this, &CombineBanner::sync);
+    using Change = Store::Change;
+    new StoreFollower(
+        store_, this, Change::orders | Change::selection | Change::itemData | Change::packagings,
+        [this] { sync(); }, StoreFollower::Visibility::parent);
     connect(&store_.settings(), &Settings::changed, this, [this](const QString& key) {
         if (key == SettingsKeys::markShipped) sync();
     });

@@ -16,16 +16,7 @@ class CombineBanner : public QWidget {
     Q_OBJECT
 
 public:
-    enum class Case { none, combined, siblings };
-
     CombineBanner(Store& store, Order order, QWidget* parent = nullptr);
-
-    Case shownCase() const { return case_; }
-    QLabel* titleLabel() const { return title_; }
-    QLabel* textLabel() const { return text_; }
-    BrandButton* splitButton() const { return split_; }
-    BrandButton* combineButton() const { return combine_; }
-    BrandButton* separateButton() const { return separate_; }
 
     // "1,50 €": two decimals, a decimal comma.
     static QString amountText(double euros);
@@ -36,6 +27,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    enum class Case { none, combined, siblings };
+
     Store& store_;
     Order order_;
     Case case_ = Case::none;

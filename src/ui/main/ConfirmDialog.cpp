@@ -56,9 +56,8 @@ QString ConfirmDialog::confirmTitleFor(int state) {
                       : QStringLiteral("Als versendet markieren");
 }
 
-ConfirmDialog::ConfirmDialog(const Order& order, int state, QWidget* parent)
-    : QDialog(parent)
-    , state_(state) {
+ConfirmDialog::ConfirmDialog(const Order& order, int state, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("confirmDialog"));
     setWindowTitle(titleFor(state));
     setWindowModality(Qt::WindowModal);
     QPalette palette = this->palette();
@@ -69,29 +68,32 @@ ConfirmDialog::ConfirmDialog(const Order& order, int state, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 22, 24, 20);
     column->setSpacing(10);
-    title_ =
+    auto* title =
         PlainText::label(titleFor(state), BrandFont::body(16, QFont::DemiBold), Brand::ink, this);
-    message_ =
+    title->setObjectName(QStringLiteral("confirmTitle"));
+    auto* message =
         PlainText::label(messageFor(order, state), BrandFont::body(13), Brand::inkSoft, this);
-    message_->setWordWrap(true);
-    message_->setMinimumWidth(360);
-    column->addWidget(title_);
-    column->addWidget(message_);
+    message->setObjectName(QStringLiteral("confirmMessage"));
+    message->setWordWrap(true);
+    message->setMinimumWidth(360);
+    column->addWidget(title);
+    column->addWidget(message);
     column->addSpacing(8);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch(1);
-    cancel_ = new BrandButton(QStringLiteral("Abbrechen"), QuietButtonStyle(14), this);
-    if (destructive()) {
-        confirm_ = new BrandButton(confirmTitleFor(state), AlertButtonStyle(), this);
-    } else {
-        confirm_ = new BrandButton(confirmTitleFor(state), InkButtonStyle(14), this);
-    }
-    buttons->addWidget(cancel_);
-    buttons->addWidget(confirm_);
+    auto* cancel = new BrandButton(QStringLiteral("Abbrechen"), QuietButtonStyle(14), this);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    // Cancelling the order cannot be undone here: its button carries the alert colour.
+    BrandButton* confirm = state == 8
+                               ? new BrandButton(confirmTitleFor(state), AlertButtonStyle(), this)
+                               : new BrandButton(confirmTitleFor(state), InkButtonStyle(14), this);
+    confirm->setObjectName(QStringLiteral("confirm"));
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
     column->addLayout(buttons);
 
-    connect(confirm_, &QAbstractButton::clicked, this, &QDialog::accept);
-    connect(cancel_, &QAbstractButton::clicked, this, &QDialog::reject);
+    connect(confirm, &QAbstractButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
 }

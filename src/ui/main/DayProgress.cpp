@@ -1,6 +1,7 @@
 #include "ui/main/DayProgress.h"
 
 #include "store/Store.h"
+#include "ui/main/StoreFollower.h"
 #include "ui/theme/Brand.h"
 
 #include <QLinearGradient>
@@ -20,7 +21,8 @@ DayProgress::DayProgress(Store& store, QWidget* parent)
         shown_ = value.toDouble();
         update();
     });
-    connect(&store_, &Store::changed, this, &DayProgress::sync);
+    new StoreFollower(store_, this, Store::Change::journal | Store::Change::orders,
+                      [this] { sync(); });
     sync();
     shown_ = target_;
 }

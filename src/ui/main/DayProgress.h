@@ -17,10 +17,6 @@ public:
     // 0 when there is nothing today, else done / total.
     static double fraction(int done, int open);
 
-    // Where the bar is heading, and where it is drawn now.
-    double target() const { return target_; }
-    double shown() const { return shown_; }
-
     void sync();
 
 protected:

@@ -6,6 +6,7 @@
 #include "ui/main/IconButton.h"
 #include "ui/main/NavItem.h"
 #include "ui/main/PlainText.h"
+#include "ui/main/StoreFollower.h"
 #include "ui/main/SyncStatus.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandFont.h"
@@ -38,6 +39,9 @@ HeaderBar::HeaderBar(Store& store, QWidget* parent) : QWidget(parent), store_(st
     orders_ = new NavItem(QStringLiteral("Bestellungen"), 0, Brand::alert, true, this);
     packList_ = new NavItem(QStringLiteral("Packliste"), 0, Brand::honeyInk, false, this);
     history_ = new NavItem(QStringLiteral("Historie"), 0, Brand::inkSoft, false, this);
+    orders_->setObjectName(QStringLiteral("ordersTab"));
+    packList_->setObjectName(QStringLiteral("packListTab"));
+    history_->setObjectName(QStringLiteral("historyTab"));
     for (NavItem* tab : {orders_, packList_, history_}) {
         tabs->addWidget(tab, 0, Qt::AlignVCenter);
     }
@@ -56,17 +60,22 @@ HeaderBar::HeaderBar(Store& store, QWidget* parent) : QWidget(parent), store_(st
     right->setSpacing(10);
     demo_ = new Capsule(QStringLiteral("Demo"), BrandFont::body(12, QFont::DemiBold),
                         Brand::honeyTint, Brand::honeyInk, 9, 3, this);
+    demo_->setObjectName(QStringLiteral("demoBadge"));
     right->addWidget(demo_, 0, Qt::AlignVCenter);
     done_ = PlainText::label(QString(), BrandFont::body(14, QFont::Medium), Brand::inkSoft, this);
+    done_->setObjectName(QStringLiteral("doneCounter"));
     right->addWidget(done_, 0, Qt::AlignVCenter);
     sync_ = new SyncStatus(store_, this);
+    sync_->setObjectName(QStringLiteral("syncStatus"));
     right->addWidget(sync_, 0, Qt::AlignVCenter);
     reload_ = new IconButton(QStringLiteral("arrow.clockwise"),
                              QStringLiteral("Neu laden (Strg+R)"), this);
+    reload_->setObjectName(QStringLiteral("reload"));
     connect(reload_, &QAbstractButton::clicked, this, [this] { store_.reload(); });
     right->addWidget(reload_, 0, Qt::AlignVCenter);
     settings_ =
         new IconButton(QStringLiteral("gearshape"), QStringLiteral("Einstellungen (Strg+,)"), this);
+    settings_->setObjectName(QStringLiteral("settingsButton"));
     connect(settings_, &QAbstractButton::clicked, this, &HeaderBar::settingsRequested);
     right->addWidget(settings_, 0, Qt::AlignVCenter);
     row->addLayout(right);
@@ -75,7 +84,9 @@ HeaderBar::HeaderBar(Store& store, QWidget* parent) : QWidget(parent), store_(st
     reloadKey->setContext(Qt::WindowShortcut);
     connect(reloadKey, &QShortcut::activated, this, [this] { store_.reload(); });
 
-    connect(&store_, &Store::changed, this, &HeaderBar::sync);
+    using Change = Store::Change;
+    new StoreFollower(store_, this, Change::page | Change::orders | Change::journal | Change::phase,
+                      [this] { sync(); });
     sync();
 }
 

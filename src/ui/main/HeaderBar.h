@@ -19,15 +19,6 @@ class HeaderBar : public QWidget {
 public:
     explicit HeaderBar(Store& store, QWidget* parent = nullptr);
 
-    NavItem* ordersTab() const { return orders_; }
-    NavItem* packListTab() const { return packList_; }
-    NavItem* historyTab() const { return history_; }
-    Capsule* demoBadge() const { return demo_; }
-    QLabel* doneCounter() const { return done_; }
-    SyncStatus* syncStatus() const { return sync_; }
-    IconButton* reloadButton() const { return reload_; }
-    IconButton* settingsButton() const { return settings_; }
-
     // "3/8 erledigt".
     static QString doneText(int done, int open);
 

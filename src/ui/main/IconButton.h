@@ -18,7 +18,6 @@ public:
     void setBusy(bool busy);
     bool busy() const { return busy_; }
     QString symbol() const { return symbol_; }
-    Hover* hover() const { return hover_; }
 
     // The fill and the border for the current pointer state.
     QColor fillColor() const;

@@ -6,6 +6,7 @@
 #include "ui/main/BrandFieldStyle.h"
 #include "ui/main/EditingFocus.h"
 #include "ui/main/PlainText.h"
+#include "ui/main/StoreFollower.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandButton.h"
 #include "ui/theme/BrandFont.h"
@@ -31,6 +32,7 @@ DataField::DataField(Store& store, const QString& unit, bool billbee, Save save,
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     entry_ = new QLineEdit(this);
+    entry_->setObjectName(QStringLiteral("entry"));
     entry_->setPlaceholderText(QStringLiteral("0"));
     BrandFieldStyle::apply(entry_);
     entry_->setFixedWidth(64);
@@ -41,10 +43,12 @@ DataField::DataField(Store& store, const QString& unit, bool billbee, Save save,
     row->addWidget(entry_);
     row->addWidget(PlainText::label(unit, font(), Brand::inkSoft, this));
     save_ = new BrandButton(QStringLiteral("Speichern"), QuietButtonStyle(12), this);
+    save_->setObjectName(QStringLiteral("save"));
     row->addWidget(save_);
     connect(save_, &QAbstractButton::clicked, this, [this] { commit(false); });
     if (billbee) {
         billbee_ = new BrandButton(QStringLiteral("Auch in Billbee"), QuietButtonStyle(12), this);
+        billbee_->setObjectName(QStringLiteral("alsoBillbee"));
         row->addWidget(billbee_);
         connect(billbee_, &QAbstractButton::clicked, this, [this] { commit(true); });
     }
@@ -162,14 +166,19 @@ MissingItemData::MissingItemData(Store& store, Order order, QWidget* parent)
         QStringLiteral("Maße lassen sich über die Schnittstelle nicht in Billbee speichern. "
                        "Trägst du sie dort im Artikel nach, gilt ab dann der Billbee-Wert."),
         BrandFont::body(12), Brand::inkSoft, this);
+    heightNote_->setObjectName(QStringLiteral("heightNote"));
     heightNote_->setWordWrap(true);
     column_->addWidget(heightNote_);
     messageLabel_ = PlainText::label(QString(), BrandFont::body(12), Brand::honeyInk, this);
+    messageLabel_->setObjectName(QStringLiteral("saveMessage"));
     messageLabel_->setWordWrap(true);
     column_->addWidget(messageLabel_);
     setFont(BrandFont::body(12));
 
-    connect(&store_, &Store::changed, this, &MissingItemData::sync);
+    using Change = Store::Change;
+    new StoreFollower(
+        store_, this, Change::orders | Change::selection | Change::itemData | Change::packagings,
+        [this] { sync(); }, StoreFollower::Visibility::parent);
     connect(&store_.settings(), &Settings::changed, this, [this](const QString& key) {
         if (key == SettingsKeys::lengthUnit.name) {
             // The unit beside the height entries changed: those rows are made again.
@@ -184,20 +193,6 @@ MissingItemData::MissingItemData(Store& store, Order order, QWidget* parent)
 
 MissingItemData::~MissingItemData() {
     *alive_ = false;
-}
-
-DataField* MissingItemData::field(const QString& key) const {
-    for (const Row& row : rows_) {
-        if (row.key == key) return row.field;
-    }
-    return nullptr;
-}
-
-QStringList MissingItemData::rowKeys() const {
-    QStringList keys;
-    for (const Row& row : rows_)
-        keys << row.key;
-    return keys;
 }
 
 QWidget* MissingItemData::makeRow(const OrderItem& item, bool weight, DataField** field) {
@@ -223,6 +218,9 @@ QWidget* MissingItemData::makeRow(const OrderItem& item, bool weight, DataField*
             store_, Length::unit(store_.settings().get(SettingsKeys::lengthUnit)), false,
             [this, item](double value, bool) { saveHeight(item, value); }, widget);
     }
+    // Named by its row's key ("grams:<sku>", "height:<sku>").
+    (*field)->setObjectName((weight ? QStringLiteral("grams:") : QStringLiteral("height:")) +
+                            item.sku);
     row->addWidget(*field);
     return widget;
 }

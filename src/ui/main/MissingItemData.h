@@ -35,10 +35,6 @@ public:
     // Saves a valid value (and empties the entry); an invalid one is ignored.
     void commit(bool toBillbee);
 
-    QLineEdit* entry() const { return entry_; }
-    BrandButton* saveButton() const { return save_; }
-    BrandButton* billbeeButton() const { return billbee_; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -66,13 +62,6 @@ public:
     // The articles whose weight, and those whose height, is missing (first item per SKU).
     static QList<OrderItem> missingWeights(const Store& store, const Order& order);
     static QList<OrderItem> missingHeights(const Store& store, const Order& order);
-
-    QString message() const { return message_; }
-    QLabel* messageLabel() const { return messageLabel_; }
-    QLabel* heightNote() const { return heightNote_; }
-    // The field of a row: "grams:<sku>" or "height:<sku>"; null when there is no such row.
-    DataField* field(const QString& key) const;
-    QStringList rowKeys() const;
 
     void sync();
 

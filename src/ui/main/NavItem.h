@@ -21,7 +21,6 @@ public:
     bool showsBadge() const { return count_ >= 1; }
     QColor titleColor() const;
     QColor underline() const;
-    Hover* hover() const { return hover_; }
 
     QSize sizeHint() const override;
 

@@ -18,6 +18,7 @@ Placeholder::Placeholder(const QString& title, const QString& text, QList<QWidge
     palette.setColor(QPalette::Window, Brand::page);
     setPalette(palette);
 
+    column_->setObjectName(QStringLiteral("placeholderColumn"));
     auto* column = new QVBoxLayout(column_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
@@ -28,6 +29,7 @@ Placeholder::Placeholder(const QString& title, const QString& text, QList<QWidge
         QPixmap shown = pixmap;
         shown.setDevicePixelRatio(2.0);
         logo_->setPixmap(shown);
+        logo_->setObjectName(QStringLiteral("placeholderLogo"));
         logo_->setAlignment(Qt::AlignHCenter);
         auto* opacity = new QGraphicsOpacityEffect(logo_);
         opacity->setOpacity(0.9);
@@ -36,10 +38,12 @@ Placeholder::Placeholder(const QString& title, const QString& text, QList<QWidge
         column->addWidget(logo_, 0, Qt::AlignHCenter);
     }
     title_ = PlainText::label(title, BrandFont::display(25, QFont::DemiBold), Brand::ink);
+    title_->setObjectName(QStringLiteral("placeholderTitle"));
     title_->setAlignment(Qt::AlignHCenter);
     title_->setWordWrap(true);
     column->addWidget(title_);
     text_ = PlainText::label(text, BrandFont::body(15), Brand::inkSoft);
+    text_->setObjectName(QStringLiteral("placeholderText"));
     text_->setAlignment(Qt::AlignHCenter);
     text_->setWordWrap(true);
     PlainText::makeSelectable(text_);

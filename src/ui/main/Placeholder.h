@@ -18,12 +18,6 @@ public:
     void setTitle(const QString& title);
     void setText(const QString& text);
 
-    QLabel* titleLabel() const { return title_; }
-    QLabel* textLabel() const { return text_; }
-    QWidget* column() const { return column_; }
-    // The logo row; null when the logo file is missing.
-    QLabel* logoLabel() const { return logo_; }
-
     static constexpr int maxColumnWidth = 440;
 
 private:

@@ -49,9 +49,6 @@ public:
     void setOrder(Order order);
     const Order& order() const { return order_; }
     Look look() const { return look(store_, order_); }
-    Hover* hover() const { return hover_; }
-    // The background for the pointer state (clear, surface at 0.55, surface).
-    QColor background() const;
 
     QSize sizeHint() const override { return QSize(242, cardHeight); }
 
@@ -64,6 +61,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // The background for the pointer state (clear, surface at 0.55, surface).
+    QColor background() const;
     struct Regions {
         QRectF thumb;
         QRectF text;

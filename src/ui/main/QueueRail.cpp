@@ -3,6 +3,7 @@
 #include "store/ImageLoader.h"
 #include "store/Store.h"
 #include "ui/main/QueueCard.h"
+#include "ui/main/StoreFollower.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandFont.h"
 
@@ -57,15 +58,16 @@ namespace {
 
 struct GroupSpec {
     const char* title;
+    const char* name;
     QColor color;
 };
 
 const std::array<GroupSpec, 4>& groupSpecs() {
     static const std::array<GroupSpec, 4> specs{{
-        {"Braucht deine Hilfe", Brand::alert},
-        {"Bereit", Brand::inkSoft},
-        {"Zurückgestellt", Brand::inkSoft},
-        {"Erledigt", Brand::inkSoft},
+        {"Braucht deine Hilfe", "needsHelpGroup", Brand::alert},
+        {"Bereit", "readyGroup", Brand::inkSoft},
+        {"Zurückgestellt", "deferredGroup", Brand::inkSoft},
+        {"Erledigt", "doneGroup", Brand::inkSoft},
     }};
     return specs;
 }
@@ -98,12 +100,16 @@ QueueRail::QueueRail(Store& store, QWidget* parent)
     for (size_t i = 0; i < headers_.size(); ++i) {
         headers_[i] = new QueueGroupHeader(QString::fromUtf8(groupSpecs()[i].title),
                                            groupSpecs()[i].color, content_);
+        headers_[i]->setObjectName(QString::fromLatin1(groupSpecs()[i].name));
         headers_[i]->hide();
     }
     // A picture that arrives repaints the cards that show it.
     connect(&ImageLoader::shared(), &ImageLoader::finished, content_,
             qOverload<>(&QWidget::update));
-    connect(&store_, &Store::changed, this, &QueueRail::sync);
+    // The cards draw the queue, the selection and the articles' names and pictures.
+    new StoreFollower(store_, this,
+                      Store::Change::orders | Store::Change::selection | Store::Change::itemData,
+                      [this] { sync(); });
     sync();
 }
 
@@ -111,7 +117,6 @@ void QueueRail::sync() {
     const std::array<QList<Order>, 4> lists{store_.needsHelp(), store_.ready(),
                                             store_.deferredOrders(), store_.done()};
     QSet<qint64> seen;
-    QList<qint64> order;
     for (size_t g = 0; g < lists.size(); ++g) {
         groups_[g].clear();
         headers_[g]->setCount(static_cast<int>(lists[g].size()));
@@ -119,6 +124,7 @@ void QueueRail::sync() {
             QueueCard* card = cards_.value(parcel.id);
             if (!card) {
                 card = new QueueCard(store_, parcel, content_);
+                card->setObjectName(QStringLiteral("queueCard"));
                 const qint64 id = parcel.id;
                 connect(card, &QAbstractButton::clicked, this, [this, id] { select(id); });
                 cards_.insert(id, card);
@@ -127,7 +133,6 @@ void QueueRail::sync() {
             }
             seen.insert(parcel.id);
             groups_[g].append(parcel.id);
-            order.append(parcel.id);
         }
     }
     for (auto it = cards_.begin(); it != cards_.end();) {
@@ -139,7 +144,6 @@ void QueueRail::sync() {
         it.value()->deleteLater();
         it = cards_.erase(it);
     }
-    order_ = std::move(order);
     place();
     // A new selection (by the arrow keys or a move after printing) is brought into view; the
     // seller's own scrolling stays as long as the selection does.

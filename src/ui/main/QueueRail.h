@@ -43,12 +43,6 @@ class QueueRail : public QScrollArea {
 public:
     explicit QueueRail(Store& store, QWidget* parent = nullptr);
 
-    // The group headers in their fixed order; hidden when their group is empty.
-    const std::array<QueueGroupHeader*, 4>& headers() const { return headers_; }
-    QueueCard* card(qint64 id) const { return cards_.value(id); }
-    // The ids of the cards from top to bottom.
-    QList<qint64> order() const { return order_; }
-
     void sync();
 
     static constexpr int railWidth = 262;
@@ -66,7 +60,6 @@ private:
     QWidget* content_;
     std::array<QueueGroupHeader*, 4> headers_{};
     QHash<qint64, QueueCard*> cards_;
-    QList<qint64> order_;
     // The selection last scrolled into view.
     std::optional<qint64> scrolledTo_;
     // Per group: whether it shows, then its card ids (for placing after a resize).

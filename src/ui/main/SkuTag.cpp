@@ -15,6 +15,7 @@ SkuTag::SkuTag(const QString& sku, qreal size, QWidget* parent)
     mono.setPixelSize(qRound(size));
     mono.setWeight(QFont::DemiBold);
     number_ = PlainText::label(sku, mono, Brand::ink, this);
+    number_->setObjectName(QStringLiteral("skuNumber"));
     PlainText::makeSelectable(number_);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -13,7 +13,6 @@ class SkuTag : public QWidget {
 public:
     SkuTag(const QString& sku, qreal size, QWidget* parent = nullptr);
     void setSku(const QString& sku);
-    QLabel* number() const { return number_; }
 
 private:
     void alignBaselines();

@@ -3,6 +3,7 @@
 #include "store/Store.h"
 
 #include <QObject>
+#include <QPointer>
 #include <functional>
 
 class QWidget;
@@ -15,17 +16,26 @@ class StoreFollower : public QObject {
     Q_OBJECT
 
 public:
-    StoreFollower(Store& store, QWidget* view, Store::Changes parts, std::function<void()> sync);
+    // Whose visibility decides. A view that hides itself while it has nothing to show (a
+    // banner) follows its parent's: it must still hear of the change that brings it back.
+    enum class Visibility { own, parent };
+
+    StoreFollower(Store& store, QWidget* view, Store::Changes parts, std::function<void()> sync,
+                  Visibility visibility = Visibility::own);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void storeChanged(Store::Changes what);
-    bool shown() const;
+    // The widget whose visibility counts now; a self-hiding view may get its parent late.
+    QWidget* watched();
+    bool shown();
 
     QWidget* view_;
     Store::Changes parts_;
     std::function<void()> sync_;
+    Visibility visibility_;
+    QPointer<QWidget> filtered_;
     bool stale_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "store/Store.h"
 #include "ui/main/PlainText.h"
+#include "ui/main/StoreFollower.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandFont.h"
 #include "ui/theme/BrandIcon.h"
@@ -62,22 +63,20 @@ SyncStatus::SyncStatus(Store& store, QWidget* parent)
     symbol_ = new QLabel(this);
     symbol_->setPixmap(BrandIcon::pixmap(QStringLiteral("exclamationmark.triangle.fill"),
                                          Brand::alert, 11, devicePixelRatioF()));
+    symbol_->setObjectName(QStringLiteral("syncSymbol"));
     row->addWidget(symbol_, 0, Qt::AlignVCenter);
     text_ = PlainText::label(QString(), font, Brand::inkSoft, this);
+    text_->setObjectName(QStringLiteral("syncText"));
     row->addWidget(text_, 0, Qt::AlignVCenter);
     clock_->setInterval(refreshSeconds * 1000);
     connect(clock_, &QTimer::timeout, this, &SyncStatus::sync);
     clock_->start();
-    connect(&store_, &Store::changed, this, &SyncStatus::sync);
+    new StoreFollower(store_, this, Store::Change::phase, [this] { sync(); });
     sync();
 }
 
 SyncStatus::State SyncStatus::state() const {
     return State{store_.isRefreshing(), store_.demo(), store_.lastLoaded(), store_.refreshError()};
-}
-
-bool SyncStatus::showsError() const {
-    return store_.refreshError().has_value() && !store_.isRefreshing();
 }
 
 void SyncStatus::sync() {

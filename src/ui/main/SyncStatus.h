@@ -33,19 +33,13 @@ public:
 
     explicit SyncStatus(Store& store, QWidget* parent = nullptr);
 
-    State state() const;
-    QString label(const QDateTime& now) const { return label(state(), now); }
-    QString hint() const { return hint(state()); }
-    bool showsError() const;
-
-    QLabel* text() const { return text_; }
-    QLabel* symbol() const { return symbol_; }
-
     void sync();
 
     static constexpr int refreshSeconds = 30;
 
 private:
+    State state() const;
+
     Store& store_;
     QLabel* symbol_;
     QLabel* text_;

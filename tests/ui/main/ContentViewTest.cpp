@@ -57,7 +57,7 @@ TEST(ContentView, ShowsThePackingTableAfterADemoLoadAndPicturesOfIt) {
     mw::shoot(&view, QStringLiteral("window-1080x660"));
 
     // Every card of the queue, selected in turn.
-    for (const qint64 id : view.rail()->order()) {
+    for (const qint64 id : mw::railOrder(view.rail())) {
         s.setSelection(id);
         mw::settle();
         mw::shoot(&view, QStringLiteral("window-order-%1").arg(id));
@@ -69,7 +69,7 @@ TEST(ContentView, ArrowKeysStepThroughTheQueueAndStopAtTheEnds) {
     Store& s = files.started();
     ContentView view(s);
     mw::showAt(&view, QSize(1240, 780));
-    const QList<qint64> queue = view.rail()->order();
+    const QList<qint64> queue = mw::railOrder(view.rail());
     ASSERT_GE(queue.size(), 3);
     s.setSelection(queue.first());
     mw::settle();
@@ -93,7 +93,7 @@ TEST(ContentView, KeysAreOffWhileEditingAndOnOtherPages) {
     Store& s = files.started();
     ContentView view(s);
     mw::showAt(&view, QSize(1240, 780));
-    const QList<qint64> queue = view.rail()->order();
+    const QList<qint64> queue = mw::railOrder(view.rail());
     s.setSelection(queue.first());
     mw::settle();
 
@@ -175,7 +175,7 @@ TEST(ContentView, ANewSelectionBuildsFreshColumnsScrolledToTheTop) {
     };
     ContentView view(s, parts);
     mw::showAt(&view, QSize(1080, 660));
-    const QList<qint64> queue = view.rail()->order();
+    const QList<qint64> queue = mw::railOrder(view.rail());
     s.setSelection(queue[0]);
     mw::settle();
     QPointer<GoodsColumn> first = view.goodsColumn();
@@ -189,7 +189,7 @@ TEST(ContentView, ANewSelectionBuildsFreshColumnsScrolledToTheTop) {
     EXPECT_EQ(view.goodsColumn(), first.data());
     EXPECT_EQ(decisionsMade, made);
 
-    QTest::mouseClick(view.rail()->card(queue[1]), Qt::LeftButton);
+    QTest::mouseClick(mw::cardOf(view.rail(), queue[1]), Qt::LeftButton);
     mw::settle();
     ASSERT_NE(view.goodsColumn(), nullptr);
     EXPECT_EQ(view.goodsColumn()->orderId(), queue[1]);
@@ -218,7 +218,7 @@ TEST(ContentView, WithoutAParcelTheRailStaysBesideTheEmptyPanel) {
     EXPECT_EQ(view.screen(), QStringLiteral("orders"));
     EXPECT_TRUE(view.rail()->isVisible());
     EXPECT_TRUE(view.emptyPanel()->isVisible());
-    EXPECT_EQ(view.emptyPanel()->titleLabel()->text(),
+    EXPECT_EQ(named<QLabel>(view.emptyPanel(), "placeholderTitle")->text(),
               QStringLiteral("Keine offenen Bestellungen"));
     EXPECT_EQ(view.goodsColumn(), nullptr);
     EXPECT_FALSE(view.actionBar()->isVisible());
@@ -296,7 +296,7 @@ TEST_F(ContentViewLoads, LoadingScreenThenFailedPanelWithRetry) {
     ASSERT_TRUE(wf::spinUntil([&] { return s.phase().kind == Store::Phase::failed; }));
     mw::settle();
     EXPECT_EQ(view.screen(), QStringLiteral("failed"));
-    EXPECT_EQ(view.failedPanel()->textLabel()->text(), s.phase().message);
+    EXPECT_EQ(named<QLabel>(view.failedPanel(), "placeholderText")->text(), s.phase().message);
     EXPECT_FALSE(s.phase().message.isEmpty());
     mw::shoot(&view, QStringLiteral("window-failed"));
 

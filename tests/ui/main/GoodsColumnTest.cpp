@@ -127,7 +127,7 @@ TEST(GoodsColumn, OneArticleInATallAreaIsStackedWithLargeType) {
     EXPECT_EQ(row->title()->font().pixelSize(), 27);
     EXPECT_EQ(row->badge()->shown(), QStringLiteral("1×"));
     EXPECT_EQ(row->keywords()->text(), QStringLiteral("Leder · handgenäht"));
-    EXPECT_EQ(row->sku()->number()->text(), QStringLiteral("LZ-7"));
+    EXPECT_EQ(named<QLabel>(row->sku(), "skuNumber")->text(), QStringLiteral("LZ-7"));
     EXPECT_EQ(row->thumb()->width(), row->edge());
     // Stacked: headline above the picture above the details.
     EXPECT_LT(row->headline()->geometry().bottom(), row->thumb()->geometry().top());

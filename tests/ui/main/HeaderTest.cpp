@@ -99,31 +99,33 @@ TEST(HeaderBar, ShowsCountsDoneCounterAndDemoBadgeAfterADemoLoad) {
     HeaderBar header(s);
     mw::showAt(&header, QSize(1240, header.height()));
 
-    EXPECT_EQ(header.ordersTab()->count(), s.needsHelp().size());
-    EXPECT_GE(header.ordersTab()->count(), 1); // a demo address lacks its house number
-    EXPECT_TRUE(header.ordersTab()->showsBadge());
-    EXPECT_TRUE(header.ordersTab()->active());
-    EXPECT_EQ(header.packListTab()->count(), 2); // entries 1 and 3 are not packed
-    EXPECT_FALSE(header.historyTab()->showsBadge());
-    EXPECT_TRUE(header.demoBadge()->isVisible());
-    EXPECT_EQ(header.doneCounter()->text(),
+    EXPECT_EQ(named<NavItem>(&header, "ordersTab")->count(), s.needsHelp().size());
+    EXPECT_GE(named<NavItem>(&header, "ordersTab")->count(),
+              1); // a demo address lacks its house number
+    EXPECT_TRUE(named<NavItem>(&header, "ordersTab")->showsBadge());
+    EXPECT_TRUE(named<NavItem>(&header, "ordersTab")->active());
+    EXPECT_EQ(named<NavItem>(&header, "packListTab")->count(), 2); // entries 1 and 3 are not packed
+    EXPECT_FALSE(named<NavItem>(&header, "historyTab")->showsBadge());
+    EXPECT_TRUE(named<Capsule>(&header, "demoBadge")->isVisible());
+    EXPECT_EQ(named<QLabel>(&header, "doneCounter")->text(),
               QStringLiteral("2/%1 erledigt").arg(2 + s.open().size()));
-    EXPECT_EQ(header.doneCounter()->textFormat(), Qt::PlainText);
-    EXPECT_EQ(header.syncStatus()->text()->text(), QStringLiteral("Aktualisiert gerade eben"));
-    EXPECT_FALSE(header.syncStatus()->symbol()->isVisible());
-    EXPECT_FALSE(header.reloadButton()->busy());
-    EXPECT_EQ(header.reloadButton()->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(named<QLabel>(&header, "doneCounter")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(named<QLabel>(&header, "syncText")->text(),
+              QStringLiteral("Aktualisiert gerade eben"));
+    EXPECT_FALSE(named<QLabel>(&header, "syncSymbol")->isVisible());
+    EXPECT_FALSE(named<IconButton>(&header, "reload")->busy());
+    EXPECT_EQ(named<IconButton>(&header, "reload")->focusPolicy(), Qt::NoFocus);
     mw::shoot(&header, QStringLiteral("header-demo"));
 
     // Tabs switch the page at once; the active one keeps its honey underline.
-    QTest::mouseClick(header.historyTab(), Qt::LeftButton);
+    QTest::mouseClick(named<NavItem>(&header, "historyTab"), Qt::LeftButton);
     EXPECT_EQ(s.page(), Store::Page::history);
     mw::settle();
-    EXPECT_TRUE(header.historyTab()->active());
-    EXPECT_FALSE(header.ordersTab()->active());
-    EXPECT_EQ(header.historyTab()->underline(), Brand::honey);
-    EXPECT_EQ(header.ordersTab()->underline(), QColor(Qt::transparent));
-    QTest::mouseClick(header.packListTab(), Qt::LeftButton);
+    EXPECT_TRUE(named<NavItem>(&header, "historyTab")->active());
+    EXPECT_FALSE(named<NavItem>(&header, "ordersTab")->active());
+    EXPECT_EQ(named<NavItem>(&header, "historyTab")->underline(), Brand::honey);
+    EXPECT_EQ(named<NavItem>(&header, "ordersTab")->underline(), QColor(Qt::transparent));
+    QTest::mouseClick(named<NavItem>(&header, "packListTab"), Qt::LeftButton);
     EXPECT_EQ(s.page(), Store::Page::packList);
 }
 
@@ -138,12 +140,12 @@ TEST(HeaderBar, WithoutDemoTheGroupBeginsWithTheCounterAndNoTabBadges) {
     Store& s = files.make();
     HeaderBar header(s);
     mw::showAt(&header, QSize(1240, header.height()));
-    EXPECT_FALSE(header.demoBadge()->isVisible());
-    EXPECT_FALSE(header.ordersTab()->showsBadge());
-    EXPECT_FALSE(header.packListTab()->showsBadge());
-    EXPECT_EQ(header.doneCounter()->text(), QStringLiteral("0/0 erledigt"));
-    EXPECT_EQ(header.syncStatus()->text()->text(), QString());
-    EXPECT_EQ(header.syncStatus()->toolTip(), QString());
+    EXPECT_FALSE(named<Capsule>(&header, "demoBadge")->isVisible());
+    EXPECT_FALSE(named<NavItem>(&header, "ordersTab")->showsBadge());
+    EXPECT_FALSE(named<NavItem>(&header, "packListTab")->showsBadge());
+    EXPECT_EQ(named<QLabel>(&header, "doneCounter")->text(), QStringLiteral("0/0 erledigt"));
+    EXPECT_EQ(named<QLabel>(&header, "syncText")->text(), QString());
+    EXPECT_EQ(named(&header, "syncStatus")->toolTip(), QString());
 }
 
 TEST(DayProgress, FillsWithTheShareDoneTodayAndSaysSoInItsTooltip) {
@@ -156,18 +158,21 @@ TEST(DayProgress, FillsWithTheShareDoneTodayAndSaysSoInItsTooltip) {
     const int open = static_cast<int>(s.open().size());
     DayProgress bar(s);
     mw::showAt(&bar, QSize(400, 3));
-    EXPECT_EQ(bar.target(), 0.0);
     EXPECT_EQ(bar.toolTip(), QStringLiteral("0 von %1 erledigt").arg(open));
+    EXPECT_TRUE(mw::near(bar.grab().toImage().pixelColor(2, 1), Brand::line));
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     QueueTestAccess::journal(s) = {journalEntry(1, today)};
-    s.setPage(Store::Page::orders); // any change announces the journal too
-    s.setPage(Store::Page::history);
+    QueueTestAccess::announce(s, Store::Change::journal);
     mw::settle();
-    EXPECT_DOUBLE_EQ(bar.target(), 1.0 / (1 + open));
     EXPECT_EQ(bar.toolTip(), QStringLiteral("1 von %1 erledigt").arg(1 + open));
-    ASSERT_TRUE(wf::spinUntil([&] { return bar.shown() == bar.target(); }));
+    // The fill glides to its share of the width and stops there.
+    const int end = qRound(400.0 / (1 + open));
+    ASSERT_GT(end, 8);
+    ASSERT_TRUE(wf::spinUntil(
+        [&] { return !mw::near(bar.grab().toImage().pixelColor(end - 4, 1), Brand::line); }));
     const QImage image = bar.grab().toImage();
     EXPECT_TRUE(mw::near(image.pixelColor(2, 1), Brand::honey, 12));
+    EXPECT_TRUE(mw::near(image.pixelColor(end + 4, 1), Brand::line));
     EXPECT_TRUE(mw::near(image.pixelColor(398, 1), Brand::line));
 }
 
@@ -192,22 +197,22 @@ TEST_F(HeaderReload, CtrlRAndTheButtonReloadAndAFailedRefreshShowsInTheStatus) {
     fake.enqueue("GET", "/orders",
                  fake::Reply::json(wf::ordersPage({wf::wireOrder(1)})).delayed(300));
     QTest::keyClick(&header, Qt::Key_R, Qt::ControlModifier);
-    ASSERT_TRUE(wf::spinUntil([&] { return header.reloadButton()->busy(); }));
-    EXPECT_EQ(header.syncStatus()->text()->text(), QStringLiteral("Rufe Billbee ab …"));
-    ASSERT_TRUE(wf::spinUntil([&] { return !header.reloadButton()->busy(); }));
+    ASSERT_TRUE(wf::spinUntil([&] { return named<IconButton>(&header, "reload")->busy(); }));
+    EXPECT_EQ(named<QLabel>(&header, "syncText")->text(), QStringLiteral("Rufe Billbee ab …"));
+    ASSERT_TRUE(wf::spinUntil([&] { return !named<IconButton>(&header, "reload")->busy(); }));
     EXPECT_EQ(orderRequests(), 2);
 
     // The button: this refresh fails while orders are shown.
     fake.enqueue("GET", "/orders", fake::Reply::json(R"({"Message":"kaputt"})", 500));
-    QTest::mouseClick(header.reloadButton(), Qt::LeftButton);
+    QTest::mouseClick(named<IconButton>(&header, "reload"), Qt::LeftButton);
     ASSERT_TRUE(wf::spinUntil([&] { return s.refreshError().has_value() && !s.isRefreshing(); }));
     mw::settle();
     EXPECT_GE(orderRequests(), 3);
-    SyncStatus* status = header.syncStatus();
-    EXPECT_TRUE(status->showsError());
-    EXPECT_TRUE(status->symbol()->isVisible());
-    EXPECT_TRUE(status->text()->text().startsWith(QStringLiteral("Abruf fehlgeschlagen · Stand ")));
-    EXPECT_EQ(status->text()->palette().color(QPalette::WindowText), Brand::alert);
+    QWidget* status = named(&header, "syncStatus");
+    EXPECT_TRUE(named<QLabel>(status, "syncSymbol")->isVisible());
+    const QLabel* text = named<QLabel>(status, "syncText");
+    EXPECT_TRUE(text->text().startsWith(QStringLiteral("Abruf fehlgeschlagen · Stand ")));
+    EXPECT_EQ(text->palette().color(QPalette::WindowText), Brand::alert);
     EXPECT_TRUE(status->toolTip().startsWith(*s.refreshError() + u'\n'));
     EXPECT_TRUE(status->toolTip().endsWith(QStringLiteral(" Uhr.")));
     mw::shoot(&header, QStringLiteral("header-refresh-failed"));

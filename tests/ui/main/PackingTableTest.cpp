@@ -37,19 +37,19 @@ ActionBar* bar(const ContentView& view) {
 }
 
 QStringList menuOf(ActionBar* actions) {
-    QTest::mouseClick(actions->moreButton(), Qt::LeftButton);
+    QTest::mouseClick(named<IconButton>(actions, "moreActions"), Qt::LeftButton);
     mw::settle();
-    EXPECT_TRUE(actions->menuOpen());
-    const QStringList entries = actions->menu()->entries();
-    actions->menu()->close();
+    EXPECT_TRUE(mw::menuOpen(actions));
+    const QStringList entries = mw::menuEntries(actions);
+    named(actions, "actionMenu")->close();
     mw::settle();
     return entries;
 }
 
 void choose(ActionBar* actions, const QString& title) {
-    QTest::mouseClick(actions->moreButton(), Qt::LeftButton);
+    QTest::mouseClick(named<IconButton>(actions, "moreActions"), Qt::LeftButton);
     mw::settle();
-    for (MenuRow* row : actions->menu()->rows()) {
+    for (MenuRow* row : named(actions, "actionMenu")->findChildren<MenuRow*>()) {
         if (row->text() == title) {
             QTest::mouseClick(row, Qt::LeftButton);
             mw::settle();
@@ -105,11 +105,11 @@ TEST(PackingTable, APrintedParcelOffersOnlyReprintAndTheWebFrontEnd) {
     s.setSelection(parcel.id);
     mw::settle();
     ActionBar* actions = bar(view);
-    EXPECT_EQ(actions->mainButton()->text(), QStringLiteral("Nachdrucken ⏎"));
-    EXPECT_TRUE(actions->mainButton()->isEnabled());
-    EXPECT_EQ(actions->hintLabel()->text(), QStringLiteral("kein neues Porto"));
-    EXPECT_TRUE(actions->laterButton()->isHidden());
-    EXPECT_TRUE(actions->codeBadge()->isHidden()); // the journal holds no entry
+    EXPECT_EQ(named<BrandButton>(actions, "mainButton")->text(), QStringLiteral("Nachdrucken ⏎"));
+    EXPECT_TRUE(named<BrandButton>(actions, "mainButton")->isEnabled());
+    EXPECT_EQ(named<QLabel>(actions, "postageHint")->text(), QStringLiteral("kein neues Porto"));
+    EXPECT_TRUE(named<BrandButton>(actions, "later")->isHidden());
+    EXPECT_TRUE(named<CodeBadge>(actions, "packCode")->isHidden()); // the journal holds no entry
     EXPECT_EQ(menuOf(actions), QStringList{QStringLiteral("In Billbee öffnen")});
     // The decision column: no edit button, only the paid sentence under the caption.
     EXPECT_TRUE(decision(view)->addressBlock()->editButton()->isHidden());
@@ -136,9 +136,9 @@ TEST(PackingTable, ABlockedParcelIsReleasedFromTheMenu) {
     mw::settle();
     ActionBar* actions = bar(view);
     AddressBlock* address = decision(view)->addressBlock();
-    EXPECT_TRUE(actions->blocked());
-    EXPECT_FALSE(actions->mainButton()->isEnabled());
-    EXPECT_EQ(actions->hintLabel()->text(), QStringLiteral("Erst Adresse klären"));
+    EXPECT_TRUE(mw::showsBlocked(actions));
+    EXPECT_FALSE(named<BrandButton>(actions, "mainButton")->isEnabled());
+    EXPECT_EQ(named<QLabel>(actions, "postageHint")->text(), QStringLiteral("Erst Adresse klären"));
     EXPECT_EQ(address->reasonLabels().size(), s.blockReasons(parcel).size());
     EXPECT_TRUE(address->releasedLabel()->isHidden());
     EXPECT_EQ(address->editButton()->text(), QStringLiteral("Korrigieren"));
@@ -152,11 +152,12 @@ TEST(PackingTable, ABlockedParcelIsReleasedFromTheMenu) {
 
     choose(actions, QStringLiteral("Trotzdem drucken freigeben"));
     EXPECT_TRUE(s.overrides().contains(parcel.id));
-    EXPECT_FALSE(actions->blocked());
+    EXPECT_FALSE(mw::showsBlocked(actions));
     EXPECT_FALSE(address->releasedLabel()->isHidden());
     EXPECT_FALSE(address->reasonLabels().isEmpty());
-    EXPECT_NE(actions->hintLabel()->text(), QStringLiteral("Erst Adresse klären"));
-    EXPECT_EQ(actions->mainButton()->isEnabled(), s.selectedProduct(parcel).has_value());
+    EXPECT_NE(named<QLabel>(actions, "postageHint")->text(), QStringLiteral("Erst Adresse klären"));
+    EXPECT_EQ(named<BrandButton>(actions, "mainButton")->isEnabled(),
+              s.selectedProduct(parcel).has_value());
     EXPECT_FALSE(menuOf(actions).contains(QStringLiteral("Trotzdem drucken freigeben")));
     mw::shoot(&view, QStringLiteral("table-released"));
 }
@@ -177,8 +178,9 @@ TEST(PackingTable, AParcelBlockedOnlyByAShipmentSaysSo) {
     mw::settle();
     ActionBar* actions = bar(view);
     AddressBlock* address = decision(view)->addressBlock();
-    EXPECT_TRUE(actions->blocked());
-    EXPECT_EQ(actions->hintLabel()->text(), QStringLiteral("Erst Sendung in Billbee prüfen"));
+    EXPECT_TRUE(mw::showsBlocked(actions));
+    EXPECT_EQ(named<QLabel>(actions, "postageHint")->text(),
+              QStringLiteral("Erst Sendung in Billbee prüfen"));
     EXPECT_EQ(address->reasonLabels().size(), 1);
     EXPECT_EQ(address->editButton()->text(), QStringLiteral("Adresse ändern"));
     mw::shoot(&view, QStringLiteral("table-shipment-exists"));
@@ -189,7 +191,7 @@ TEST(PackingTable, EditingLocksTheKeysAndTheButtonAndAFormThatGoesGivesItBack) {
     Store& s = files.started();
     ContentView view(s);
     mw::showAt(&view, QSize(1240, 780));
-    const QList<qint64> queue = view.rail()->order();
+    const QList<qint64> queue = mw::railOrder(view.rail());
     const Order parcel = s.ready().first();
     s.setSelection(parcel.id);
     mw::settle();
@@ -197,12 +199,12 @@ TEST(PackingTable, EditingLocksTheKeysAndTheButtonAndAFormThatGoesGivesItBack) {
     AddressBlock* address = decision(view)->addressBlock();
     EXPECT_EQ(address->editButton()->text(), QStringLiteral("Adresse ändern"));
     EXPECT_FALSE(address->completeLabel()->isHidden());
-    const bool couldPrint = actions->mainButton()->isEnabled();
+    const bool couldPrint = named<BrandButton>(actions, "mainButton")->isEnabled();
 
     QTest::mouseClick(address->editButton(), Qt::LeftButton);
     mw::settle();
     EXPECT_TRUE(s.isEditing());
-    EXPECT_FALSE(actions->mainButton()->isEnabled());
+    EXPECT_FALSE(named<BrandButton>(actions, "mainButton")->isEnabled());
     QTest::keyClick(&view, Qt::Key_Right);
     EXPECT_EQ(s.selection(), parcel.id);
     EXPECT_EQ(address->form()->field(QStringLiteral("Ort"))->text(), parcel.address.city);
@@ -214,7 +216,7 @@ TEST(PackingTable, EditingLocksTheKeysAndTheButtonAndAFormThatGoesGivesItBack) {
     QTest::mouseClick(address->cancelButton(), Qt::LeftButton);
     mw::settle();
     EXPECT_FALSE(s.isEditing());
-    EXPECT_EQ(actions->mainButton()->isEnabled(), couldPrint);
+    EXPECT_EQ(named<BrandButton>(actions, "mainButton")->isEnabled(), couldPrint);
     QTest::mouseClick(address->editButton(), Qt::LeftButton);
     EXPECT_EQ(address->form()->field(QStringLiteral("Ort"))->text(), parcel.address.city);
     // An unchanged draft closes without a change.
@@ -265,8 +267,8 @@ TEST(PackingTable, DeferAndUndoAndCancelWithConfirmation) {
     s.setSelection(queue.last().id);
     s.setStatus(QStringLiteral("Hallo"), false);
     mw::settle();
-    if (!actions->laterButton()->isHidden()) {
-        QTest::mouseClick(actions->laterButton(), Qt::LeftButton);
+    if (!named<BrandButton>(actions, "later")->isHidden()) {
+        QTest::mouseClick(named<BrandButton>(actions, "later"), Qt::LeftButton);
         mw::settle();
         EXPECT_EQ(s.selection(), queue.last().id);
         EXPECT_EQ(s.status(), QStringLiteral("Hallo"));
@@ -276,29 +278,31 @@ TEST(PackingTable, DeferAndUndoAndCancelWithConfirmation) {
     s.setSelection(parcel.id);
     mw::settle();
     choose(actions, QStringLiteral("Stornieren …"));
-    ASSERT_NE(actions->dialog(), nullptr);
-    EXPECT_EQ(actions->dialog()->titleLabel()->text(), QStringLiteral("Bestellung stornieren?"));
-    EXPECT_EQ(actions->dialog()->confirmButton()->text(), QStringLiteral("In Billbee stornieren"));
-    QTest::mouseClick(actions->dialog()->cancelButton(), Qt::LeftButton);
+    ASSERT_NE(mw::confirmDialog(actions), nullptr);
+    EXPECT_EQ(named<QLabel>(mw::confirmDialog(actions), "confirmTitle")->text(),
+              QStringLiteral("Bestellung stornieren?"));
+    EXPECT_EQ(named<BrandButton>(mw::confirmDialog(actions), "confirm")->text(),
+              QStringLiteral("In Billbee stornieren"));
+    QTest::mouseClick(named<BrandButton>(mw::confirmDialog(actions), "cancel"), Qt::LeftButton);
     mw::settle();
-    EXPECT_EQ(actions->dialog(), nullptr);
-    EXPECT_FALSE(actions->confirmState().has_value());
+    EXPECT_EQ(mw::confirmDialog(actions), nullptr);
     EXPECT_TRUE(std::any_of(s.orders().cbegin(), s.orders().cend(),
                             [&](const Order& o) { return o.id == parcel.id; }));
 
     choose(actions, QStringLiteral("Ohne Label als versendet markieren …"));
-    ASSERT_NE(actions->dialog(), nullptr);
-    EXPECT_FALSE(actions->dialog()->destructive());
-    EXPECT_EQ(actions->dialog()->titleLabel()->text(), QStringLiteral("Als versendet markieren?"));
-    QTest::mouseClick(actions->dialog()->confirmButton(), Qt::LeftButton);
+    ASSERT_NE(mw::confirmDialog(actions), nullptr);
+    EXPECT_FALSE(mw::destructive(mw::confirmDialog(actions)));
+    EXPECT_EQ(named<QLabel>(mw::confirmDialog(actions), "confirmTitle")->text(),
+              QStringLiteral("Als versendet markieren?"));
+    QTest::mouseClick(named<BrandButton>(mw::confirmDialog(actions), "confirm"), Qt::LeftButton);
     ASSERT_TRUE(test_support::spinUntil([&] {
         return std::none_of(s.orders().cbegin(), s.orders().cend(),
                             [&](const Order& o) { return o.id == parcel.id; });
     }));
     mw::settle();
-    EXPECT_TRUE(actions->banner()->isHidden());
+    EXPECT_TRUE(named(actions, "banner")->isHidden());
     EXPECT_TRUE(s.status().endsWith(QStringLiteral("in Billbee auf „versendet“ gesetzt")));
-    EXPECT_EQ(actions->statusLabel()->text(), s.status());
+    EXPECT_EQ(named<QLabel>(actions, "status")->text(), s.status());
 }
 
 TEST(PackingTable, CombineSplitAndKeepApart) {
@@ -318,19 +322,21 @@ TEST(PackingTable, CombineSplitAndKeepApart) {
     mw::settle();
     auto* combine = view.goodsColumn()->findChild<CombineBanner*>();
     ASSERT_NE(combine, nullptr);
-    EXPECT_EQ(combine->shownCase(), CombineBanner::Case::siblings);
-    EXPECT_TRUE(combine->textLabel()->text().startsWith(QStringLiteral("Auch offen für ")));
-    QTest::mouseClick(combine->combineButton(), Qt::LeftButton);
+    EXPECT_EQ(mw::combineCase(combine), QStringLiteral("siblings"));
+    EXPECT_TRUE(named<QLabel>(combine, "combineText")
+                    ->text()
+                    .startsWith(QStringLiteral("Auch offen für ")));
+    QTest::mouseClick(named<BrandButton>(combine, "combine"), Qt::LeftButton);
     mw::settle();
-    EXPECT_EQ(combine->shownCase(), CombineBanner::Case::combined);
+    EXPECT_EQ(mw::combineCase(combine), QStringLiteral("combined"));
     EXPECT_TRUE(menuOf(bar(view)).endsWith(QStringLiteral("Für heute zurückstellen")));
     mw::shoot(&view, QStringLiteral("table-combined"));
-    QTest::mouseClick(combine->splitButton(), Qt::LeftButton);
+    QTest::mouseClick(named<BrandButton>(combine, "split"), Qt::LeftButton);
     mw::settle();
-    EXPECT_EQ(combine->shownCase(), CombineBanner::Case::siblings);
-    QTest::mouseClick(combine->separateButton(), Qt::LeftButton);
+    EXPECT_EQ(mw::combineCase(combine), QStringLiteral("siblings"));
+    QTest::mouseClick(named<BrandButton>(combine, "keepApart"), Qt::LeftButton);
     mw::settle();
-    EXPECT_EQ(combine->shownCase(), CombineBanner::Case::none);
+    EXPECT_EQ(mw::combineCase(combine), QStringLiteral("none"));
     EXPECT_TRUE(combine->isHidden());
     EXPECT_TRUE(s.settings().texts(Store::separatedKey()).has_value());
 }
@@ -354,8 +360,8 @@ TEST(CombineBanner, SaysWirdForOneOrderAndWerdenForSeveral) {
         QueueTestAccess::combined(s) = {{1, c.members}};
         s.settings().set(SettingsKeys::markShipped, c.markShipped);
         CombineBanner banner(s, s.shipments().first());
-        EXPECT_EQ(banner.shownCase(), CombineBanner::Case::combined);
-        EXPECT_EQ(banner.textLabel()->text(),
+        EXPECT_EQ(mw::combineCase(&banner), QStringLiteral("combined"));
+        EXPECT_EQ(named<QLabel>(&banner, "combineText")->text(),
                   QStringLiteral("Das Label hängt an der ersten Bestellung. ") +
                       QString::fromUtf8(c.text));
     }
@@ -444,11 +450,12 @@ TEST(PackingTable, AnUnsavedRecordIsShownBesideThePackCode) {
 
     ASSERT_EQ(s.journal().size(), 1);
     ActionBar* actions = bar(view);
-    EXPECT_FALSE(actions->banner()->isHidden());
-    EXPECT_TRUE(actions->bannerLabel()->text().startsWith(
-        QStringLiteral("Nicht gespeichert: journal-demo.json (")))
-        << actions->bannerLabel()->text().toStdString();
-    EXPECT_FALSE(actions->codeBadge()->isHidden());
-    EXPECT_EQ(actions->codeBadge()->code(), s.journal().first().code);
+    EXPECT_FALSE(named(actions, "banner")->isHidden());
+    EXPECT_TRUE(named<QLabel>(actions, "bannerText")
+                    ->text()
+                    .startsWith(QStringLiteral("Nicht gespeichert: journal-demo.json (")))
+        << named<QLabel>(actions, "bannerText")->text().toStdString();
+    EXPECT_FALSE(named<CodeBadge>(actions, "packCode")->isHidden());
+    EXPECT_EQ(named<CodeBadge>(actions, "packCode")->code(), s.journal().first().code);
     mw::shoot(&view, QStringLiteral("table-unsaved"));
 }

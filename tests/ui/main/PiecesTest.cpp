@@ -190,24 +190,25 @@ TEST(PlainText, ToolTipShowsMarkupFromOutsideLiterally) {
 
 TEST(SkuTag, ShowsCaptionAndNumberOnOneLine) {
     SkuTag tag(QStringLiteral("LZ-<i>7</i>"), 15);
-    EXPECT_EQ(tag.number()->text(), QStringLiteral("LZ-<i>7</i>"));
-    EXPECT_EQ(tag.number()->textFormat(), Qt::PlainText);
-    EXPECT_EQ(tag.number()->focusPolicy(), Qt::NoFocus);
+    const QLabel* number = named<QLabel>(&tag, "skuNumber");
+    EXPECT_EQ(number->text(), QStringLiteral("LZ-<i>7</i>"));
+    EXPECT_EQ(number->textFormat(), Qt::PlainText);
+    EXPECT_EQ(number->focusPolicy(), Qt::NoFocus);
 }
 
 TEST(Placeholder, KeepsItsColumnNarrowAndCentredInAWideWindow) {
     Placeholder panel(QStringLiteral("Keine offenen Bestellungen"),
                       QStringLiteral("Alles verschickt. <b>nicht fett</b>"));
     mw::showAt(&panel, QSize(1200, 700));
-    const QRect column = panel.column()->geometry();
+    const QRect column = named(&panel, "placeholderColumn")->geometry();
     EXPECT_LE(column.width(), Placeholder::maxColumnWidth);
     EXPECT_NEAR(column.center().x(), 600, 2);
     EXPECT_NEAR(column.center().y(), 350, 2);
-    EXPECT_EQ(panel.textLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(named<QLabel>(&panel, "placeholderText")->textFormat(), Qt::PlainText);
     // The logo ships with the sources, so it stands above the title.
     ASSERT_TRUE(BrandAssets::logo().has_value());
-    ASSERT_NE(panel.logoLabel(), nullptr);
-    EXPECT_LT(panel.logoLabel()->geometry().bottom(), panel.titleLabel()->geometry().top());
+    EXPECT_LT(named<QLabel>(&panel, "placeholderLogo")->geometry().bottom(),
+              named<QLabel>(&panel, "placeholderTitle")->geometry().top());
     EXPECT_TRUE(near(panel.grab().toImage().pixelColor(5, 5), Brand::page));
     mw::shoot(&panel, QStringLiteral("placeholder"));
 }

@@ -26,6 +26,14 @@ Order createdDaysAgo(Order o, int days) {
     return o;
 }
 
+// The group headers in their fixed order.
+std::array<QueueGroupHeader*, 4> groupHeaders(const QueueRail& rail) {
+    return {named<QueueGroupHeader>(&rail, "needsHelpGroup"),
+            named<QueueGroupHeader>(&rail, "readyGroup"),
+            named<QueueGroupHeader>(&rail, "deferredGroup"),
+            named<QueueGroupHeader>(&rail, "doneGroup")};
+}
+
 // A rail in a shown window 262 wide.
 struct ShownRail {
     explicit ShownRail(Store& store) : rail(store) {
@@ -144,7 +152,7 @@ TEST(QueueRail, ListsTheGroupsInOrderWithTheirCountsAfterALoad) {
     ShownRail shown(s);
     QueueRail& rail = shown.rail;
 
-    const auto& headers = rail.headers();
+    const auto headers = groupHeaders(rail);
     EXPECT_EQ(headers[0]->title(), QStringLiteral("Braucht deine Hilfe"));
     EXPECT_EQ(headers[0]->color(), Brand::alert);
     EXPECT_EQ(headers[3]->title(), QStringLiteral("Erledigt"));
@@ -157,11 +165,11 @@ TEST(QueueRail, ListsTheGroupsInOrderWithTheirCountsAfterALoad) {
     QList<qint64> expected;
     for (const Order& o : s.needsHelp() + s.ready())
         expected << o.id;
-    EXPECT_EQ(rail.order(), expected);
+    EXPECT_EQ(mw::railOrder(&rail), expected);
     // Cards run down the rail in that order, below their headers.
     int lastBottom = headers[0]->geometry().bottom();
     for (const qint64 id : expected) {
-        QueueCard* card = rail.card(id);
+        QueueCard* card = mw::cardOf(&rail, id);
         ASSERT_NE(card, nullptr);
         EXPECT_GT(card->geometry().top(), lastBottom);
         lastBottom = card->geometry().bottom();
@@ -170,25 +178,25 @@ TEST(QueueRail, ListsTheGroupsInOrderWithTheirCountsAfterALoad) {
 
     // Deferring and printing move cards between groups; the card widgets stay the same.
     const qint64 moved = expected.last();
-    QueueCard* card = rail.card(moved);
+    QueueCard* card = mw::cardOf(&rail, moved);
     QueueTestAccess::deferred(s) = {moved};
     QueueTestAccess::printed(s) = {expected.first()};
-    s.setPage(Store::Page::orders);
+    QueueTestAccess::announce(s, Store::Change::orders);
     mw::settle();
     EXPECT_TRUE(headers[2]->isVisible());
     EXPECT_TRUE(headers[3]->isVisible());
-    EXPECT_EQ(rail.card(moved), card);
-    EXPECT_EQ(rail.order().last(), expected.first()); // done comes last
-    EXPECT_TRUE(rail.card(expected.first())->look().printed);
+    EXPECT_EQ(mw::cardOf(&rail, moved), card);
+    EXPECT_EQ(mw::railOrder(&rail).last(), expected.first()); // done comes last
+    EXPECT_TRUE(mw::cardOf(&rail, expected.first())->look().printed);
     mw::shoot(&rail, QStringLiteral("rail-demo-deferred-done"));
 
     // An order that is gone takes its card with it.
     QList<Order> orders = s.orders();
     orders.removeIf([&](const Order& o) { return o.id == moved; });
     QueueTestAccess::orders(s) = orders;
-    s.setPage(Store::Page::orders);
+    QueueTestAccess::announce(s, Store::Change::orders);
     mw::settle();
-    EXPECT_EQ(rail.card(moved), nullptr);
+    EXPECT_EQ(mw::cardOf(&rail, moved), nullptr);
     EXPECT_FALSE(headers[2]->isVisible());
 }
 
@@ -196,9 +204,9 @@ TEST(QueueRail, EmptyQueueIsAnEmptyTintedArea) {
     TempStore files;
     Store& s = files.make();
     ShownRail shown(s);
-    for (const auto* header : shown.rail.headers())
+    for (const auto* header : groupHeaders(shown.rail))
         EXPECT_FALSE(header->isVisible());
-    EXPECT_TRUE(shown.rail.order().isEmpty());
+    EXPECT_TRUE(mw::railOrder(&shown.rail).isEmpty());
     const QImage image = shown.rail.grab().toImage();
     EXPECT_TRUE(mw::near(image.pixelColor(100, 100),
                          QColor(qRound(0.55 * 244 + 0.45 * 254), qRound(0.55 * 233 + 0.45 * 249),
@@ -209,29 +217,29 @@ TEST(QueueRail, ACardClickSelectsAndClearsTheStatusUnlessEditing) {
     mw::DemoStore files;
     Store& s = files.started();
     ShownRail shown(s);
-    const QList<qint64> ids = shown.rail.order();
+    const QList<qint64> ids = mw::railOrder(&shown.rail);
     ASSERT_GE(ids.size(), 2);
     const qint64 other = ids[0] == *s.selection() ? ids[1] : ids[0];
 
     s.setStatus(QStringLiteral("Etikett gedruckt"), false);
     s.setEditing(true);
     mw::settle();
-    QTest::mouseClick(shown.rail.card(other), Qt::LeftButton);
+    QTest::mouseClick(mw::cardOf(&shown.rail, other), Qt::LeftButton);
     EXPECT_NE(s.selection(), std::optional<qint64>(other));
     EXPECT_EQ(s.status(), QStringLiteral("Etikett gedruckt"));
 
     s.setEditing(false);
     mw::settle();
-    QueueCard* card = shown.rail.card(other);
+    QueueCard* card = mw::cardOf(&shown.rail, other);
     EXPECT_EQ(card->focusPolicy(), Qt::NoFocus);
     QTest::mouseClick(card, Qt::LeftButton);
     EXPECT_EQ(s.selection(), std::optional<qint64>(other));
     EXPECT_EQ(s.status(), QString());
     mw::settle();
     EXPECT_TRUE(card->look().selected);
-    EXPECT_EQ(card->background(), Brand::surface);
-    // The selection bar in honey at the card's leading edge.
+    // The selected card on the surface colour, the selection bar in honey at its leading edge.
     const QImage image = card->grab().toImage();
+    EXPECT_TRUE(mw::near(image.pixelColor(card->width() / 2, 2), Brand::surface));
     EXPECT_TRUE(mw::near(image.pixelColor(1, card->height() / 2), Brand::honey, 10));
 }
 
@@ -246,7 +254,7 @@ TEST(QueueRail, TheSelectedCardIsScrolledIntoView) {
     rail.setFixedWidth(QueueRail::railWidth);
     mw::showAt(&rail, QSize(QueueRail::railWidth, 300));
     const auto inView = [&](qint64 id) {
-        const QRect card = rail.card(id)->geometry().translated(rail.widget()->pos());
+        const QRect card = mw::cardOf(&rail, id)->geometry().translated(rail.widget()->pos());
         return rail.viewport()->rect().contains(card);
     };
     s.setSelection(1);
@@ -270,13 +278,13 @@ TEST(QueueRail, CardTooltipsNameTheCountryAndTheSameAddress) {
     Store& s = files.started();
     ShownRail shown(s);
     // 1003 goes to the United States; 1001 and 1004 go to the same person.
-    QueueCard* abroad = shown.rail.card(1003);
+    QueueCard* abroad = mw::cardOf(&shown.rail, 1003);
     ASSERT_NE(abroad, nullptr);
     EXPECT_EQ(abroad->look().badgeTip,
               QStringLiteral("Geht ins Ausland: ") + RegionNames::german(QStringLiteral("US")));
     EXPECT_EQ(RegionNames::german(QStringLiteral("US")), QStringLiteral("Vereinigte Staaten"));
-    EXPECT_TRUE(shown.rail.card(1001)->look().sameAddress);
-    EXPECT_TRUE(shown.rail.card(1004)->look().sameAddress);
+    EXPECT_TRUE(mw::cardOf(&shown.rail, 1001)->look().sameAddress);
+    EXPECT_TRUE(mw::cardOf(&shown.rail, 1004)->look().sameAddress);
     EXPECT_FALSE(abroad->look().sameAddress);
 }
 

@@ -114,52 +114,52 @@ TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
 
     // Two orders to one recipient: send them together.
     ASSERT_NE(banner(view), nullptr);
-    EXPECT_EQ(banner(view)->shownCase(), CombineBanner::Case::siblings);
-    EXPECT_EQ(banner(view)->titleLabel()->text(),
+    EXPECT_EQ(mw::combineCase(banner(view)), QStringLiteral("siblings"));
+    EXPECT_EQ(named<QLabel>(banner(view), "combineTitle")->text(),
               QStringLiteral("2 Bestellungen an dieselbe Adresse"));
-    QTest::mouseClick(banner(view)->combineButton(), Qt::LeftButton);
+    QTest::mouseClick(named<BrandButton>(banner(view), "combine"), Qt::LeftButton);
     mw::settle();
     EXPECT_EQ(s.combined().value(1), (QList<qint64>{2}));
-    EXPECT_EQ(banner(view)->shownCase(), CombineBanner::Case::combined);
-    EXPECT_EQ(banner(view)->titleLabel()->text(),
+    EXPECT_EQ(mw::combineCase(banner(view)), QStringLiteral("combined"));
+    EXPECT_EQ(named<QLabel>(banner(view), "combineTitle")->text(),
               QStringLiteral("Zusammengelegt: 2 Bestellungen, ein Label"));
-    EXPECT_FALSE(banner(view)->splitButton()->isHidden());
+    EXPECT_FALSE(named<BrandButton>(banner(view), "split")->isHidden());
 
     // The articles have no weight: one row per SKU, and no product can be judged yet.
     MissingItemData* missing = decision(view)->portoBlock()->envelopeRow()->missing();
-    EXPECT_EQ(missing->rowKeys(),
+    EXPECT_EQ(mw::fieldKeys(missing),
               (QStringList{QStringLiteral("grams:SKU-101"), QStringLiteral("grams:SKU-102")}));
-    DataField* first = missing->field(QStringLiteral("grams:SKU-101"));
+    DataField* first = named<DataField>(missing, QStringLiteral("grams:SKU-101"));
     ASSERT_NE(first, nullptr);
-    ASSERT_NE(first->billbeeButton(), nullptr); // a product id, outside demo mode
+    ASSERT_TRUE(hasNamed<BrandButton>(first, "alsoBillbee")); // a product id, outside demo mode
     mw::shoot(&view, QStringLiteral("road-2-combined-missing-weight"));
 
     // Rejected inputs: the buttons stay off and Return saves nothing (and prints nothing).
     for (const QString& bad :
          {QStringLiteral("abc"), QStringLiteral("0"), QStringLiteral(" 5"), QStringLiteral("inf"),
           QStringLiteral("nan"), QStringLiteral("1e999"), QStringLiteral("-2")}) {
-        type(first->entry(), bad);
+        type(named<QLineEdit>(first, "entry"), bad);
         mw::settle();
         EXPECT_TRUE(s.isEditing()) << bad.toStdString();
-        EXPECT_FALSE(first->saveButton()->isEnabled()) << bad.toStdString();
-        EXPECT_FALSE(actions->mainButton()->isEnabled());
-        QTest::keyClick(first->entry(), Qt::Key_Return);
+        EXPECT_FALSE(named<BrandButton>(first, "save")->isEnabled()) << bad.toStdString();
+        EXPECT_FALSE(named<BrandButton>(actions, "mainButton")->isEnabled());
+        QTest::keyClick(named<QLineEdit>(first, "entry"), Qt::Key_Return);
         mw::settle();
         EXPECT_FALSE(s.itemData().contains(QStringLiteral("SKU-101"))) << bad.toStdString();
     }
     EXPECT_EQ(purchases(), 0);
 
     // "1,5" and Return: stored, the focus leaves the field, editing ends.
-    type(first->entry(), QStringLiteral("1,5"));
-    QTest::keyClick(first->entry(), Qt::Key_Return);
+    type(named<QLineEdit>(first, "entry"), QStringLiteral("1,5"));
+    QTest::keyClick(named<QLineEdit>(first, "entry"), Qt::Key_Return);
     mw::settle();
     EXPECT_EQ(s.itemData().value(QStringLiteral("SKU-101")).grams, 1.5);
     EXPECT_FALSE(fieldFocused());
     EXPECT_FALSE(s.isEditing());
-    EXPECT_EQ(missing->rowKeys(), QStringList{QStringLiteral("grams:SKU-102")});
-    DataField* second = missing->field(QStringLiteral("grams:SKU-102"));
-    type(second->entry(), QStringLiteral("2.5"));
-    QTest::mouseClick(second->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(mw::fieldKeys(missing), QStringList{QStringLiteral("grams:SKU-102")});
+    DataField* second = named<DataField>(missing, QStringLiteral("grams:SKU-102"));
+    type(named<QLineEdit>(second, "entry"), QStringLiteral("2.5"));
+    QTest::mouseClick(named<BrandButton>(second, "save"), Qt::LeftButton);
     mw::settle();
     EXPECT_FALSE(s.isEditing());
     EXPECT_TRUE(missing->isHidden());
@@ -202,8 +202,9 @@ TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
     ASSERT_EQ(picked.top.size(), 2);
     ASSERT_EQ(porto->rows().size(), 2);
     EXPECT_TRUE(porto->rows()[picked.top[0].id == QStringLiteral("1:11") ? 0 : 1]->isOn());
-    EXPECT_TRUE(actions->mainButton()->isEnabled());
-    EXPECT_EQ(actions->hintLabel()->text(), QStringLiteral("Brief 1 · bis 20 g · 0,95 €"));
+    EXPECT_TRUE(named<BrandButton>(actions, "mainButton")->isEnabled());
+    EXPECT_EQ(named<QLabel>(actions, "postageHint")->text(),
+              QStringLiteral("Brief 1 · bis 20 g · 0,95 €"));
     // The digit keys pick by the numbers shown.
     QTest::keyClick(&view, Qt::Key_1);
     mw::settle();
@@ -211,7 +212,8 @@ TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
     EXPECT_TRUE(porto->rows()[0]->isOn());
     EXPECT_EQ(porto->rows()[0]->badgeText(), QStringLiteral("1"));
     const QString product = s.selectedProduct(*s.current())->shortName();
-    EXPECT_EQ(actions->hintLabel()->text(), product + QStringLiteral(" · bis 20 g · 0,95 €"));
+    EXPECT_EQ(named<QLabel>(actions, "postageHint")->text(),
+              product + QStringLiteral(" · bis 20 g · 0,95 €"));
     mw::shoot(&view, QStringLiteral("road-3-ready-to-print"));
 
     // Return, and Return again while the label is being bought: one purchase.
@@ -222,9 +224,9 @@ TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
     QTest::keyClick(&view, Qt::Key_Return);
     EXPECT_TRUE(s.isPrinting());
     mw::settle();
-    EXPECT_FALSE(actions->mainButton()->isEnabled());
-    EXPECT_FALSE(actions->spinner()->isHidden());
-    QTest::mouseClick(actions->mainButton(), Qt::LeftButton);
+    EXPECT_FALSE(named<BrandButton>(actions, "mainButton")->isEnabled());
+    EXPECT_FALSE(named(actions, "printSpinner")->isHidden());
+    QTest::mouseClick(named<BrandButton>(actions, "mainButton"), Qt::LeftButton);
     mw::shoot(&view, QStringLiteral("road-4-printing"));
     ASSERT_TRUE(spinUntil([&] { return !s.isPrinting(); }, 20000));
     mw::settle();
@@ -240,9 +242,9 @@ TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
     EXPECT_EQ(ids(s.done()), QList<qint64>{1});
     EXPECT_EQ(s.selection(), 4);
     EXPECT_FALSE(s.lastCode().isEmpty());
-    EXPECT_FALSE(actions->codeBadge()->isHidden());
-    EXPECT_EQ(actions->codeBadge()->code(), s.lastCode());
-    EXPECT_EQ(actions->statusLabel()->text(), s.status());
+    EXPECT_FALSE(named<CodeBadge>(actions, "packCode")->isHidden());
+    EXPECT_EQ(named<CodeBadge>(actions, "packCode")->code(), s.lastCode());
+    EXPECT_EQ(named<QLabel>(actions, "status")->text(), s.status());
     mw::shoot(&view, QStringLiteral("road-5-printed-next-selected"));
 
     // Back to the done parcel: a reprint with Return prints the stored label, buys nothing
@@ -261,10 +263,10 @@ TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
     EXPECT_EQ(lastJob(), jobsBefore);
     s.setSelection(1);
     mw::settle();
-    EXPECT_EQ(actions->mainButton()->text(), QStringLiteral("Nachdrucken ⏎"));
-    EXPECT_TRUE(actions->laterButton()->isHidden());
-    EXPECT_EQ(actions->hintLabel()->text(), QStringLiteral("kein neues Porto"));
-    EXPECT_EQ(actions->codeBadge()->code(), s.journal()[0].code);
+    EXPECT_EQ(named<BrandButton>(actions, "mainButton")->text(), QStringLiteral("Nachdrucken ⏎"));
+    EXPECT_TRUE(named<BrandButton>(actions, "later")->isHidden());
+    EXPECT_EQ(named<QLabel>(actions, "postageHint")->text(), QStringLiteral("kein neues Porto"));
+    EXPECT_EQ(named<CodeBadge>(actions, "packCode")->code(), s.journal()[0].code);
     QTest::keyClick(&view, Qt::Key_Return);
     ASSERT_TRUE(spinUntil([&] { return !s.isPrinting(); }, 20000));
     mw::settle();
@@ -280,11 +282,11 @@ TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
     mw::settle();
     fake.answer("PATCH", "/products/104", fake::Reply::json(R"({"ErrorCode":0})"));
     MissingItemData* fourth = decision(view)->portoBlock()->envelopeRow()->missing();
-    DataField* weight = fourth->field(QStringLiteral("grams:SKU-104"));
+    DataField* weight = named<DataField>(fourth, QStringLiteral("grams:SKU-104"));
     ASSERT_NE(weight, nullptr);
-    ASSERT_NE(weight->billbeeButton(), nullptr);
-    type(weight->entry(), QStringLiteral("12"));
-    QTest::mouseClick(weight->billbeeButton(), Qt::LeftButton);
+    ASSERT_TRUE(hasNamed<BrandButton>(weight, "alsoBillbee"));
+    type(named<QLineEdit>(weight, "entry"), QStringLiteral("12"));
+    QTest::mouseClick(named<BrandButton>(weight, "alsoBillbee"), Qt::LeftButton);
     mw::settle();
     EXPECT_FALSE(s.isEditing());
     EXPECT_EQ(s.itemData().value(QStringLiteral("SKU-104")).grams, 12.0);
@@ -296,9 +298,9 @@ TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
     // The parcel of Cem Cramer is blocked by its address: no printing until it is corrected.
     s.setSelection(3);
     mw::settle();
-    EXPECT_TRUE(actions->blocked());
-    EXPECT_FALSE(actions->mainButton()->isEnabled());
-    EXPECT_EQ(actions->hintLabel()->text(), QStringLiteral("Erst Adresse klären"));
+    EXPECT_TRUE(mw::showsBlocked(actions));
+    EXPECT_FALSE(named<BrandButton>(actions, "mainButton")->isEnabled());
+    EXPECT_EQ(named<QLabel>(actions, "postageHint")->text(), QStringLiteral("Erst Adresse klären"));
     AddressBlock* address = decision(view)->addressBlock();
     EXPECT_EQ(address->editButton()->text(), QStringLiteral("Korrigieren"));
     EXPECT_FALSE(address->reasonLabels().isEmpty());
@@ -341,7 +343,7 @@ TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
     EXPECT_FALSE(s.isEditing());
     EXPECT_FALSE(fieldFocused());
     EXPECT_TRUE(view.keysEnabled());
-    EXPECT_FALSE(actions->blocked());
+    EXPECT_FALSE(mw::showsBlocked(actions));
     EXPECT_EQ(address->editButton()->text(), QStringLiteral("Adresse ändern"));
     EXPECT_FALSE(address->completeLabel()->isHidden());
     mw::shoot(&view, QStringLiteral("road-7-address-corrected"));
@@ -358,50 +360,57 @@ TEST_F(SellerRoad, AFailedStateChangeShowsItsBannerUntilClosed) {
                 fake::Reply::json(R"({"ErrorCode":1,"ErrorMessage":"Gesperrt","Data":null})", 400)
                     .delayed(200));
 
-    QTest::mouseClick(actions->moreButton(), Qt::LeftButton);
+    QTest::mouseClick(named<IconButton>(actions, "moreActions"), Qt::LeftButton);
     mw::settle();
-    ASSERT_TRUE(actions->menuOpen());
+    ASSERT_TRUE(mw::menuOpen(actions));
     MenuRow* cancel = nullptr;
-    for (MenuRow* row : actions->menu()->rows()) {
+    for (MenuRow* row : named(actions, "actionMenu")->findChildren<MenuRow*>()) {
         if (row->text() == QStringLiteral("Stornieren …")) cancel = row;
     }
     ASSERT_NE(cancel, nullptr);
     QTest::mouseClick(cancel, Qt::LeftButton);
     mw::settle();
-    EXPECT_FALSE(actions->menuOpen());
-    ASSERT_NE(actions->dialog(), nullptr);
-    EXPECT_EQ(actions->confirmState(), 8);
-    EXPECT_TRUE(actions->dialog()->destructive());
-    EXPECT_EQ(actions->dialog()->messageLabel()->text(),
+    EXPECT_FALSE(mw::menuOpen(actions));
+    ASSERT_NE(mw::confirmDialog(actions), nullptr);
+    EXPECT_EQ(named<QLabel>(mw::confirmDialog(actions), "confirmTitle")->text(),
+              ConfirmDialog::titleFor(8));
+    EXPECT_TRUE(mw::destructive(mw::confirmDialog(actions)));
+    EXPECT_EQ(named<QLabel>(mw::confirmDialog(actions), "confirmMessage")->text(),
               ConfirmDialog::messageFor(*s.current(), 8));
-    EXPECT_TRUE(actions->dialog()->messageLabel()->text().contains(QStringLiteral("Cem Cramer")));
-    mw::shoot(actions->dialog(), QStringLiteral("road-8-cancel-dialog"));
-    QTest::mouseClick(actions->dialog()->confirmButton(), Qt::LeftButton);
+    EXPECT_TRUE(named<QLabel>(mw::confirmDialog(actions), "confirmMessage")
+                    ->text()
+                    .contains(QStringLiteral("Cem Cramer")));
+    mw::shoot(mw::confirmDialog(actions), QStringLiteral("road-8-cancel-dialog"));
+    QTest::mouseClick(named<BrandButton>(mw::confirmDialog(actions), "confirm"), Qt::LeftButton);
     mw::settle();
-    EXPECT_FALSE(actions->confirmState().has_value());
+    EXPECT_EQ(mw::confirmDialog(actions), nullptr);
 
     // While the change is on its way, the menu offers no second one for this parcel.
-    QTest::mouseClick(actions->moreButton(), Qt::LeftButton);
+    QTest::mouseClick(named<IconButton>(actions, "moreActions"), Qt::LeftButton);
     mw::settle();
-    for (MenuRow* row : actions->menu()->rows()) {
+    for (MenuRow* row : named(actions, "actionMenu")->findChildren<MenuRow*>()) {
         if (row->text().endsWith(QStringLiteral("…"))) {
             EXPECT_FALSE(row->isEnabled()) << row->text().toStdString();
         }
     }
-    actions->menu()->close();
+    named(actions, "actionMenu")->close();
 
-    ASSERT_TRUE(spinUntil([&] { return !actions->actionError().isEmpty(); }));
+    ASSERT_TRUE(spinUntil([&] { return !named(actions, "banner")->isHidden(); }));
     mw::settle();
-    EXPECT_FALSE(actions->banner()->isHidden());
-    EXPECT_EQ(actions->bannerLabel()->text(), actions->actionError());
-    EXPECT_EQ(actions->bannerLabel()->textFormat(), Qt::PlainText);
-    EXPECT_TRUE(actions->statusLabel()->text().isEmpty());
+    EXPECT_FALSE(named(actions, "banner")->isHidden());
+    EXPECT_TRUE(named<QLabel>(actions, "bannerText")->text().contains(QStringLiteral("Gesperrt")))
+        << named<QLabel>(actions, "bannerText")->text().toStdString();
+    EXPECT_EQ(named<QLabel>(actions, "bannerText")->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(named<QLabel>(actions, "status")->text().isEmpty());
     EXPECT_EQ(s.orders().size(), 4); // nothing changed
     EXPECT_EQ(count(QStringLiteral("PUT"), QStringLiteral("/orders/3/orderstate")), 1);
     mw::shoot(&view, QStringLiteral("road-9-failure-banner"));
 
-    QTest::mouseClick(actions->closeBannerButton(), Qt::LeftButton);
+    QTest::mouseClick(named<IconButton>(actions, "closeBanner"), Qt::LeftButton);
     mw::settle();
-    EXPECT_TRUE(actions->banner()->isHidden());
-    EXPECT_TRUE(actions->actionError().isEmpty());
+    EXPECT_TRUE(named(actions, "banner")->isHidden());
+    // Closed for good: the next change of the store does not bring the message back.
+    s.setStatus(QString(), false);
+    mw::settle();
+    EXPECT_TRUE(named(actions, "banner")->isHidden());
 }

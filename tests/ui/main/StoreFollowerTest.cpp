@@ -41,3 +41,29 @@ TEST(StoreFollower, SyncsForItsPartsOnlyWhileShown) {
     mw::settle();
     EXPECT_EQ(frontSyncs, 2);
 }
+
+// A banner that hides itself while it has nothing to say still hears of the change that
+// brings it back, as long as the column it sits in is shown; a hidden column keeps it quiet.
+TEST(StoreFollower, ASelfHidingViewFollowsItsParent) {
+    mw::DemoStore files;
+    Store& store = files.started();
+    QWidget column;
+    auto* banner = new QWidget(&column);
+    int syncs = 0;
+    new StoreFollower(
+        store, banner, Store::Change::status, [&] { ++syncs; }, StoreFollower::Visibility::parent);
+    mw::showAt(&column, QSize(400, 300));
+    banner->hide();
+
+    store.setStatus(QStringLiteral("eins"), false);
+    mw::settle();
+    EXPECT_EQ(syncs, 1);
+
+    column.hide();
+    store.setStatus(QStringLiteral("zwei"), false);
+    mw::settle();
+    EXPECT_EQ(syncs, 1);
+    column.show();
+    mw::settle();
+    EXPECT_EQ(syncs, 2);
+}

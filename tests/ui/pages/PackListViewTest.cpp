@@ -154,10 +154,11 @@ TEST(PackListView, EmptyStateNamesTheFilterAndLeadsToTheOrders) {
     Page page({pages::entry(1, Dates::dayKey(earlier), 1, earlier)});
     PackListView& view = *page.view;
     EXPECT_TRUE(view.emptyState()->isVisibleTo(&view));
-    EXPECT_EQ(view.emptyState()->titleLabel()->text(), QStringLiteral("Nichts offen"));
+    EXPECT_EQ(named<QLabel>(view.emptyState(), "placeholderTitle")->text(),
+              QStringLiteral("Nichts offen"));
     EXPECT_FALSE(view.printButton()->isEnabled());
     choose(view, 1);
-    EXPECT_EQ(view.emptyState()->titleLabel()->text(),
+    EXPECT_EQ(named<QLabel>(view.emptyState(), "placeholderTitle")->text(),
               QStringLiteral("Heute noch nichts gedruckt"));
     EXPECT_FALSE(view.printButton()->isEnabled());
     choose(view, 2);
@@ -166,7 +167,8 @@ TEST(PackListView, EmptyStateNamesTheFilterAndLeadsToTheOrders) {
 
     Page none({});
     choose(*none.view, 2);
-    EXPECT_EQ(none.view->emptyState()->titleLabel()->text(), QStringLiteral("Noch nichts gepackt"));
+    EXPECT_EQ(named<QLabel>(none.view->emptyState(), "placeholderTitle")->text(),
+              QStringLiteral("Noch nichts gepackt"));
     auto* orders = none.view->emptyState()->findChild<BrandButton*>();
     ASSERT_NE(orders, nullptr);
     EXPECT_EQ(orders->text(), QStringLiteral("Zu den Bestellungen"));
