@@ -12,6 +12,7 @@
 #include <QTest>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <memory>
 
 namespace {
 
@@ -124,16 +125,45 @@ void BM_ItemDataKeystroke(benchmark::State& state) {
 }
 BENCHMARK(BM_ItemDataKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_RulesKeystroke(benchmark::State& state) {
+// The learned-rules pane with 1,000 combinations in a shown settings window.
+struct RulesWindow {
     TempStore files;
-    rules(files.make({QStringLiteral("--demo")}));
-    SettingsView view(*files.store, {});
-    view.show();
-    view.choose(SettingsPane::rules);
-    settle();
-    auto* pane = qobject_cast<RulesPane*>(view.paneView());
-    typeInto(state, view, pane->searchField());
+    std::unique_ptr<SettingsView> view;
+    QLineEdit* search = nullptr;
+
+    RulesWindow() {
+        rules(files.make({QStringLiteral("--demo")}));
+        view = std::make_unique<SettingsView>(*files.store, SettingsServices{});
+        view->show();
+        view->choose(SettingsPane::rules);
+        settle();
+        search = view->findChild<QLineEdit*>(QStringLiteral("search"));
+    }
+};
+
+void BM_RulesKeystroke(benchmark::State& state) {
+    RulesWindow window;
+    typeInto(state, *window.view, window.search);
 }
 BENCHMARK(BM_RulesKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The keystroke that empties a search again: every combination comes back.
+void BM_RulesSearchEmptied(benchmark::State& state) {
+    RulesWindow window;
+    window.search->setFocus();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTest::keyClick(window.search, '1');
+        settle();
+        window.view->repaint();
+        state.ResumeTiming();
+        const auto begin = std::chrono::steady_clock::now();
+        QTest::keyClick(window.search, Qt::Key_Backspace);
+        settle();
+        window.view->repaint();
+        state.SetIterationTime(seconds(begin));
+    }
+}
+BENCHMARK(BM_RulesSearchEmptied)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -47,19 +47,18 @@ RuleRow::RuleRow(Store& store, QString key, QWidget* parent)
     , store_(store)
     , key_(std::move(key))
     , hover_(Hover::attach(this)) {
+    setObjectName(key_);
     setCursor(Qt::ArrowCursor);
     // The height of a made row, so that the list is as long before the rows are made.
     setMinimumHeight(unbuiltHeight);
 }
 
-RuleRow* RuleRow::made() {
-    if (!built_) {
-        built_ = true;
-        build();
-        setMinimumHeight(0);
-        if (choices_) refresh();
-    }
-    return this;
+void RuleRow::make() {
+    if (built_) return;
+    built_ = true;
+    build();
+    setMinimumHeight(0);
+    if (choices_) refresh();
 }
 
 void RuleRow::build() {
@@ -69,11 +68,14 @@ void RuleRow::build() {
     articles->setSpacing(2);
     names_ = twoLines(BrandFont::body(13, QFont::Medium), Brand::ink, this);
     keyText_ = twoLines(BrandFont::body(12), Brand::inkSoft, this);
+    names_->setObjectName(QStringLiteral("names"));
+    keyText_->setObjectName(QStringLiteral("key"));
     articles->addWidget(names_);
     articles->addWidget(keyText_);
     row->addLayout(articles, 1);
 
     product_ = new Picker(this);
+    product_->setObjectName(QStringLiteral("product"));
     settingsControl(product_, productWidth);
     product_->setAccessibleName(QStringLiteral("Versandprodukt"));
     product_->setToolTip(QStringLiteral("Welches Versandprodukt Stapelmaus für diese Artikel "
@@ -81,12 +83,14 @@ void RuleRow::build() {
                                         "nach Gewicht."));
     row->addWidget(product_);
     packaging_ = new Picker(this);
+    packaging_->setObjectName(QStringLiteral("packaging"));
     settingsControl(packaging_, packagingWidth);
     packaging_->setAccessibleName(QStringLiteral("Verpackung"));
     packaging_->setToolTip(QStringLiteral("„Automatisch“ wählt die Verpackung nach dem Gewicht."));
     row->addWidget(packaging_);
     forget_ =
         rowSymbolButton(QStringLiteral("trash"), QStringLiteral("Diese Kombination vergessen"));
+    forget_->setObjectName(QStringLiteral("forget"));
     row->addWidget(forget_);
 
     connect(hover_, &Hover::hotChanged, this, qOverload<>(&QWidget::update));
@@ -161,7 +165,7 @@ void RuleRow::paintEvent(QPaintEvent*) {
     // A row is painted only where it shows: it makes its controls on the next turn.
     if (!built_ && !buildAsked_) {
         buildAsked_ = true;
-        QTimer::singleShot(0, this, [this] { made(); });
+        QTimer::singleShot(0, this, [this] { make(); });
     }
     if (!hover_->hovering()) return;
     QPainter painter(this);
@@ -178,12 +182,15 @@ RulesPane::RulesPane(Store& store, QWidget* parent) : QWidget(parent), store_(st
     column->setSpacing(14);
 
     banner_ = new RoundedPanel(Brand::honeyTint, 10, this);
+    banner_->setObjectName(QStringLiteral("undoBanner"));
     auto* bannerRow = new QHBoxLayout(banner_);
     bannerRow->setContentsMargins(14, 9, 14, 9);
     bannerRow->setSpacing(10);
     bannerText_ = new ElidedLabel(QString(), BrandFont::body(13), Brand::ink, banner_);
+    bannerText_->setObjectName(QStringLiteral("undoText"));
     bannerRow->addWidget(bannerText_, 1);
     undo_ = new QPushButton(QStringLiteral("Rückgängig"), banner_);
+    undo_->setObjectName(QStringLiteral("undo"));
     bannerRow->addWidget(undo_);
     banner_->hide();
     column->addWidget(banner_);
@@ -193,15 +200,17 @@ RulesPane::RulesPane(Store& store, QWidget* parent) : QWidget(parent), store_(st
     emptyCard_->addRow(cardNote(QStringLiteral(
         "Sobald du das erste Label gedruckt hast, steht hier, welches Versandprodukt Stapelmaus "
         "sich für diese Artikel gemerkt hat.")));
+    emptyCard_->setObjectName(QStringLiteral("emptyCard"));
     column->addWidget(emptyCard_);
 
     search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("search"));
     search_->setPlaceholderText(QStringLiteral("Artikel oder SKU suchen"));
     BrandFieldStyle::apply(search_);
     column->addWidget(search_);
     connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) {
         query_ = text;
-        sync();
+        filter();
     });
 
     listCard_ = new SettingsCard(
@@ -222,6 +231,7 @@ RulesPane::RulesPane(Store& store, QWidget* parent) : QWidget(parent), store_(st
     noMatchColumn->setSpacing(0);
     noMatchColumn->addWidget(new HLine(noMatchBox));
     noMatch_ = cardNote(QString());
+    noMatch_->setObjectName(QStringLiteral("noMatch"));
     noMatchColumn->addWidget(noMatch_);
     listCard_->addRow(noMatchBox);
     auto* rowsBox = new QWidget;
@@ -229,6 +239,7 @@ RulesPane::RulesPane(Store& store, QWidget* parent) : QWidget(parent), store_(st
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
     rowsLayout_->setSpacing(0);
     listCard_->addRow(rowsBox);
+    listCard_->setObjectName(QStringLiteral("listCard"));
     column->addWidget(listCard_);
 
     // Only what the pane shows: the orders and their products, the own data, the packagings.
@@ -239,54 +250,57 @@ RulesPane::RulesPane(Store& store, QWidget* parent) : QWidget(parent), store_(st
     sync();
 }
 
-QList<RuleRow*> RulesPane::rows() const {
-    QList<RuleRow*> list;
-    for (const QString& key : shown_)
-        list.append(rows_.value(key));
-    return list;
-}
-
 void RulesPane::sync() {
     QSet<QString> learned;
     for (auto it = store_.rules().keyBegin(); it != store_.rules().keyEnd(); ++it)
         learned.insert(*it);
     for (auto it = store_.envelopes().keyBegin(); it != store_.envelopes().keyEnd(); ++it)
         learned.insert(*it);
-    const qsizetype total = learned.size();
-
-    QStringList keys;
-    for (const QString& key : std::as_const(learned))
-        if (query_.isEmpty() || Text::containsIgnoringCase(key, query_) ||
-            Text::containsIgnoringCase(store_.itemNames(key), query_))
-            keys.append(key);
+    QStringList keys(learned.cbegin(), learned.cend());
     Text::sortNatural(keys);
 
-    const auto choices = std::make_shared<const RuleRow::Choices>(RuleRow::choices(store_));
-    if (keys != shown_) {
+    // Every learned combination keeps its row in the list; a search only hides rows, so
+    // typing and clearing it never lays the list out row by row.
+    if (keys != learned_) {
         placeKeyedRows(rowsLayout_, rows_, keys, [this](const QString& key) {
             auto* row = new RuleRow(store_, key);
             connect(row, &RuleRow::forgetRequested, this, &RulesPane::forget);
             return row;
         });
-        shown_ = keys;
+        learned_ = keys;
     }
+    const auto choices = std::make_shared<const RuleRow::Choices>(RuleRow::choices(store_));
     for (RuleRow* row : std::as_const(rows_))
         row->sync(choices);
 
+    const qsizetype total = learned_.size();
     emptyCard_->setVisible(total == 0);
     listCard_->setVisible(total > 0);
-    // A search field that holds a query stays, so the filter can always be cleared.
-    search_->setVisible(total > 0 && (total >= searchFrom || !search_->text().isEmpty()));
     listCard_->setTitle(total == 1 ? QStringLiteral("1 Kombination")
                                    : QString::number(total) + QStringLiteral(" Kombinationen"));
     packagingTitle_->setVisible(!store_.packagings().isEmpty());
-    noMatch_->parentWidget()->setVisible(keys.isEmpty());
-    PlainText::setText(noMatch_,
-                       QStringLiteral("Keine Kombination mit „") + query_ + QStringLiteral("“."));
     if (forgotten_) {
         PlainText::setText(bannerText_, QStringLiteral("Vergessen: ") + shownKey(forgotten_->key));
     }
     banner_->setVisible(forgotten_.has_value());
+    filter();
+}
+
+void RulesPane::filter() {
+    const qsizetype total = learned_.size();
+    // A search field that holds a query stays, so the filter can always be cleared.
+    search_->setVisible(total > 0 && (total >= searchFrom || !search_->text().isEmpty()));
+    bool anyShown = false;
+    for (const QString& key : std::as_const(learned_)) {
+        const bool shown = query_.isEmpty() || Text::containsIgnoringCase(key, query_) ||
+                           Text::containsIgnoringCase(store_.itemNames(key), query_);
+        RuleRow* row = rows_.value(key);
+        if (row->isHidden() == shown) row->setVisible(shown);
+        anyShown = anyShown || shown;
+    }
+    noMatch_->parentWidget()->setVisible(!anyShown);
+    PlainText::setText(noMatch_,
+                       QStringLiteral("Keine Kombination mit „") + query_ + QStringLiteral("“."));
 }
 
 void RulesPane::forget(const QString& key) {

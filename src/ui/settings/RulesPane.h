@@ -35,15 +35,7 @@ public:
     };
     static Choices choices(const Store& store);
 
-    const QString& key() const { return key_; }
     void sync(std::shared_ptr<const Choices> choices);
-    bool isBuilt() const { return built_; }
-
-    QLabel* namesLabel() { return made()->names_; }
-    QLabel* keyLabel() { return made()->keyText_; }
-    Picker* productPicker() { return made()->product_; }
-    Picker* packagingPicker() { return made()->packaging_; }
-    BrandButton* forgetButton() { return made()->forget_; }
 
 signals:
     void forgetRequested(const QString& key);
@@ -52,7 +44,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    RuleRow* made();
+    void make();
     void build();
     void refresh();
 
@@ -80,15 +72,6 @@ public:
     // The combination key in the form shown: "|" written as " · ".
     static QString shownKey(const QString& key);
 
-    QLineEdit* searchField() const { return search_; }
-    QWidget* undoBanner() const { return banner_; }
-    QLabel* undoText() const { return bannerText_; }
-    QPushButton* undoButton() const { return undo_; }
-    SettingsCard* emptyCard() const { return emptyCard_; }
-    SettingsCard* listCard() const { return listCard_; }
-    QLabel* noMatch() const { return noMatch_; }
-    QList<RuleRow*> rows() const;
-
 private:
     struct Forgotten {
         QString key;
@@ -97,6 +80,8 @@ private:
     };
 
     void sync();
+    // Shows the rows that match the search.
+    void filter();
     void forget(const QString& key);
     void undo();
 
@@ -113,5 +98,6 @@ private:
     QLabel* noMatch_;
     QVBoxLayout* rowsLayout_;
     QHash<QString, RuleRow*> rows_;
-    QStringList shown_;
+    // All learned combinations, in the order shown.
+    QStringList learned_;
 };

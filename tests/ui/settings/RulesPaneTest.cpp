@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QTest>
 
+using settings_test::entries;
+using settings_test::part;
+using settings_test::pick;
 using settings_test::settle;
 using settings_test::shoot;
 
@@ -52,41 +55,53 @@ protected:
         settle();
     }
 
-    QStringList keys(RulesPane& p) {
-        QStringList shown;
-        for (RuleRow* row : p.rows())
-            shown << row->key();
-        return shown;
+    static QStringList keys(RulesPane& p) { return settings_test::shownKeys<RuleRow>(&p); }
+    static RuleRow* row(RulesPane& p, const QString& key) { return p.findChild<RuleRow*>(key); }
+    static Picker* picker(RulesPane& p, const QString& key, const QString& which) {
+        return part<Picker>(row(p, key), which);
+    }
+    template <class Part> static Part* find(RulesPane& p, const QString& name) {
+        return p.findChild<Part*>(name);
+    }
+    static QLineEdit* searchField(RulesPane& p) { return find<QLineEdit>(p, "search"); }
+    static QWidget* banner(RulesPane& p) { return find<QWidget>(p, "undoBanner"); }
+    static SettingsCard* card(RulesPane& p, const QString& name) {
+        return find<SettingsCard>(p, name);
+    }
+    static void forget(RulesPane& p, const QString& key) {
+        QTest::mouseClick(part<BrandButton>(row(p, key), "forget"), Qt::LeftButton);
+        settle();
     }
 
     void search(RulesPane& p, const QString& text) {
-        p.searchField()->setFocus();
-        p.searchField()->selectAll();
+        QLineEdit* field = searchField(p);
+        field->setFocus();
+        field->selectAll();
         if (text.isEmpty())
-            QTest::keyClick(p.searchField(), Qt::Key_Backspace);
+            QTest::keyClick(field, Qt::Key_Backspace);
         else
-            QTest::keyClicks(p.searchField(), text);
+            QTest::keyClicks(field, text);
         settle();
     }
 };
 
 TEST_F(RulesPaneTest, NothingLearnedShowsTheEmptyCardOnly) {
     RulesPane& p = openRules();
-    EXPECT_TRUE(p.emptyCard()->isVisible());
-    EXPECT_FALSE(p.listCard()->isVisible());
-    EXPECT_FALSE(p.searchField()->isVisible());
-    EXPECT_FALSE(p.undoBanner()->isVisible());
+    EXPECT_TRUE(card(p, "emptyCard")->isVisible());
+    EXPECT_FALSE(card(p, "listCard")->isVisible());
+    EXPECT_FALSE(searchField(p)->isVisible());
+    EXPECT_FALSE(banner(p)->isVisible());
 }
 
 TEST_F(RulesPaneTest, CountsAndTheSearchFromSevenOn) {
     learn(1);
     RulesPane& p = openRules();
-    EXPECT_EQ(p.listCard()->title(), QStringLiteral("1 KOMBINATION"));
+    EXPECT_EQ(card(p, "listCard")->title(), QStringLiteral("1 KOMBINATION"));
     learn(6);
-    EXPECT_FALSE(p.searchField()->isVisible());
-    EXPECT_EQ(p.listCard()->title(), QStringLiteral("6 KOMBINATIONEN"));
+    EXPECT_FALSE(searchField(p)->isVisible());
+    EXPECT_EQ(card(p, "listCard")->title(), QStringLiteral("6 KOMBINATIONEN"));
     learn(7);
-    EXPECT_TRUE(p.searchField()->isVisible());
+    EXPECT_TRUE(searchField(p)->isVisible());
     EXPECT_EQ(keys(p).first(), QStringLiteral("1xSKU-1"));
     EXPECT_EQ(keys(p).last(), QStringLiteral("1xSKU-7"));
 }
@@ -99,21 +114,27 @@ TEST_F(RulesPaneTest, SearchFindsKeysAndLearnedNamesAndStaysWhileItHoldsAQuery) 
     EXPECT_EQ(keys(p).last(), QStringLiteral("1xSKU-12"));
     search(p, QStringLiteral("WACHS"));
     EXPECT_EQ(keys(p), QStringList{QStringLiteral("1xSKU-3")});
-    EXPECT_EQ(p.rows().first()->namesLabel()->text(), QStringLiteral("Bienenwachstuch"));
+    EXPECT_EQ(part<QLabel>(row(p, "1xSKU-3"), "names")->text(), QStringLiteral("Bienenwachstuch"));
     search(p, QStringLiteral("sku-1"));
     EXPECT_EQ(keys(p), (QStringList{"1xSKU-1", "1xSKU-10", "1xSKU-11", "1xSKU-12"}));
     search(p, QStringLiteral("zzz"));
     EXPECT_TRUE(keys(p).isEmpty());
-    EXPECT_TRUE(p.noMatch()->isVisible());
-    EXPECT_EQ(p.noMatch()->text(), QStringLiteral("Keine Kombination mit „zzz“."));
-    EXPECT_EQ(p.listCard()->title(), QStringLiteral("12 KOMBINATIONEN"));
+    EXPECT_TRUE(find<QLabel>(p, "noMatch")->isVisible());
+    EXPECT_EQ(find<QLabel>(p, "noMatch")->text(), QStringLiteral("Keine Kombination mit „zzz“."));
+    EXPECT_EQ(card(p, "listCard")->title(), QStringLiteral("12 KOMBINATIONEN"));
     shoot(view.get(), QStringLiteral("settings-rules-no-match"));
+    // Emptying the search brings every combination back, in its order.
+    search(p, QString());
+    EXPECT_EQ(keys(p).size(), 12);
+    EXPECT_EQ(keys(p)[2], QStringLiteral("1xSKU-3"));
+    EXPECT_FALSE(find<QLabel>(p, "noMatch")->isVisible());
+    search(p, QStringLiteral("zzz"));
     // Fewer than seven left: the field holding a query stays, so it can be cleared.
     learn(3);
-    EXPECT_TRUE(p.searchField()->isVisible());
+    EXPECT_TRUE(searchField(p)->isVisible());
     search(p, QString());
     EXPECT_EQ(keys(p).size(), 3);
-    EXPECT_FALSE(p.searchField()->isVisible());
+    EXPECT_FALSE(searchField(p)->isVisible());
 }
 
 TEST_F(RulesPaneTest, PickersOfferTheProductsByCarrierAndThePackagings) {
@@ -126,36 +147,36 @@ TEST_F(RulesPaneTest, PickersOfferTheProductsByCarrierAndThePackagings) {
     store->setPackaging(QStringLiteral("K"), QStringLiteral("1xC"));
     RulesPane& p = openRules();
     ASSERT_EQ(keys(p), (QStringList{"1xA", "1xB", "1xC"}));
-    RuleRow* a = p.rows()[0];
-    EXPECT_EQ(a->productPicker()->texts(),
+    Picker* aProduct = picker(p, "1xA", "product");
+    EXPECT_EQ(entries(aProduct),
               (QStringList{"Automatisch", "DHL", "Paket 10kg", "Deutsche Post", "Brief 2",
                            "Brief 10", "dpd", "Warensendung", "9:99 (nicht in Billbee)"}));
-    EXPECT_EQ(a->productPicker()->value(), QStringLiteral("9:99"));
-    EXPECT_EQ(a->productPicker()->currentText(), QStringLiteral("9:99 (nicht in Billbee)"));
-    RuleRow* c = p.rows()[2];
-    EXPECT_EQ(c->productPicker()->currentText(), QStringLiteral("Automatisch"));
-    EXPECT_EQ(c->packagingPicker()->currentText(), QStringLiteral("Karton"));
-    EXPECT_EQ(c->packagingPicker()->texts(), (QStringList{"Automatisch", "C6", "Karton"}));
+    EXPECT_EQ(aProduct->currentData().toString(), QStringLiteral("9:99"));
+    EXPECT_EQ(aProduct->currentText(), QStringLiteral("9:99 (nicht in Billbee)"));
+    Picker* cPackaging = picker(p, "1xC", "packaging");
+    EXPECT_EQ(picker(p, "1xC", "product")->currentText(), QStringLiteral("Automatisch"));
+    EXPECT_EQ(cPackaging->currentText(), QStringLiteral("Karton"));
+    EXPECT_EQ(entries(cPackaging), (QStringList{"Automatisch", "C6", "Karton"}));
     shoot(view.get(), QStringLiteral("settings-rules"));
 
     // Choices go to the store at once; the row stays.
-    p.rows()[1]->productPicker()->choose(QStringLiteral("2:5"));
-    p.rows()[1]->packagingPicker()->choose(QStringLiteral("C6"));
+    RuleRow* b = row(p, "1xB");
+    pick(picker(p, "1xB", "product"), QStringLiteral("Paket 10kg"));
+    pick(picker(p, "1xB", "packaging"), QStringLiteral("C6"));
     settle();
     EXPECT_EQ(store->rules().value("1xB"), QStringLiteral("2:5"));
     EXPECT_EQ(store->envelopes().value("1xB"), QStringLiteral("C6"));
     // "Automatisch" on a row without packaging removes it, without a banner.
-    RuleRow* b = p.rows()[1];
-    a->productPicker()->choose(QString());
+    pick(aProduct, QStringLiteral("Automatisch"));
     settle();
     EXPECT_EQ(keys(p), (QStringList{"1xB", "1xC"}));
-    EXPECT_EQ(p.rows().first(), b);
-    EXPECT_FALSE(p.undoBanner()->isVisible());
+    EXPECT_EQ(settings_test::shownRows<RuleRow>(&p).first(), b);
+    EXPECT_FALSE(banner(p)->isVisible());
 
     // Without packagings: no packaging column, the packaging-only combination stays.
     store->setPackagings({});
     settle();
-    EXPECT_FALSE(c->packagingPicker()->isVisible());
+    EXPECT_FALSE(cPackaging->isVisible());
     EXPECT_EQ(keys(p), (QStringList{"1xB", "1xC"}));
 }
 
@@ -163,22 +184,20 @@ TEST_F(RulesPaneTest, ForgetAndUndoRestoreExactlyWhatWasThere) {
     store->setRules({{QStringLiteral("1xA|2xB"), QStringLiteral("1:11")}});
     store->setPackaging(QStringLiteral("K"), QStringLiteral("1xC"));
     RulesPane& p = openRules();
-    ASSERT_EQ(keys(p).size(), 2);
-    QTest::mouseClick(p.rows()[0]->forgetButton(), Qt::LeftButton);
-    settle();
-    EXPECT_EQ(p.undoText()->text(), QStringLiteral("Vergessen: 1xA · 2xB"));
-    QTest::mouseClick(p.rows()[0]->forgetButton(), Qt::LeftButton);
-    settle();
+    ASSERT_EQ(keys(p), (QStringList{"1xA|2xB", "1xC"}));
+    forget(p, "1xA|2xB");
+    EXPECT_EQ(find<QLabel>(p, "undoText")->text(), QStringLiteral("Vergessen: 1xA · 2xB"));
+    forget(p, "1xC");
     EXPECT_TRUE(store->rules().isEmpty());
     EXPECT_TRUE(store->envelopes().isEmpty());
-    EXPECT_TRUE(p.emptyCard()->isVisible());
-    EXPECT_EQ(p.undoText()->text(), QStringLiteral("Vergessen: 1xC"));
+    EXPECT_TRUE(card(p, "emptyCard")->isVisible());
+    EXPECT_EQ(find<QLabel>(p, "undoText")->text(), QStringLiteral("Vergessen: 1xC"));
     shoot(view.get(), QStringLiteral("settings-rules-forgotten"));
-    QTest::mouseClick(p.undoButton(), Qt::LeftButton);
+    QTest::mouseClick(find<QPushButton>(p, "undo"), Qt::LeftButton);
     settle();
     // Only the last one comes back, with exactly its values.
     EXPECT_TRUE(store->rules().isEmpty());
     EXPECT_EQ(store->envelopes(), (QMap<QString, QString>{{"1xC", "K"}}));
-    EXPECT_FALSE(p.undoBanner()->isVisible());
+    EXPECT_FALSE(banner(p)->isVisible());
     EXPECT_EQ(keys(p), QStringList{QStringLiteral("1xC")});
 }

@@ -2,6 +2,8 @@
 
 #include "ui/main/MainWindowTesting.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QTest>
 
 SettingsWindowTest::~SettingsWindowTest() {
@@ -27,6 +29,24 @@ QImage shoot(QWidget* widget, const QString& name) {
     // A change just made has its layout pass still to come.
     settle();
     return mw::shoot(widget, name);
+}
+
+QStringList entries(QComboBox* picker) {
+    picker->showPopup();
+    QStringList texts;
+    for (int i = 0; i < picker->count(); ++i)
+        texts << picker->itemText(i);
+    picker->hidePopup();
+    return texts;
+}
+
+void pick(QComboBox* picker, const QString& text) {
+    picker->showPopup();
+    const int index = picker->findText(text);
+    EXPECT_GE(index, 0) << text.toStdString();
+    QAbstractItemView* list = picker->view();
+    list->setCurrentIndex(list->model()->index(index, picker->modelColumn()));
+    QTest::keyClick(list, Qt::Key_Return);
 }
 
 } // namespace settings_test

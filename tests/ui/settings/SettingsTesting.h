@@ -4,8 +4,12 @@
 #include "ui/settings/SettingsView.h"
 
 #include <QImage>
+#include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
+
+class QComboBox;
 
 // A store on temporary files that talks to the fake service on loopback and keeps its
 // credentials in a keyring item of the test's own, with the settings window's content shown
@@ -32,5 +36,35 @@ namespace settings_test {
 void settle();
 // Saves the widget's picture as <build>/shots/<name>.png; returns it.
 QImage shoot(QWidget* widget, const QString& name);
+
+// The rows of a list as the seller sees them: the shown ones, from top to bottom.
+template <class Row> QList<Row*> shownRows(QWidget* pane) {
+    QList<Row*> rows = pane->findChildren<Row*>();
+    rows.removeIf([pane](Row* row) { return !row->isVisibleTo(pane); });
+    std::stable_sort(rows.begin(), rows.end(), [pane](Row* a, Row* b) {
+        return a->mapTo(pane, QPoint()).y() < b->mapTo(pane, QPoint()).y();
+    });
+    return rows;
+}
+// The object names of those rows (their keys).
+template <class Row> QStringList shownKeys(QWidget* pane) {
+    QStringList keys;
+    for (Row* row : shownRows<Row>(pane))
+        keys << row->objectName();
+    return keys;
+}
+// A part of a row that makes its controls once it comes into view; waits for it.
+template <class Part> Part* part(QWidget* row, const QString& name) {
+    Part* found = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return (found = row->findChild<Part*>(name)) != nullptr; }, 2000))
+        << name.toStdString();
+    return found;
+}
+
+// The texts of a picker's entries (section titles too), as its opened list shows them.
+QStringList entries(QComboBox* picker);
+// Chooses the entry with this text as the seller does: opens the list and takes it.
+void pick(QComboBox* picker, const QString& text);
 
 } // namespace settings_test
