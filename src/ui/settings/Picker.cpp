@@ -12,7 +12,7 @@ Picker::Picker(QWidget* parent) : QComboBox(parent) {
     setFont(BrandFont::body(14));
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setStyleSheet(QStringLiteral("QComboBox { background-color: %1; color: %2; border: 1px solid "
-                                 "%3; border-radius: 8px; padding: 5px 26px 5px 9px; }"
+                                 "%3; border-radius: 8px; padding: 5px 4px 5px 9px; }"
                                  "QComboBox::drop-down { border: none; width: 22px; }"
                                  "QComboBox QAbstractItemView { background-color: %1; color: %2;"
                                  " selection-background-color: %4; selection-color: %2; }")

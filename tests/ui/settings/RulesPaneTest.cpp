@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 using settings_test::entries;
@@ -157,6 +159,12 @@ TEST_F(RulesPaneTest, PickersOfferTheProductsByCarrierAndThePackagings) {
     EXPECT_EQ(picker(p, "1xC", "product")->currentText(), QStringLiteral("Automatisch"));
     EXPECT_EQ(cPackaging->currentText(), QStringLiteral("Karton"));
     EXPECT_EQ(entries(cPackaging), (QStringList{"Automatisch", "C6", "Karton"}));
+    // The narrow packaging picker shows "Automatisch" whole.
+    QStyleOptionComboBox box;
+    box.initFrom(cPackaging);
+    const QRect text = cPackaging->style()->subControlRect(
+        QStyle::CC_ComboBox, &box, QStyle::SC_ComboBoxEditField, cPackaging);
+    EXPECT_GE(text.width(), cPackaging->fontMetrics().horizontalAdvance("Automatisch"));
     shoot(view.get(), QStringLiteral("settings-rules"));
 
     // Choices go to the store at once; the row stays.
