@@ -6,6 +6,7 @@
 #include "store/Store.h"
 #include "store/StoreFixture.h"
 #include "ui/pages/HistoryView.h"
+#include "ui/pages/PackListOrder.h"
 #include "ui/pages/PackListView.h"
 #include "ui/pages/SearchField.h"
 
@@ -113,13 +114,13 @@ void BM_HistoryKeystroke(benchmark::State& state) {
     for (auto _ : state) {
         if (at == typed.size()) {
             state.PauseTiming();
-            page.searchField()->field()->clear();
+            page.findChild<QLineEdit*>(QStringLiteral("searchEntry"))->clear();
             settle();
             at = 0;
             state.ResumeTiming();
         }
         const auto begin = std::chrono::steady_clock::now();
-        page.searchField()->field()->insert(typed.mid(at++, 1));
+        page.findChild<QLineEdit*>(QStringLiteral("searchEntry"))->insert(typed.mid(at++, 1));
         settle();
         state.SetIterationTime(seconds(begin));
     }
@@ -140,7 +141,7 @@ void BM_PackListTick(benchmark::State& state) {
     page.resize(1240, 720);
     page.show();
     settle();
-    const qint64 id = page.entries().first().id;
+    const qint64 id = PackListOrder::printable(files.store->journal(), {}).first().id;
     bool packed = false;
     for (auto _ : state) {
         packed = !packed;

@@ -85,29 +85,38 @@ HistoryRow::HistoryRow(Store& store, QWidget* parent) : ListRow(parent), store_(
     const QFont medium = BrandFont::body(13, QFont::Medium);
 
     date_ = new CellLabel(medium, Brand::inkSoft, Qt::ElideRight, this);
+    date_->setObjectName(QStringLiteral("date"));
     date_->setFixedWidth(cols::date);
     row->addWidget(date_);
     customer_ =
         new CellLabel(BrandFont::body(14, QFont::DemiBold), Brand::ink, Qt::ElideRight, this);
+    customer_->setObjectName(QStringLiteral("customer"));
     customer_->setFixedWidth(cols::customer);
     row->addWidget(customer_);
 
     orderLink_ = new LinkButton(medium, 4);
+    orderLink_->setObjectName(QStringLiteral("orderLink"));
     orderText_ = new CellLabel(regular, Brand::inkSoft, Qt::ElideMiddle);
+    orderText_->setObjectName(QStringLiteral("orderText"));
     row->addWidget(linkCell(this, cols::order, orderLink_, orderText_));
 
     shop_ = new CellLabel(regular, Brand::inkSoft, Qt::ElideRight, this);
+    shop_->setObjectName(QStringLiteral("shop"));
     shop_->setFixedWidth(cols::shop);
     row->addWidget(shop_);
     items_ = new CellLabel(regular, Brand::inkSoft, Qt::ElideRight, this);
+    items_->setObjectName(QStringLiteral("items"));
     items_->takeRoomLeft();
     row->addWidget(items_, 1);
 
     trackingLink_ = new LinkButton(medium, 5);
+    trackingLink_->setObjectName(QStringLiteral("trackingLink"));
     trackingText_ = new CellLabel(medium, Brand::inkSoft, Qt::ElideMiddle);
+    trackingText_->setObjectName(QStringLiteral("trackingText"));
     row->addWidget(linkCell(this, cols::tracking, trackingLink_, trackingText_));
 
     carrier_ = new CellLabel(regular, Brand::inkSoft, Qt::ElideRight, this);
+    carrier_->setObjectName(QStringLiteral("carrier"));
     carrier_->setFixedWidth(cols::carrier);
     row->addWidget(carrier_);
 
@@ -119,8 +128,10 @@ HistoryRow::HistoryRow(Store& store, QWidget* parent) : ListRow(parent), store_(
     buttons->addStretch(1);
     reprint_ = actionButton(QStringLiteral("printer"),
                             QStringLiteral("Label erneut drucken – kein neues Porto"), actions_);
+    reprint_->setObjectName(QStringLiteral("reprintButton"));
     reveal_ = actionButton(QStringLiteral("folder"), QStringLiteral("Label im Dateimanager zeigen"),
                            actions_);
+    reveal_->setObjectName(QStringLiteral("revealButton"));
     buttons->addWidget(reprint_);
     buttons->addWidget(reveal_);
     // Both go through the store, which finds the file inside the labels folder only.

@@ -46,18 +46,7 @@ public:
     void setShipment(const Shipment& shipment);
     const Shipment& shipment() const { return shipment_; }
 
-    CellLabel* date() const { return date_; }
-    CellLabel* customer() const { return customer_; }
     // Exactly one of each pair shows.
-    LinkButton* orderLink() const { return orderLink_; }
-    CellLabel* orderText() const { return orderText_; }
-    CellLabel* shop() const { return shop_; }
-    CellLabel* items() const { return items_; }
-    LinkButton* trackingLink() const { return trackingLink_; }
-    CellLabel* trackingText() const { return trackingText_; }
-    CellLabel* carrier() const { return carrier_; }
-    BrandButton* reprintButton() const { return reprint_; }
-    BrandButton* revealButton() const { return reveal_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

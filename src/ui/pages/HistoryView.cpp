@@ -28,6 +28,7 @@ HistoryView::HistoryView(Store& store, QWidget* parent) : QWidget(parent), store
     QVBoxLayout* column = frame.column;
     QHBoxLayout* bar = frame.toolbar;
     search_ = new SearchField(this);
+    search_->setObjectName(QStringLiteral("searchField"));
     connect(search_, &SearchField::textChanged, this, &HistoryView::setQuery);
     bar->addWidget(search_);
     pills_ = new SegmentPills<std::optional<int>>(
@@ -37,18 +38,23 @@ HistoryView::HistoryView(Store& store, QWidget* parent) : QWidget(parent), store
          {30, QStringLiteral("30 Tage")},
          {365, QStringLiteral("12 Monate")}},
         this);
+    pills_->setObjectName(QStringLiteral("windowPills"));
     bar->addWidget(pills_);
     bar->addSpacing(8);
     progress_ = new Spinner(14, Brand::honey, this);
+    progress_->setObjectName(QStringLiteral("progress"));
     bar->addWidget(progress_);
     // The status takes the room left, its text beside the import button.
     status_ = new CellLabel(BrandFont::body(13), Brand::inkSoft, Qt::ElideRight, this);
     status_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    status_->setObjectName(QStringLiteral("importStatus"));
     status_->takeRoomLeft();
     bar->addWidget(status_, 1);
     import_ = makeImportButton();
+    import_->setObjectName(QStringLiteral("importButton"));
     bar->addWidget(import_);
     count_ = PlainText::label(QString(), BrandFont::body(13), Brand::inkSoft, this);
+    count_->setObjectName(QStringLiteral("shipmentCount"));
     count_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     bar->addWidget(count_);
 
@@ -65,6 +71,7 @@ HistoryView::HistoryView(Store& store, QWidget* parent) : QWidget(parent), store
         static_cast<HistoryRow*>(row)->setShipment(results_[index]);
     };
     list_ = new LazyList(std::move(source), content_);
+    list_->setObjectName(QStringLiteral("shipments"));
     {
         // Every row is one line high: measured once on a row with both links.
         HistoryRow sample(store_);
@@ -85,16 +92,19 @@ HistoryView::HistoryView(Store& store, QWidget* parent) : QWidget(parent), store
     nothingFound_ = new Placeholder(
         QStringLiteral("Nichts gefunden"),
         QStringLiteral("Keine Sendung passt zur Suche im gewählten Zeitraum."), {reset}, body_);
+    nothingFound_->setObjectName(QStringLiteral("nothingFound"));
     body_->addWidget(nothingFound_);
     auto* orders = new BrandButton(QStringLiteral("Zu den Bestellungen"), InkButtonStyle(15));
     connect(orders, &QAbstractButton::clicked, this,
             [this] { store_.setPage(Store::Page::orders); });
     emptyImport_ = makeImportButton();
+    emptyImport_->setObjectName(QStringLiteral("emptyImportButton"));
     noHistory_ = new Placeholder(
         QStringLiteral("Noch keine Sendung"),
         QStringLiteral("Sobald du ein Label kaufst, steht es hier – mit Datum, Carrier und "
                        "Trackingnummer. Ältere Sendungen kannst du aus Billbee nachladen."),
         {orders, emptyImport_}, body_);
+    noHistory_->setObjectName(QStringLiteral("noHistory"));
     body_->addWidget(noHistory_);
     column->addWidget(body_, 1);
 

@@ -31,26 +31,10 @@ public:
     // Searches the history again and updates the page in place.
     void sync();
 
-    QString query() const { return query_; }
     void setQuery(const QString& query);
-    std::optional<int> days() const { return days_; }
     void setDays(std::optional<int> days);
     // "Filter zurücksetzen": no query, all entries.
     void resetFilters();
-
-    const QList<Shipment>& results() const { return results_; }
-
-    SearchField* searchField() const { return search_; }
-    SegmentPillsBase* windowPills() const { return pills_; }
-    Spinner* progress() const { return progress_; }
-    CellLabel* status() const { return status_; }
-    BrandButton* importButton() const { return import_; }
-    QLabel* count() const { return count_; }
-    LazyList* list() const { return list_; }
-    // The two empty states: nothing matches, and no history at all.
-    Placeholder* nothingFound() const { return nothingFound_; }
-    Placeholder* noHistory() const { return noHistory_; }
-    BrandButton* emptyImportButton() const { return emptyImport_; }
 
 private:
     BrandButton* makeImportButton();

@@ -59,8 +59,10 @@ PackListView::PackListView(Store& store, QWidget* parent) : QWidget(parent), sto
          {Filter::today, QStringLiteral("Alle von heute")},
          {Filter::packed, QStringLiteral("Gepackt")}},
         this);
+    pills_->setObjectName(QStringLiteral("filterPills"));
     bar->addWidget(pills_);
     newestFirstBox_ = new QCheckBox(QStringLiteral("Letztes Label zuerst"), this);
+    newestFirstBox_->setObjectName(QStringLiteral("newestFirstBox"));
     newestFirstBox_->setFont(BrandFont::body(14));
     newestFirstBox_->setFocusPolicy(Qt::NoFocus);
     newestFirstBox_->setToolTip(
@@ -73,9 +75,11 @@ PackListView::PackListView(Store& store, QWidget* parent) : QWidget(parent), sto
     bar->addWidget(newestFirstBox_);
     bar->addStretch(1);
     message_ = PlainText::label(QString(), BrandFont::body(13), Brand::inkSoft, this);
+    message_->setObjectName(QStringLiteral("printMessage"));
     PlainText::makeSelectable(message_);
     bar->addWidget(message_);
     printButton_ = new BrandButton(QStringLiteral("Liste drucken"), InkButtonStyle(14), this);
+    printButton_->setObjectName(QStringLiteral("printButton"));
     printButton_->setSymbol(QStringLiteral("printer"));
     connect(printButton_, &QAbstractButton::clicked, this, &PackListView::print);
     bar->addWidget(printButton_);
@@ -88,6 +92,7 @@ PackListView::PackListView(Store& store, QWidget* parent) : QWidget(parent), sto
                              QStringLiteral("Jedes gedruckte Label landet mit seinem Code hier, "
                                             "bis du es als gepackt abhakst."),
                              {orders}, body_);
+    empty_->setObjectName(QStringLiteral("emptyState"));
     body_->addWidget(empty_);
 
     content_ = new QWidget(body_);
@@ -108,6 +113,7 @@ PackListView::PackListView(Store& store, QWidget* parent) : QWidget(parent), sto
     source.key = [this](int index) { return entries_[index].id; };
     source.estimate = [this](int index) { return estimatedHeight(entries_[index]); };
     list_ = new LazyList(std::move(source), content_);
+    list_->setObjectName(QStringLiteral("entries"));
     stack->addWidget(list_, 1);
     body_->addWidget(content_);
     column->addWidget(body_, 1);

@@ -31,28 +31,16 @@ public:
     // Reads the journal and updates the page in place.
     void sync();
 
-    PackListOrder::Filter filter() const { return choice_.filter; }
     void setFilter(PackListOrder::Filter filter);
-    bool newestFirst() const { return choice_.newestFirst; }
     void setNewestFirst(bool newestFirst);
     // Ticks or unticks one entry, as its row's checkbox does.
     void toggle(qint64 entryId, bool packed);
-    // Starts printing what printable() gives, as the print button does.
+    // Starts printing the entries shown that a print sends, as the print button does.
     void print();
 
-    // The entries shown, in the order shown, and those a print sends.
-    const QList<JournalEntry>& entries() const { return entries_; }
-    QList<JournalEntry> printable() const;
-    bool printing() const { return printing_; }
-
-    SegmentPillsBase* filterPills() const { return pills_; }
-    QCheckBox* newestFirstBox() const { return newestFirstBox_; }
-    BrandButton* printButton() const { return printButton_; }
-    QLabel* message() const { return message_; }
-    Placeholder* emptyState() const { return empty_; }
-    LazyList* list() const { return list_; }
-
 private:
+    // The entries shown that a print sends, in the order shown.
+    QList<JournalEntry> printable() const;
     // The print runs on after the page is gone; it only reports back while the page lives.
     static QCoro::Task<void> runPrint(QPointer<PackListView> page, QList<JournalEntry> entries,
                                       QPointer<Settings> settings);

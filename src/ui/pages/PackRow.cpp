@@ -43,7 +43,9 @@ QWidget* makeNote(QWidget* parent) {
                                         note->devicePixelRatioF()));
     symbol->setFixedSize(14, 18);
     row->addWidget(symbol, 0, Qt::AlignTop);
-    row->addWidget(selectable(BrandFont::body(13, QFont::DemiBold), Brand::alert, note), 1);
+    QLabel* text = selectable(BrandFont::body(13, QFont::DemiBold), Brand::alert, note);
+    text->setObjectName(QStringLiteral("note"));
+    row->addWidget(text, 1);
     return note;
 }
 
@@ -130,18 +132,23 @@ PackArticle::PackArticle(QWidget* parent) : QWidget(parent) {
     auto* badgeRow = new QHBoxLayout(badgeCell);
     badgeRow->setContentsMargins(0, 0, 0, 0);
     badge_ = new QtyBadge(QStringLiteral("1"), 18, badgeCell);
+    badge_->setObjectName(QStringLiteral("badge"));
     badgeRow->addWidget(badge_, 0, Qt::AlignLeft | Qt::AlignTop);
     row->addWidget(badgeCell, 0, Qt::AlignTop);
     thumb_ = new JournalThumb(PackColumns::thumb, this);
+    thumb_->setObjectName(QStringLiteral("thumb"));
     row->addWidget(thumb_, 0, Qt::AlignTop);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
     sku_ = selectable(skuFont(), Brand::ink, this);
+    sku_->setObjectName(QStringLiteral("sku"));
     texts->addWidget(sku_);
     title_ = selectable(BrandFont::body(15, QFont::DemiBold), Brand::ink, this);
+    title_->setObjectName(QStringLiteral("title"));
     texts->addWidget(title_);
     pills_ = new PackPills({}, 13, this);
+    pills_->setObjectName(QStringLiteral("pills"));
     texts->addWidget(pills_);
     texts->addStretch(1);
     row->addLayout(texts, 1);
@@ -172,10 +179,12 @@ PackRow::PackRow(QWidget* parent) : ListRow(parent) {
     row->setSpacing(spacing);
 
     check_ = new PackCheck(this);
+    check_->setObjectName(QStringLiteral("check"));
     connect(check_, &QAbstractButton::clicked, this, [this] { emit toggled(id_, !packed_); });
     row->addWidget(check_, 0, Qt::AlignTop);
 
     code_ = selectable(BrandFont::display(23, QFont::Bold), Brand::honeyInk, this, false);
+    code_->setObjectName(QStringLiteral("code"));
     code_->setFixedWidth(PackColumns::code);
     row->addWidget(code_, 0, Qt::AlignTop);
 
@@ -189,9 +198,13 @@ PackRow::PackRow(QWidget* parent) : ListRow(parent) {
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(2);
     recipient_ = selectable(BrandFont::body(14, QFont::DemiBold), Brand::ink, shippingCell);
+    recipient_->setObjectName(QStringLiteral("recipient"));
     place_ = selectable(BrandFont::body(13), Brand::ink, shippingCell);
+    place_->setObjectName(QStringLiteral("place"));
     product_ = selectable(BrandFont::body(13), Brand::inkSoft, shippingCell);
+    product_->setObjectName(QStringLiteral("product"));
     envelope_ = selectable(BrandFont::body(13), Brand::inkSoft, shippingCell);
+    envelope_->setObjectName(QStringLiteral("envelope"));
     for (QLabel* label : {recipient_, place_, product_, envelope_})
         lines->addWidget(label);
     lines->addStretch(1);
@@ -218,6 +231,7 @@ void PackRow::setEntry(const JournalEntry& entry) {
     // Article lines and notes are kept by position and only added or dropped at the end.
     while (articles_.size() < entry.items.size()) {
         auto* article = new PackArticle(this);
+        article->setObjectName(QStringLiteral("article"));
         articlesColumn_->insertWidget(int(articles_.size()), article);
         articles_.append(article);
     }
@@ -248,17 +262,6 @@ void PackRow::setEntry(const JournalEntry& entry) {
     followPointer();
     check_->setState(packed_, hovering());
     update();
-}
-
-QList<PackArticle*> PackRow::articles() const {
-    return articles_;
-}
-
-QList<QLabel*> PackRow::notes() const {
-    QList<QLabel*> labels;
-    for (QWidget* note : notes_)
-        labels.append(noteText(note));
-    return labels;
 }
 
 qreal PackRow::opacity() const {

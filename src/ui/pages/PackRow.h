@@ -65,12 +65,6 @@ public:
     explicit PackArticle(QWidget* parent = nullptr);
     void setItem(const JournalItem& item);
 
-    QtyBadge* badge() const { return badge_; }
-    JournalThumb* thumb() const { return thumb_; }
-    QLabel* sku() const { return sku_; }
-    QLabel* title() const { return title_; }
-    PackPills* pills() const { return pills_; }
-
     // The pills of an item: its attributes when it has them, else its detail text as one pill
     // (journals written before attributes were kept), else none.
     static QStringList pillsOf(const JournalItem& item);
@@ -96,15 +90,6 @@ public:
     qint64 entryId() const { return id_; }
     bool packed() const { return packed_; }
 
-    PackCheck* check() const { return check_; }
-    QLabel* code() const { return code_; }
-    QList<PackArticle*> articles() const;
-    // The note texts shown under the articles.
-    QList<QLabel*> notes() const;
-    QLabel* recipient() const { return recipient_; }
-    QLabel* place() const { return place_; }
-    QLabel* product() const { return product_; }
-    QLabel* envelope() const { return envelope_; }
     // 1 while open, 0.5 when packed.
     qreal opacity() const;
 

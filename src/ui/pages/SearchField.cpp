@@ -21,6 +21,7 @@ SearchField::SearchField(QWidget* parent) : QWidget(parent) {
     row->addWidget(glass);
 
     field_ = new QLineEdit(this);
+    field_->setObjectName(QStringLiteral("searchEntry"));
     field_->setFrame(false);
     field_->setFont(BrandFont::body(14));
     field_->setPlaceholderText(QStringLiteral("Kunde, Bestellnummer, Artikel oder Sendungsnummer"));
@@ -42,6 +43,7 @@ SearchField::SearchField(QWidget* parent) : QWidget(parent) {
     clear->setVisible(false);
     handCursor(clear);
     clear_ = clear;
+    clear_->setObjectName(QStringLiteral("clearSearch"));
     // The button holds its place while hidden, so the box does not change width.
     QSizePolicy keep = clear_->sizePolicy();
     keep.setRetainSizeWhenHidden(true);

@@ -16,8 +16,6 @@ public:
     QString text() const;
     // Sets the text without moving the cursor when it is the same.
     void setText(const QString& text);
-    QLineEdit* field() const { return field_; }
-    QAbstractButton* clearButton() const { return clear_; }
 
 signals:
     void textChanged(const QString& text);

@@ -44,16 +44,35 @@ Shipment shipment(qint64 orderId, const QString& number, const QString& recipien
 
 QList<HistoryRow*> rows(const HistoryView& view) {
     QList<HistoryRow*> result;
-    for (QWidget* row : view.list()->visibleRows())
+    for (QWidget* row : named<LazyList>(&view, "shipments")->visibleRows())
         result.append(static_cast<HistoryRow*>(row));
     return result;
 }
 
+// The numbers of the shipments in view, top to bottom (all of a short list).
 QStringList numbers(const HistoryView& view) {
     QStringList result;
-    for (const Shipment& s : view.results())
-        result.append(s.number);
+    for (const HistoryRow* row : rows(view))
+        result.append(row->shipment().number);
     return result;
+}
+
+// How many shipments the list holds, in view or not.
+int found(const HistoryView& view) {
+    return named<LazyList>(&view, "shipments")->count();
+}
+
+QLabel* countLabel(const HistoryView& view) {
+    return named<QLabel>(&view, "shipmentCount");
+}
+
+CellLabel* status(const HistoryView& view) {
+    return named<CellLabel>(&view, "importStatus");
+}
+
+// Whether the time-window segment with that position is the chosen one.
+bool chosenWindow(const HistoryView& view, int segment) {
+    return named<SegmentPillsBase>(&view, "windowPills")->segments()[segment]->selected();
 }
 
 struct Page {
@@ -85,8 +104,8 @@ TEST(HistoryView, SearchTrimsIgnoresCaseAndComposesUmlauts) {
     HistoryView& view = *page.view;
     // Newest first, with the count.
     EXPECT_EQ(numbers(view), (QStringList{"#200", "#100"}));
-    EXPECT_EQ(view.count()->text(), QStringLiteral("2 Sendungen"));
-    EXPECT_FALSE(view.searchField()->clearButton()->isVisible());
+    EXPECT_EQ(countLabel(view)->text(), QStringLiteral("2 Sendungen"));
+    EXPECT_FALSE(named<QAbstractButton>(&view, "clearSearch")->isVisible());
 
     struct Case {
         QString typed;
@@ -98,30 +117,29 @@ TEST(HistoryView, SearchTrimsIgnoresCaseAndComposesUmlauts) {
         {QStringLiteral("sid1"), {"#100"}},         {QStringLiteral("niemand"), {}},
     };
     for (const Case& c : cases) {
-        view.searchField()->field()->clear();
+        named<QLineEdit>(&view, "searchEntry")->clear();
         // Typed as an input method hands it over (key clicks know no combining marks).
-        view.searchField()->field()->insert(c.typed);
-        EXPECT_EQ(view.query(), c.typed);
+        named<QLineEdit>(&view, "searchEntry")->insert(c.typed);
         EXPECT_EQ(numbers(view), c.found) << qPrintable(c.typed);
-        EXPECT_EQ(view.count()->text(), QString::number(c.found.size()) + " Sendungen");
-        EXPECT_TRUE(view.searchField()->clearButton()->isVisible());
+        EXPECT_EQ(countLabel(view)->text(), QString::number(c.found.size()) + " Sendungen");
+        EXPECT_TRUE(named<QAbstractButton>(&view, "clearSearch")->isVisible());
     }
 
     // Nothing matches: "Nichts gefunden"; resetting brings back everything and "Alle".
     view.setDays(7);
-    EXPECT_TRUE(view.nothingFound()->isVisibleTo(&view));
-    QTest::mouseClick(view.nothingFound()->findChild<BrandButton*>(), Qt::LeftButton);
+    EXPECT_TRUE(named<Placeholder>(&view, "nothingFound")->isVisibleTo(&view));
+    QTest::mouseClick(named<Placeholder>(&view, "nothingFound")->findChild<BrandButton*>(),
+                      Qt::LeftButton);
     EXPECT_EQ(numbers(view), (QStringList{"#200", "#100"}));
-    EXPECT_EQ(view.days(), std::nullopt);
-    EXPECT_TRUE(view.windowPills()->segments()[0]->selected());
-    EXPECT_EQ(view.searchField()->text(), QString());
-    EXPECT_FALSE(view.searchField()->clearButton()->isVisible());
+    EXPECT_TRUE(named<SegmentPillsBase>(&view, "windowPills")->segments()[0]->selected());
+    EXPECT_EQ(named<SearchField>(&view, "searchField")->text(), QString());
+    EXPECT_FALSE(named<QAbstractButton>(&view, "clearSearch")->isVisible());
 
     // The clear button empties the field.
-    QTest::keyClicks(view.searchField()->field(), QStringLiteral("anna"));
-    QTest::mouseClick(view.searchField()->clearButton(), Qt::LeftButton);
-    EXPECT_EQ(view.query(), QString());
-    EXPECT_EQ(view.results().size(), 2);
+    QTest::keyClicks(named<QLineEdit>(&view, "searchEntry"), QStringLiteral("anna"));
+    QTest::mouseClick(named<QAbstractButton>(&view, "clearSearch"), Qt::LeftButton);
+    EXPECT_EQ(named<QLineEdit>(&view, "searchEntry")->text(), QString());
+    EXPECT_EQ(found(view), 2);
 }
 
 TEST(HistoryView, SevenDaysCountCalendarDaysAcrossAClockChange) {
@@ -140,20 +158,21 @@ TEST(HistoryView, SevenDaysCountCalendarDaysAcrossAClockChange) {
     Page page({shipment(1, QStringLiteral("#vorher"), QStringLiteral("A"), boundary.addSecs(-1800)),
                shipment(2, QStringLiteral("#danach"), QStringLiteral("B"), boundary.addSecs(1800)),
                shipment(3, QStringLiteral("#heute"), QStringLiteral("C"), now)});
-    QTest::mouseClick(page.view->windowPills()->segments()[1], Qt::LeftButton);
-    EXPECT_EQ(page.view->days(), 7);
+    QTest::mouseClick(named<SegmentPillsBase>(page.view.get(), "windowPills")->segments()[1],
+                      Qt::LeftButton);
+    EXPECT_TRUE(chosenWindow(*page.view, 1));
     EXPECT_EQ(numbers(*page.view), (QStringList{"#heute", "#danach"}));
 }
 
 TEST(HistoryView, WithoutHistoryBothWaysOutAreOffered) {
     Page page({});
     HistoryView& view = *page.view;
-    EXPECT_TRUE(view.noHistory()->isVisibleTo(&view));
-    EXPECT_EQ(view.count()->text(), QStringLiteral("0 Sendungen"));
+    EXPECT_TRUE(named<Placeholder>(&view, "noHistory")->isVisibleTo(&view));
+    EXPECT_EQ(countLabel(view)->text(), QStringLiteral("0 Sendungen"));
     page.store->setPage(Store::Page::history);
-    const auto buttons = view.noHistory()->findChildren<BrandButton*>();
+    const auto buttons = named<Placeholder>(&view, "noHistory")->findChildren<BrandButton*>();
     ASSERT_EQ(buttons.size(), 2);
-    EXPECT_EQ(buttons[1], view.emptyImportButton());
+    EXPECT_EQ(buttons[1], named<BrandButton>(&view, "emptyImportButton"));
     QTest::mouseClick(buttons[0], Qt::LeftButton);
     EXPECT_EQ(page.store->page(), Store::Page::orders);
 }
@@ -169,24 +188,25 @@ TEST_F(HistoryImport, TheButtonRestsWhileAnImportRunsAndTheStatusTellsTheEnd) {
                     .delayed(300));
     HistoryView view(s);
     mw::showAt(&view, QSize(1240, 700));
-    QTest::mouseClick(view.emptyImportButton(), Qt::LeftButton);
+    QTest::mouseClick(named<BrandButton>(&view, "emptyImportButton"), Qt::LeftButton);
     mw::settle();
     EXPECT_TRUE(s.importing());
-    EXPECT_FALSE(view.importButton()->isEnabled());
-    EXPECT_FALSE(view.emptyImportButton()->isEnabled());
-    EXPECT_TRUE(view.progress()->isVisibleTo(&view));
-    EXPECT_EQ(view.status()->fullText(), QStringLiteral("Lade Sendungen aus Billbee … (Seite 1)"));
-    QTest::mouseClick(view.importButton(), Qt::LeftButton); // disabled: nothing
+    EXPECT_FALSE(named<BrandButton>(&view, "importButton")->isEnabled());
+    EXPECT_FALSE(named<BrandButton>(&view, "emptyImportButton")->isEnabled());
+    EXPECT_TRUE(named<Spinner>(&view, "progress")->isVisibleTo(&view));
+    EXPECT_EQ(status(view)->fullText(), QStringLiteral("Lade Sendungen aus Billbee … (Seite 1)"));
+    QTest::mouseClick(named<BrandButton>(&view, "importButton"),
+                      Qt::LeftButton); // disabled: nothing
     ASSERT_TRUE(pages::waitUntil([&] { return !s.importing(); }));
     mw::settle();
     EXPECT_EQ(fake.requests().size(), 1);
-    EXPECT_TRUE(view.importButton()->isEnabled());
-    EXPECT_FALSE(view.progress()->isVisibleTo(&view));
-    EXPECT_EQ(view.results().size(), 1);
+    EXPECT_TRUE(named<BrandButton>(&view, "importButton")->isEnabled());
+    EXPECT_FALSE(named<Spinner>(&view, "progress")->isVisibleTo(&view));
+    EXPECT_EQ(found(view), 1);
     EXPECT_EQ(
-        view.status()->fullText(),
+        status(view)->fullText(),
         QStringLiteral("1 Sendungen aus Billbee übernommen – ohne Label, mit Tracking-Link."));
-    EXPECT_EQ(PlainText::color(view.status()), Brand::inkSoft);
+    EXPECT_EQ(PlainText::color(status(view)), Brand::inkSoft);
 }
 
 TEST(HistoryView, RowsLinkFillInAndFallBack) {
@@ -225,56 +245,62 @@ TEST(HistoryView, RowsLinkFillInAndFallBack) {
     ASSERT_EQ(shown.size(), 4);
 
     HistoryRow* r = shown[0];
-    EXPECT_TRUE(r->orderLink()->isVisible());
-    EXPECT_EQ(r->orderLink()->url(), *full.billbeeURL());
-    EXPECT_EQ(r->orderLink()->toolTip(), QStringLiteral("Bestellung #7 in Billbee öffnen"));
-    EXPECT_EQ(r->customer()->fullText(), QStringLiteral("<b>Ida</b>"));
-    EXPECT_EQ(r->customer()->textFormat(), Qt::PlainText);
-    EXPECT_EQ(PlainText::color(r->customer()), Brand::ink);
-    EXPECT_TRUE(r->customer()->textInteractionFlags() & Qt::TextSelectableByMouse);
-    EXPECT_EQ(r->shop()->toolTip(), PlainText::toolTip(QStringLiteral("<i>Laden</i>")));
-    EXPECT_NE(r->shop()->toolTip(), QStringLiteral("<i>Laden</i>"));
-    EXPECT_EQ(r->items()->toolTip(), QStringLiteral("1× Wachstuch · 2× Kerze"));
-    EXPECT_EQ(r->carrier()->fullText(), QStringLiteral("DHL · Paket"));
-    EXPECT_TRUE(r->reprintButton()->isVisibleTo(r));
+    EXPECT_TRUE(named<LinkButton>(r, "orderLink")->isVisible());
+    EXPECT_EQ(named<LinkButton>(r, "orderLink")->url(), *full.billbeeURL());
+    EXPECT_EQ(named<LinkButton>(r, "orderLink")->toolTip(),
+              QStringLiteral("Bestellung #7 in Billbee öffnen"));
+    EXPECT_EQ(named<CellLabel>(r, "customer")->fullText(), QStringLiteral("<b>Ida</b>"));
+    EXPECT_EQ(named<CellLabel>(r, "customer")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(PlainText::color(named<CellLabel>(r, "customer")), Brand::ink);
+    EXPECT_TRUE(named<CellLabel>(r, "customer")->textInteractionFlags() &
+                Qt::TextSelectableByMouse);
+    EXPECT_EQ(named<CellLabel>(r, "shop")->toolTip(),
+              PlainText::toolTip(QStringLiteral("<i>Laden</i>")));
+    EXPECT_NE(named<CellLabel>(r, "shop")->toolTip(), QStringLiteral("<i>Laden</i>"));
+    EXPECT_EQ(named<CellLabel>(r, "items")->toolTip(), QStringLiteral("1× Wachstuch · 2× Kerze"));
+    EXPECT_EQ(named<CellLabel>(r, "carrier")->fullText(), QStringLiteral("DHL · Paket"));
+    EXPECT_TRUE(named<BrandButton>(r, "reprintButton")->isVisibleTo(r));
 
     r = shown[1];
-    EXPECT_FALSE(r->orderLink()->isVisible());
-    EXPECT_EQ(r->orderText()->fullText(), QStringLiteral("–"));
-    EXPECT_EQ(r->customer()->fullText(), QStringLiteral("–"));
-    EXPECT_EQ(PlainText::color(r->customer()), Brand::inkSoft);
-    EXPECT_EQ(r->shop()->fullText(), QStringLiteral("–"));
-    EXPECT_EQ(r->shop()->toolTip(), QString());
-    EXPECT_EQ(r->carrier()->fullText(), QStringLiteral("Deutsche Post · Warenpost"));
-    ASSERT_TRUE(r->trackingLink()->isVisible());
-    EXPECT_EQ(r->trackingLink()->url().scheme(), QStringLiteral("https"));
-    EXPECT_EQ(r->trackingLink()->url().host(), QStringLiteral("www.dhl.de"));
-    EXPECT_EQ(r->trackingLink()->toolTip(),
+    EXPECT_FALSE(named<LinkButton>(r, "orderLink")->isVisible());
+    EXPECT_EQ(named<CellLabel>(r, "orderText")->fullText(), QStringLiteral("–"));
+    EXPECT_EQ(named<CellLabel>(r, "customer")->fullText(), QStringLiteral("–"));
+    EXPECT_EQ(PlainText::color(named<CellLabel>(r, "customer")), Brand::inkSoft);
+    EXPECT_EQ(named<CellLabel>(r, "shop")->fullText(), QStringLiteral("–"));
+    EXPECT_EQ(named<CellLabel>(r, "shop")->toolTip(), QString());
+    EXPECT_EQ(named<CellLabel>(r, "carrier")->fullText(),
+              QStringLiteral("Deutsche Post · Warenpost"));
+    ASSERT_TRUE(named<LinkButton>(r, "trackingLink")->isVisible());
+    EXPECT_EQ(named<LinkButton>(r, "trackingLink")->url().scheme(), QStringLiteral("https"));
+    EXPECT_EQ(named<LinkButton>(r, "trackingLink")->url().host(), QStringLiteral("www.dhl.de"));
+    EXPECT_EQ(named<LinkButton>(r, "trackingLink")->toolTip(),
               QStringLiteral("Bei Deutsche Post verfolgen – www.dhl.de"));
-    EXPECT_FALSE(r->reprintButton()->isVisibleTo(r));
-    EXPECT_EQ(r->reprintButton()->parentWidget()->width(), HistoryColumns::actions);
+    EXPECT_FALSE(named<BrandButton>(r, "reprintButton")->isVisibleTo(r));
+    EXPECT_EQ(named<BrandButton>(r, "reprintButton")->parentWidget()->width(),
+              HistoryColumns::actions);
 
     r = shown[2];
-    EXPECT_FALSE(r->trackingLink()->isVisible());
-    EXPECT_EQ(r->trackingText()->fullText(), QStringLiteral("keine Sendungsnummer"));
+    EXPECT_FALSE(named<LinkButton>(r, "trackingLink")->isVisible());
+    EXPECT_EQ(named<CellLabel>(r, "trackingText")->fullText(),
+              QStringLiteral("keine Sendungsnummer"));
 
     r = shown[3];
-    EXPECT_EQ(r->carrier()->fullText(), QString());
-    EXPECT_EQ(r->trackingLink()->toolTip(),
+    EXPECT_EQ(named<CellLabel>(r, "carrier")->fullText(), QString());
+    EXPECT_EQ(named<LinkButton>(r, "trackingLink")->toolTip(),
               QStringLiteral("Bei Versandanbieter verfolgen – track.example"));
 
     // The links open in the browser; only the hovered one is underlined.
     OpenedUrls opened({QStringLiteral("https"), QStringLiteral("javascript")});
-    QTest::mouseClick(shown[1]->trackingLink(), Qt::LeftButton);
-    QTest::mouseClick(shown[0]->orderLink(), Qt::LeftButton);
+    QTest::mouseClick(named<LinkButton>(shown[1], "trackingLink"), Qt::LeftButton);
+    QTest::mouseClick(named<LinkButton>(shown[0], "orderLink"), Qt::LeftButton);
     ASSERT_EQ(opened.urls.size(), 2);
-    EXPECT_EQ(opened.urls[0], shown[1]->trackingLink()->url());
+    EXPECT_EQ(opened.urls[0], named<LinkButton>(shown[1], "trackingLink")->url());
     EXPECT_EQ(opened.urls[1], *full.billbeeURL());
     QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
-    QApplication::sendEvent(shown[0]->orderLink(), &enter);
-    EXPECT_TRUE(shown[0]->orderLink()->underlined());
-    EXPECT_FALSE(shown[0]->trackingLink()->underlined());
-    EXPECT_EQ(shown[0]->orderLink()->cursor().shape(), Qt::PointingHandCursor);
+    QApplication::sendEvent(named<LinkButton>(shown[0], "orderLink"), &enter);
+    EXPECT_TRUE(named<LinkButton>(shown[0], "orderLink")->underlined());
+    EXPECT_FALSE(named<LinkButton>(shown[0], "trackingLink")->underlined());
+    EXPECT_EQ(named<LinkButton>(shown[0], "orderLink")->cursor().shape(), Qt::PointingHandCursor);
     QApplication::sendEvent(shown[0], &enter);
     EXPECT_TRUE(shown[0]->hovering());
     EXPECT_TRUE(mw::near(shown[0]->grab().toImage().pixelColor(3, 3), Brand::surface));
@@ -296,19 +322,20 @@ TEST(HistoryView, ReprintAndRevealGoThroughTheStoreAndStayInTheLabelsFolder) {
 
     HistoryRow* bad = rows(*page.view)[1];
     ASSERT_EQ(bad->shipment().labelFile, hostile.labelFile);
-    EXPECT_EQ(bad->revealButton()->toolTip(), QStringLiteral("Label im Dateimanager zeigen"));
-    QTest::mouseClick(bad->reprintButton(), Qt::LeftButton);
+    EXPECT_EQ(named<BrandButton>(bad, "revealButton")->toolTip(),
+              QStringLiteral("Label im Dateimanager zeigen"));
+    QTest::mouseClick(named<BrandButton>(bad, "reprintButton"), Qt::LeftButton);
     EXPECT_EQ(page.store->status(), QStringLiteral("Das gespeicherte Label fehlt "
                                                    "(../Stapelmaus.conf). Es wird nichts neu "
                                                    "gekauft."));
-    QTest::mouseClick(bad->revealButton(), Qt::LeftButton);
+    QTest::mouseClick(named<BrandButton>(bad, "revealButton"), Qt::LeftButton);
     EXPECT_EQ(page.store->status(),
               QStringLiteral("Das gespeicherte Label fehlt (../Stapelmaus.conf)."));
     mw::settle();
     EXPECT_TRUE(page.store->statusIsError());
-    EXPECT_EQ(PlainText::color(page.view->status()), Brand::alert);
+    EXPECT_EQ(PlainText::color(status(*page.view)), Brand::alert);
 
-    QTest::mouseClick(rows(*page.view)[0]->revealButton(), Qt::LeftButton);
+    QTest::mouseClick(named<BrandButton>(rows(*page.view)[0], "revealButton"), Qt::LeftButton);
     ASSERT_TRUE(pages::waitUntil([&] { return !manager.shown.isEmpty(); }));
     EXPECT_EQ(manager.shown,
               (QList<QStringList>{
@@ -318,10 +345,10 @@ TEST(HistoryView, ReprintAndRevealGoThroughTheStoreAndStayInTheLabelsFolder) {
 TEST(HistoryView, LongHistoryMakesRowsOnlyForWhatIsInView) {
     Page page(pages::history(20000));
     HistoryView& view = *page.view;
-    EXPECT_EQ(view.results().size(), 20000);
-    EXPECT_LT(view.list()->findChildren<HistoryRow*>().size(), 40);
+    EXPECT_EQ(found(view), 20000);
+    EXPECT_LT(named<LazyList>(&view, "shipments")->findChildren<HistoryRow*>().size(), 40);
     EXPECT_EQ(rows(view).first()->shipment().number, page.store->history().last().number);
-    QTest::keyClicks(view.searchField()->field(), QStringLiteral("kundin 1999 lind"));
+    QTest::keyClicks(named<QLineEdit>(&view, "searchEntry"), QStringLiteral("kundin 1999 lind"));
     EXPECT_EQ(numbers(view), QStringList{"#21999"});
     EXPECT_EQ(rows(view).size(), 1);
 }
@@ -338,12 +365,16 @@ TEST(HistoryView, EachEntryIntoThePageStartsFresh) {
     mw::settle();
     QPointer<HistoryView> first = window.findChild<HistoryView*>();
     ASSERT_TRUE(first);
-    first->setQuery(QStringLiteral("kundin 3"));
-    first->setDays(30);
+    named<QLineEdit>(first, "searchEntry")->setText(QStringLiteral("kundin 3"));
+    QTest::mouseClick(named<SegmentPillsBase>(first, "windowPills")->segments()[2], Qt::LeftButton);
+    const QStringList kept = numbers(*first);
+    ASSERT_LT(kept.size(), 5);
     s.setStatus(QStringLiteral("Etwas anderes"), false);
     mw::settle();
     EXPECT_EQ(window.findChild<HistoryView*>(), first.data());
-    EXPECT_EQ(first->query(), QStringLiteral("kundin 3"));
+    EXPECT_EQ(named<QLineEdit>(first, "searchEntry")->text(), QStringLiteral("kundin 3"));
+    EXPECT_TRUE(chosenWindow(*first, 2));
+    EXPECT_EQ(numbers(*first), kept);
     s.setPage(Store::Page::packList);
     mw::settle();
     EXPECT_TRUE(first.isNull());
@@ -351,9 +382,9 @@ TEST(HistoryView, EachEntryIntoThePageStartsFresh) {
     mw::settle();
     HistoryView* again = window.findChild<HistoryView*>();
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->query(), QString());
-    EXPECT_EQ(again->days(), std::nullopt);
-    EXPECT_EQ(again->results().size(), 5);
+    EXPECT_EQ(named<QLineEdit>(again, "searchEntry")->text(), QString());
+    EXPECT_TRUE(chosenWindow(*again, 0));
+    EXPECT_EQ(found(*again), 5);
 }
 
 TEST(HistoryView, PicturesWithDemoDataAndThreeHundredEntries) {
@@ -366,5 +397,5 @@ TEST(HistoryView, PicturesWithDemoDataAndThreeHundredEntries) {
     mw::shoot(many.view.get(), QStringLiteral("history-300"));
     Page none({});
     mw::shoot(none.view.get(), QStringLiteral("history-empty"));
-    EXPECT_EQ(many.view->results().size(), 300);
+    EXPECT_EQ(found(*many.view), 300);
 }

@@ -38,7 +38,7 @@ QString today() {
 
 QList<PackRow*> rows(const PackListView& view) {
     QList<PackRow*> result;
-    for (QWidget* row : view.list()->visibleRows())
+    for (QWidget* row : named<LazyList>(&view, "entries")->visibleRows())
         result.append(static_cast<PackRow*>(row));
     return result;
 }
@@ -50,16 +50,32 @@ PackRow* rowOf(const PackListView& view, qint64 id) {
     return nullptr;
 }
 
+// The ids of the rows in view, top to bottom (every row of a short list).
 QList<qint64> shownIds(const PackListView& view) {
     QList<qint64> ids;
-    for (const JournalEntry& e : view.entries())
-        ids.append(e.id);
+    for (const PackRow* row : rows(view))
+        ids.append(row->entryId());
     return ids;
+}
+
+// Whether the filter segment with that position is the chosen one.
+bool chosen(const PackListView& view, int segment) {
+    return named<SegmentPillsBase>(&view, "filterPills")->segments()[segment]->selected();
+}
+
+QLabel* printMessage(const PackListView& view) {
+    return named<QLabel>(&view, "printMessage");
+}
+
+// Whether a print is under way: the page says it prepares the pictures.
+bool printing(const PackListView& view) {
+    return printMessage(view)->text() == QStringLiteral("Bilder werden vorbereitet …");
 }
 
 // Clicks the segment with that title.
 void choose(PackListView& view, int segment) {
-    QTest::mouseClick(view.filterPills()->segments()[segment], Qt::LeftButton);
+    QTest::mouseClick(named<SegmentPillsBase>(&view, "filterPills")->segments()[segment],
+                      Qt::LeftButton);
     mw::settle();
 }
 
@@ -102,25 +118,32 @@ TEST(PackListView, TickedRowsStayUnderTheirFilterUntilTheFilterChanges) {
     Page page({pages::entry(1, today(), 1), pages::entry(2, today(), 2),
                pages::entry(3, today(), 3, QDateTime::currentDateTime().addSecs(-60))});
     PackListView& view = *page.view;
-    EXPECT_EQ(view.filter(), Filter::open);
+    EXPECT_TRUE(chosen(view, 0));
     EXPECT_EQ(shownIds(view), (QList<qint64>{1, 2}));
 
     // Ticked under "Nur offene": stays, struck through and faded, and leaves the print.
     PackRow* row = rowOf(view, 1);
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->check()->toolTip(), QStringLiteral("Als gepackt abhaken"));
-    QTest::mouseClick(row->check(), Qt::LeftButton);
+    EXPECT_EQ(named<PackCheck>(row, "check")->toolTip(), QStringLiteral("Als gepackt abhaken"));
+    QTest::mouseClick(named<PackCheck>(row, "check"), Qt::LeftButton);
     mw::settle();
     EXPECT_TRUE(page.store->journal()[0].packedAt.has_value());
     EXPECT_EQ(shownIds(view), (QList<qint64>{1, 2}));
     row = rowOf(view, 1);
     EXPECT_TRUE(row->packed());
-    EXPECT_TRUE(row->code()->font().strikeOut());
-    EXPECT_EQ(PlainText::color(row->code()), Brand::inkSoft);
+    EXPECT_TRUE(named<QLabel>(row, "code")->font().strikeOut());
+    EXPECT_EQ(PlainText::color(named<QLabel>(row, "code")), Brand::inkSoft);
     EXPECT_EQ(row->opacity(), 0.5);
-    EXPECT_EQ(row->check()->symbol(), QStringLiteral("checkmark.square.fill"));
-    EXPECT_EQ(row->check()->toolTip(), QStringLiteral("Wieder als offen markieren"));
-    EXPECT_EQ(view.printable().size(), 1);
+    EXPECT_EQ(named<PackCheck>(row, "check")->symbol(), QStringLiteral("checkmark.square.fill"));
+    EXPECT_EQ(named<PackCheck>(row, "check")->toolTip(),
+              QStringLiteral("Wieder als offen markieren"));
+    // With the other one ticked too, nothing is left to print and the button rests.
+    QTest::mouseClick(named<PackCheck>(rowOf(view, 2), "check"), Qt::LeftButton);
+    mw::settle();
+    EXPECT_FALSE(named<BrandButton>(&view, "printButton")->isEnabled());
+    QTest::mouseClick(named<PackCheck>(rowOf(view, 2), "check"), Qt::LeftButton);
+    mw::settle();
+    EXPECT_TRUE(named<BrandButton>(&view, "printButton")->isEnabled());
 
     // Another filter and back: the ticked row is gone.
     choose(view, 1);
@@ -129,23 +152,23 @@ TEST(PackListView, TickedRowsStayUnderTheirFilterUntilTheFilterChanges) {
 
     // Under "Gepackt" an unticked row stays, on top, and "Letztes Label zuerst" is hidden.
     choose(view, 2);
-    EXPECT_FALSE(view.newestFirstBox()->isVisibleTo(&view));
+    EXPECT_FALSE(named<QCheckBox>(&view, "newestFirstBox")->isVisibleTo(&view));
     EXPECT_EQ(shownIds(view).first(), 1);
-    QTest::mouseClick(rowOf(view, 3)->check(), Qt::LeftButton);
+    QTest::mouseClick(named<PackCheck>(rowOf(view, 3), "check"), Qt::LeftButton);
     mw::settle();
     EXPECT_EQ(shownIds(view), (QList<qint64>{3, 1}));
     EXPECT_FALSE(rowOf(view, 3)->packed());
     EXPECT_EQ(rowOf(view, 3)->opacity(), 1.0);
     // Only the first row has no line above it.
-    EXPECT_EQ(view.list()->rowTop(1), rowOf(view, 3)->height() + LazyList::separator);
+    EXPECT_EQ(named<LazyList>(&view, "entries")->rowTop(1),
+              rowOf(view, 3)->height() + LazyList::separator);
 }
 
-TEST(PackListView, NewestFirstReversesTheListAndWhatIsPrinted) {
+TEST(PackListView, NewestFirstReversesTheList) {
     Page page({pages::entry(1, today(), 1), pages::entry(2, today(), 2)});
-    page.view->newestFirstBox()->click();
+    named<QCheckBox>(page.view.get(), "newestFirstBox")->click();
     mw::settle();
     EXPECT_EQ(shownIds(*page.view), (QList<qint64>{2, 1}));
-    EXPECT_EQ(page.view->printable().first().id, 2);
     EXPECT_EQ(rows(*page.view).first()->entryId(), 2);
 }
 
@@ -153,23 +176,24 @@ TEST(PackListView, EmptyStateNamesTheFilterAndLeadsToTheOrders) {
     const QDateTime earlier = QDateTime::currentDateTime().addDays(-3);
     Page page({pages::entry(1, Dates::dayKey(earlier), 1, earlier)});
     PackListView& view = *page.view;
-    EXPECT_TRUE(view.emptyState()->isVisibleTo(&view));
-    EXPECT_EQ(named<QLabel>(view.emptyState(), "placeholderTitle")->text(),
+    EXPECT_TRUE(named<Placeholder>(&view, "emptyState")->isVisibleTo(&view));
+    EXPECT_EQ(named<QLabel>(named<Placeholder>(&view, "emptyState"), "placeholderTitle")->text(),
               QStringLiteral("Nichts offen"));
-    EXPECT_FALSE(view.printButton()->isEnabled());
+    EXPECT_FALSE(named<BrandButton>(&view, "printButton")->isEnabled());
     choose(view, 1);
-    EXPECT_EQ(named<QLabel>(view.emptyState(), "placeholderTitle")->text(),
+    EXPECT_EQ(named<QLabel>(named<Placeholder>(&view, "emptyState"), "placeholderTitle")->text(),
               QStringLiteral("Heute noch nichts gedruckt"));
-    EXPECT_FALSE(view.printButton()->isEnabled());
+    EXPECT_FALSE(named<BrandButton>(&view, "printButton")->isEnabled());
     choose(view, 2);
-    EXPECT_FALSE(view.emptyState()->isVisibleTo(&view));
-    EXPECT_TRUE(view.printButton()->isEnabled());
+    EXPECT_FALSE(named<Placeholder>(&view, "emptyState")->isVisibleTo(&view));
+    EXPECT_TRUE(named<BrandButton>(&view, "printButton")->isEnabled());
 
     Page none({});
     choose(*none.view, 2);
-    EXPECT_EQ(named<QLabel>(none.view->emptyState(), "placeholderTitle")->text(),
+    EXPECT_EQ(named<QLabel>(named<Placeholder>(none.view.get(), "emptyState"), "placeholderTitle")
+                  ->text(),
               QStringLiteral("Noch nichts gepackt"));
-    auto* orders = none.view->emptyState()->findChild<BrandButton*>();
+    auto* orders = named<Placeholder>(none.view.get(), "emptyState")->findChild<BrandButton*>();
     ASSERT_NE(orders, nullptr);
     EXPECT_EQ(orders->text(), QStringLiteral("Zu den Bestellungen"));
     none.store->setPage(Store::Page::packList);
@@ -195,28 +219,32 @@ TEST(PackListView, RowsShowFallbacksAndOutsideTextAsPlainText) {
 
     PackRow* row = rowOf(*page.view, 1);
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->recipient()->text(), QStringLiteral("Kunde unbekannt"));
-    EXPECT_FALSE(row->place()->isVisibleTo(row));
-    EXPECT_FALSE(row->envelope()->isVisibleTo(row));
-    ASSERT_EQ(row->notes().size(), 2);
-    EXPECT_EQ(row->notes()[0]->text(), QStringLiteral("<b>Geschenk</b>"));
-    EXPECT_EQ(row->notes()[0]->textFormat(), Qt::PlainText);
-    EXPECT_EQ(PlainText::color(row->notes()[1]), Brand::alert);
-    ASSERT_EQ(row->articles().size(), 2);
-    PackArticle* line = row->articles()[1];
-    EXPECT_EQ(line->sku()->text(), QStringLiteral("SKU unbekannt"));
-    EXPECT_EQ(PlainText::color(line->sku()), Brand::inkSoft);
-    EXPECT_EQ(line->title()->textFormat(), Qt::PlainText);
-    EXPECT_TRUE(line->title()->textInteractionFlags() & Qt::TextSelectableByMouse);
-    ASSERT_EQ(line->pills()->pills().size(), 1);
-    EXPECT_EQ(line->pills()->pills()[0]->attribute(), QStringLiteral("Muster: Zitronen"));
-    EXPECT_EQ(line->thumb()->url(), std::nullopt); // no web address: the photo symbol
-    EXPECT_FALSE(line->thumb()->hasPicture());
+    EXPECT_EQ(named<QLabel>(row, "recipient")->text(), QStringLiteral("Kunde unbekannt"));
+    EXPECT_FALSE(named<QLabel>(row, "place")->isVisibleTo(row));
+    EXPECT_FALSE(named<QLabel>(row, "envelope")->isVisibleTo(row));
+    const QList<QLabel*> notes = allNamed<QLabel>(row, "note");
+    ASSERT_EQ(notes.size(), 2);
+    EXPECT_EQ(notes[0]->text(), QStringLiteral("<b>Geschenk</b>"));
+    EXPECT_EQ(notes[0]->textFormat(), Qt::PlainText);
+    EXPECT_EQ(PlainText::color(notes[1]), Brand::alert);
+    ASSERT_EQ(allNamed<PackArticle>(row, "article").size(), 2);
+    PackArticle* line = allNamed<PackArticle>(row, "article")[1];
+    EXPECT_EQ(named<QLabel>(line, "sku")->text(), QStringLiteral("SKU unbekannt"));
+    EXPECT_EQ(PlainText::color(named<QLabel>(line, "sku")), Brand::inkSoft);
+    EXPECT_EQ(named<QLabel>(line, "title")->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(named<QLabel>(line, "title")->textInteractionFlags() & Qt::TextSelectableByMouse);
+    ASSERT_EQ(named<PackPills>(line, "pills")->pills().size(), 1);
+    EXPECT_EQ(named<PackPills>(line, "pills")->pills()[0]->attribute(),
+              QStringLiteral("Muster: Zitronen"));
+    EXPECT_EQ(named<JournalThumb>(line, "thumb")->url(),
+              std::nullopt); // no web address: the photo symbol
+    EXPECT_FALSE(named<JournalThumb>(line, "thumb")->hasPicture());
 
     PackRow* other = rowOf(*page.view, 2);
-    EXPECT_EQ(other->envelope()->text(), QStringLiteral("Verpackung: B6"));
-    EXPECT_TRUE(other->place()->isVisibleTo(other));
-    EXPECT_EQ(other->articles().size(), 1); // the reused lines shrink with the entry
+    EXPECT_EQ(named<QLabel>(other, "envelope")->text(), QStringLiteral("Verpackung: B6"));
+    EXPECT_TRUE(named<QLabel>(other, "place")->isVisibleTo(other));
+    EXPECT_EQ(allNamed<PackArticle>(other, "article").size(),
+              1); // the reused lines shrink with the entry
 }
 
 TEST(PackListView, HoverTintsOpenRowsOnly) {
@@ -225,26 +253,28 @@ TEST(PackListView, HoverTintsOpenRowsOnly) {
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(row, &enter);
     EXPECT_TRUE(row->hovering());
-    EXPECT_EQ(row->check()->tint(), Brand::ink);
+    EXPECT_EQ(named<PackCheck>(row, "check")->tint(), Brand::ink);
     const QImage hovered = row->grab().toImage();
     EXPECT_TRUE(mw::near(hovered.pixelColor(row->width() - 3, 3), Brand::surface));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(row, &leave);
-    EXPECT_EQ(row->check()->tint(), Brand::inkSoft);
+    EXPECT_EQ(named<PackCheck>(row, "check")->tint(), Brand::inkSoft);
     EXPECT_FALSE(mw::near(row->grab().toImage().pixelColor(row->width() - 3, 3), Brand::surface));
 }
 
 TEST(PackListView, LongJournalMakesRowsOnlyForWhatIsInView) {
     Page page(pages::journal(2000));
     PackListView& view = *page.view;
-    ASSERT_EQ(view.entries().size(), 2000);
-    const int made = int(view.list()->findChildren<PackRow*>().size());
+    auto* list = named<LazyList>(&view, "entries");
+    ASSERT_EQ(list->count(), 2000);
+    const qint64 lastId = PackListOrder::printable(page.store->journal(), {}).last().id;
+    const int made = int(list->findChildren<PackRow*>().size());
     EXPECT_LT(made, 30);
-    view.list()->verticalScrollBar()->setValue(view.list()->verticalScrollBar()->maximum());
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
     mw::settle();
     // At the end the last entry shows, in rows that were reused.
-    EXPECT_EQ(rows(view).last()->entryId(), view.entries().last().id);
-    EXPECT_LE(view.list()->findChildren<PackRow*>().size(), made + 2);
+    EXPECT_EQ(rows(view).last()->entryId(), lastId);
+    EXPECT_LE(list->findChildren<PackRow*>().size(), made + 2);
     mw::shoot(&view, QStringLiteral("packlist-2000-end"));
 }
 
@@ -260,11 +290,11 @@ TEST(PackListView, EnteringThePageMakesItAfreshAndOtherChangesKeepIt) {
     mw::settle();
     QPointer<PackListView> first = window.findChild<PackListView*>();
     ASSERT_TRUE(first);
-    first->setFilter(Filter::packed);
+    choose(*first, 2);
     s.setStatus(QStringLiteral("irgendwas"), false);
     mw::settle();
     EXPECT_EQ(window.findChild<PackListView*>(), first.data());
-    EXPECT_EQ(first->filter(), Filter::packed);
+    EXPECT_TRUE(chosen(*first, 2));
 
     s.setPage(Store::Page::orders);
     mw::settle();
@@ -273,7 +303,7 @@ TEST(PackListView, EnteringThePageMakesItAfreshAndOtherChangesKeepIt) {
     mw::settle();
     auto* again = window.findChild<PackListView*>();
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->filter(), Filter::open);
+    EXPECT_TRUE(chosen(*again, 0));
     EXPECT_EQ(window.screen(), QStringLiteral("packList"));
 }
 
@@ -283,30 +313,30 @@ TEST_F(PackListPrint, ButtonStatesAndMessagesFollowThePrint) {
     Settings& settings = page.store->settings();
     settings.set(SettingsKeys::packPrinter, CupsQueues::pdfQueue());
     const int before = CupsQueues::settledJob(CupsQueues::pdfQueue());
-    QTest::mouseClick(view.printButton(), Qt::LeftButton);
-    EXPECT_TRUE(view.printing());
-    EXPECT_FALSE(view.printButton()->isEnabled());
-    EXPECT_EQ(view.message()->text(), QStringLiteral("Bilder werden vorbereitet …"));
-    ASSERT_TRUE(pages::waitUntil([&] { return !view.printing(); }));
-    EXPECT_EQ(view.message()->text(), QStringLiteral("Gesendet an ") + CupsQueues::pdfQueue());
-    EXPECT_EQ(PlainText::color(view.message()), Brand::inkSoft);
-    EXPECT_TRUE(view.printButton()->isEnabled());
+    QTest::mouseClick(named<BrandButton>(&view, "printButton"), Qt::LeftButton);
+    EXPECT_TRUE(printing(view));
+    EXPECT_FALSE(named<BrandButton>(&view, "printButton")->isEnabled());
+    EXPECT_EQ(printMessage(view)->text(), QStringLiteral("Bilder werden vorbereitet …"));
+    ASSERT_TRUE(pages::waitUntil([&] { return !printing(view); }));
+    EXPECT_EQ(printMessage(view)->text(), QStringLiteral("Gesendet an ") + CupsQueues::pdfQueue());
+    EXPECT_EQ(PlainText::color(printMessage(view)), Brand::inkSoft);
+    EXPECT_TRUE(named<BrandButton>(&view, "printButton")->isEnabled());
     EXPECT_GT(CupsQueues::settledJob(CupsQueues::pdfQueue()), before);
 
     settings.set(SettingsKeys::packPrinter, QStringLiteral("no-such-queue"));
     view.print();
-    ASSERT_TRUE(pages::waitUntil([&] { return !view.printing(); }));
-    EXPECT_TRUE(view.message()->text().startsWith(QStringLiteral("Druck fehlgeschlagen: ")))
-        << qPrintable(view.message()->text());
-    EXPECT_EQ(PlainText::color(view.message()), Brand::alert);
+    ASSERT_TRUE(pages::waitUntil([&] { return !printing(view); }));
+    EXPECT_TRUE(printMessage(view)->text().startsWith(QStringLiteral("Druck fehlgeschlagen: ")))
+        << qPrintable(printMessage(view)->text());
+    EXPECT_EQ(PlainText::color(printMessage(view)), Brand::alert);
 
     // Without a pack-list printer the dialog decides; cancelled, nothing is said.
     settings.remove(SettingsKeys::packPrinter);
     cancelNextDialog();
     view.print();
-    ASSERT_TRUE(pages::waitUntil([&] { return !view.printing(); }));
-    EXPECT_TRUE(view.message()->text().isEmpty());
-    EXPECT_FALSE(view.message()->isVisibleTo(&view));
+    ASSERT_TRUE(pages::waitUntil([&] { return !printing(view); }));
+    EXPECT_TRUE(printMessage(view)->text().isEmpty());
+    EXPECT_FALSE(printMessage(view)->isVisibleTo(&view));
 }
 
 TEST_F(PackListPrint, APrintOutlivesItsPage) {
@@ -325,5 +355,5 @@ TEST(PackListView, PicturesWithDemoDataAndThreeHundredEntries) {
     Page many(pages::journal(300));
     choose(*many.view, 1);
     mw::shoot(many.view.get(), QStringLiteral("packlist-300"));
-    EXPECT_EQ(many.view->entries().size(), 300);
+    EXPECT_EQ(named<LazyList>(many.view.get(), "entries")->count(), 300);
 }
