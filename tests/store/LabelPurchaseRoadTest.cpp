@@ -375,6 +375,40 @@ TEST_F(LabelRoadTest, CombinedOrdersAreSetShippedOneAfterTheOther) {
     EXPECT_EQ(u.status(), "Anna Berger: Label gekauft und gedruckt");
 }
 
+// After a restart the orders of a printed combined parcel still count as printed: the
+// journal's merged ids lead them to the parcel's label. Billbee still lists them open (setting
+// them shipped failed), and Return on one of them prints that label again and buys nothing.
+TEST_F(LabelRoadTest, ACombinedParcelsOrdersStayPrintedAfterARestart) {
+    Store& s = prepare(threeOrders());
+    s.combine(s.orders()[0]);
+    s.setChosen({{1, "1:10"}});
+    s.setSelection(1);
+    buy("C-1");
+    fake.answer("PUT", "/orders/2/orderstate", fake::Reply::json("{}", 500));
+    fake.answer("PUT", "/orders/3/orderstate", fake::Reply::json("{}", 500));
+    printNow();
+    ASSERT_EQ(s.printed(), (QSet<qint64>{1, 2, 3}));
+    ASSERT_EQ(purchases(), 1);
+
+    // The next start reads the journal, the history and the labels folder from disk.
+    ASSERT_TRUE(run(Keychain::save(goodCredentials(), keychainNames())));
+    Store& restarted = make();
+    restarted.start();
+    ASSERT_TRUE(waitForLoads(1));
+    settings->setText(QStringLiteral("printer"), queueName);
+    restarted.setChosen({{2, "1:10"}, {3, "1:10"}});
+    EXPECT_EQ(restarted.printed(), (QSet<qint64>{1, 2, 3}));
+    EXPECT_EQ(ids(restarted.ready()), (QList<qint64>{}));
+    EXPECT_EQ(ids(restarted.done()), (QList<qint64>{1, 2, 3}));
+    for (const qint64 member : {2, 3}) {
+        restarted.setSelection(member);
+        printNow();
+        EXPECT_EQ(restarted.status(), "Anna Berger: Nachdruck (kein neues Porto)") << member;
+        EXPECT_EQ(jobName(lastJob()), "1-C1.pdf") << member;
+    }
+    EXPECT_EQ(purchases(), 1);
+}
+
 TEST_F(LabelRoadTest, TheRecipientIsTheCompanyWhenNoNameIsGiven) {
     WireOrder company = wireOrder(1);
     company.firstName.clear();
