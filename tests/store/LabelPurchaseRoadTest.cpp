@@ -322,10 +322,7 @@ TEST_F(LabelRoadTest, PrintFailuresKeepThePurchase) {
 
 TEST_F(LabelRoadTest, CombinedOrdersAreSetShippedOneAfterTheOther) {
     Store& s = prepare(threeOrders());
-    s.combine(s.orders()[0]);
-    s.setChosen({{1, "1:10"}});
-    s.setSelection(1);
-    buy("C-1");
+    combineAndBuy(s, "C-1");
     fake.answer("PUT", "/orders/2/orderstate", fake::Reply::json("{}", 500));
     fake.answer("PUT", "/orders/3/orderstate", fake::Reply::json("{}", 500));
     printNow();
@@ -380,10 +377,7 @@ TEST_F(LabelRoadTest, CombinedOrdersAreSetShippedOneAfterTheOther) {
 // them shipped failed), and Return on one of them prints that label again and buys nothing.
 TEST_F(LabelRoadTest, ACombinedParcelsOrdersStayPrintedAfterARestart) {
     Store& s = prepare(threeOrders());
-    s.combine(s.orders()[0]);
-    s.setChosen({{1, "1:10"}});
-    s.setSelection(1);
-    buy("C-1");
+    combineAndBuy(s, "C-1");
     fake.answer("PUT", "/orders/2/orderstate", fake::Reply::json("{}", 500));
     fake.answer("PUT", "/orders/3/orderstate", fake::Reply::json("{}", 500));
     printNow();

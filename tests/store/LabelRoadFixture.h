@@ -127,6 +127,16 @@ protected:
                     fake::Reply::json(road::purchaseAnswer(shippingId)));
     }
 
+    // Combines the loaded orders into the first one's parcel, selects it with a product
+    // chosen and scripts its purchase.
+    void combineAndBuy(Store& s, const QString& shippingId) {
+        const qint64 owner = s.orders().first().id;
+        s.combine(s.orders().first());
+        s.setChosen({{owner, "1:10"}});
+        s.setSelection(owner);
+        buy(shippingId);
+    }
+
     void printNow() { run(store->printCurrent()); }
 
     int purchases() const { return count(QStringLiteral("POST"), road::purchasePath); }
