@@ -25,6 +25,31 @@ bool DataFiles::exists(const QString& name) const {
     return QFileInfo::exists(path(name));
 }
 
+bool DataFiles::isUnreadable(const QString& name) const {
+    const QMutexLocker locked(&lock_);
+    return unreadable_.contains(name);
+}
+
+void DataFiles::markUnreadable(const QString& name) {
+    const QMutexLocker locked(&lock_);
+    unreadable_.insert(name);
+}
+
+void DataFiles::markReadable(const QString& name) {
+    const QMutexLocker locked(&lock_);
+    unreadable_.remove(name);
+}
+
+void DataFiles::remember(const QString& name, const SafeFile::Stamp& stamp) {
+    const QMutexLocker locked(&lock_);
+    seen_.insert(name, stamp);
+}
+
+QString DataFiles::lastError(const QString& name) const {
+    const QMutexLocker locked(&lock_);
+    return errors_.value(name);
+}
+
 std::optional<QByteArray> DataFiles::readBytes(const QString& name) {
     return accept(name, SafeFile::read(path(name)));
 }
@@ -35,7 +60,7 @@ std::optional<QByteArray> DataFiles::accept(const QString& name, SafeFile::ReadR
         remember(name, file.stamp);
         return std::move(file.bytes);
     case SafeFile::ReadResult::missing:
-        unreadable_.remove(name);
+        markReadable(name);
         remember(name, {});
         return std::nullopt;
     default:
@@ -62,7 +87,7 @@ bool DataFiles::keepAside(const QString& name, const QString& reason) {
     if (failed == 0) {
         if (SafeFile::stampOf(path(aside)).exists)
             log(what.arg(name) + QStringLiteral(" beiseitegelegt als ") + aside);
-        unreadable_.remove(name);
+        markReadable(name);
         return true;
     }
     log(what.arg(name) + QStringLiteral(" konnte nicht beiseitegelegt werden: ") +
@@ -75,23 +100,33 @@ bool DataFiles::write(const QString& name, const QByteArray& bytes, const QStrin
                                ? QStringLiteral("Datei %1 nicht gesichert: ").arg(name)
                                : failurePrefix;
     const auto fail = [&](const QString& reason) {
-        lastError_ = reason;
+        {
+            const QMutexLocker locked(&lock_);
+            errors_.insert(name, reason);
+        }
         log(prefix + reason);
         return false;
     };
     const QString file = path(name);
-    if (unreadable_.contains(name)) {
+    std::optional<SafeFile::Stamp> seen;
+    bool unreadable = false;
+    {
+        const QMutexLocker locked(&lock_);
+        unreadable = unreadable_.contains(name);
+        if (const auto it = seen_.constFind(name); it != seen_.cend()) seen = *it;
+    }
+    if (unreadable) {
         if (!keepAside(name, QStringLiteral("unlesbar")))
             return fail(QStringLiteral("die alte Datei ist unlesbar und bleibt unverändert"));
-    } else if (const auto seen = seen_.constFind(name);
-               seen != seen_.cend() && SafeFile::stampOf(file) != *seen) {
+    } else if (seen && SafeFile::stampOf(file) != *seen) {
         if (!keepAside(name, QStringLiteral("geändert")))
             return fail(
                 QStringLiteral("die Datei wurde außerhalb geändert und bleibt unverändert"));
     }
     if (const auto error = SafeFile::write(file, bytes)) return fail(*error);
-    lastError_.clear();
     remember(name, SafeFile::stampOf(file));
+    const QMutexLocker locked(&lock_);
+    errors_.remove(name);
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QMutex>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -23,6 +24,9 @@
 // last read or wrote it (copied in by the seller, restored from a backup) is moved aside the
 // same way as "<name>.geändert-<time>" before the rewrite, so what the seller put there is
 // never overwritten blindly. A write never replaces a link or anything but a plain file.
+//
+// Files may be written from a worker thread (one file by one thread at a time): what this
+// object remembers about them is guarded.
 class DataFiles {
 public:
     explicit DataFiles(QString folder);
@@ -43,7 +47,7 @@ public:
         if (!value)
             markUnreadable(name);
         else
-            unreadable_.remove(name);
+            markReadable(name);
         return value;
     }
 
@@ -54,13 +58,13 @@ public:
 
     // Writes the whole file atomically (QSaveFile). A failure is logged as
     // failurePrefix + the error, or "Datei <name> nicht gesichert: " + the error, and its
-    // reason is lastError() until the next write.
+    // reason is lastError(name) until the next write of that file.
     bool write(const QString& name, const QByteArray& bytes, const QString& failurePrefix = {});
-    const QString& lastError() const { return lastError_; }
+    QString lastError(const QString& name) const;
 
     bool exists(const QString& name) const;
-    bool isUnreadable(const QString& name) const { return unreadable_.contains(name); }
-    void markUnreadable(const QString& name) { unreadable_.insert(name); }
+    bool isUnreadable(const QString& name) const;
+    void markUnreadable(const QString& name);
 
     // The names of all entries of the labels folder; empty when it cannot be listed.
     QSet<QString> labelNames() const;
@@ -68,12 +72,14 @@ public:
 private:
     // Moves the file to "<name>.<reason>-<time>"; true when nothing is left in the way.
     bool keepAside(const QString& name, const QString& reason);
-    void remember(const QString& name, const SafeFile::Stamp& stamp) { seen_.insert(name, stamp); }
+    void remember(const QString& name, const SafeFile::Stamp& stamp);
+    void markReadable(const QString& name);
 
-    QString folder_;
+    const QString folder_;
+    mutable QMutex lock_;
     QSet<QString> unreadable_;
     // Each file as this object last read or wrote it (also "missing"); a file never read
     // or written here is not compared.
     QHash<QString, SafeFile::Stamp> seen_;
-    QString lastError_;
+    QHash<QString, QString> errors_;
 };

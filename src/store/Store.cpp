@@ -4,6 +4,7 @@
 #include "settings/PredecessorSettings.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeys.h"
+#include "store/CoalescedWrite.h"
 #include "store/DataFolder.h"
 
 #include <QCoreApplication>
@@ -33,13 +34,18 @@ Store::Store(StoreSetup setup, QObject* parent)
     // Unclear label purchases outlive every run until the service has been asked.
     if (!demo_) readUnclear();
 
+    // An item-data keystroke saved just before quitting is written before the run ends.
+    if (auto* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &Store::waitForWrites);
+
     // The predecessor's settings, once per user account.
     copyPredecessorSettings(*settings_, setup.predecessorSettings.isEmpty()
                                             ? Settings::predecessorFile()
                                             : setup.predecessorSettings);
 }
 
-// Destruction only releases what the store holds; the poll timer is a child and goes with it.
+// Destruction only releases what the store holds (a file still being saved is written
+// first); the poll timer is a child and goes with it.
 Store::~Store() = default;
 
 void Store::markChanged(Changes what) {

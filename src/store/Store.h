@@ -28,6 +28,7 @@
 #include <optional>
 #include <utility>
 
+class CoalescedWrite;
 class QTimer;
 class Settings;
 
@@ -201,6 +202,7 @@ public:
 
     // Writers of the other files (whole file, atomic; a failure is logged).
     bool writeEnvelopes();
+    // Writes the item data now (on the worker that saves it) and waits for it.
     bool writeItemData();
     bool writeItemNames();
     bool writeImageCache(const QMap<QString, QString>& cache);
@@ -214,6 +216,8 @@ public:
     QString historyFileName() const;
 
     DataFiles& files() { return files_; }
+    // Returns once every file handed to a worker is written (quitting, before a reread).
+    void waitForWrites();
 
     // --- label lookup (LabelLookup.cpp) -------------------------------------------------
 
@@ -440,6 +444,11 @@ private:
     // a part named, every part counts as changed.
     void markChanged(Changes what = everything);
 
+    // --- stored files: private part ----------------------------------------------------
+    // Hands the item data as it is now to its writer.
+    void saveItemData();
+    CoalescedWrite& itemDataWriter();
+
     // --- packing queue, postage and combining: private part ----------------------------
     friend struct QueueTestAccess;
     // The parcels and what is derived from them alone, kept while the orders, the groups
@@ -578,6 +587,8 @@ private:
 
     Settings* settings_ = nullptr;
     DataFiles files_;
+    // The item data's writer, made with the first save; it goes before the files.
+    std::unique_ptr<CoalescedWrite> itemDataWrite_;
     // The text of the history and journal files as last saved, element by element.
     HistoryText historyText_;
     JournalText journalText_;

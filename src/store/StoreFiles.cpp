@@ -1,6 +1,7 @@
 // The files of the data folder that mirror a value of the store: their names, forms and
 // the small operations that move a value between memory and its file.
 #include "client/Alive.h"
+#include "store/CoalescedWrite.h"
 #include "store/JsonMaps.h"
 #include "store/Store.h"
 
@@ -136,7 +137,7 @@ void Store::writeRecords(const QString& file, const QByteArray& bytes, const QSt
         unsaved_.remove(file);
         return;
     }
-    unsaved_.insert(file, files_.lastError());
+    unsaved_.insert(file, files_.lastError(file));
     setStatus(unsavedNote(), true);
 }
 
@@ -168,13 +169,31 @@ bool Store::writeEnvelopes() {
     return files_.write(envelopesFile, JsonMaps::encodeTexts(envelopes_));
 }
 
+CoalescedWrite& Store::itemDataWriter() {
+    if (!itemDataWrite_) itemDataWrite_ = std::make_unique<CoalescedWrite>(files_, itemDataFile);
+    return *itemDataWrite_;
+}
+
+void Store::waitForWrites() {
+    if (itemDataWrite_) itemDataWrite_->wait();
+}
+
 QMap<QString, ItemData> Store::readItemData() {
+    // What a keystroke saved a moment ago is on disk before the file is read again.
+    waitForWrites();
     return files_.read<QMap<QString, ItemData>>(itemDataFile, &JsonMaps::decodeItemData)
         .value_or(QMap<QString, ItemData>{});
 }
 
+void Store::saveItemData() {
+    // Rewritten on every keystroke of a weight: the encoding and the synced write run on a
+    // worker, from a copy of the data as it is now.
+    itemDataWriter().save([data = itemData_] { return JsonMaps::encodeItemData(data); });
+}
+
 bool Store::writeItemData() {
-    return files_.write(itemDataFile, JsonMaps::encodeItemData(itemData_));
+    saveItemData();
+    return itemDataWriter().wait();
 }
 
 QMap<QString, QString> Store::readItemNames() {

@@ -100,7 +100,7 @@ void Store::setItemData(const QString& sku, const std::function<void(ItemData&)>
         itemData_.remove(sku);
     else
         itemData_.insert(sku, data);
-    writeItemData();
+    saveItemData();
     chosen_.clear();
     markChanged(Change::itemData);
 }

@@ -122,6 +122,7 @@ TEST_F(WorkflowTest, ItemDataChangesRewriteTheFileAndDropHandPicks) {
     s.setItemData("A", [](ItemData& d) { d.heightCm.reset(); });
     EXPECT_FALSE(s.itemData().contains("A"));
     s.setItemData("", [](ItemData& d) { d.grams = 5; }); // the empty SKU is a SKU too
+    s.waitForWrites();
     EXPECT_EQ(JsonMaps::decodeItemData(readFile(QStringLiteral("artikeldaten.json"))),
               (std::optional<QMap<QString, ItemData>>{{{"", ItemData{5, std::nullopt}}}}));
 }

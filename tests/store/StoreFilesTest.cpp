@@ -2,6 +2,7 @@
 #include "StoreFixture.h"
 #include "model/Json.h"
 #include "model/SafeFile.h"
+#include "store/JsonMaps.h"
 #include "support/AwaitTask.h"
 #include "support/SpecialFiles.h"
 
@@ -498,6 +499,37 @@ TEST(StoreFiles, AFileChangedOnDiskIsKeptAsideBeforeItsRewrite) {
         s.saveHistory();
         EXPECT_EQ(changedAside(t.dataDir(), QStringLiteral("brunsel.json")).size(), 1) << c.what;
     }
+}
+
+// The item data is saved on every keystroke by a worker: a burst of saves ends with the last
+// state on disk, a reread right after a save sees it, the file still is kept aside when it
+// changed on disk, and the state saved just before the store goes is written.
+TEST(StoreFiles, ItemDataSavedOffTheWindowLosesNothing) {
+    const QString file = QStringLiteral("artikeldaten.json");
+    TempStore t;
+    Store& s = t.make();
+    for (int grams = 1; grams <= 200; ++grams)
+        s.setItemData(QStringLiteral("NB-A6"), [grams](ItemData& d) { d.grams = grams; });
+    EXPECT_EQ(s.readItemData().value(QStringLiteral("NB-A6")).grams, 200.0);
+    EXPECT_EQ(JsonMaps::decodeItemData(t.readFile(file))->value(QStringLiteral("NB-A6")).grams,
+              200.0);
+
+    const QByteArray restored = R"({"NB-A6":{"grams":7}})";
+    t.writeFile(file, restored);
+    StderrCapture capture;
+    s.setItemData(QStringLiteral("NB-A6"), [](ItemData& d) { d.heightCm = 1.5; });
+    s.waitForWrites();
+    capture.finish();
+    const QStringList aside = changedAside(t.dataDir(), file);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(t.readFile(aside[0]), restored);
+
+    s.setItemData(QStringLiteral("WACHS-3"), [](ItemData& d) { d.grams = 40; });
+    t.store.reset();
+    const auto saved = JsonMaps::decodeItemData(t.readFile(file));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->value(QStringLiteral("NB-A6")), (ItemData{200, 1.5}));
+    EXPECT_EQ(saved->value(QStringLiteral("WACHS-3")).grams, 40.0);
 }
 
 // A FIFO, a link (to a device or to a file elsewhere) or a huge file where a data file should
