@@ -2,9 +2,6 @@
 // the article-data pane with 2,000 SKUs and the learned-rules pane with 1,000 combinations
 // open in under 150 ms; a keystroke in one of their fields takes under 16 ms.
 #include "store/StoreFixture.h"
-#include "ui/settings/CmField.h"
-#include "ui/settings/ItemDataPane.h"
-#include "ui/settings/RulesPane.h"
 #include "ui/settings/SettingsView.h"
 
 #include <QCoreApplication>
@@ -120,8 +117,14 @@ void BM_ItemDataKeystroke(benchmark::State& state) {
     view.show();
     view.choose(SettingsPane::items);
     settle();
-    auto* pane = qobject_cast<ItemDataPane*>(view.paneView());
-    typeInto(state, view, pane->row(QStringLiteral("SKU-10"))->weightField());
+    // An article row makes its fields once it has been shown.
+    QWidget* row = view.findChild<QWidget*>(QStringLiteral("SKU-10"));
+    QLineEdit* weight = nullptr;
+    if (!QTest::qWaitFor([&] { return (weight = row->findChild<QLineEdit*>("weight")); })) {
+        state.SkipWithError("the article row made no weight field");
+        return;
+    }
+    typeInto(state, view, weight);
 }
 BENCHMARK(BM_ItemDataKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond);
 

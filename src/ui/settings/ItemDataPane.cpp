@@ -15,9 +15,9 @@
 #include "ui/theme/BrandFont.h"
 #include "ui/theme/Pill.h"
 
+#include <QCoroTask>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -62,6 +62,20 @@ std::optional<double> serviceGrams(const std::optional<OrderItem>& item) {
     return item->grams;
 }
 
+// Stores the weight and sends it to the service; the message that says how it went.
+QCoro::Task<QString> pushed(Store* store, double grams, OrderItem item) {
+    const QString sku = item.sku;
+    std::optional<QString> refusal;
+    try {
+        refusal = co_await store->saveGrams(grams, std::move(item), true);
+    } catch (...) {
+        refusal = QStringLiteral("Das Gewicht konnte nicht gesendet werden.");
+    }
+    co_return refusal.value_or(sku + QStringLiteral(": ") +
+                               QString::number(static_cast<qint64>(std::round(grams))) +
+                               QStringLiteral(" g in Billbee gespeichert."));
+}
+
 } // namespace
 
 ItemDataRow::ItemDataRow(Store& store, QString sku, Lookup firstLine, QWidget* parent)
@@ -69,6 +83,7 @@ ItemDataRow::ItemDataRow(Store& store, QString sku, Lookup firstLine, QWidget* p
     , store_(store)
     , sku_(std::move(sku))
     , firstLine_(std::move(firstLine)) {
+    setObjectName(sku_);
     // The height of a made row, so that the list is as long before the rows are made.
     setMinimumHeight(unbuiltHeight);
 }
@@ -77,18 +92,16 @@ void ItemDataRow::paintEvent(QPaintEvent*) {
     // A row is painted only where it shows: it makes its controls on the next turn.
     if (built_ || buildAsked_) return;
     buildAsked_ = true;
-    QTimer::singleShot(0, this, [this] { made(); });
+    QTimer::singleShot(0, this, [this] { make(); });
 }
 
-ItemDataRow* ItemDataRow::made() {
-    if (!built_) {
-        built_ = true;
-        build();
-        setMinimumHeight(0);
-        item_ = firstLine_(sku_);
-        refresh();
-    }
-    return this;
+void ItemDataRow::make() {
+    if (built_) return;
+    built_ = true;
+    build();
+    setMinimumHeight(0);
+    item_ = firstLine_(sku_);
+    refresh();
 }
 
 void ItemDataRow::build() {
@@ -102,6 +115,7 @@ void ItemDataRow::build() {
     PlainText::makeSelectable(skuLabel);
     title->addWidget(skuLabel);
     name_ = new ElidedLabel(QString(), BrandFont::body(12), Brand::inkSoft, this);
+    name_->setObjectName(QStringLiteral("name"));
     PlainText::makeSelectable(name_);
     title->addWidget(name_);
     row->addLayout(title, 1);
@@ -152,6 +166,13 @@ void ItemDataRow::build() {
     QSizePolicy keepPlace = remove_->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(true);
     remove_->setSizePolicy(keepPlace);
+    serviceWeight_->setObjectName(QStringLiteral("serviceWeight"));
+    serviceHeight_->setObjectName(QStringLiteral("serviceHeight"));
+    weight_->setObjectName(QStringLiteral("weight"));
+    height_->setObjectName(QStringLiteral("height"));
+    heightUnit_->setObjectName(QStringLiteral("heightUnit"));
+    push_->setObjectName(QStringLiteral("push"));
+    remove_->setObjectName(QStringLiteral("remove"));
     row->addWidget(remove_);
 
     connect(push_, &QAbstractButton::clicked, this, [this] {
@@ -203,6 +224,7 @@ ItemDataPane::ItemDataPane(Store& store, QWidget* parent) : QWidget(parent), sto
         PlainText::label(QString(), BrandFont::body(13, QFont::Medium), Brand::honeyInk, this);
     message_->setWordWrap(true);
     message_->hide();
+    message_->setObjectName(QStringLiteral("message"));
     column->addWidget(message_);
 
     card_ = new SettingsCard(
@@ -213,11 +235,14 @@ ItemDataPane::ItemDataPane(Store& store, QWidget* parent) : QWidget(parent), sto
         this);
     empty_ =
         cardNote(QStringLiteral("Sobald Bestellungen geladen sind, stehen ihre Artikel hier."));
+    empty_->setObjectName(QStringLiteral("empty"));
+    card_->setObjectName(QStringLiteral("card"));
     card_->addRow(empty_);
     header_ = new ListHeader({{QStringLiteral("Artikel"), 0},
                               {QStringLiteral("Gewicht"), weightWidth},
                               {QStringLiteral("Höhe"), heightWidth},
                               {QString(), 28}});
+    header_->setObjectName(QStringLiteral("header"));
     card_->addRow(header_);
     auto* rowsBox = new QWidget;
     rowsLayout_ = new QVBoxLayout(rowsBox);
@@ -241,13 +266,6 @@ std::optional<OrderItem> ItemDataPane::firstLine(const QString& sku) const {
         for (const OrderItem& item : order.items)
             if (item.sku == sku) return item;
     return std::nullopt;
-}
-
-QList<ItemDataRow*> ItemDataPane::rows() const {
-    QList<ItemDataRow*> shown;
-    for (const QString& sku : order_)
-        shown.append(rows_.value(sku));
-    return shown;
 }
 
 void ItemDataPane::sync() {
@@ -292,32 +310,22 @@ void ItemDataPane::sync() {
         if (!weightKnown || !store_.heightCm(*item)) ++incomplete;
     }
     const qsizetype total = order_.size();
-    summary_ = total == 0 ? QStringLiteral("Keine Artikel")
-               : incomplete > 0
-                   ? QString::number(incomplete) + QStringLiteral(" von ") +
-                         QString::number(total) + QStringLiteral(" Artikeln unvollständig")
-                   : QStringLiteral("Alle ") + QString::number(total) +
-                         QStringLiteral(" Artikel vollständig");
-    card_->setTitle(summary_);
+    const QString summary =
+        total == 0       ? QStringLiteral("Keine Artikel")
+        : incomplete > 0 ? QString::number(incomplete) + QStringLiteral(" von ") +
+                               QString::number(total) + QStringLiteral(" Artikeln unvollständig")
+                         : QStringLiteral("Alle ") + QString::number(total) +
+                               QStringLiteral(" Artikel vollständig");
+    card_->setTitle(summary);
     empty_->setVisible(total == 0);
     header_->setVisible(total > 0);
 }
 
-QCoro::Task<void> ItemDataPane::push(double grams, OrderItem item) {
-    QPointer<ItemDataPane> self(this);
-    const QString sku = item.sku;
-    std::optional<QString> refusal;
-    try {
-        refusal = co_await store_.saveGrams(grams, std::move(item), true);
-    } catch (...) {
-        refusal = QStringLiteral("Das Gewicht konnte nicht gesendet werden.");
-    }
-    // A pane left meanwhile is gone; the weight is stored and sent all the same.
-    if (!self) co_return;
-    const QString text = refusal.value_or(sku + QStringLiteral(": ") +
-                                          QString::number(static_cast<qint64>(std::round(grams))) +
-                                          QStringLiteral(" g in Billbee gespeichert."));
-    PlainText::setText(message_, text);
-    message_->show();
-    emit pushEnded();
+void ItemDataPane::push(double grams, OrderItem item) {
+    // The push runs to its end when the pane is left meanwhile: the weight is stored and
+    // sent all the same, only its message has nowhere to go.
+    QCoro::connect(pushed(&store_, grams, std::move(item)), this, [this](const QString& text) {
+        PlainText::setText(message_, text);
+        message_->show();
+    });
 }

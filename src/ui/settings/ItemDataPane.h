@@ -2,7 +2,6 @@
 
 #include "model/Order.h"
 
-#include <QCoroTask>
 #include <QHash>
 #include <QStringList>
 #include <QWidget>
@@ -30,20 +29,9 @@ public:
 
     ItemDataRow(Store& store, QString sku, Lookup firstLine, QWidget* parent = nullptr);
 
-    const QString& sku() const { return sku_; }
     // Shows the row for the first order line with this SKU (none: only own data knows it).
     void sync(const std::optional<OrderItem>& item);
     bool isBuilt() const { return built_; }
-
-    QLabel* nameLabel() { return made()->name_; }
-    // The service's value with its badge; hidden while the own field shows.
-    QLabel* serviceWeight() { return made()->serviceWeight_; }
-    QLabel* serviceHeight() { return made()->serviceHeight_; }
-    CmField* weightField() { return made()->weight_; }
-    CmField* heightField() { return made()->height_; }
-    QLabel* heightUnit() { return made()->heightUnit_; }
-    BrandButton* pushButton() { return made()->push_; }
-    BrandButton* removeButton() { return made()->remove_; }
 
 signals:
     // The seller asked to send the own weight to the service.
@@ -53,7 +41,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    ItemDataRow* made();
+    void make();
     void build();
     void refresh();
 
@@ -86,24 +74,12 @@ class ItemDataPane : public QWidget {
 public:
     explicit ItemDataPane(Store& store, QWidget* parent = nullptr);
 
-    QString summary() const { return summary_; }
-    QLabel* message() const { return message_; }
-    QLabel* emptyText() const { return empty_; }
-    QWidget* headerRow() const { return header_; }
-    QList<ItemDataRow*> rows() const;
-    ItemDataRow* row(const QString& sku) const { return rows_.value(sku); }
-
-signals:
-    // A weight push has ended and its message shows.
-    void pushEnded();
-
 private:
     void sync();
     std::optional<OrderItem> firstLine(const QString& sku) const;
-    QCoro::Task<void> push(double grams, OrderItem item);
+    void push(double grams, OrderItem item);
 
     Store& store_;
-    QString summary_;
     QLabel* message_;
     SettingsCard* card_;
     QLabel* empty_;

@@ -74,6 +74,7 @@ PackagingRow::PackagingRow(Store& store, QString id, QWidget* parent)
     : QWidget(parent)
     , store_(store)
     , id_(std::move(id)) {
+    setObjectName(id_);
     Settings& settings = store_.settings();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -92,6 +93,10 @@ PackagingRow::PackagingRow(Store& store, QString id, QWidget* parent)
     upTo_ = new QLineEdit;
     first->addWidget(weightEntry(upTo_, QStringLiteral("alles")));
     delete_ = rowSymbolButton(QStringLiteral("trash"), QStringLiteral("Verpackung löschen"));
+    name_->setObjectName(QStringLiteral("name"));
+    grams_->setObjectName(QStringLiteral("grams"));
+    upTo_->setObjectName(QStringLiteral("upTo"));
+    delete_->setObjectName(QStringLiteral("delete"));
     first->addWidget(delete_);
     column->addLayout(first);
 
@@ -112,6 +117,9 @@ PackagingRow::PackagingRow(Store& store, QString id, QWidget* parent)
     width_ = new CmField(length(&Packaging::widthCm), QStringLiteral("Breite"), true, settings);
     thickness_ =
         new CmField(length(&Packaging::thicknessCm), QStringLiteral("Dicke"), true, settings);
+    length_->setObjectName(QStringLiteral("length"));
+    width_->setObjectName(QStringLiteral("width"));
+    thickness_->setObjectName(QStringLiteral("thickness"));
     second->addWidget(length_);
     second->addWidget(softText(QStringLiteral("×"), this));
     second->addWidget(width_);
@@ -196,6 +204,7 @@ PackagingPane::PackagingPane(Store& store, QWidget* parent) : QWidget(parent), s
 
     auto* units = new SettingsCard(QStringLiteral("Maßeinheit"), QString(), this);
     unit_ = new Picker(this);
+    unit_->setObjectName(QStringLiteral("unit"));
     settingsControl(unit_, 250);
     units->addRow(new SettingRow(QStringLiteral("Längen in"),
                                  QStringLiteral("Für Außenmaße, Dicke und Artikelhöhen. Umschalten "
@@ -225,11 +234,13 @@ PackagingPane::PackagingPane(Store& store, QWidget* parent) : QWidget(parent), s
         this);
     empty_ = cardNote(QStringLiteral("Keine Verpackung angelegt – Stapelmaus rechnet nur mit dem "
                                      "Gewicht aus Billbee."));
+    empty_->setObjectName(QStringLiteral("empty"));
     list->addRow(empty_);
     header_ = new ListHeader({{QStringLiteral("Name"), 0},
                               {QStringLiteral("Eigengewicht"), weightWidth},
                               {QStringLiteral("Vorschlag bis"), weightWidth},
                               {QString(), 28}});
+    header_->setObjectName(QStringLiteral("header"));
     list->addRow(header_);
     auto* rowsBox = new QWidget;
     rowsLayout_ = new QVBoxLayout(rowsBox);
@@ -241,6 +252,7 @@ PackagingPane::PackagingPane(Store& store, QWidget* parent) : QWidget(parent), s
     addRow->setContentsMargins(16, 16, 16, 16);
     add_ = new BrandButton(QStringLiteral("Verpackung hinzufügen"), GhostButtonStyle(14));
     add_->setSymbol(QStringLiteral("plus"));
+    add_->setObjectName(QStringLiteral("add"));
     addRow->addWidget(add_);
     addRow->addStretch(1);
     list->addRow(addBox);
@@ -259,13 +271,6 @@ PackagingPane::PackagingPane(Store& store, QWidget* parent) : QWidget(parent), s
         if (what & (Store::Change::packagings)) sync();
     });
     sync();
-}
-
-QList<PackagingRow*> PackagingPane::rows() const {
-    QList<PackagingRow*> shown;
-    for (const QString& key : order_)
-        shown.append(rows_.value(key));
-    return shown;
 }
 
 void PackagingPane::sync() {

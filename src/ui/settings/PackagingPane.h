@@ -25,16 +25,7 @@ class PackagingRow : public QWidget {
 public:
     PackagingRow(Store& store, QString id, QWidget* parent = nullptr);
 
-    const QString& id() const { return id_; }
     void sync();
-
-    QLineEdit* nameField() const { return name_; }
-    QLineEdit* gramsField() const { return grams_; }
-    QLineEdit* upToField() const { return upTo_; }
-    CmField* lengthField() const { return length_; }
-    CmField* widthField() const { return width_; }
-    CmField* thicknessField() const { return thickness_; }
-    BrandButton* deleteButton() const { return delete_; }
 
     // The whole grams a weight shows as (halves away from zero); empty for none.
     static QString gramsText(std::optional<double> grams);
@@ -70,13 +61,6 @@ class PackagingPane : public QWidget {
 
 public:
     explicit PackagingPane(Store& store, QWidget* parent = nullptr);
-
-    Picker* unitPicker() const { return unit_; }
-    QLabel* emptyText() const { return empty_; }
-    QWidget* headerRow() const { return header_; }
-    BrandButton* addButton() const { return add_; }
-    // The rows in list order.
-    QList<PackagingRow*> rows() const;
 
 private:
     void sync();

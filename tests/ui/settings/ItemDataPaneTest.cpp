@@ -6,9 +6,9 @@
 #include "ui/theme/BrandButton.h"
 
 #include <QLabel>
-#include <QSignalSpy>
 #include <QTest>
 
+using settings_test::part;
 using settings_test::settle;
 using settings_test::shoot;
 
@@ -45,12 +45,21 @@ protected:
         return pane<ItemDataPane>();
     }
 
-    QStringList skus(ItemDataPane& p) {
-        QStringList shown;
-        for (ItemDataRow* row : p.rows())
-            shown << row->sku();
-        return shown;
+    static QStringList skus(ItemDataPane& p) { return settings_test::shownKeys<ItemDataRow>(&p); }
+    static ItemDataRow* row(ItemDataPane& p, const QString& sku) {
+        auto* found = p.findChild<ItemDataRow*>(sku);
+        EXPECT_NE(found, nullptr) << sku.toStdString();
+        return found;
     }
+    // A part of the row of a SKU, once the row has made it.
+    template <class Part = CmField>
+    static Part* in(ItemDataPane& p, const QString& sku, const QString& name) {
+        return part<Part>(row(p, sku), name);
+    }
+    static QString summary(ItemDataPane& p) {
+        return settings_test::cardTitle(p.findChild<QWidget*>("card"));
+    }
+    static QLabel* message(ItemDataPane& p) { return p.findChild<QLabel*>("message"); }
 
     void type(QLineEdit* field, const QString& text) {
         field->setFocus();
@@ -62,9 +71,9 @@ protected:
 TEST_F(ItemDataPaneTest, NothingLoadedShowsNoArticles) {
     make();
     ItemDataPane& p = openItems();
-    EXPECT_EQ(p.summary(), QStringLiteral("Keine Artikel"));
-    EXPECT_TRUE(p.emptyText()->isVisible());
-    EXPECT_FALSE(p.headerRow()->isVisible());
+    EXPECT_EQ(summary(p), QStringLiteral("KEINE ARTIKEL"));
+    EXPECT_TRUE(p.findChild<QLabel*>("empty")->isVisible());
+    EXPECT_FALSE(p.findChild<QWidget*>("header")->isVisible());
 }
 
 TEST_F(ItemDataPaneTest, OneRowPerSkuInNaturalOrderWithTheFirstLinesValues) {
@@ -77,22 +86,19 @@ TEST_F(ItemDataPaneTest, OneRowPerSkuInNaturalOrderWithTheFirstLinesValues) {
     ItemDataPane& p = openItems();
     EXPECT_EQ(skus(p), (QStringList{"alt-1", "SKU-1", "SKU-2", "sku-2", "SKU-10"}));
     // The first line of a SKU decides; a weight of 0 counts as missing.
-    ItemDataRow* wax = p.row("sku-2");
-    EXPECT_EQ(wax->nameLabel()->text(), QStringLiteral("Wachs"));
-    EXPECT_TRUE(wax->serviceWeight()->isVisible());
-    EXPECT_EQ(wax->serviceWeight()->text(), QStringLiteral("12,5 g"));
-    EXPECT_FALSE(wax->weightField()->isVisible());
-    EXPECT_FALSE(wax->removeButton()->isVisible());
-    ItemDataRow* ten = p.row("SKU-10");
-    EXPECT_TRUE(ten->weightField()->isVisible());
-    EXPECT_FALSE(ten->pushButton()->isVisible());
-    ItemDataRow* old = p.row("alt-1");
-    EXPECT_EQ(old->nameLabel()->text(), QStringLiteral("gerade nicht bestellt"));
-    EXPECT_EQ(old->weightField()->text(), QStringLiteral("5"));
-    EXPECT_FALSE(old->pushButton()->isVisible());
-    EXPECT_TRUE(old->removeButton()->isVisible());
+    EXPECT_EQ(in<QLabel>(p, "sku-2", "name")->text(), QStringLiteral("Wachs"));
+    EXPECT_TRUE(in<QLabel>(p, "sku-2", "serviceWeight")->isVisible());
+    EXPECT_EQ(in<QLabel>(p, "sku-2", "serviceWeight")->text(), QStringLiteral("12,5 g"));
+    EXPECT_FALSE(in(p, "sku-2", "weight")->isVisible());
+    EXPECT_FALSE(in<BrandButton>(p, "sku-2", "remove")->isVisible());
+    EXPECT_TRUE(in(p, "SKU-10", "weight")->isVisible());
+    EXPECT_FALSE(in<BrandButton>(p, "SKU-10", "push")->isVisible());
+    EXPECT_EQ(in<QLabel>(p, "alt-1", "name")->text(), QStringLiteral("gerade nicht bestellt"));
+    EXPECT_EQ(in(p, "alt-1", "weight")->text(), QStringLiteral("5"));
+    EXPECT_FALSE(in<BrandButton>(p, "alt-1", "push")->isVisible());
+    EXPECT_TRUE(in<BrandButton>(p, "alt-1", "remove")->isVisible());
     // Every ordered article lacks a height; the two known only from own data do not count.
-    EXPECT_EQ(p.summary(), QStringLiteral("3 von 5 Artikeln unvollständig"));
+    EXPECT_EQ(summary(p), QStringLiteral("3 VON 5 ARTIKELN UNVOLLSTÄNDIG"));
     shoot(view.get(), QStringLiteral("settings-items"));
 }
 
@@ -101,41 +107,45 @@ TEST_F(ItemDataPaneTest, OwnValuesAreStoredAsTypedAndTheRowsStay) {
     store->setOrders({order(1, {line("A-1"), line("B-2")})});
     WorkflowTestAccess::heights(*store).insert(9, 1.25);
     ItemDataPane& p = openItems();
-    ItemDataRow* a = p.row("A-1");
-    type(a->weightField(), QStringLiteral("12,5"));
+    ItemDataRow* a = row(p, "A-1");
+    CmField* weight = in(p, "A-1", "weight");
+    CmField* height = in(p, "A-1", "height");
+    auto* remove = in<BrandButton>(p, "A-1", "remove");
+    type(weight, QStringLiteral("12,5"));
     EXPECT_EQ(store->itemData().value("A-1").grams, 12.5);
-    EXPECT_EQ(p.row("A-1"), a);
-    EXPECT_TRUE(a->weightField()->hasFocus());
-    EXPECT_EQ(a->weightField()->cursorPosition(), 4);
-    EXPECT_TRUE(a->removeButton()->isVisible());
-    type(a->heightField(), QStringLiteral("2"));
-    EXPECT_EQ(p.summary(), QStringLiteral("1 von 2 Artikeln unvollständig"));
+    EXPECT_EQ(row(p, "A-1"), a);
+    EXPECT_TRUE(weight->hasFocus());
+    EXPECT_EQ(weight->cursorPosition(), 4);
+    EXPECT_TRUE(remove->isVisible());
+    type(height, QStringLiteral("2"));
+    EXPECT_EQ(summary(p), QStringLiteral("1 VON 2 ARTIKELN UNVOLLSTÄNDIG"));
 
     // Emptying both fields removes the entry and the remove button.
-    a->weightField()->selectAll();
-    QTest::keyClick(a->weightField(), Qt::Key_Backspace);
-    a->heightField()->setFocus();
-    a->heightField()->selectAll();
-    QTest::keyClick(a->heightField(), Qt::Key_Backspace);
+    weight->selectAll();
+    QTest::keyClick(weight, Qt::Key_Backspace);
+    height->setFocus();
+    height->selectAll();
+    QTest::keyClick(height, Qt::Key_Backspace);
     settle();
     EXPECT_FALSE(store->itemData().contains("A-1"));
-    EXPECT_FALSE(a->removeButton()->isVisible());
+    EXPECT_FALSE(remove->isVisible());
 
     // In millimetres: typed and shown in mm, stored in cm; the service's height too.
     settings->setText(SettingsKeys::lengthUnit, QStringLiteral("mm"));
     store->setOrders({order(1, {line("A-1"), line("B-2", std::nullopt, 9)})});
     settle();
-    type(a->heightField(), QStringLiteral("12,5"));
+    type(height, QStringLiteral("12,5"));
     EXPECT_EQ(store->itemData().value("A-1").heightCm, 1.25);
-    EXPECT_EQ(a->heightUnit()->text(), QStringLiteral("mm"));
-    EXPECT_EQ(p.row("B-2")->serviceHeight()->text(), QStringLiteral("12,5 mm"));
+    auto* unit = in<QLabel>(p, "A-1", "heightUnit");
+    EXPECT_EQ(unit->text(), QStringLiteral("mm"));
+    EXPECT_EQ(in<QLabel>(p, "B-2", "serviceHeight")->text(), QStringLiteral("12,5 mm"));
     // A unit the windows do not know shows, and is typed, as centimetres.
     settings->setText(SettingsKeys::lengthUnit, QStringLiteral("zoll"));
     settle();
-    EXPECT_EQ(a->heightUnit()->text(), QStringLiteral("cm"));
-    EXPECT_EQ(a->heightField()->text(), QStringLiteral("1,25"));
+    EXPECT_EQ(unit->text(), QStringLiteral("cm"));
+    EXPECT_EQ(height->text(), QStringLiteral("1,25"));
 
-    QTest::mouseClick(a->removeButton(), Qt::LeftButton);
+    QTest::mouseClick(remove, Qt::LeftButton);
     settle();
     EXPECT_FALSE(store->itemData().contains("A-1"));
 }
@@ -151,19 +161,26 @@ TEST_F(ItemDataPaneTest, PushingAWeightReportsTheServicesAnswer) {
                 fake::Reply::json(R"({"ErrorCode":1,"ErrorMessage":"Gesperrt","Data":null})", 400)
                     .delayed(200));
     ItemDataPane& p = openItems();
-    ASSERT_TRUE(p.row("NB-A6")->pushButton()->isVisible());
-    QSignalSpy ended(&p, &ItemDataPane::pushEnded);
+    auto* pushA6 = in<BrandButton>(p, "NB-A6", "push");
+    auto* pushA5 = in<BrandButton>(p, "NB-A5", "push");
+    ASSERT_TRUE(pushA6->isVisible());
+    QLabel* said = message(p);
+    const auto saidAfter = [&](const QString& before) {
+        return wf::spinUntil([&] { return said->isVisible() && said->text() != before; }, 10000);
+    };
     // Two pushes at once: each ends and writes its message; the later answer stays.
-    QTest::mouseClick(p.row("NB-A5")->pushButton(), Qt::LeftButton);
-    QTest::mouseClick(p.row("NB-A6")->pushButton(), Qt::LeftButton);
-    ASSERT_TRUE(wf::spinUntil([&] { return ended.count() == 2; }, 10000));
-    EXPECT_TRUE(p.message()->text().startsWith(
+    QTest::mouseClick(pushA5, Qt::LeftButton);
+    QTest::mouseClick(pushA6, Qt::LeftButton);
+    ASSERT_TRUE(saidAfter(QString()));
+    EXPECT_EQ(said->text(), QStringLiteral("NB-A6: 13 g in Billbee gespeichert."));
+    ASSERT_TRUE(saidAfter(said->text()));
+    EXPECT_TRUE(said->text().startsWith(
         QStringLiteral("In Stapelmaus gespeichert, Billbee hat abgelehnt: ")))
-        << p.message()->text().toStdString();
+        << said->text().toStdString();
     EXPECT_EQ(store->itemData().value("NB-A5").grams, 40);
-    QTest::mouseClick(p.row("NB-A6")->pushButton(), Qt::LeftButton);
-    ASSERT_TRUE(ended.wait(10000));
-    EXPECT_EQ(p.message()->text(), QStringLiteral("NB-A6: 13 g in Billbee gespeichert."));
+    QTest::mouseClick(pushA6, Qt::LeftButton);
+    ASSERT_TRUE(saidAfter(said->text()));
+    EXPECT_EQ(said->text(), QStringLiteral("NB-A6: 13 g in Billbee gespeichert."));
     EXPECT_EQ(fake.requests().last().json().object().value("Weight").toInteger(), 13);
     shoot(view.get(), QStringLiteral("settings-items-pushed"));
 
@@ -171,10 +188,13 @@ TEST_F(ItemDataPaneTest, PushingAWeightReportsTheServicesAnswer) {
     fake.answer("PATCH", "/products/77",
                 fake::Reply::json(R"({"ErrorCode":0,"Data":{}})").delayed(200));
     const qsizetype before = fake.requests().size();
-    QTest::mouseClick(p.row("NB-A6")->pushButton(), Qt::LeftButton);
+    store->setItemData("NB-A6", [](ItemData& d) { d.grams = 20; });
+    settle();
+    QTest::mouseClick(pushA6, Qt::LeftButton);
     view->choose(SettingsPane::rules);
     settle();
     ASSERT_TRUE(wf::spinUntil([&] { return fake.requests().size() > before; }, 10000));
+    EXPECT_EQ(fake.requests().last().json().object().value("Weight").toInteger(), 20);
     wf::spinFor(300);
 }
 
@@ -183,13 +203,15 @@ TEST_F(ItemDataPaneTest, DemoModeOffersNoPushAndCountsDemoHeights) {
     store->start();
     ASSERT_TRUE(wf::spinUntil([&] { return !store->orders().isEmpty(); }));
     ItemDataPane& p = openItems();
-    ASSERT_FALSE(p.rows().isEmpty());
-    for (ItemDataRow* row : p.rows()) {
-        store->setItemData(row->sku(), [](ItemData& d) { d.grams = 10; });
-        break;
-    }
+    const QList<ItemDataRow*> rows = settings_test::shownRows<ItemDataRow>(&p);
+    ASSERT_FALSE(rows.isEmpty());
+    store->setItemData(rows.first()->objectName(), [](ItemData& d) { d.grams = 10; });
     settle();
-    for (ItemDataRow* row : p.rows())
-        EXPECT_FALSE(row->pushButton()->isVisible()) << row->sku().toStdString();
+    for (ItemDataRow* shown : rows) {
+        if (BrandButton* push = shown->findChild<BrandButton*>("push")) {
+            EXPECT_FALSE(push->isVisible()) << shown->objectName().toStdString();
+        }
+    }
+    EXPECT_NE(part<BrandButton>(rows.first(), "push"), nullptr);
     shoot(view.get(), QStringLiteral("settings-items-demo"));
 }

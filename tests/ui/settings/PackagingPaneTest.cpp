@@ -15,6 +15,7 @@
 
 using settings_test::settle;
 using settings_test::shoot;
+using settings_test::shownRows;
 
 TEST(CmField, ParsesCommaOrPointInTheUnitAndRefusesTheRest) {
     const struct {
@@ -98,62 +99,69 @@ protected:
     }
 
     const Packaging& first() const { return store->packagings().first(); }
+
+    template <class Part = QLineEdit> static Part* find(QWidget* in, const QString& name) {
+        auto* found = in->findChild<Part*>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    static QList<PackagingRow*> rows(PackagingPane& p) { return shownRows<PackagingRow>(&p); }
 };
 
 TEST_F(PackagingPaneTest, EmptyListThenAddedPackagingsEditedAsTyped) {
     make();
     PackagingPane& p = openPackagings();
-    EXPECT_TRUE(p.emptyText()->isVisible());
-    EXPECT_FALSE(p.headerRow()->isVisible());
+    EXPECT_TRUE(find<QLabel>(&p, "empty")->isVisible());
+    EXPECT_FALSE(find<QWidget>(&p, "header")->isVisible());
     shoot(view.get(), QStringLiteral("settings-packaging-empty"));
 
-    QTest::mouseClick(p.addButton(), Qt::LeftButton);
+    QTest::mouseClick(find<BrandButton>(&p, "add"), Qt::LeftButton);
     settle();
     ASSERT_EQ(store->packagings().size(), 1);
     EXPECT_EQ(first().grams, 0);
     EXPECT_EQ(first().id.size(), 36);
-    ASSERT_EQ(p.rows().size(), 1);
-    EXPECT_FALSE(p.emptyText()->isVisible());
-    EXPECT_TRUE(p.headerRow()->isVisible());
-    PackagingRow* row = p.rows().first();
+    ASSERT_EQ(rows(p).size(), 1);
+    EXPECT_FALSE(find<QLabel>(&p, "empty")->isVisible());
+    EXPECT_TRUE(find<QWidget>(&p, "header")->isVisible());
+    PackagingRow* row = rows(p).first();
 
     // The name as typed, blanks kept; the field keeps focus and cursor through the saves.
-    type(row->nameField(), QStringLiteral(" C6 "));
+    type(find(row, "name"), QStringLiteral(" C6 "));
     EXPECT_EQ(first().name, QStringLiteral(" C6 "));
-    EXPECT_EQ(p.rows().first(), row);
-    EXPECT_TRUE(row->nameField()->hasFocus());
-    EXPECT_EQ(row->nameField()->cursorPosition(), 4);
+    EXPECT_EQ(rows(p).first(), row);
+    EXPECT_TRUE(find(row, "name")->hasFocus());
+    EXPECT_EQ(find(row, "name")->cursorPosition(), 4);
 
     // Weights keep their numeric characters only.
-    type(row->gramsField(), QStringLiteral("1,5x"));
+    type(find(row, "grams"), QStringLiteral("1,5x"));
     EXPECT_EQ(first().grams, 15);
-    EXPECT_EQ(row->gramsField()->text(), QStringLiteral("15"));
-    clear(row->gramsField());
+    EXPECT_EQ(find(row, "grams")->text(), QStringLiteral("15"));
+    clear(find(row, "grams"));
     EXPECT_EQ(first().grams, 0);
-    EXPECT_EQ(row->gramsField()->text(), QStringLiteral("0"));
-    type(row->upToField(), QStringLiteral("50"));
+    EXPECT_EQ(find(row, "grams")->text(), QStringLiteral("0"));
+    type(find(row, "upTo"), QStringLiteral("50"));
     EXPECT_EQ(first().upToGrams, 50);
     // Too large for whole grams (pasted over the field): refused, the stored weight stays.
     QGuiApplication::clipboard()->setText(QStringLiteral("1234567890123456789012345"));
-    row->upToField()->selectAll();
-    QTest::keyClick(row->upToField(), Qt::Key_V, Qt::ControlModifier);
+    find(row, "upTo")->selectAll();
+    QTest::keyClick(find(row, "upTo"), Qt::Key_V, Qt::ControlModifier);
     settle();
     EXPECT_EQ(first().upToGrams, 50);
-    EXPECT_EQ(row->upToField()->text(), QStringLiteral("50"));
-    clear(row->upToField());
+    EXPECT_EQ(find(row, "upTo")->text(), QStringLiteral("50"));
+    clear(find(row, "upTo"));
     EXPECT_EQ(first().upToGrams, std::nullopt);
-    EXPECT_EQ(row->upToField()->placeholderText(), QStringLiteral("alles"));
+    EXPECT_EQ(find(row, "upTo")->placeholderText(), QStringLiteral("alles"));
 
     // Lengths: nothing stored for 0, a negative or no number; emptied, none.
-    type(row->lengthField(), QStringLiteral("16,2"));
+    type(find(row, "length"), QStringLiteral("16,2"));
     EXPECT_EQ(first().lengthCm, 16.2);
-    EXPECT_TRUE(row->lengthField()->hasFocus());
+    EXPECT_TRUE(find(row, "length")->hasFocus());
     for (const QString& bad : {QStringLiteral("0"), QStringLiteral("-1"), QStringLiteral("ab")}) {
-        clear(row->lengthField());
-        type(row->lengthField(), bad);
+        clear(find(row, "length"));
+        type(find(row, "length"), bad);
         EXPECT_EQ(first().lengthCm, std::nullopt) << bad.toStdString();
     }
-    type(row->widthField(), QStringLiteral("11,4"));
+    type(find(row, "width"), QStringLiteral("11,4"));
     shoot(view.get(), QStringLiteral("settings-packaging"));
     EXPECT_TRUE(view->saved());
 }
@@ -163,21 +171,21 @@ TEST_F(PackagingPaneTest, TheUnitChangesWhatIsShownNotWhatIsStored) {
     store->setPackagings({Packaging{QStringLiteral("C6"), QStringLiteral("C6"), 10, 50, 16.2, 11.4,
                                     std::nullopt, std::nullopt}});
     PackagingPane& p = openPackagings();
-    PackagingRow* row = p.rows().first();
-    EXPECT_EQ(row->lengthField()->text(), QStringLiteral("16,2"));
-    emit p.unitPicker()->activated(1);
+    PackagingRow* row = rows(p).first();
+    EXPECT_EQ(find(row, "length")->text(), QStringLiteral("16,2"));
+    settings_test::pick(find<Picker>(&p, "unit"), QStringLiteral("Millimeter (mm)"));
     settle();
     EXPECT_EQ(settings->text(SettingsKeys::lengthUnit), QStringLiteral("mm"));
-    EXPECT_EQ(row->lengthField()->text(), QStringLiteral("162"));
-    type(row->thicknessField(), QStringLiteral("12,34"));
+    EXPECT_EQ(find(row, "length")->text(), QStringLiteral("162"));
+    type(find(row, "thickness"), QStringLiteral("12,34"));
     EXPECT_DOUBLE_EQ(*first().thicknessCm, 1.234);
     // Unreadable text is replaced by the stored value when the unit changes.
-    clear(row->widthField());
-    type(row->widthField(), QStringLiteral("x"));
+    clear(find(row, "width"));
+    type(find(row, "width"), QStringLiteral("x"));
     settings->setText(SettingsKeys::lengthUnit, QStringLiteral("cm"));
     settle();
-    EXPECT_EQ(row->thicknessField()->text(), QStringLiteral("1,23"));
-    EXPECT_EQ(row->widthField()->text(), QString());
+    EXPECT_EQ(find(row, "thickness")->text(), QStringLiteral("1,23"));
+    EXPECT_EQ(find(row, "width")->text(), QString());
     EXPECT_EQ(first().lengthCm, 16.2);
 }
 
@@ -194,14 +202,14 @@ TEST_F(PackagingPaneTest, ARepeatedIdEditsTheFirstAndDeletesBoth) {
     const Packaging c = packaging("Y", "Karton");
     store->setPackagings({a, b, c});
     PackagingPane& p = openPackagings();
-    ASSERT_EQ(p.rows().size(), 3);
-    type(p.rows()[1]->nameField(), QStringLiteral("!"));
+    ASSERT_EQ(rows(p).size(), 3);
+    type(find(rows(p)[1], "name"), QStringLiteral("!"));
     EXPECT_EQ(store->packagings()[0].name, QStringLiteral("Erster!"));
     EXPECT_EQ(store->packagings()[1].name, QStringLiteral("Zweiter"));
-    PackagingRow* kept = p.rows()[2];
-    QTest::mouseClick(p.rows()[0]->deleteButton(), Qt::LeftButton);
+    PackagingRow* kept = rows(p)[2];
+    QTest::mouseClick(find<BrandButton>(rows(p)[0], "delete"), Qt::LeftButton);
     settle();
     ASSERT_EQ(store->packagings().size(), 1);
     EXPECT_EQ(store->packagings()[0].id, QStringLiteral("Y"));
-    EXPECT_EQ(p.rows(), QList<PackagingRow*>{kept});
+    EXPECT_EQ(rows(p), QList<PackagingRow*>{kept});
 }

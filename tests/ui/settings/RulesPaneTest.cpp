@@ -98,10 +98,10 @@ TEST_F(RulesPaneTest, NothingLearnedShowsTheEmptyCardOnly) {
 TEST_F(RulesPaneTest, CountsAndTheSearchFromSevenOn) {
     learn(1);
     RulesPane& p = openRules();
-    EXPECT_EQ(card(p, "listCard")->title(), QStringLiteral("1 KOMBINATION"));
+    EXPECT_EQ(settings_test::cardTitle(card(p, "listCard")), QStringLiteral("1 KOMBINATION"));
     learn(6);
     EXPECT_FALSE(searchField(p)->isVisible());
-    EXPECT_EQ(card(p, "listCard")->title(), QStringLiteral("6 KOMBINATIONEN"));
+    EXPECT_EQ(settings_test::cardTitle(card(p, "listCard")), QStringLiteral("6 KOMBINATIONEN"));
     learn(7);
     EXPECT_TRUE(searchField(p)->isVisible());
     EXPECT_EQ(keys(p).first(), QStringLiteral("1xSKU-1"));
@@ -123,7 +123,7 @@ TEST_F(RulesPaneTest, SearchFindsKeysAndLearnedNamesAndStaysWhileItHoldsAQuery) 
     EXPECT_TRUE(keys(p).isEmpty());
     EXPECT_TRUE(find<QLabel>(p, "noMatch")->isVisible());
     EXPECT_EQ(find<QLabel>(p, "noMatch")->text(), QStringLiteral("Keine Kombination mit „zzz“."));
-    EXPECT_EQ(card(p, "listCard")->title(), QStringLiteral("12 KOMBINATIONEN"));
+    EXPECT_EQ(settings_test::cardTitle(card(p, "listCard")), QStringLiteral("12 KOMBINATIONEN"));
     shoot(view.get(), QStringLiteral("settings-rules-no-match"));
     // Emptying the search brings every combination back, in its order.
     search(p, QString());

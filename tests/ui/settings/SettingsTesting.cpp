@@ -1,5 +1,6 @@
 #include "SettingsTesting.h"
 
+#include "ui/main/Caption.h"
 #include "ui/main/MainWindowTesting.h"
 
 #include <QAbstractItemView>
@@ -29,6 +30,12 @@ QImage shoot(QWidget* widget, const QString& name) {
     // A change just made has its layout pass still to come.
     settle();
     return mw::shoot(widget, name);
+}
+
+QString cardTitle(QWidget* card) {
+    const auto* caption = card ? card->findChild<Caption*>() : nullptr;
+    EXPECT_NE(caption, nullptr);
+    return caption ? caption->text() : QString();
 }
 
 QStringList entries(QComboBox* picker) {

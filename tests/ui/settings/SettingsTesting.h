@@ -56,11 +56,14 @@ template <class Row> QStringList shownKeys(QWidget* pane) {
 // A part of a row that makes its controls once it comes into view; waits for it.
 template <class Part> Part* part(QWidget* row, const QString& name) {
     Part* found = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return (found = row->findChild<Part*>(name)) != nullptr; }, 2000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return (found = row->findChild<Part*>(name)) != nullptr; }, 2000))
         << name.toStdString();
     return found;
 }
+
+// The caption of a settings card, as shown (in capitals).
+QString cardTitle(QWidget* card);
 
 // The texts of a picker's entries (section titles too), as its opened list shows them.
 QStringList entries(QComboBox* picker);
