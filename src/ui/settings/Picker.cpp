@@ -58,27 +58,6 @@ void Picker::showPopup() {
     QComboBox::showPopup();
 }
 
-QString Picker::value() const {
-    return currentData().toString();
-}
-
-QStringList Picker::texts() const {
-    QStringList list;
-    for (const Entry& entry : entries_)
-        list.append(entry.text);
-    return list;
-}
-
-void Picker::choose(const QString& value) {
-    if (!filled_) fill(true);
-    for (int i = 0; i < count(); ++i) {
-        if (!itemData(i).isValid() || itemData(i).toString() != value) continue;
-        setCurrentIndex(i);
-        emit activated(i);
-        return;
-    }
-}
-
 void Picker::paintEvent(QPaintEvent* event) {
     QComboBox::paintEvent(event);
     // The styled box has no arrow of its own: a small chevron says that it opens.

@@ -24,11 +24,6 @@ public:
     // With `lazy`, only the chosen entry becomes an item until the pop-up opens: a long list of
     // rows with long choices opens fast.
     void setEntries(const QList<Entry>& entries, const QString& current, bool lazy = false);
-    QString value() const;
-    // The texts of all entries, section titles included.
-    QStringList texts() const;
-    // Chooses the entry with this value as the seller does (picked() follows).
-    void choose(const QString& value);
 
     void showPopup() override;
 

@@ -55,17 +55,18 @@ protected:
 
 TEST_F(PrinterPaneTest, ListsThePrintersWithTheSystemDefault) {
     PrinterPane& p = openPrinters();
-    const QStringList printers = p.printerPicker()->texts();
+    const QStringList printers = settings_test::entries(p.printerPicker());
     EXPECT_EQ(printers.first(), QStringLiteral("Systemstandard (") + label() + u')');
     EXPECT_TRUE(printers.contains(label()));
     EXPECT_TRUE(printers.contains(a4()));
-    EXPECT_EQ(p.printerPicker()->value(), QString());
-    EXPECT_EQ(p.packPrinterPicker()->texts().first(),
+    EXPECT_EQ(p.printerPicker()->currentData().toString(), QString());
+    EXPECT_EQ(settings_test::entries(p.packPrinterPicker()).first(),
               QStringLiteral("Jedes Mal im Druckdialog wählen"));
-    EXPECT_EQ(p.duplexPicker()->texts(), (QStringList{"Einseitig", "Doppelseitig (lange Kante)"}));
-    EXPECT_EQ(p.colorPicker()->value(), QStringLiteral("true"));
+    EXPECT_EQ(settings_test::entries(p.duplexPicker()),
+              (QStringList{"Einseitig", "Doppelseitig (lange Kante)"}));
+    EXPECT_EQ(p.colorPicker()->currentData().toString(), QStringLiteral("true"));
     // The default printer's formats: the label printer's sizes after the printer's own one.
-    const QStringList formats = p.formatPicker()->texts();
+    const QStringList formats = settings_test::entries(p.formatPicker());
     ASSERT_GT(formats.size(), 1);
     EXPECT_EQ(formats.first(), QStringLiteral("Standard des Druckers"));
     EXPECT_TRUE(formats[1].endsWith(QStringLiteral(" mm"))) << formats[1].toStdString();
@@ -77,12 +78,14 @@ TEST_F(PrinterPaneTest, AStoredPrinterThatIsGoneStaysChosen) {
     settings->setText(SettingsKeys::pageSize, QStringLiteral("w288h144"));
     settings->setText(SettingsKeys::packPrinter, QStringLiteral("Büro"));
     PrinterPane& p = openPrinters();
-    EXPECT_EQ(p.printerPicker()->texts().last(), QStringLiteral("Abgebaut (nicht gefunden)"));
-    EXPECT_EQ(p.printerPicker()->value(), QStringLiteral("Abgebaut"));
+    EXPECT_EQ(settings_test::entries(p.printerPicker()).last(),
+              QStringLiteral("Abgebaut (nicht gefunden)"));
+    EXPECT_EQ(p.printerPicker()->currentData().toString(), QStringLiteral("Abgebaut"));
     EXPECT_EQ(p.packPrinterPicker()->currentText(), QStringLiteral("Büro (nicht gefunden)"));
     // No description for it: only the printer's own format and the stored raw key.
-    EXPECT_EQ(p.formatPicker()->texts(), (QStringList{"Standard des Druckers", "w288h144"}));
-    EXPECT_EQ(p.formatPicker()->value(), QStringLiteral("w288h144"));
+    EXPECT_EQ(settings_test::entries(p.formatPicker()),
+              (QStringList{"Standard des Druckers", "w288h144"}));
+    EXPECT_EQ(p.formatPicker()->currentData().toString(), QStringLiteral("w288h144"));
     EXPECT_EQ(settings->text(SettingsKeys::printer), QStringLiteral("Abgebaut"));
 }
 
@@ -94,7 +97,7 @@ TEST_F(PrinterPaneTest, SwitchingPrintersKeepsTheStoredFormat) {
     waitForSizes(p);
     EXPECT_EQ(settings->text(SettingsKeys::printer), a4());
     const int a4Index = p.formatPicker()->findData(QStringLiteral("A4"));
-    ASSERT_GE(a4Index, 0) << p.formatPicker()->texts().join(" | ").toStdString();
+    ASSERT_GE(a4Index, 0) << settings_test::entries(p.formatPicker()).join(" | ").toStdString();
     EXPECT_EQ(p.formatPicker()->itemText(a4Index), QStringLiteral("A4 – 210 × 297 mm"));
     p.formatPicker()->setCurrentIndex(a4Index);
     emit p.formatPicker()->activated(a4Index);
@@ -104,7 +107,7 @@ TEST_F(PrinterPaneTest, SwitchingPrintersKeepsTheStoredFormat) {
     emit p.printerPicker()->activated(p.printerPicker()->currentIndex());
     waitForSizes(p);
     EXPECT_EQ(settings->text(SettingsKeys::pageSize), QStringLiteral("A4"));
-    EXPECT_EQ(p.formatPicker()->value(), QStringLiteral("A4"));
+    EXPECT_EQ(p.formatPicker()->currentData().toString(), QStringLiteral("A4"));
     // Back on the A4 printer the format shows by its name again.
     p.printerPicker()->setCurrentIndex(p.printerPicker()->findData(a4()));
     emit p.printerPicker()->activated(p.printerPicker()->currentIndex());
