@@ -207,7 +207,11 @@ TEST(StoreFiles, TheHistoryArrivesAfterStartWithoutLosingWhatCameMeanwhile) {
 // it (the sanitizers see any use of the freed store).
 TEST(StoreFiles, AStoreClosedBeforeItsHistoryArrivedIsNotTouched) {
     TempStore t;
-    t.writeFile(QStringLiteral("brunsel.json"), Shipment::encodeList({shipment(1001, "a.pdf")}));
+    // Long enough that the worker is still reading when start() returns, on any machine.
+    QList<Shipment> history;
+    for (qint64 id = 1; id <= 5000; ++id)
+        history.append(shipment(id, QStringLiteral("%1.pdf").arg(id)));
+    t.writeFile(QStringLiteral("brunsel.json"), Shipment::encodeList(history));
     t.make().start();
     ASSERT_FALSE(t.store->historyArrived());
     t.store.reset();
@@ -216,7 +220,7 @@ TEST(StoreFiles, AStoreClosedBeforeItsHistoryArrivedIsNotTouched) {
     spun.start();
     while (spun.elapsed() < 200)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    EXPECT_EQ(Shipment::decodeList(t.readFile(QStringLiteral("brunsel.json"))).size(), 1);
+    EXPECT_EQ(Shipment::decodeList(t.readFile(QStringLiteral("brunsel.json"))).size(), 5000);
 }
 
 TEST(StoreFiles, HistoryAssignmentRebuildsTheSearchIndex) {
