@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cups/cups.h>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -38,13 +39,25 @@ std::optional<QByteArray> readFile(const QString& path) {
     return file.readAll();
 }
 
+struct HttpClose {
+    void operator()(http_t* http) const { httpClose(http); }
+};
+
 // On Linux CUPS keeps the PPDs readable only by root and the lp group; the scheduler hands
-// out the same file to everyone.
+// out the same file to everyone. A connection of its own carries the print tools' time limit,
+// so a scheduler that takes the request and never answers ends the reading.
 std::optional<QByteArray> ppdFromScheduler(const QString& queue) {
     QTemporaryFile file;
     if (!file.open()) return std::nullopt;
+    const int limitMs = int(Printing::toolTimeLimit().count());
+    const std::unique_ptr<http_t, HttpClose> http(httpConnect2(
+        cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, limitMs, nullptr));
+    if (!http) return std::nullopt;
+    // Asked each time a wait passes the limit: giving up is the answer.
+    httpSetTimeout(
+        http.get(), limitMs / 1000.0, [](http_t*, void*) { return 0; }, nullptr);
     const QByteArray resource = "/printers/" + QUrl::toPercentEncoding(queue) + ".ppd";
-    if (cupsGetFd(CUPS_HTTP_DEFAULT, resource.constData(), file.handle()) != HTTP_STATUS_OK)
+    if (cupsGetFd(http.get(), resource.constData(), file.handle()) != HTTP_STATUS_OK)
         return std::nullopt;
     file.seek(0);
     return file.readAll();

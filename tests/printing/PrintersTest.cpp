@@ -1,20 +1,21 @@
 #include "CupsQueues.h"
 #include "Expect.h"
 #include "PdfProbe.h"
+#include "Schedulers.h"
 #include "client/AppError.h"
 #include "printing/Printing.h"
 #include "settings/Settings.h"
+#include "support/AwaitTask.h"
 
 #include <QCoro/QCoroTask>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <cstring>
+#include <atomic>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -31,39 +32,6 @@ QString printedPdf(const QTemporaryDir& dir) {
     Printing::testPDF(std::nullopt, path);
     return path;
 }
-
-// Points a block of code at a scheduler that is not there.
-struct NoScheduler {
-    QByteArray saved = qgetenv("CUPS_SERVER");
-    NoScheduler() { qputenv("CUPS_SERVER", "/nonexistent/cups.sock"); }
-    ~NoScheduler() { qputenv("CUPS_SERVER", saved); }
-};
-
-// Points a block of code at a scheduler that takes connections but never answers: a socket
-// in a temporary folder that listens and never accepts. The print tools' time limit is short
-// meanwhile.
-struct SilentScheduler {
-    QTemporaryDir dir;
-    QByteArray saved = qgetenv("CUPS_SERVER");
-    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    std::chrono::milliseconds limit = Printing::toolTimeLimit();
-
-    SilentScheduler() {
-        const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("cups.sock")));
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        EXPECT_EQ(::listen(fd, 8), 0);
-        qputenv("CUPS_SERVER", path);
-        Printing::setToolTimeLimit(std::chrono::milliseconds(500));
-    }
-    ~SilentScheduler() {
-        Printing::setToolTimeLimit(limit);
-        qputenv("CUPS_SERVER", saved);
-        ::close(fd);
-    }
-};
 
 // The AppError message printAsync fails with, waited for while the event loop runs.
 QString asyncPrintError(const PrintSettings& settings) {
@@ -84,7 +52,7 @@ QString asyncPrintError(const PrintSettings& settings) {
 // A scheduler that does not answer fails the print with the German reason, and the event
 // loop keeps running while the print waits for it.
 TEST(LabelPrint, silentSchedulerFailsThePrintWithoutBlocking) {
-    SilentScheduler silent;
+    schedulers::Silent silent;
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
@@ -130,7 +98,7 @@ TEST_F(PrintersOnCups, listsQueuesAndTheDefault) {
 }
 
 TEST_F(PrintersOnCups, withoutSchedulerThereIsNoPrinterAndPrintRefuses) {
-    NoScheduler none;
+    schedulers::Missing none;
     EXPECT_EQ(Printing::defaultPrinter(), std::nullopt);
     EXPECT_TRUE(Printing::printers().isEmpty());
     EXPECT_EQ(appErrorOf([] { Printing::print(QStringLiteral("/tmp/x.pdf"), PrintSettings{}); }),
@@ -147,6 +115,25 @@ TEST_F(PrintersOnCups, paperSizesOfTheZebraQueueComeFromTheScheduler) {
     ASSERT_NE(a4, sizes.end());
     EXPECT_EQ(a4->label(), QStringLiteral("A4 – 210 × 297 mm"));
     EXPECT_TRUE(Printing::paperSizes(QStringLiteral("no-such-queue")).isEmpty());
+}
+
+// The paper sizes of a queue whose scheduler does not answer: none, once the time limit has
+// passed, instead of a reading that never ends. Read on a thread of its own, as the printer
+// pane does, so libcups sees the silent scheduler.
+TEST(PaperSizes, aSilentSchedulerGivesNoSizesWithinTheTimeLimit) {
+    schedulers::Silent silent;
+    // Shared with the reading, which a failing run leaves behind.
+    struct Reading {
+        std::atomic<bool> ended = false;
+        QList<PaperSize> sizes{PaperSize{}};
+    };
+    const auto reading = std::make_shared<Reading>();
+    std::thread([reading] {
+        reading->sizes = Printing::paperSizes(QStringLiteral("q"));
+        reading->ended = true;
+    }).detach();
+    ASSERT_TRUE(test_support::spinUntil([&] { return reading->ended.load(); }, 10'000));
+    EXPECT_TRUE(reading->sizes.isEmpty());
 }
 
 TEST(PaperSizes, queueNamesNeverFormAPath) {
@@ -273,7 +260,7 @@ TEST_F(PrintersOnCups, lpSpeaksGermanOnAnEnglishSystem) {
 }
 
 TEST(LabelPrint, lpWithoutSchedulerFailsWithItsReason) {
-    NoScheduler none;
+    schedulers::Missing none;
     const QString message = appErrorOf([] {
         Printing::print(QStringLiteral("/tmp/x.pdf"),
                         PrintSettings{QStringLiteral("q"), QString(), false, QString()});

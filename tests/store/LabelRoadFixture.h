@@ -3,6 +3,7 @@
 #include "WorkflowFixture.h"
 #include "printing/CupsQueues.h"
 #include "printing/Printing.h"
+#include "printing/Schedulers.h"
 
 #include <QProcess>
 #include <QTemporaryFile>
@@ -64,12 +65,7 @@ inline QString pdfText(const QString& path) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-// Points the print tools at a scheduler that is not there, for as long as it lives.
-struct NoScheduler {
-    QByteArray saved = qgetenv("CUPS_SERVER");
-    NoScheduler() { qputenv("CUPS_SERVER", "/nonexistent/cups.sock"); }
-    ~NoScheduler() { qputenv("CUPS_SERVER", saved); }
-};
+using NoScheduler = schedulers::Missing;
 
 } // namespace road
 
