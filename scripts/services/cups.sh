@@ -5,7 +5,8 @@
 #
 # Exports:
 #   CUPS_SERVER                   the scheduler's socket; lp, lpstat and libcups follow it
-#   STAPELMAUS_CUPS_DIR           the scheduler's folder (configuration, spool, logs)
+#   STAPELMAUS_CUPS_DIR           the scheduler's folder (configuration, spool with every job's
+#                                 document as it was sent, logs)
 #   STAPELMAUS_CUPS_PID           the scheduler's process id (stopped when the session ends)
 #   STAPELMAUS_CUPS_LABEL_QUEUE   the label queue (Zebra ZPL), the default destination
 #   STAPELMAUS_CUPS_LABEL_OUTPUT  the file the label queue writes each job into
@@ -50,7 +51,7 @@ Browsing No
 WebInterface No
 DefaultAuthType None
 PreserveJobHistory Yes
-PreserveJobFiles No
+PreserveJobFiles Yes
 MaxJobs 0
 <Location />
   Order allow,deny

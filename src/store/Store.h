@@ -419,12 +419,13 @@ public:
 
     // --- reprint, label reveal and test print (StoreReprint.cpp) ------------------------
 
-    // Prints a history entry's stored label again; never buys. Reports in the status line.
-    void reprint(const Shipment& shipment);
+    // Prints a history entry's stored label again; never buys. Reports in the status line
+    // when the print has been handed over or failed.
+    QCoro::Task<void> reprint(Shipment shipment);
     // Shows the entry's stored label in the file manager; a missing one in the status line.
     void revealLabel(const Shipment& shipment);
     // Prints the test label; "Testdruck gesendet." or the error's message.
-    QString testPrint(std::optional<PaperSize> size);
+    QCoro::Task<QString> testPrint(std::optional<PaperSize> size);
     // Where labels are revealed (default: the session's file manager).
     void setFileViewer(FileViewer* viewer);
 
@@ -497,6 +498,13 @@ private:
     void appendToHistory(Shipment shipment);
     // The label printer's settings from this store's settings.
     PrintSettings labelPrintSettings() const;
+    // Prints a stored label, stamped with its pack code on the shared print copy when it has
+    // one and the seller wants it. Waits for its turn among the label prints first. Throws
+    // AppError; the caller checks that the store is still there.
+    QCoro::Task<void> printLabel(QString labelFile, QString packCode, PrintSettings settings);
+    // Label prints, reprints and test prints take turns: each writes its print copy and lp
+    // reads it, so two at once would print each other's file.
+    SerialTurns labelPrintTurns_;
     // Whether the history holds a label bought here for the parcel (outside demo mode).
     bool boughtHere(qint64 parcelId) const;
     // Ends a successful run of printCurrent with the unsaved note when a record is not on disk.

@@ -68,6 +68,18 @@ PrintSettings Store::labelPrintSettings() const {
     return PrintSettings::from(*settings_);
 }
 
+QCoro::Task<void> Store::printLabel(QString labelFile, QString packCode, PrintSettings settings) {
+    const Alive alive(this);
+    const auto turn = co_await labelPrintTurns_.takeTurn();
+    if (!alive) co_return;
+    QString file = labelFile;
+    if (!packCode.isEmpty() && settings_->get(SettingsKeys::labelCode)) {
+        file = labelsFolder() + u'/' + printFile;
+        Printing::stamped(labelFile, packCode, file);
+    }
+    co_await Printing::printAsync(file, settings);
+}
+
 bool Store::boughtHere(qint64 parcelId) const {
     if (demo_) return false;
     const qint64 owner = labelOwner(parcelId);
@@ -104,10 +116,10 @@ void Store::sayUnsaved() {
 }
 
 QCoro::Task<void> Store::printCurrent() {
+    const Alive alive(this);
     // Whether a parcel was bought here already is looked up in the history: a key pressed
     // in the first moments after start waits for it to arrive.
     if (!historyArrived_) {
-        const Alive alive(this);
         co_await historyReady();
         if (!alive) co_return;
     }
@@ -159,6 +171,7 @@ QCoro::Task<void> Store::printCurrent() {
         } catch (const std::exception& error) {
             printerProblem = userMessage(error);
         }
+        if (!alive) co_return;
     }
     if (printerProblem) {
         failPrint(parcel, labelFile, *printerProblem);
@@ -186,7 +199,6 @@ QCoro::Task<void> Store::printCurrent() {
             markChanged();
             co_return;
         }
-        const Alive alive(this);
         // An earlier purchase of this order may have bought a label: the service is asked
         // first, and nothing is bought unless it shows no new shipment.
         Order buying = parcel;
@@ -266,16 +278,11 @@ QCoro::Task<void> Store::printCurrent() {
     const QString packCode = packCodeOf(journal_, parcel.id);
     std::optional<QString> printFailure;
     try {
-        QString file = *labelFile;
-        if (!packCode.isEmpty() && settings_->get(SettingsKeys::labelCode)) {
-            const QString copy = labelsFolder() + u'/' + printFile;
-            Printing::stamped(*labelFile, packCode, copy);
-            file = copy;
-        }
-        co_await Printing::printAsync(file, printSettings);
+        co_await printLabel(*labelFile, packCode, printSettings);
     } catch (const std::exception& error) {
         printFailure = userMessage(error);
     }
+    if (!alive) co_return;
     if (printFailure) {
         failPrint(parcel, labelFile, (bought ? boughtPrefix : QString()) + *printFailure);
         co_return;
@@ -290,7 +297,6 @@ QCoro::Task<void> Store::printCurrent() {
     // The other orders of a combined parcel, one request after the other.
     QStringList failedNumbers;
     if (bought && settings_->get(SettingsKeys::markShipped)) {
-        const Alive alive(this);
         for (const Order& member : mergedOrders(parcel)) {
             bool failed = false;
             try {

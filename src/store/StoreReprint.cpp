@@ -1,5 +1,6 @@
 // Printing a stored label again, showing it in the file manager, and the test label. None of
 // them buys anything or talks to the service.
+#include "client/Alive.h"
 #include "model/Journal.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeys.h"
@@ -22,22 +23,25 @@ void Store::setFileViewer(FileViewer* viewer) {
     fileViewer_ = viewer;
 }
 
-void Store::reprint(const Shipment& shipment) {
+QCoro::Task<void> Store::reprint(Shipment shipment) {
     const auto file = labelURL(shipment);
     if (!file) {
         setStatus(missingLabel(shipment, QStringLiteral(". Es wird nichts neu gekauft.")), true);
-        return;
+        co_return;
     }
+    const Alive alive(this);
+    std::optional<QString> failure;
     try {
-        QString printFile = *file;
-        if (!shipment.code.isEmpty() && settings_->get(SettingsKeys::labelCode)) {
-            printFile = labelsFolder() + QStringLiteral("/_druck.pdf");
-            Printing::stamped(*file, shipment.code, printFile);
-        }
-        Printing::print(printFile, labelPrintSettings());
+        co_await printLabel(*file, shipment.code, labelPrintSettings());
     } catch (const std::exception& error) {
-        setStatus(userMessage(error), true);
-        return;
+        failure = userMessage(error);
+    } catch (...) {
+        failure = QStringLiteral("Unbekannter Fehler");
+    }
+    if (!alive) co_return;
+    if (failure) {
+        setStatus(*failure, true);
+        co_return;
     }
     setStatus(shipment.recipient + QStringLiteral(": Nachdruck (kein neues Porto)"), false);
 }
@@ -51,7 +55,11 @@ void Store::revealLabel(const Shipment& shipment) {
     (fileViewer_ ? *fileViewer_ : FileViewer::shared()).show(*file);
 }
 
-QString Store::testPrint(std::optional<PaperSize> size) {
+QCoro::Task<QString> Store::testPrint(std::optional<PaperSize> size) {
+    const Alive alive(this);
+    const PrintSettings settings = labelPrintSettings();
+    const auto turn = co_await labelPrintTurns_.takeTurn();
+    if (!alive) co_return QString();
     try {
         const QString testFile = labelsFolder() + QStringLiteral("/_testdruck.pdf");
         Printing::testPDF(size, testFile);
@@ -61,9 +69,11 @@ QString Store::testPrint(std::optional<PaperSize> size) {
             Printing::stamped(testFile, JournalEntry::makeCode(1, QDateTime::currentDateTime()),
                               printFile);
         }
-        Printing::print(printFile, labelPrintSettings());
+        co_await Printing::printAsync(printFile, settings);
     } catch (const std::exception& error) {
-        return userMessage(error);
+        co_return userMessage(error);
+    } catch (...) {
+        co_return QStringLiteral("Unbekannter Fehler");
     }
-    return QStringLiteral("Testdruck gesendet.");
+    co_return QStringLiteral("Testdruck gesendet.");
 }

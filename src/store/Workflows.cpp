@@ -14,6 +14,13 @@ QCoro::Task<void> SerialTurns::waitFor(int ticket) {
         co_await qCoro(this, &SerialTurns::advanced);
 }
 
+QCoro::Task<std::unique_ptr<SerialTurns::Turn>> SerialTurns::takeTurn() {
+    const Alive alive(this);
+    const int ticket = take();
+    co_await waitFor(ticket);
+    co_return std::make_unique<Turn>(alive ? this : nullptr, ticket);
+}
+
 void SerialTurns::finish(int ticket) {
     if (ticket != serving_) return;
     ++serving_;

@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <memory>
 
 // Lets asynchronous operations take turns: each takes a ticket when it is asked for and
 // waits until every operation asked for before it has finished. Lives on the main thread.
@@ -28,6 +29,9 @@ public:
     int take() { return next_++; }
     // Resumes when every ticket before this one has finished.
     QCoro::Task<void> waitFor(int ticket);
+    // Takes the next place in the line and resumes when it is its turn; the turn ends when the
+    // returned one goes. The caller checks that its own object is still there.
+    QCoro::Task<std::unique_ptr<Turn>> takeTurn();
 
 signals:
     void advanced();

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <QUrl>
+#include <algorithm>
 
 namespace CupsQueues {
 
@@ -54,14 +55,20 @@ QString missingSchedulerHint() {
                           "(scripts/services/cups.sh exports the queues)");
 }
 
-int settledJob(const QString& queue) {
+QList<int> settledJobs(const QString& queue) {
     QDeadlineTimer deadline(60000);
     while (!jobIds(queue, QStringLiteral("not-completed")).isEmpty()) {
-        if (deadline.hasExpired()) return -1;
+        if (deadline.hasExpired()) return {-1};
         QThread::msleep(100);
     }
-    const QList<int> done = jobIds(queue, QStringLiteral("completed"));
-    return done.isEmpty() ? 0 : *std::max_element(done.begin(), done.end());
+    QList<int> done = jobIds(queue, QStringLiteral("completed"));
+    std::sort(done.begin(), done.end());
+    return done;
+}
+
+int settledJob(const QString& queue) {
+    const QList<int> done = settledJobs(queue);
+    return done.isEmpty() ? 0 : done.last();
 }
 
 QMap<QString, QString> jobAttributes(int jobId) {
@@ -80,6 +87,11 @@ QMap<QString, QString> jobAttributes(int jobId) {
         attributes.insert(match.captured(1), match.captured(2));
     }
     return attributes;
+}
+
+QString jobDocument(int jobId) {
+    return env("STAPELMAUS_CUPS_DIR") +
+           QStringLiteral("/spool/d%1-001").arg(jobId, 5, 10, QLatin1Char('0'));
 }
 
 } // namespace CupsQueues

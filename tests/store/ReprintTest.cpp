@@ -46,7 +46,7 @@ TEST_F(ReprintTest, AStoredLabelPrintsAgainStampedWithItsCode) {
     const QSet<qint64> printedBefore = s.printed();
     const auto selectionBefore = s.selection();
 
-    s.reprint(stored("1-S1.pdf", "SO-3"));
+    run(s.reprint(stored("1-S1.pdf", "SO-3")));
     EXPECT_EQ(s.status(), "Anna Berger: Nachdruck (kein neues Porto)");
     EXPECT_FALSE(s.statusIsError());
     EXPECT_EQ(s.lastCode(), "DI-2");
@@ -62,10 +62,10 @@ TEST_F(ReprintTest, AStoredLabelPrintsAgainStampedWithItsCode) {
     // Without the code setting, or without a code, the label itself is printed.
     QFile::remove(labelPath("_druck.pdf"));
     settings->setFlag(QStringLiteral("labelCode"), false);
-    s.reprint(stored("1-S1.pdf", "SO-3"));
+    run(s.reprint(stored("1-S1.pdf", "SO-3")));
     EXPECT_EQ(jobName(lastJob()), "1-S1.pdf");
     settings->setFlag(QStringLiteral("labelCode"), true);
-    s.reprint(stored("1-S1.pdf", ""));
+    run(s.reprint(stored("1-S1.pdf", "")));
     EXPECT_EQ(jobName(lastJob()), "1-S1.pdf");
     EXPECT_FALSE(QFile::exists(labelPath("_druck.pdf")));
 }
@@ -92,7 +92,7 @@ TEST_F(ReprintTest, MissingLabelsAndFailuresGoToTheStatusLine) {
     s.setFileViewer(&viewer);
     for (const auto& c : cases) {
         Access::lastCode(s) = "MO-1";
-        s.reprint(c.shipment);
+        run(s.reprint(c.shipment));
         EXPECT_EQ(s.status(), c.reprint);
         EXPECT_TRUE(s.statusIsError());
         EXPECT_EQ(s.lastCode(), "");
@@ -107,17 +107,17 @@ TEST_F(ReprintTest, MissingLabelsAndFailuresGoToTheStatusLine) {
     // A label that cannot be stamped, and a printer that is not there.
     writeFile("labels/2-X.pdf", "kein PDF");
     Shipment broken = stored("2-X.pdf", "SO-3");
-    s.reprint(broken);
+    run(s.reprint(broken));
     EXPECT_EQ(s.status(), "Label-PDF ist nicht lesbar.");
     EXPECT_TRUE(s.statusIsError());
     {
         road::NoScheduler noScheduler;
         settings->setText(QStringLiteral("printer"), "");
-        s.reprint(stored("1-S1.pdf", ""));
+        run(s.reprint(stored("1-S1.pdf", "")));
         EXPECT_EQ(s.status(), road::noPrinter);
     }
     settings->setText(QStringLiteral("printer"), "gibt-es-nicht");
-    s.reprint(stored("1-S1.pdf", ""));
+    run(s.reprint(stored("1-S1.pdf", "")));
     EXPECT_TRUE(s.status().startsWith("Druck fehlgeschlagen: ")) << qPrintable(s.status());
     EXPECT_EQ(lastJob(), jobs);
 }
@@ -149,7 +149,7 @@ TEST_F(ReprintTest, RevealShowsTheFileInTheFileManagerOrItsFolder) {
 TEST_F(ReprintTest, TheTestLabelCarriesTodaysFirstCode) {
     Store& s = prepared();
     s.setStatus("vorher", false);
-    EXPECT_EQ(s.testPrint(std::nullopt), "Testdruck gesendet.");
+    EXPECT_EQ(run(s.testPrint(std::nullopt)), "Testdruck gesendet.");
     EXPECT_EQ(jobName(lastJob()), "_testdruck-code.pdf");
     EXPECT_TRUE(road::pdfText(labelPath("_testdruck-code.pdf"))
                     .contains(JournalEntry::makeCode(1, QDateTime::currentDateTime())));
@@ -157,12 +157,71 @@ TEST_F(ReprintTest, TheTestLabelCarriesTodaysFirstCode) {
     EXPECT_TRUE(road::pdfText(labelPath("_testdruck.pdf")).contains("Rahmen rundum sichtbar?"));
 
     settings->setFlag(QStringLiteral("labelCode"), false);
-    EXPECT_EQ(s.testPrint(PaperSize{"w288h432", "4x6", 288, 432}), "Testdruck gesendet.");
+    EXPECT_EQ(run(s.testPrint(PaperSize{"w288h432", "4x6", 288, 432})), "Testdruck gesendet.");
     EXPECT_EQ(jobName(lastJob()), "_testdruck.pdf");
 
     road::NoScheduler noScheduler;
     settings->setText(QStringLiteral("printer"), "");
-    EXPECT_EQ(s.testPrint(std::nullopt), road::noPrinter);
+    EXPECT_EQ(run(s.testPrint(std::nullopt)), road::noPrinter);
     EXPECT_EQ(s.status(), "vorher");
     EXPECT_FALSE(s.statusIsError());
+}
+
+// A reprint asked for while a label print holds the print copy waits for its turn, so each
+// job carries its own pack code.
+TEST_F(ReprintTest, AReprintDuringALabelPrintWaitsForItsTurn) {
+    WireOrder order = wireOrder(2);
+    order.productIds = {102};
+    Store& s = prepare({order});
+    writeFile("labels/1-S1.pdf", road::labelPdf());
+    s.setSelection(2);
+    buy("S-2");
+    const int before = lastJob();
+
+    auto labelPrint = s.printCurrent();
+    ASSERT_TRUE(spinUntil([&] { return s.status() == "Drucke …"; }));
+    auto reprint = s.reprint(stored("1-S1.pdf", "SO-3"));
+    // The label print's copy stays while its lp reads it.
+    EXPECT_FALSE(road::pdfText(labelPath("_druck.pdf")).contains("SO-3"));
+    run(std::move(labelPrint));
+    run(std::move(reprint));
+
+    EXPECT_EQ(s.status(), "Anna Berger: Nachdruck (kein neues Porto)");
+    ASSERT_EQ(s.journal().size(), 1);
+    QList<int> jobs = CupsQueues::settledJobs(queueName);
+    jobs.removeIf([before](int job) { return job <= before; });
+    ASSERT_EQ(jobs.size(), 2);
+    const QString labelJob = road::pdfText(CupsQueues::jobDocument(jobs[0]));
+    const QString reprintJob = road::pdfText(CupsQueues::jobDocument(jobs[1]));
+    EXPECT_TRUE(labelJob.contains(s.journal().first().code)) << qPrintable(labelJob);
+    EXPECT_FALSE(labelJob.contains("SO-3"));
+    EXPECT_TRUE(reprintJob.contains("SO-3")) << qPrintable(reprintJob);
+}
+
+// A scheduler that does not answer fails a reprint and a test print with the German reason,
+// and the window keeps running meanwhile.
+TEST_F(ReprintTest, ASilentSchedulerFailsTheReprintWithoutBlocking) {
+    Store& s = prepared();
+    schedulers::Silent silent;
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(20);
+
+    run(s.reprint(stored("1-S1.pdf", "SO-3")));
+    EXPECT_EQ(s.status(), Printing::serviceSilent);
+    EXPECT_TRUE(s.statusIsError());
+    EXPECT_EQ(run(s.testPrint(std::nullopt)), Printing::serviceSilent);
+    EXPECT_GT(ticks, 10);
+}
+
+// A store closed while its reprint waits for lp: the print ends without touching it (the
+// sanitizers see any use of the freed store).
+TEST_F(ReprintTest, AStoreClosedDuringAReprintIsNotTouched) {
+    Store& s = prepared();
+    const int before = lastJob();
+    auto reprint = s.reprint(stored("1-S1.pdf", "SO-3"));
+    store.reset();
+    run(std::move(reprint));
+    EXPECT_GT(lastJob(), before);
 }

@@ -218,8 +218,10 @@ void OnboardingView::choosePrinter(const QString& name) {
 
 void OnboardingView::printTestLabel() {
     // Prints with the printer chosen a moment ago: the key is written at once.
-    testResult_ = store_.testPrint(std::nullopt);
-    refresh();
+    QCoro::connect(store_.testPrint(std::nullopt), this, [this](const QString& result) {
+        testResult_ = result;
+        refresh();
+    });
 }
 
 QWidget* OnboardingView::connectStep() {

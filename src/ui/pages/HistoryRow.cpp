@@ -134,7 +134,8 @@ HistoryRow::HistoryRow(Store& store, QWidget* parent) : ListRow(parent), store_(
     reveal_->setObjectName(QStringLiteral("revealButton"));
     buttons->addWidget(reprint_);
     buttons->addWidget(reveal_);
-    // Both go through the store, which finds the file inside the labels folder only.
+    // Both go through the store, which finds the file inside the labels folder only. A reprint
+    // runs on by itself and reports in the status line, also when the row is gone by then.
     connect(reprint_, &QAbstractButton::clicked, this, [this] { store_.reprint(shipment_); });
     connect(reveal_, &QAbstractButton::clicked, this, [this] { store_.revealLabel(shipment_); });
     row->addWidget(actions_);

@@ -246,7 +246,8 @@ void PrinterPane::printLabelTest() {
     std::optional<PaperSize> size;
     for (const PaperSize& candidate : sizes_)
         if (!stored.isEmpty() && candidate.id == stored) size = candidate;
-    setResult(labelResult_, store_.testPrint(size));
+    QCoro::connect(store_.testPrint(size), this,
+                   [this](const QString& result) { setResult(labelResult_, result); });
 }
 
 QCoro::Task<void> PrinterPane::printPackListTest() {

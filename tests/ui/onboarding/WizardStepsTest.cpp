@@ -212,6 +212,7 @@ TEST_F(WizardTest, PrinterChoicesAreStoredAtOnceAndSummedUp) {
 
     const int before = CupsQueues::settledJob(CupsQueues::labelQueue());
     click(QStringLiteral("Testetikett drucken"));
+    ASSERT_TRUE(wf::spinUntil([&] { return !w.testResult().isEmpty(); }));
     EXPECT_EQ(w.testResult(), QStringLiteral("Testdruck gesendet."));
     EXPECT_TRUE(shows(QStringLiteral("Testdruck gesendet.")));
     EXPECT_GT(CupsQueues::settledJob(CupsQueues::labelQueue()), before);

@@ -4,6 +4,7 @@
 #include "printing/CupsQueues.h"
 #include "printing/PackList.h"
 #include "settings/SettingsKeys.h"
+#include "support/AwaitTask.h"
 #include "support/ChildTests.h"
 #include "ui/settings/Picker.h"
 #include "ui/theme/BrandButton.h"
@@ -132,6 +133,7 @@ TEST_F(PrinterPaneTest, LabelTestPrintsTheFrameOnTheLabelPrinter) {
     PrinterPane& p = openPrinters();
     const int before = CupsQueues::settledJob(label());
     QTest::mouseClick(p.labelTestButton(), Qt::LeftButton);
+    ASSERT_TRUE(test_support::spinUntil([&] { return !p.labelTestResult()->text().isEmpty(); }));
     EXPECT_EQ(p.labelTestResult()->text(), QStringLiteral("Testdruck gesendet."));
     EXPECT_TRUE(p.labelTestResult()->isVisible());
     EXPECT_GT(CupsQueues::settledJob(label()), before);
