@@ -6,7 +6,6 @@
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QPointer>
 #include <QUrl>
 
 FileViewer::FileViewer(QDBusConnection bus, QString service, QObject* parent)

@@ -55,21 +55,15 @@ QCoro::Task<bool> Store::saveDraft(Credentials credentials) {
 
 QCoro::Task<std::optional<Credentials>> Store::keychainLoad() {
     const Alive alive(this);
-    SerialTurns* turns = &keychainTurns();
-    const int ticket = turns->take();
-    co_await turns->waitFor(ticket);
+    const auto turn = co_await keychainTurns().takeTurn();
     if (!alive) co_return std::nullopt;
-    SerialTurns::Turn turn(turns, ticket);
     co_return co_await Keychain::load(keychainNames_);
 }
 
 QCoro::Task<bool> Store::keychainSave(Credentials credentials) {
     const Alive alive(this);
-    SerialTurns* turns = &keychainTurns();
-    const int ticket = turns->take();
-    co_await turns->waitFor(ticket);
+    const auto turn = co_await keychainTurns().takeTurn();
     if (!alive) co_return false;
-    SerialTurns::Turn turn(turns, ticket);
     const bool stored = co_await Keychain::save(credentials, keychainNames_);
     // Applied while the turn is still held, so a later write is applied after this one.
     if (stored && alive) creds_ = credentials;
