@@ -2,6 +2,7 @@
 // state machine that moves between the steps.
 #include "ui/onboarding/OnboardingView.h"
 
+#include "client/Alive.h"
 #include "printing/Printing.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeys.h"
@@ -34,6 +35,37 @@
 using namespace Onboarding;
 
 namespace {
+
+// Keeps the typed draft in the keyring; a failure counts as a refusal.
+QCoro::Task<bool> keepDraft(Store* store, Credentials draft) {
+    try {
+        co_return co_await store->saveDraft(std::move(draft));
+    } catch (...) {
+        co_return false;
+    }
+}
+
+// The object name of a step's view.
+const char* stepName(Onboarding::StepView view) {
+    using StepView = Onboarding::StepView;
+    switch (view) {
+    case StepView::welcome:
+        return "welcomeStep";
+    case StepView::requestKey:
+        return "requestKeyStep";
+    case StepView::waiting:
+        return "waitingStep";
+    case StepView::apiPassword:
+        return "apiPasswordStep";
+    case StepView::printer:
+        return "printerStep";
+    case StepView::connect:
+        return "connectStep";
+    case StepView::done:
+        return "doneStep";
+    }
+    return "step";
+}
 
 // Shown when the keyring did not take the draft before quitting.
 const QString draftRefused =
@@ -213,6 +245,7 @@ void OnboardingView::rebuild() {
         content_ = doneStep();
         break;
     }
+    content_->setObjectName(QString::fromLatin1(stepName(view_)));
     static_cast<QVBoxLayout*>(content_->layout())->setSpacing(spacing(view_));
     contentColumn_->insertWidget(0, content_);
 
@@ -281,6 +314,7 @@ QHBoxLayout* OnboardingView::buildActions(StepView view) {
         ghost(QStringLiteral("Zurück"), [this] { go(Step::printer); });
         row->addStretch(1);
         live_.busy = new Spinner(16, Brand::inkSoft, actions_);
+        live_.busy->setObjectName(QStringLiteral("connectSpinner"));
         row->addWidget(live_.busy);
         ghost(QStringLiteral("Später weitermachen"), later);
         live_.testConnection = ink(QStringLiteral("Verbindung testen"), [this] { startConnect(); });
@@ -355,7 +389,8 @@ void OnboardingView::startConnect() {
 }
 
 QCoro::Task<void> OnboardingView::connectNow() {
-    QPointer<OnboardingView> self(this);
+    // The settings are written even when the wizard is gone by the end of the test.
+    const Alive alive(this);
     QPointer<Store> store(&store_);
     try {
         busy_ = true;
@@ -369,9 +404,9 @@ QCoro::Task<void> OnboardingView::connectNow() {
             // this key keeps the wizard on screen while the orders load.
             stored.set(SettingsKeys::onboardingFinishing, true);
         }
-        if (self) busy_ = false;
+        if (alive) busy_ = false;
         if (!passed) {
-            if (self) {
+            if (alive) {
                 result_ = message;
                 refresh();
             }
@@ -380,28 +415,24 @@ QCoro::Task<void> OnboardingView::connectNow() {
         KeyReminder::set(stored, false);
         stored.set(SettingsKeys::onboardingRemind, false);
         stored.set(SettingsKeys::onboardingStep, static_cast<qint64>(Step::done));
-        if (self) refresh();
+        if (alive) refresh();
     } catch (...) {
-        if (self) {
+        if (alive) {
             busy_ = false;
             refresh();
         }
     }
 }
 
-QCoro::Task<void> OnboardingView::laterAndQuit() {
-    QPointer<OnboardingView> self(this);
-    bool kept = false;
-    try {
-        kept = co_await store_.saveDraft(c_);
-    } catch (...) {
-        kept = false;
-    }
-    if (!self) co_return;
+void OnboardingView::laterAndQuit() {
+    QCoro::connect(keepDraft(&store_, c_), this, [this](bool kept) { draftKept(kept); });
+}
+
+void OnboardingView::draftKept(bool kept) {
     if (!kept) {
         result_ = draftRefused;
         refresh();
-        co_return;
+        return;
     }
     settings().sync();
     if (quit_) quit_();
@@ -411,14 +442,4 @@ void OnboardingView::openTable() {
     setStepRaw(0);
     settings().set(SettingsKeys::onboardingMailSent, false);
     settings().set(SettingsKeys::onboardingFinishing, false);
-}
-
-QAbstractButton* OnboardingView::button(const QString& title) const {
-    for (QWidget* area : {content_, actions_}) {
-        if (!area) continue;
-        for (QAbstractButton* button : area->findChildren<QAbstractButton*>()) {
-            if (button->text() == title && button->isVisibleTo(area)) return button;
-        }
-    }
-    return nullptr;
 }

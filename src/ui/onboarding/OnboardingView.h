@@ -45,31 +45,12 @@ public:
 
     // Keeps the draft, forgets the last test's message and moves to the step.
     void go(Step step);
-    // How the rail marks a step.
-    Onboarding::RailState state(Step step) const;
     // The connection test with the typed credentials (trimmed); on success the wizard shows
     // the done step until "Packtisch öffnen".
     QCoro::Task<void> connectNow();
 
     // What ends the application after "Später weitermachen" (tests put their own).
     void setQuit(std::function<void()> quit) { quit_ = std::move(quit); }
-
-    // What the wizard shows, for tests and looks.
-    StepView shownView() const { return view_; }
-    Onboarding::Progress progress() const;
-    const Credentials& form() const { return c_; }
-    bool cameBack() const { return cameBack_; }
-    bool busy() const { return busy_; }
-    const QString& result() const { return result_; }
-    const QStringList& printers() const { return printers_; }
-    const QString& systemDefault() const { return systemDefault_; }
-    const QString& testResult() const { return testResult_; }
-    const QList<StepRow*>& railRows() const { return railRows_; }
-    // The current step's view and button row.
-    QWidget* stepView() const { return content_; }
-    QWidget* buttonRow() const { return actions_; }
-    // The visible button with this title in the step or its button row; null when none.
-    QAbstractButton* button(const QString& title) const;
 
     static constexpr int railWidth = 236;
     static constexpr int contentMaxWidth = 680;
@@ -98,6 +79,9 @@ private:
     };
 
     // --- frame and state (OnboardingView.cpp) ---
+    Onboarding::Progress progress() const;
+    // How the rail marks a step.
+    Onboarding::RailState state(Step step) const;
     QWidget* buildRail();
     // Makes the step view and its button row anew when the view to show changed.
     void sync();
@@ -106,7 +90,9 @@ private:
     void refresh();
     QHBoxLayout* buildActions(StepView view);
     void startConnect();
-    QCoro::Task<void> laterAndQuit();
+    // Keeps the draft, then quits; says so and stays when the keyring refused it.
+    void laterAndQuit();
+    void draftKept(bool kept);
     void openTable();
     void setStepRaw(qint64 raw);
     Settings& settings() const;

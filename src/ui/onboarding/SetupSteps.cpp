@@ -68,6 +68,8 @@ protected:
 
 QWidget* OnboardingView::errorBox() {
     auto* box = new ErrorBox(this);
+    box->setObjectName(QStringLiteral("connectError"));
+    box->message->setObjectName(QStringLiteral("connectErrorText"));
     live_.errorBox = box;
     live_.errorText = box->message;
     return box;
@@ -161,6 +163,7 @@ QWidget* OnboardingView::printerStep() {
     QObject::connect(test, &QAbstractButton::clicked, this, [this] { printTestLabel(); });
     testRow->addWidget(test);
     live_.testResult = text(QString(), BrandFont::body(13, QFont::Medium), Brand::honeyInk, step);
+    live_.testResult->setObjectName(QStringLiteral("testPrintResult"));
     testRow->addWidget(live_.testResult, 1);
     labels->addLayout(testRow);
     labels->addStretch(1);

@@ -30,7 +30,6 @@ class Intro : public QWidget {
     Q_OBJECT
 public:
     explicit Intro(const QString& text, QWidget* parent = nullptr);
-    QLabel* label() const { return label_; }
     static constexpr int maxWidth = 560;
 
 private:
@@ -42,7 +41,6 @@ class Callout : public QWidget {
     Q_OBJECT
 public:
     explicit Callout(const QString& text, QWidget* parent = nullptr);
-    QLabel* label() const { return label_; }
     static constexpr int maxWidth = 560;
 
 protected:
@@ -59,8 +57,6 @@ class Field : public QWidget {
 public:
     Field(const QString& title, std::optional<QString> hint, QWidget* content,
           QWidget* parent = nullptr);
-    QWidget* content() const { return content_; }
-    QLabel* hintLabel() const { return hint_; }
 
 private:
     QWidget* content_;
@@ -73,7 +69,6 @@ class Numbered : public QWidget {
     Q_OBJECT
 public:
     Numbered(int n, const QString& title, std::optional<QString> hint, QWidget* parent = nullptr);
-    QLabel* hintLabel() const { return hint_; }
     static constexpr int badge = 24;
 
 private:
@@ -87,10 +82,8 @@ public:
     enum class Mark { done, waiting, open };
     Milestone(Mark mark, const QString& title, std::optional<QString> hint,
               QWidget* parent = nullptr);
-    Mark mark() const { return mark_; }
     // The text on the marker: "✓", "…", or "3" for an open stage whatever its title.
     QString markText() const;
-    QLabel* hintLabel() const { return hint_; }
 
 private:
     Mark mark_;
@@ -102,7 +95,6 @@ class MailLine : public QWidget {
     Q_OBJECT
 public:
     MailLine(const QString& label, const QString& value, QWidget* parent = nullptr);
-    QLabel* valueLabel() const { return value_; }
 
 private:
     QLabel* value_;

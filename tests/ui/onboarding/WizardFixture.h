@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QDesktopServices>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -53,8 +54,60 @@ protected:
         return *wizard;
     }
 
+    // The step view shown, found by its name; null while none is.
+    QWidget* stepView() const {
+        static const char* const names[] = {"welcomeStep",     "requestKeyStep", "waitingStep",
+                                            "apiPasswordStep", "printerStep",    "connectStep",
+                                            "doneStep"};
+        for (const char* name : names)
+            for (QWidget* view : allNamed(wizard.data(), QString::fromLatin1(name)))
+                if (!view->isHidden()) return view;
+        return nullptr;
+    }
+
+    // Which step the wizard shows.
+    Onboarding::StepView shownView() const {
+        using StepView = Onboarding::StepView;
+        static const QHash<QString, StepView> views{
+            {"welcomeStep", StepView::welcome}, {"requestKeyStep", StepView::requestKey},
+            {"waitingStep", StepView::waiting}, {"apiPasswordStep", StepView::apiPassword},
+            {"printerStep", StepView::printer}, {"connectStep", StepView::connect},
+            {"doneStep", StepView::done}};
+        const QWidget* view = stepView();
+        EXPECT_NE(view, nullptr) << "no step is shown";
+        return view ? views.value(view->objectName()) : StepView::welcome;
+    }
+
+    // The steps of the rail, top to bottom.
+    QList<StepRow*> railRows() const { return wizard->findChildren<StepRow*>(); }
+
+    // The visible button with this title in the step or its button row; null when none.
+    QAbstractButton* button(const QString& title) const {
+        for (QAbstractButton* b : wizard->findChildren<QAbstractButton*>())
+            if (b->text() == title && b->isVisibleTo(wizard)) return b;
+        return nullptr;
+    }
+
+    // Whether the connection test runs: its spinner turns.
+    bool busy() const {
+        for (QWidget* spinner : allNamed(wizard.data(), QStringLiteral("connectSpinner")))
+            if (spinner->isVisibleTo(wizard)) return true;
+        return false;
+    }
+
+    // The error the step shows under its fields; empty while none is shown.
+    QString result() const {
+        for (QWidget* box : allNamed(wizard.data(), QStringLiteral("connectError")))
+            if (box->isVisibleTo(wizard))
+                return named<QLabel>(box, QStringLiteral("connectErrorText"))->text();
+        return {};
+    }
+
+    // Whether the connect step greets a seller who comes back to it.
+    bool cameBack() const { return shows(QStringLiteral("Ist der Key von Billbee schon da?")); }
+
     void click(const QString& title) {
-        QAbstractButton* button = wizard->button(title);
+        QAbstractButton* button = this->button(title);
         ASSERT_NE(button, nullptr) << title.toStdString();
         ASSERT_TRUE(button->isEnabled()) << title.toStdString();
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
@@ -63,7 +116,7 @@ protected:
 
     // The visible field of the step with this placeholder.
     QLineEdit* field(const QString& placeholder) const {
-        for (QLineEdit* f : wizard->stepView()->findChildren<QLineEdit*>())
+        for (QLineEdit* f : stepView()->findChildren<QLineEdit*>())
             if (f->placeholderText() == placeholder && f->isVisibleTo(wizard)) return f;
         return nullptr;
     }
@@ -82,7 +135,7 @@ protected:
 
     // Whether a label of the step shows exactly this text.
     bool shows(const QString& text) const {
-        for (QLabel* label : wizard->stepView()->findChildren<QLabel*>())
+        for (QLabel* label : stepView()->findChildren<QLabel*>())
             if (label->text() == text && label->isVisibleTo(wizard)) return true;
         return false;
     }

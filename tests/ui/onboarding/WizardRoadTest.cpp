@@ -33,29 +33,28 @@ TEST_F(WizardTest, AFreshStartWalksThroughTheWizardToTheLoadedOrders) {
     mw::showAt(&window, QSize(1240, 780));
     ASSERT_EQ(window.screen(), QStringLiteral("onboarding"));
     ASSERT_TRUE(wizard);
-    OnboardingView* w = wizard;
-    EXPECT_EQ(w->shownView(), StepView::welcome);
+    EXPECT_EQ(shownView(), StepView::welcome);
     mw::shoot(&window, QStringLiteral("wizard-1-welcome"));
 
     click(QStringLiteral("Los geht’s"));
     type(QStringLiteral("shop@beispiel.de"), QStringLiteral("packer@example.test"));
     mw::shoot(&window, QStringLiteral("wizard-2-request-key"));
     click(QStringLiteral("Mail ist raus"));
-    ASSERT_EQ(w->shownView(), StepView::waiting);
+    ASSERT_EQ(shownView(), StepView::waiting);
     mw::shoot(&window, QStringLiteral("wizard-2-waiting"));
 
     click(QStringLiteral("Solange API-Passwort anlegen"));
-    ASSERT_EQ(w->shownView(), StepView::apiPassword);
+    ASSERT_EQ(shownView(), StepView::apiPassword);
     EXPECT_EQ(field(QStringLiteral("shop@beispiel.de"))->text(),
               QStringLiteral("packer@example.test"));
     type(QStringLiteral("API-Passwort"), QStringLiteral("geheim:1"));
     mw::shoot(&window, QStringLiteral("wizard-3-api-password"));
     click(QStringLiteral("Weiter"));
-    ASSERT_EQ(w->shownView(), StepView::printer);
+    ASSERT_EQ(shownView(), StepView::printer);
     mw::shoot(&window, QStringLiteral("wizard-4-printer"));
     click(QStringLiteral("Weiter"));
-    ASSERT_EQ(w->shownView(), StepView::connect);
-    EXPECT_EQ(w->railRows()[4]->state(), RailState::current);
+    ASSERT_EQ(shownView(), StepView::connect);
+    EXPECT_EQ(railRows()[4]->state(), RailState::current);
     EXPECT_EQ(field(QStringLiteral("shop@beispiel.de")), nullptr) << "login and password are there";
     mw::shoot(&window, QStringLiteral("wizard-5-connect"));
 
@@ -72,18 +71,18 @@ TEST_F(WizardTest, AFreshStartWalksThroughTheWizardToTheLoadedOrders) {
     fake.answer("GET", "/orders",
                 fake::Reply::json(ordersPage({wireOrder(1), wireOrder(2)})).delayed(800));
     click(QStringLiteral("Verbindung testen"));
-    ASSERT_TRUE(spinUntil([&] { return w->shownView() == StepView::done; }));
+    ASSERT_TRUE(spinUntil([&] { return shownView() == StepView::done; }));
     EXPECT_EQ(stored().stepRaw, 5);
     EXPECT_TRUE(stored().finishing);
     EXPECT_TRUE(stored().mailSent);
     EXPECT_EQ(window.screen(), QStringLiteral("onboarding"));
-    EXPECT_TRUE(w->result().isEmpty());
-    const auto lines = w->stepView()->findChildren<Summary*>();
+    EXPECT_TRUE(result().isEmpty());
+    const auto lines = stepView()->findChildren<Summary*>();
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0]->value(), QStringLiteral("verbunden · Bestellungen werden geladen …"));
     EXPECT_EQ(lines[1]->value(), QStringLiteral("Systemstandard"));
     EXPECT_EQ(lines[2]->value(), QStringLiteral("Druckdialog"));
-    EXPECT_EQ(w->railRows()[4]->state(), RailState::done);
+    EXPECT_EQ(railRows()[4]->state(), RailState::done);
     EXPECT_EQ(run(Keychain::load(keychainNames())), goodCredentials());
 
     ASSERT_TRUE(spinUntil([&] { return s.phase().kind == Store::Phase::ready; }));
@@ -107,8 +106,8 @@ TEST_F(WizardTest, AQuitWhileWaitingForTheKeyComesBackToTheConnectStepWithTheDra
                             QStringLiteral("geheim:1")};
     {
         Store& s = fresh();
-        OnboardingView& w = open(s);
-        QTest::mouseClick(w.railRows()[4], Qt::LeftButton);
+        open(s);
+        QTest::mouseClick(railRows()[4], Qt::LeftButton);
         mw::settle();
         type(QStringLiteral("shop@beispiel.de"), draft.user);
         type(QStringLiteral("API-Passwort"), draft.password);
@@ -124,17 +123,19 @@ TEST_F(WizardTest, AQuitWhileWaitingForTheKeyComesBackToTheConnectStepWithTheDra
         Store& s = fresh();
         EXPECT_EQ(s.creds(), draft);
         OnboardingView& w = open(s);
-        EXPECT_EQ(w.shownView(), StepView::connect);
-        EXPECT_TRUE(w.cameBack());
+        EXPECT_EQ(shownView(), StepView::connect);
+        EXPECT_TRUE(cameBack());
         EXPECT_TRUE(shows(QStringLiteral("WILLKOMMEN ZURÜCK")));
         EXPECT_TRUE(shows(QStringLiteral("Ist der Key von Billbee schon da?")));
-        EXPECT_EQ(w.form(), draft);
+        EXPECT_EQ(field(QStringLiteral("API-Key"))->text(), draft.apiKey);
         EXPECT_EQ(field(QStringLiteral("shop@beispiel.de")), nullptr);
         mw::shoot(&w, QStringLiteral("wizard-5-connect-came-back"));
 
         // A complete set that has not passed the test is never stored.
         QApplication::clipboard()->setText(QStringLiteral("test-api-key"));
         click(QStringLiteral("Einfügen"));
+        // Login and password came back with the draft: with the key the test can start.
+        EXPECT_TRUE(button(QStringLiteral("Verbindung testen"))->isEnabled());
         click(QStringLiteral("Später weitermachen"));
         ASSERT_TRUE(spinUntil([&] { return quits == 2; }));
         EXPECT_EQ(run(Keychain::load(keychainNames())), draft);
@@ -143,12 +144,12 @@ TEST_F(WizardTest, AQuitWhileWaitingForTheKeyComesBackToTheConnectStepWithTheDra
     // Leaving the step forgets the return.
     ownWizard.reset();
     Store& s = fresh();
-    OnboardingView& w = open(s);
-    EXPECT_TRUE(w.cameBack());
-    EXPECT_EQ(w.form(), draft);
+    open(s);
+    EXPECT_TRUE(cameBack());
+    EXPECT_EQ(field(QStringLiteral("API-Key"))->text(), draft.apiKey);
     click(QStringLiteral("Zurück"));
     click(QStringLiteral("Weiter"));
-    EXPECT_FALSE(w.cameBack());
+    EXPECT_FALSE(cameBack());
     EXPECT_FALSE(shows(QStringLiteral("WILLKOMMEN ZURÜCK")));
     EXPECT_TRUE(shows(QStringLiteral("Mit Billbee verbinden")));
 }
@@ -157,14 +158,14 @@ TEST_F(WizardTest, AQuitWhileWaitingForTheKeyComesBackToTheConnectStepWithTheDra
 TEST_F(WizardTest, DISABLED_WithoutKeyringChild) {
     Store& s = fresh();
     s.settings().set(SettingsKeys::onboardingStep, 4);
-    OnboardingView& w = open(s);
+    open(s);
     type(QStringLiteral("shop@beispiel.de"), QStringLiteral("packer@example.test"));
     click(QStringLiteral("Später weitermachen"));
-    ASSERT_TRUE(spinUntil([&] { return !w.result().isEmpty(); }, 30000));
+    ASSERT_TRUE(spinUntil([&] { return !result().isEmpty(); }, 30000));
     EXPECT_EQ(quits, 0);
-    EXPECT_TRUE(w.result().startsWith(
+    EXPECT_TRUE(result().startsWith(
         QStringLiteral("Die Eingaben konnten nicht im Schlüsselbund gesichert werden.")));
-    EXPECT_TRUE(shows(w.result()));
+    EXPECT_TRUE(shows(result()));
 }
 
 TEST(WizardWithoutKeyring, ARefusedDraftSaysSoAndDoesNotQuit) {

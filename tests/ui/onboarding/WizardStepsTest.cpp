@@ -25,20 +25,20 @@ TEST_F(WizardTest, AStrayStoredStepShowsTheWelcomeAndTheRailLocksWhileFinishing)
         Store& s = make();
         s.settings().set(SettingsKeys::onboardingStep, stray);
         s.settings().set(SettingsKeys::onboardingMailSent, true);
-        OnboardingView& w = open(s);
-        EXPECT_EQ(w.shownView(), StepView::welcome) << stray;
-        EXPECT_NE(w.button(QStringLiteral("Los geht’s")), nullptr);
-        EXPECT_EQ(w.railRows()[0]->state(), RailState::current);
-        EXPECT_EQ(w.railRows()[1]->state(), RailState::done); // the mail was sent
-        EXPECT_EQ(w.railRows()[2]->state(), RailState::open);
-        EXPECT_EQ(w.railRows()[4]->state(), RailState::waiting);
-        EXPECT_EQ(w.railRows()[4]->markText(), QStringLiteral("5"));
-        EXPECT_EQ(w.railRows()[1]->markText(), QStringLiteral("✓"));
-        EXPECT_FALSE(w.railRows()[5]->isEnabled());
+        open(s);
+        EXPECT_EQ(shownView(), StepView::welcome) << stray;
+        EXPECT_NE(button(QStringLiteral("Los geht’s")), nullptr);
+        EXPECT_EQ(railRows()[0]->state(), RailState::current);
+        EXPECT_EQ(railRows()[1]->state(), RailState::done); // the mail was sent
+        EXPECT_EQ(railRows()[2]->state(), RailState::open);
+        EXPECT_EQ(railRows()[4]->state(), RailState::waiting);
+        EXPECT_EQ(railRows()[4]->markText(), QStringLiteral("5"));
+        EXPECT_EQ(railRows()[1]->markText(), QStringLiteral("✓"));
+        EXPECT_FALSE(railRows()[5]->isEnabled());
         // Any other row leads to its step.
-        QTest::mouseClick(w.railRows()[3], Qt::LeftButton);
+        QTest::mouseClick(railRows()[3], Qt::LeftButton);
         mw::settle();
-        EXPECT_EQ(w.shownView(), StepView::printer);
+        EXPECT_EQ(shownView(), StepView::printer);
         EXPECT_EQ(stored().stepRaw, 3);
     }
 
@@ -46,29 +46,30 @@ TEST_F(WizardTest, AStrayStoredStepShowsTheWelcomeAndTheRailLocksWhileFinishing)
     settings->set(SettingsKeys::onboardingStep, 5);
     settings->set(SettingsKeys::onboardingFinishing, true);
     mw::settle();
-    EXPECT_EQ(wizard->shownView(), StepView::done);
-    for (StepRow* row : wizard->railRows()) {
+    EXPECT_EQ(shownView(), StepView::done);
+    for (StepRow* row : railRows()) {
         EXPECT_FALSE(row->isEnabled());
         QTest::mouseClick(row, Qt::LeftButton);
     }
     mw::settle();
     EXPECT_EQ(stored().stepRaw, 5);
-    EXPECT_EQ(wizard->railRows()[4]->state(), RailState::done);
+    EXPECT_EQ(railRows()[4]->state(), RailState::done);
 }
 
 TEST_F(WizardTest, TheRequestMailFollowsTheLoginAndOpensOrCopies) {
     Store& s = fresh();
     LinkCatcher links;
-    OnboardingView& w = open(s);
+    open(s);
     click(QStringLiteral("Los geht’s"));
-    ASSERT_EQ(w.shownView(), StepView::requestKey);
+    ASSERT_EQ(shownView(), StepView::requestKey);
     EXPECT_TRUE(shows(QStringLiteral("support@billbee.io")));
     EXPECT_TRUE(shows(KeyMail::body(QString())));
 
     type(QStringLiteral("shop@beispiel.de"), QStringLiteral("  jörg+&=@straße.de "));
     const QString body = KeyMail::body(QStringLiteral("jörg+&=@straße.de"));
     EXPECT_TRUE(shows(body));
-    EXPECT_EQ(w.form().user, QStringLiteral("  jörg+&=@straße.de ")); // the field keeps it
+    EXPECT_EQ(field(QStringLiteral("shop@beispiel.de"))->text(),
+              QStringLiteral("  jörg+&=@straße.de ")); // the field keeps it
 
     click(QStringLiteral("In Mail öffnen"));
     ASSERT_EQ(links.opened.size(), 1);
@@ -79,25 +80,26 @@ TEST_F(WizardTest, TheRequestMailFollowsTheLoginAndOpensOrCopies) {
 
     click(QStringLiteral("Text kopieren"));
     EXPECT_EQ(QApplication::clipboard()->text(), body);
-    EXPECT_NE(w.button(QStringLiteral("Kopiert")), nullptr);
+    EXPECT_NE(button(QStringLiteral("Kopiert")), nullptr);
 
     click(QStringLiteral("Mail ist raus"));
-    EXPECT_EQ(w.shownView(), StepView::waiting);
+    EXPECT_EQ(shownView(), StepView::waiting);
     EXPECT_TRUE(stored().mailSent);
     EXPECT_EQ(stored().stepRaw, 1);
     click(QStringLiteral("Mail noch mal ansehen"));
-    EXPECT_EQ(w.shownView(), StepView::requestKey);
+    EXPECT_EQ(shownView(), StepView::requestKey);
     for (const char* title : {"Zurück", "Ich habe schon einen Key", "Mail ist raus"})
-        EXPECT_NE(w.button(QString::fromUtf8(title)), nullptr) << title;
+        EXPECT_NE(button(QString::fromUtf8(title)), nullptr) << title;
     // Still copied, however often the mail comes back while the wizard stays open.
-    EXPECT_NE(w.button(QStringLiteral("Kopiert")), nullptr);
+    EXPECT_NE(button(QStringLiteral("Kopiert")), nullptr);
     click(QStringLiteral("Mail ist raus"));
-    EXPECT_EQ(w.shownView(), StepView::waiting);
+    EXPECT_EQ(shownView(), StepView::waiting);
     EXPECT_TRUE(stored().mailSent);
 
     // The draft went to the keyring on the way.
-    ASSERT_TRUE(spinUntil([&] { return s.creds().user == w.form().user; }));
-    EXPECT_EQ(run(Keychain::load(keychainNames()))->user, w.form().user);
+    const QString typed = QStringLiteral("  jörg+&=@straße.de ");
+    ASSERT_TRUE(spinUntil([&] { return s.creds().user == typed; }));
+    EXPECT_EQ(run(Keychain::load(keychainNames()))->user, typed);
 }
 
 TEST_F(WizardTest, TheSwitchKeepsOneReminderAndShowingItSchedulesNothing) {
@@ -106,9 +108,9 @@ TEST_F(WizardTest, TheSwitchKeepsOneReminderAndShowingItSchedulesNothing) {
     s.settings().set(SettingsKeys::onboardingStep, 1);
     s.settings().set(SettingsKeys::onboardingMailSent, true);
     s.settings().set(SettingsKeys::onboardingRemind, true); // stored on, but nothing pending
-    OnboardingView& w = open(s);
-    ASSERT_EQ(w.shownView(), StepView::waiting);
-    auto* toggle = w.stepView()->findChild<Switch*>();
+    open(s);
+    ASSERT_EQ(shownView(), StepView::waiting);
+    auto* toggle = stepView()->findChild<Switch*>();
     ASSERT_NE(toggle, nullptr);
     EXPECT_TRUE(toggle->isChecked());
     EXPECT_FALSE(KeyReminder::pending(s.settings()));
@@ -125,17 +127,17 @@ TEST_F(WizardTest, TheSwitchKeepsOneReminderAndShowingItSchedulesNothing) {
 TEST_F(WizardTest, TheConnectStepAsksForWhatIsMissingAndReportsAFailedTest) {
     Store& s = fresh();
     OnboardingView& w = open(s);
-    QTest::mouseClick(w.railRows()[4], Qt::LeftButton);
+    QTest::mouseClick(railRows()[4], Qt::LeftButton);
     mw::settle();
-    ASSERT_EQ(w.shownView(), StepView::connect);
-    EXPECT_FALSE(w.cameBack());
+    ASSERT_EQ(shownView(), StepView::connect);
+    EXPECT_FALSE(cameBack());
     EXPECT_TRUE(shows(QStringLiteral("Mit Billbee verbinden")));
     const QString noAnswer = QStringLiteral("Noch keine Antwort? Kein Problem. Schließ Stapelmaus "
                                             "einfach, beim nächsten Start landest du wieder hier.");
     EXPECT_TRUE(shows(noAnswer));
     ASSERT_NE(field(QStringLiteral("shop@beispiel.de")), nullptr);
     ASSERT_NE(field(QStringLiteral("API-Passwort")), nullptr);
-    QAbstractButton* test = w.button(QStringLiteral("Verbindung testen"));
+    QAbstractButton* test = button(QStringLiteral("Verbindung testen"));
     EXPECT_FALSE(test->isEnabled());
 
     // A clipboard without text leaves the key alone; a text comes in trimmed.
@@ -143,16 +145,15 @@ TEST_F(WizardTest, TheConnectStepAsksForWhatIsMissingAndReportsAFailedTest) {
     image->setImageData(QImage(4, 4, QImage::Format_RGB32));
     QApplication::clipboard()->setMimeData(image);
     click(QStringLiteral("Einfügen"));
-    EXPECT_EQ(w.form().apiKey, QString());
+    EXPECT_EQ(field(QStringLiteral("API-Key"))->text(), QString());
     QApplication::clipboard()->setText(QStringLiteral("  \tkey-4711 \n"));
     click(QStringLiteral("Einfügen"));
-    EXPECT_EQ(w.form().apiKey, QStringLiteral("key-4711"));
     EXPECT_EQ(field(QStringLiteral("API-Key"))->text(), QStringLiteral("key-4711"));
     EXPECT_FALSE(shows(noAnswer));
     // An empty text is still text: it empties the field.
     QApplication::clipboard()->setText(QString());
     click(QStringLiteral("Einfügen"));
-    EXPECT_EQ(w.form().apiKey, QString());
+    EXPECT_EQ(field(QStringLiteral("API-Key"))->text(), QString());
     EXPECT_TRUE(shows(noAnswer));
     QApplication::clipboard()->setText(QStringLiteral("key-4711"));
     click(QStringLiteral("Einfügen"));
@@ -167,19 +168,19 @@ TEST_F(WizardTest, TheConnectStepAsksForWhatIsMissingAndReportsAFailedTest) {
 
     fake.enqueue("GET", "/shipment/shippingproviders", fake::Reply::empty(401));
     click(QStringLiteral("Verbindung testen"));
-    ASSERT_TRUE(spinUntil([&] { return !w.busy(); }));
+    ASSERT_TRUE(spinUntil([&] { return !busy(); }));
     mw::settle();
-    EXPECT_FALSE(w.result().isEmpty());
-    EXPECT_TRUE(shows(w.result()));
-    EXPECT_EQ(w.shownView(), StepView::connect);
+    EXPECT_FALSE(result().isEmpty());
+    EXPECT_TRUE(shows(result()));
+    EXPECT_EQ(shownView(), StepView::connect);
     EXPECT_EQ(run(Keychain::load(keychainNames())), std::nullopt) << "complete, untested";
     mw::shoot(&w, QStringLiteral("wizard-connect-failed"));
 
     click(QStringLiteral("Zurück"));
-    QTest::mouseClick(w.railRows()[4], Qt::LeftButton);
+    QTest::mouseClick(railRows()[4], Qt::LeftButton);
     mw::settle();
-    EXPECT_TRUE(w.result().isEmpty());
-    EXPECT_FALSE(shows(w.result()));
+    EXPECT_TRUE(result().isEmpty());
+    EXPECT_FALSE(shows(result()));
     // Login and password were both there when the step was entered: only the key is asked.
     EXPECT_EQ(field(QStringLiteral("shop@beispiel.de")), nullptr);
     EXPECT_EQ(field(QStringLiteral("API-Passwort")), nullptr);
@@ -192,10 +193,11 @@ TEST_F(WizardTest, PrinterChoicesAreStoredAtOnceAndSummedUp) {
     Store& s = fresh();
     s.settings().set(SettingsKeys::onboardingStep, 3);
     OnboardingView& w = open(s);
-    ASSERT_EQ(w.shownView(), StepView::printer);
-    ASSERT_TRUE(w.printers().contains(CupsQueues::labelQueue()));
-    const auto rows = w.stepView()->findChildren<PrinterRow*>();
-    ASSERT_EQ(rows.size(), w.printers().size() + 1);
+    ASSERT_EQ(shownView(), StepView::printer);
+    const QStringList printers = Printing::printers();
+    ASSERT_TRUE(printers.contains(CupsQueues::labelQueue()));
+    const auto rows = stepView()->findChildren<PrinterRow*>();
+    ASSERT_EQ(rows.size(), printers.size() + 1);
     EXPECT_EQ(rows[0]->name(), systemDefaultName(Printing::defaultPrinter().value_or(QString())));
     EXPECT_TRUE(rows[0]->selected());
     EXPECT_FALSE(shows(QStringLiteral("Testdruck gesendet.")));
@@ -212,17 +214,20 @@ TEST_F(WizardTest, PrinterChoicesAreStoredAtOnceAndSummedUp) {
 
     const int before = CupsQueues::settledJob(CupsQueues::labelQueue());
     click(QStringLiteral("Testetikett drucken"));
-    ASSERT_TRUE(wf::spinUntil([&] { return !w.testResult().isEmpty(); }));
-    EXPECT_EQ(w.testResult(), QStringLiteral("Testdruck gesendet."));
+    const auto testResult = [&] {
+        return named<QLabel>(stepView(), QStringLiteral("testPrintResult"))->text();
+    };
+    ASSERT_TRUE(wf::spinUntil([&] { return !testResult().isEmpty(); }));
+    EXPECT_EQ(testResult(), QStringLiteral("Testdruck gesendet."));
     EXPECT_TRUE(shows(QStringLiteral("Testdruck gesendet.")));
     EXPECT_GT(CupsQueues::settledJob(CupsQueues::labelQueue()), before);
 
-    auto* packPrinter = w.stepView()->findChild<QComboBox*>();
+    auto* packPrinter = stepView()->findChild<QComboBox*>();
     ASSERT_NE(packPrinter, nullptr);
     EXPECT_EQ(packPrinter->currentText(), QStringLiteral("Jedes Mal im Druckdialog wählen"));
     packPrinter->setCurrentIndex(packPrinter->findText(CupsQueues::pdfQueue()));
     emit packPrinter->activated(packPrinter->currentIndex());
-    const auto pills = w.stepView()->findChildren<SegmentPillsBase*>();
+    const auto pills = stepView()->findChildren<SegmentPillsBase*>();
     ASSERT_EQ(pills.size(), 2);
     QTest::mouseClick(pills[0]->segments()[1], Qt::LeftButton); // Beidseitig
     QTest::mouseClick(pills[1]->segments()[1], Qt::LeftButton); // Schwarz-Weiß
@@ -240,7 +245,7 @@ TEST_F(WizardTest, PrinterChoicesAreStoredAtOnceAndSummedUp) {
     // The summary on the last step reads what was chosen.
     s.settings().set(SettingsKeys::onboardingStep, 5);
     mw::settle();
-    const auto lines = w.stepView()->findChildren<Summary*>();
+    const auto lines = stepView()->findChildren<Summary*>();
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[1]->value(), CupsQueues::labelQueue());
     EXPECT_EQ(lines[2]->value(),
