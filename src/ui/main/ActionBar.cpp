@@ -15,7 +15,7 @@
 #include "ui/theme/MenuLine.h"
 #include "ui/theme/MenuRow.h"
 
-#include <QCoroSignal>
+#include <QCoroTask>
 #include <QDesktopServices>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -91,6 +91,19 @@ void CodeBadge::paintEvent(QPaintEvent*) {
 }
 
 // --- ActionBar --------------------------------------------------------------------------
+
+namespace {
+
+// Changes the order state in the service; the message of a failure, none on success.
+QCoro::Task<std::optional<QString>> stateChange(Store* store, Order parcel, int state) {
+    try {
+        co_return co_await store->setState(std::move(parcel), state);
+    } catch (...) {
+        co_return QStringLiteral("Der Status konnte nicht geändert werden.");
+    }
+}
+
+} // namespace
 
 ActionBar::ActionBar(Store& store, QWidget* parent) : QWidget(parent), store_(store) {
     setAutoFillBackground(true);
@@ -352,35 +365,28 @@ void ActionBar::buildMenu(const Order& parcel) {
 void ActionBar::askState(int state) {
     if (!order_ || confirmState_ || statesInFlight_.contains(order_->id)) return;
     confirmState_ = state;
-    runConfirm(*order_, state);
+    confirm(*order_, state);
 }
 
-QCoro::Task<void> ActionBar::runConfirm(Order parcel, int state) {
-    QPointer<ActionBar> self(this);
-    // Deleted only after the answer arrived: the awaited signal reaches the coroutine through
-    // the event loop, and a dialog deleted on close would take that delivery with it.
+void ActionBar::confirm(const Order& parcel, int state) {
+    // A child of the bar: the question goes with it.
     auto* dialog = new ConfirmDialog(parcel, state, this);
+    connect(dialog, &QDialog::finished, this, [this, dialog, parcel, state](int result) {
+        dialog->deleteLater();
+        confirmState_.reset();
+        if (result != QDialog::Accepted || statesInFlight_.contains(parcel.id)) return;
+        changeState(parcel, state);
+    });
     dialog->show();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
-    if (!self) co_return;
-    dialog->deleteLater();
-    confirmState_.reset();
-    if (result != QDialog::Accepted || statesInFlight_.contains(parcel.id)) co_return;
-    runStateChange(std::move(parcel), state);
 }
 
-QCoro::Task<void> ActionBar::runStateChange(Order parcel, int state) {
-    QPointer<ActionBar> self(this);
+void ActionBar::changeState(Order parcel, int state) {
     const qint64 id = parcel.id;
     statesInFlight_.insert(id);
-    std::optional<QString> message;
-    try {
-        message = co_await store_.setState(std::move(parcel), state);
-    } catch (...) {
-        message = QStringLiteral("Der Status konnte nicht geändert werden.");
-    }
-    if (!self) co_return;
-    statesInFlight_.remove(id);
-    actionError_ = message.value_or(QString());
-    sync();
+    QCoro::connect(stateChange(&store_, std::move(parcel), state), this,
+                   [this, id](std::optional<QString> message) {
+                       statesInFlight_.remove(id);
+                       actionError_ = message.value_or(QString());
+                       sync();
+                   });
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "model/Order.h"
-#include "ui/main/ConfirmDialog.h"
 
 #include <QCoroTask>
 #include <QFrame>
@@ -87,8 +86,9 @@ private:
     // Whether the store's status belongs to the parcel shown (or to none).
     bool statusShown() const;
     QCoro::Task<void> runPrint();
-    QCoro::Task<void> runConfirm(Order parcel, int state);
-    QCoro::Task<void> runStateChange(Order parcel, int state);
+    // Asks before the change; a yes starts it.
+    void confirm(const Order& parcel, int state);
+    void changeState(Order parcel, int state);
     void buildMenu(const Order& parcel);
 
     Store& store_;

@@ -414,3 +414,24 @@ TEST_F(SellerRoad, AFailedStateChangeShowsItsBannerUntilClosed) {
     mw::settle();
     EXPECT_TRUE(named(actions, "banner")->isHidden());
 }
+
+// The packing table closes while a state change waits for the service: the change still
+// reaches Billbee, and its answer does not touch the bar that is gone.
+TEST_F(SellerRoad, AStateChangeOutlivesItsBar) {
+    Store& s = open();
+    auto view = std::make_unique<ContentView>(s);
+    mw::showAt(view.get(), QSize(1240, 780));
+    s.setSelection(3);
+    mw::settle();
+    fake.answer("PUT", "/orders/3/orderstate",
+                fake::Reply::json(R"({"ErrorCode":0})").delayed(200));
+    ActionBar* actions = bar(*view);
+    actions->askState(8);
+    mw::settle();
+    QTest::mouseClick(named<BrandButton>(mw::confirmDialog(actions), "confirm"), Qt::LeftButton);
+    view.reset();
+    // Cancelled in Billbee: the order leaves the store, and nobody shows it.
+    ASSERT_TRUE(spinUntil([&] { return s.orders().size() == 3; }));
+    mw::settle();
+    EXPECT_EQ(count(QStringLiteral("PUT"), QStringLiteral("/orders/3/orderstate")), 1);
+}
