@@ -18,12 +18,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int controlWidth = 250;
+
+// Stores the credentials and tests them; whether they passed, and what to tell the seller.
+QCoro::Task<std::pair<bool, QString>> testCredentials(Store* store, Credentials typed) {
+    try {
+        co_return co_await store->saveAndTest(std::move(typed));
+    } catch (...) {
+        co_return std::pair<bool, QString>{
+            false, QStringLiteral("Die Verbindung konnte nicht getestet werden.")};
+    }
+}
 
 // A field for a secret: masked, never offered to copy, kept from input-method prediction.
 QLineEdit* secretField(const QString& placeholder, const QString& value) {
@@ -46,10 +55,13 @@ ConnectionPane::ConnectionPane(Store& store, const SettingsServices& services, Q
 
     const Credentials& stored = store_.creds();
     apiKey_ = secretField(QStringLiteral("API-Key"), stored.apiKey);
+    apiKey_->setObjectName(QStringLiteral("apiKeyField"));
     user_ = new QLineEdit(stored.user);
+    user_->setObjectName(QStringLiteral("userField"));
     user_->setPlaceholderText(QStringLiteral("du@beispiel.de"));
     user_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     password_ = secretField(QStringLiteral("API-Passwort"), stored.password);
+    password_->setObjectName(QStringLiteral("passwordField"));
     for (QLineEdit* field : {apiKey_, user_, password_}) {
         BrandFieldStyle::apply(field);
         settingsControl(field, controlWidth);
@@ -81,8 +93,10 @@ ConnectionPane::ConnectionPane(Store& store, const SettingsServices& services, Q
     actions->setSpacing(12);
     save_ =
         new BrandButton(QStringLiteral("Sichern & Verbindung testen"), InkButtonStyle(14), this);
+    save_->setObjectName(QStringLiteral("saveButton"));
     actions->addWidget(save_);
     spinner_ = new Spinner(16, Brand::inkSoft, this);
+    spinner_->setObjectName(QStringLiteral("testSpinner"));
     spinner_->hide();
     actions->addWidget(spinner_);
     actions->addStretch(1);
@@ -91,6 +105,7 @@ ConnectionPane::ConnectionPane(Store& store, const SettingsServices& services, Q
 
     auto* banner = new RoundedPanel(Brand::alertBg, 9, this);
     outcome_ = banner;
+    outcome_->setObjectName(QStringLiteral("outcome"));
     auto* bannerRow = new QHBoxLayout(banner);
     bannerRow->setContentsMargins(12, 9, 12, 9);
     bannerRow->setSpacing(8);
@@ -98,6 +113,7 @@ ConnectionPane::ConnectionPane(Store& store, const SettingsServices& services, Q
     bannerRow->addWidget(outcomeMark_, 0, Qt::AlignTop);
     outcomeText_ =
         PlainText::label(QString(), BrandFont::body(13, QFont::Medium), Brand::alert, banner);
+    outcomeText_->setObjectName(QStringLiteral("outcomeText"));
     outcomeText_->setWordWrap(true);
     PlainText::makeSelectable(outcomeText_);
     bannerRow->addWidget(outcomeText_, 1);
@@ -112,11 +128,13 @@ ConnectionPane::ConnectionPane(Store& store, const SettingsServices& services, Q
     const QString version = QCoreApplication::applicationVersion();
     version_ = PlainText::label(version.isEmpty() ? QStringLiteral("–") : version,
                                 BrandFont::body(14), Brand::inkSoft, versionBox);
+    version_->setObjectName(QStringLiteral("versionLabel"));
     PlainText::makeSelectable(version_);
     versionRow->addWidget(version_);
     if (Installation::runsInstalled() && services.checkForUpdates) {
         update_ = new BrandButton(QStringLiteral("Nach Updates suchen"), GhostButtonStyle(15),
                                   versionBox);
+        update_->setObjectName(QStringLiteral("updateButton"));
         connect(update_, &QAbstractButton::clicked, this,
                 [this, check = services.checkForUpdates] { check(window()); });
         versionRow->addWidget(update_);
@@ -138,7 +156,6 @@ void ConnectionPane::sync() {
 }
 
 void ConnectionPane::showOutcome(bool ok, const QString& message) {
-    ok_ = ok;
     static_cast<RoundedPanel*>(outcome_)->setFill(ok ? Brand::okBg : Brand::alertBg);
     const QColor ink = ok ? Brand::ok : Brand::alert;
     const int side = QFontMetrics(outcomeText_->font()).ascent();
@@ -150,21 +167,18 @@ void ConnectionPane::showOutcome(bool ok, const QString& message) {
     outcome_->setVisible(!message.isEmpty());
 }
 
-QCoro::Task<void> ConnectionPane::saveAndTest() {
-    if (busy_) co_return;
-    QPointer<ConnectionPane> self(this);
+void ConnectionPane::saveAndTest() {
+    if (busy_) return;
     busy_ = true;
     showOutcome(false, QString());
     sync();
-    // The credentials as they are at the press; edits made while the test runs count next time.
-    std::pair<bool, QString> result;
-    try {
-        result = co_await store_.saveAndTest(typed());
-    } catch (...) {
-        result = {false, QStringLiteral("Die Verbindung konnte nicht getestet werden.")};
-    }
-    // A pane left meanwhile is gone; the store has finished the work all the same.
-    if (!self) co_return;
+    // The credentials as they are at the press; edits made while the test runs count next
+    // time. A pane left meanwhile hears nothing; the store finishes the work all the same.
+    QCoro::connect(testCredentials(&store_, typed()), this,
+                   [this](std::pair<bool, QString> result) { testEnded(result); });
+}
+
+void ConnectionPane::testEnded(const std::pair<bool, QString>& result) {
     busy_ = false;
     showOutcome(result.first, result.second);
     sync();

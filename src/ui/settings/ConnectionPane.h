@@ -21,33 +21,19 @@ class ConnectionPane : public QWidget {
 public:
     ConnectionPane(Store& store, const SettingsServices& services, QWidget* parent = nullptr);
 
-    Credentials typed() const;
-    bool busy() const { return busy_; }
-
-    QLineEdit* apiKeyField() const { return apiKey_; }
-    QLineEdit* userField() const { return user_; }
-    QLineEdit* passwordField() const { return password_; }
-    BrandButton* saveButton() const { return save_; }
-    // The outcome banner and its text; hidden while there is no message.
-    QWidget* outcome() const { return outcome_; }
-    QLabel* outcomeText() const { return outcomeText_; }
-    bool outcomeOk() const { return ok_; }
-    QLabel* versionLabel() const { return version_; }
-    // Null unless the application runs installed and can check for updates.
-    BrandButton* updateButton() const { return update_; }
-
 signals:
     // After a save and test has ended and its outcome shows.
     void tested();
 
 private:
-    QCoro::Task<void> saveAndTest();
+    Credentials typed() const;
+    void saveAndTest();
+    void testEnded(const std::pair<bool, QString>& result);
     void sync();
     void showOutcome(bool ok, const QString& message);
 
     Store& store_;
     bool busy_ = false;
-    bool ok_ = false;
     QLineEdit* apiKey_;
     QLineEdit* user_;
     QLineEdit* password_;

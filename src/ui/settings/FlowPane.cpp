@@ -38,6 +38,7 @@ FlowPane::FlowPane(Store& store, QWidget* parent) : QWidget(parent), store_(stor
         auto* row = new ToggleRow(state.name, state.hint,
                                   {[this, id] { return active().contains(id); },
                                    [this, id](bool on) { setState(id, on); }});
+        row->setObjectName(QStringLiteral("stateRow"));
         stateRows_.append(row);
         statesCard->addRow(row);
     }
@@ -56,6 +57,7 @@ FlowPane::FlowPane(Store& store, QWidget* parent) : QWidget(parent), store_(stor
                        "Label die passende Ware. Das gekaufte Label bleibt unverändert "
                        "gespeichert."),
         flag(SettingsKeys::labelCode));
+    labelCodeRow_->setObjectName(QStringLiteral("labelCodeRow"));
     printing->addRow(labelCodeRow_);
     printing->addLine();
     markShippedRow_ = new ToggleRow(
@@ -63,6 +65,7 @@ FlowPane::FlowPane(Store& store, QWidget* parent) : QWidget(parent), store_(stor
         QStringLiteral("Passiert direkt nach dem Druck. Je nach deinen Billbee-Regeln werden "
                        "dabei auch Shop und Kunde benachrichtigt."),
         flag(SettingsKeys::markShipped));
+    markShippedRow_->setObjectName(QStringLiteral("markShippedRow"));
     printing->addRow(markShippedRow_);
     column->addWidget(printing);
 

@@ -23,11 +23,6 @@ public:
 
     explicit FlowPane(Store& store, QWidget* parent = nullptr);
 
-    // The switch rows of the states, in the order of states().
-    const QList<ToggleRow*>& stateRows() const { return stateRows_; }
-    ToggleRow* labelCodeRow() const { return labelCodeRow_; }
-    ToggleRow* markShippedRow() const { return markShippedRow_; }
-
 private:
     QList<qint64> active() const;
     void setState(qint64 id, bool on);

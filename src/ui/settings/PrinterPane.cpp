@@ -62,11 +62,13 @@ PrinterPane::PrinterPane(Store& store, QWidget* parent) : QWidget(parent), store
 
     auto* label = new SettingsCard(QStringLiteral("Versandlabel"), QString(), this);
     printer_ = picker(this);
+    printer_->setObjectName(QStringLiteral("printerPicker"));
     label->addRow(new SettingRow(QStringLiteral("Etikettendrucker"),
                                  QStringLiteral("Auf diesem Drucker landen die gekauften Labels."),
                                  printer_));
     label->addLine();
     format_ = picker(this);
+    format_->setObjectName(QStringLiteral("formatPicker"));
     label->addRow(new SettingRow(QStringLiteral("Etikettenformat"),
                                  QStringLiteral("Die Größe der eingelegten Etiketten. Zur Auswahl "
                                                 "steht, was der Drucker anbietet."),
@@ -78,19 +80,23 @@ PrinterPane::PrinterPane(Store& store, QWidget* parent) : QWidget(parent), store
                                         "Billbee beim Versanddienstleister fest."),
                          {[&settings] { return settings.flag(SettingsKeys::fitToPage, true); },
                           [&settings](bool on) { settings.setFlag(SettingsKeys::fitToPage, on); }});
+    fit_->setObjectName(QStringLiteral("fitRow"));
     label->addRow(fit_);
     label->addLine();
     labelTest_ = testButton();
+    labelTest_->setObjectName(QStringLiteral("labelTestButton"));
     label->addRow(new SettingRow(QStringLiteral("Testdruck"),
                                  QStringLiteral("Kauft kein Porto. Druckt einen Rahmen, der rundum "
                                                 "sichtbar sein sollte – so siehst du, ob Drucker "
                                                 "und Format stimmen."),
                                  labelTest_));
     labelResult_ = label->addResultLine();
+    labelResult_->setObjectName(QStringLiteral("labelTestResult"));
     column->addWidget(label);
 
     auto* pack = new SettingsCard(QStringLiteral("Packliste"), QString(), this);
     packPrinter_ = picker(this);
+    packPrinter_->setObjectName(QStringLiteral("packPrinterPicker"));
     pack->addRow(new SettingRow(
         QStringLiteral("Drucker für die Packliste"),
         QStringLiteral("Die Packliste kommt auf A4 – also ein normaler Drucker, nicht der "
@@ -99,28 +105,33 @@ PrinterPane::PrinterPane(Store& store, QWidget* parent) : QWidget(parent), store
         packPrinter_));
     pack->addLine();
     duplex_ = picker(this);
+    duplex_->setObjectName(QStringLiteral("duplexPicker"));
     pack->addRow(new SettingRow(QStringLiteral("Druckseiten"),
                                 QStringLiteral("Gilt nur für Packlisten. Doppelseitig nutzt die "
                                                "lange Kante für Hochformat."),
                                 duplex_));
     pack->addLine();
     color_ = picker(this);
+    color_->setObjectName(QStringLiteral("colorPicker"));
     pack->addRow(new SettingRow(QStringLiteral("Farbe"),
                                 QStringLiteral("Gilt nur für Packlisten und wird an den gewählten "
                                                "Drucker übergeben."),
                                 color_));
     pack->addLine();
     packTest_ = testButton();
+    packTest_->setObjectName(QStringLiteral("packTestButton"));
     pack->addRow(new SettingRow(QStringLiteral("Testdruck"),
                                 QStringLiteral("Druckt eine zweiseitige Beispiel-Packliste mit den "
                                                "Einstellungen oben – so siehst du Drucker, Seiten "
                                                "und Farbe."),
                                 packTest_));
     packResult_ = pack->addResultLine();
+    packResult_->setObjectName(QStringLiteral("packTestResult"));
     column->addWidget(pack);
 
     auto* advanced = new SettingsCard(QStringLiteral("Für Fortgeschrittene"), QString(), this);
     extra_ = new QLineEdit(settings.text(SettingsKeys::lpExtra), this);
+    extra_->setObjectName(QStringLiteral("extraField"));
     extra_->setPlaceholderText(QStringLiteral("leer"));
     BrandFieldStyle::apply(extra_);
     settingsControl(extra_, controlWidth);
@@ -222,7 +233,6 @@ QCoro::Task<void> PrinterPane::loadPrinters() {
     fillPrinterPickers();
     co_await loadSizes();
     if (!self) co_return;
-    loaded_ = true;
     emit listsLoaded();
 }
 

@@ -26,19 +26,6 @@ public:
     explicit PrinterPane(Store& store, QWidget* parent = nullptr);
 
     // The printer list, the default printer and the first paper sizes have arrived.
-    bool loaded() const { return loaded_; }
-
-    Picker* printerPicker() const { return printer_; }
-    Picker* formatPicker() const { return format_; }
-    ToggleRow* fitRow() const { return fit_; }
-    BrandButton* labelTestButton() const { return labelTest_; }
-    QLabel* labelTestResult() const { return labelResult_; }
-    Picker* packPrinterPicker() const { return packPrinter_; }
-    Picker* duplexPicker() const { return duplex_; }
-    Picker* colorPicker() const { return color_; }
-    BrandButton* packTestButton() const { return packTest_; }
-    QLabel* packTestResult() const { return packResult_; }
-    QLineEdit* extraField() const { return extra_; }
 
 signals:
     // After the printer list or the paper sizes were taken into the pickers.
@@ -60,7 +47,6 @@ private:
     QString systemDefault_;
     QList<PaperSize> sizes_;
     int sizesAsked_ = 0;
-    bool loaded_ = false;
 
     Picker* printer_;
     Picker* format_;

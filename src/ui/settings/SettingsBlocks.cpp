@@ -119,6 +119,7 @@ SettingsCard::SettingsCard(const QString& title, const QString& footer, QWidget*
     if (!footer.isEmpty()) {
         // The footers are the program's own texts and may carry emphasis or a link.
         footer_ = new QLabel(footer, this);
+        footer_->setObjectName(QStringLiteral("footer"));
         footer_->setTextFormat(Qt::MarkdownText);
         footer_->setOpenExternalLinks(true);
         footer_->setWordWrap(true);
@@ -167,6 +168,7 @@ SettingRow::SettingRow(const QString& title, const QString& hint, QWidget* contr
     text->addWidget(title_);
     if (!hint.isEmpty()) {
         hint_ = wrappingLabel(hint, BrandFont::body(12.5), Brand::inkSoft, this);
+        hint_->setObjectName(QStringLiteral("hintLabel"));
         text->addWidget(hint_);
     }
     row->addLayout(text, 1);

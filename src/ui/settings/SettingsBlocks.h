@@ -55,10 +55,6 @@ public:
     // A row that shows only while it holds a text (the result lines of the test prints).
     QLabel* addResultLine();
 
-    QWidget* card() const { return card_; }
-    // Null without a footer.
-    QLabel* footer() const { return footer_; }
-
 private:
     Caption* caption_;
     QWidget* card_;
@@ -74,9 +70,6 @@ public:
     SettingRow(const QString& title, const QString& hint, QWidget* control,
                QWidget* parent = nullptr);
 
-    QLabel* titleLabel() const { return title_; }
-    // Null without a hint.
-    QLabel* hintLabel() const { return hint_; }
     QWidget* control() const { return control_; }
 
 private:

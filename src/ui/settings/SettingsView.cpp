@@ -119,6 +119,7 @@ SettingsView::SettingsView(Store& store, SettingsServices services, QWidget* par
     frame->addWidget(content_, 1);
 
     badge_ = new SavedBadge(content_);
+    badge_->setObjectName(QStringLiteral("savedBadge"));
     fade_ = new QGraphicsOpacityEffect(badge_);
     fade_->setOpacity(0);
     badge_->setGraphicsEffect(fade_);
@@ -136,10 +137,6 @@ SettingsView::SettingsView(Store& store, SettingsServices services, QWidget* par
     buildPane();
 }
 
-QWidget* SettingsView::savedBadge() const {
-    return badge_;
-}
-
 void SettingsView::choose(SettingsPane pane) {
     if (pane == pane_) return;
     pane_ = pane;
@@ -153,6 +150,7 @@ void SettingsView::buildPane() {
     // initial state of all its fields.
     delete scroll_;
     scroll_ = new QScrollArea(content_);
+    scroll_->setObjectName(QStringLiteral("scrollArea"));
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -170,9 +168,9 @@ void SettingsView::buildPane() {
     subtitle->setWordWrap(true);
     header->addWidget(subtitle);
     column->addLayout(header);
-    paneView_ = makeSettingsPane(pane_, store_, services_);
-    paneView_->setParent(inner);
-    column->addWidget(paneView_);
+    QWidget* paneView = makeSettingsPane(pane_, store_, services_);
+    paneView->setParent(inner);
+    column->addWidget(paneView);
     column->addStretch(1);
     scroll_->setWidget(inner);
     scroll_->viewport()->setAutoFillBackground(false);

@@ -37,17 +37,8 @@ public:
 
     SettingsView(Store& store, SettingsServices services, QWidget* parent = nullptr);
 
-    SettingsPane pane() const { return pane_; }
     // Shows another pane: its view and scroll area are made anew, scrolled to the top.
     void choose(SettingsPane pane);
-
-    // Whether "Gespeichert" is (or is becoming) visible.
-    bool saved() const { return saved_; }
-    QWidget* savedBadge() const;
-    QScrollArea* scrollArea() const { return scroll_; }
-    // The view of the pane shown.
-    QWidget* paneView() const { return paneView_; }
-    QList<PaneButton*> paneButtons() const { return buttons_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -66,7 +57,6 @@ private:
     QList<PaneButton*> buttons_;
     QWidget* content_;
     QScrollArea* scroll_ = nullptr;
-    QWidget* paneView_ = nullptr;
     SavedBadge* badge_;
     QGraphicsOpacityEffect* fade_;
     QPropertyAnimation* fading_;

@@ -3,6 +3,8 @@
 #include "SettingsTesting.h"
 #include "client/Keychain.h"
 #include "support/ChildTests.h"
+#include "ui/main/PlainText.h"
+#include "ui/theme/Brand.h"
 #include "ui/theme/BrandButton.h"
 
 #include <QLabel>
@@ -17,16 +19,16 @@ using settings_test::shoot;
 namespace {
 
 void type(ConnectionPane& pane, const Credentials& c) {
-    pane.apiKeyField()->setText(c.apiKey);
-    pane.userField()->setText(c.user);
-    pane.passwordField()->setText(c.password);
+    named<QLineEdit>(&pane, "apiKeyField")->setText(c.apiKey);
+    named<QLineEdit>(&pane, "userField")->setText(c.user);
+    named<QLineEdit>(&pane, "passwordField")->setText(c.password);
 }
 
 bool pressAndWait(ConnectionPane& pane) {
     QSignalSpy tested(&pane, &ConnectionPane::tested);
-    QTest::mouseClick(pane.saveButton(), Qt::LeftButton);
-    EXPECT_TRUE(pane.busy());
-    EXPECT_FALSE(pane.saveButton()->isEnabled());
+    QTest::mouseClick(named<BrandButton>(&pane, "saveButton"), Qt::LeftButton);
+    EXPECT_TRUE(named(&pane, "testSpinner")->isVisible());
+    EXPECT_FALSE(named<BrandButton>(&pane, "saveButton")->isEnabled());
     return tested.wait(20000);
 }
 
@@ -36,25 +38,30 @@ TEST_F(SettingsWindowTest, ConnectionFieldsStartWithTheStoredCredentialsAndHideT
     makeSignedIn();
     open();
     auto& p = pane<ConnectionPane>();
-    EXPECT_EQ(p.typed(), wf::goodCredentials());
-    EXPECT_EQ(p.apiKeyField()->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(p.passwordField()->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(p.userField()->echoMode(), QLineEdit::Normal);
-    EXPECT_FALSE(p.outcome()->isVisible());
+    const Credentials stored = wf::goodCredentials();
+    EXPECT_EQ(named<QLineEdit>(&p, "apiKeyField")->text(), stored.apiKey);
+    EXPECT_EQ(named<QLineEdit>(&p, "userField")->text(), stored.user);
+    EXPECT_EQ(named<QLineEdit>(&p, "passwordField")->text(), stored.password);
+    EXPECT_EQ(named<QLineEdit>(&p, "apiKeyField")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(named<QLineEdit>(&p, "passwordField")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(named<QLineEdit>(&p, "userField")->echoMode(), QLineEdit::Normal);
+    EXPECT_FALSE(named(&p, "outcome")->isVisible());
     // The picture shows no secret.
     shoot(view.get(), QStringLiteral("settings-billbee-filled"));
-    EXPECT_EQ(p.apiKeyField()->displayText().contains(QStringLiteral("test-api-key")), false);
+    EXPECT_EQ(
+        named<QLineEdit>(&p, "apiKeyField")->displayText().contains(QStringLiteral("test-api-key")),
+        false);
 }
 
 TEST_F(SettingsWindowTest, SaveButtonWantsAllThreeFieldsAndBlanksCount) {
     make();
     open();
     auto& p = pane<ConnectionPane>();
-    EXPECT_FALSE(p.saveButton()->isEnabled());
+    EXPECT_FALSE(named<BrandButton>(&p, "saveButton")->isEnabled());
     type(p, {QStringLiteral("key"), QStringLiteral("user@example.test"), QString()});
-    EXPECT_FALSE(p.saveButton()->isEnabled());
-    p.passwordField()->setText(QStringLiteral("  "));
-    EXPECT_TRUE(p.saveButton()->isEnabled());
+    EXPECT_FALSE(named<BrandButton>(&p, "saveButton")->isEnabled());
+    named<QLineEdit>(&p, "passwordField")->setText(QStringLiteral("  "));
+    EXPECT_TRUE(named<BrandButton>(&p, "saveButton")->isEnabled());
 }
 
 TEST_F(SettingsWindowTest, AcceptedCredentialsAreStoredAndLoadTheOrders) {
@@ -64,10 +71,11 @@ TEST_F(SettingsWindowTest, AcceptedCredentialsAreStoredAndLoadTheOrders) {
     auto& p = pane<ConnectionPane>();
     type(p, wf::goodCredentials());
     ASSERT_TRUE(pressAndWait(p));
-    EXPECT_TRUE(p.outcomeOk());
-    EXPECT_EQ(p.outcomeText()->text(), QStringLiteral("Verbunden – 12 Versandprodukte gefunden."));
-    EXPECT_TRUE(p.outcome()->isVisible());
-    EXPECT_TRUE(p.saveButton()->isEnabled());
+    EXPECT_EQ(PlainText::color(named<QLabel>(&p, "outcomeText")), Brand::ok);
+    EXPECT_EQ(named<QLabel>(&p, "outcomeText")->text(),
+              QStringLiteral("Verbunden – 12 Versandprodukte gefunden."));
+    EXPECT_TRUE(named(&p, "outcome")->isVisible());
+    EXPECT_TRUE(named<BrandButton>(&p, "saveButton")->isEnabled());
     shoot(view.get(), QStringLiteral("settings-billbee-connected"));
     EXPECT_EQ(store->creds(), wf::goodCredentials());
     EXPECT_EQ(run(Keychain::load(keychainNames())), wf::goodCredentials());
@@ -85,11 +93,11 @@ TEST_F(SettingsWindowTest, RefusedCredentialsShowTheServicesMessageAndChangeNoth
     open();
     fake.answer("GET", "/shipment/shippingproviders", fake::Reply::empty(401));
     auto& p = pane<ConnectionPane>();
-    p.passwordField()->setText(QStringLiteral("falsch"));
+    named<QLineEdit>(&p, "passwordField")->setText(QStringLiteral("falsch"));
     ASSERT_TRUE(pressAndWait(p));
-    EXPECT_FALSE(p.outcomeOk());
-    EXPECT_FALSE(p.outcomeText()->text().isEmpty());
-    EXPECT_EQ(p.passwordField()->text(), QStringLiteral("falsch"));
+    EXPECT_EQ(PlainText::color(named<QLabel>(&p, "outcomeText")), Brand::alert);
+    EXPECT_FALSE(named<QLabel>(&p, "outcomeText")->text().isEmpty());
+    EXPECT_EQ(named<QLineEdit>(&p, "passwordField")->text(), QStringLiteral("falsch"));
     shoot(view.get(), QStringLiteral("settings-billbee-refused"));
     EXPECT_EQ(store->creds(), wf::goodCredentials());
     EXPECT_EQ(run(Keychain::load(keychainNames())), std::nullopt);
@@ -102,7 +110,7 @@ TEST_F(SettingsWindowTest, APaneLeftWhileTestingLetsTheStoreFinish) {
     fake.answer("GET", "/orders", fake::Reply::json(wf::ordersPage({})));
     open();
     type(pane<ConnectionPane>(), wf::goodCredentials());
-    QTest::mouseClick(pane<ConnectionPane>().saveButton(), Qt::LeftButton);
+    QTest::mouseClick(named<BrandButton>(&pane<ConnectionPane>(), "saveButton"), Qt::LeftButton);
     view->choose(SettingsPane::flow);
     settle();
     ASSERT_TRUE(wf::spinUntil([&] { return store->creds() == wf::goodCredentials(); }));
@@ -119,20 +127,21 @@ TEST_F(SettingsWindowTest, VersionRowOffersTheUpdateCheckOnlyWhenInstalled) {
         checkedOver = window;
     }};
     open(services);
-    EXPECT_EQ(pane<ConnectionPane>().versionLabel()->text(), QStringLiteral("1.4.2"));
-    EXPECT_EQ(pane<ConnectionPane>().updateButton(), nullptr);
+    EXPECT_EQ(named<QLabel>(&pane<ConnectionPane>(), "versionLabel")->text(),
+              QStringLiteral("1.4.2"));
+    EXPECT_FALSE(hasNamed<BrandButton>(&pane<ConnectionPane>(), "updateButton"));
 
     Installation::forceInstalled(true);
     open(services);
-    ASSERT_NE(pane<ConnectionPane>().updateButton(), nullptr);
-    QTest::mouseClick(pane<ConnectionPane>().updateButton(), Qt::LeftButton);
+    ASSERT_TRUE(hasNamed<BrandButton>(&pane<ConnectionPane>(), "updateButton"));
+    QTest::mouseClick(named<BrandButton>(&pane<ConnectionPane>(), "updateButton"), Qt::LeftButton);
     EXPECT_EQ(checks, 1);
     EXPECT_EQ(checkedOver, view.get());
     shoot(view.get(), QStringLiteral("settings-billbee-installed"));
 
     QCoreApplication::setApplicationVersion(QString());
     open(services);
-    EXPECT_EQ(pane<ConnectionPane>().versionLabel()->text(), QStringLiteral("–"));
+    EXPECT_EQ(named<QLabel>(&pane<ConnectionPane>(), "versionLabel")->text(), QStringLiteral("–"));
 }
 
 // Runs in a child process whose session bus does not exist (see the test below).
@@ -143,8 +152,8 @@ TEST_F(SettingsWindowTest, DISABLED_KeyringRefusingTheSaveKeepsTheCredentialsInU
     auto& p = pane<ConnectionPane>();
     type(p, wf::goodCredentials());
     ASSERT_TRUE(pressAndWait(p));
-    EXPECT_FALSE(p.outcomeOk());
-    EXPECT_EQ(p.outcomeText()->text(),
+    EXPECT_EQ(PlainText::color(named<QLabel>(&p, "outcomeText")), Brand::alert);
+    EXPECT_EQ(named<QLabel>(&p, "outcomeText")->text(),
               QStringLiteral("Verbindung ok, aber der Schlüsselbund hat das Sichern abgelehnt."));
     EXPECT_EQ(store->creds(), Credentials{});
 }

@@ -15,14 +15,14 @@ namespace {
 // The switches of states 1, 2, 3 and 13 as "on"/"off", with "-" for a disabled one.
 QString switches(FlowPane& pane) {
     QStringList shown;
-    for (ToggleRow* row : pane.stateRows())
+    for (ToggleRow* row : allNamed<ToggleRow>(&pane, "stateRow"))
         shown << QString(row->toggle()->isChecked() ? "on" : "off") +
                      (row->toggle()->isEnabled() ? "" : "-");
     return shown.join(u' ');
 }
 
 void flip(FlowPane& pane, int row) {
-    QTest::mouseClick(pane.stateRows()[row]->toggle(), Qt::LeftButton);
+    QTest::mouseClick(allNamed<ToggleRow>(&pane, "stateRow")[row]->toggle(), Qt::LeftButton);
     settle();
 }
 
@@ -95,14 +95,14 @@ TEST_F(SettingsWindowTest, PrintingSwitchesWriteTheirFlagsWithoutReloading) {
     open();
     view->choose(SettingsPane::flow);
     auto& p = pane<FlowPane>();
-    EXPECT_TRUE(p.labelCodeRow()->toggle()->isChecked());
-    EXPECT_TRUE(p.markShippedRow()->toggle()->isChecked());
-    QTest::mouseClick(p.labelCodeRow()->toggle(), Qt::LeftButton);
-    QTest::mouseClick(p.markShippedRow()->toggle(), Qt::LeftButton);
+    EXPECT_TRUE(named<ToggleRow>(&p, "labelCodeRow")->toggle()->isChecked());
+    EXPECT_TRUE(named<ToggleRow>(&p, "markShippedRow")->toggle()->isChecked());
+    QTest::mouseClick(named<ToggleRow>(&p, "labelCodeRow")->toggle(), Qt::LeftButton);
+    QTest::mouseClick(named<ToggleRow>(&p, "markShippedRow")->toggle(), Qt::LeftButton);
     EXPECT_FALSE(settings->flag(SettingsKeys::labelCode, true));
     EXPECT_FALSE(settings->flag(SettingsKeys::markShipped, true));
-    EXPECT_FALSE(p.labelCodeRow()->toggle()->isChecked());
-    EXPECT_TRUE(view->saved());
+    EXPECT_FALSE(named<ToggleRow>(&p, "labelCodeRow")->toggle()->isChecked());
+    EXPECT_TRUE(settings_test::savedShown(*view));
     wf::spinFor(100);
     EXPECT_TRUE(fake.requests().isEmpty());
 }

@@ -163,7 +163,7 @@ TEST_F(PackagingPaneTest, EmptyListThenAddedPackagingsEditedAsTyped) {
     }
     type(find(row, "width"), QStringLiteral("11,4"));
     shoot(view.get(), QStringLiteral("settings-packaging"));
-    EXPECT_TRUE(view->saved());
+    EXPECT_TRUE(settings_test::savedShown(*view));
 }
 
 TEST_F(PackagingPaneTest, TheUnitChangesWhatIsShownNotWhatIsStored) {

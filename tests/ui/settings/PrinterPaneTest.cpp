@@ -36,10 +36,9 @@ protected:
         open();
         view->choose(SettingsPane::printer);
         auto& p = pane<PrinterPane>();
-        if (!p.loaded()) {
-            QSignalSpy loaded(&p, &PrinterPane::listsLoaded);
-            EXPECT_TRUE(loaded.wait(20000));
-        }
+        // The lists are read on a worker thread: they arrive after the pane is made.
+        QSignalSpy loaded(&p, &PrinterPane::listsLoaded);
+        EXPECT_TRUE(loaded.wait(20000));
         settle();
         return p;
     }
@@ -56,18 +55,18 @@ protected:
 
 TEST_F(PrinterPaneTest, ListsThePrintersWithTheSystemDefault) {
     PrinterPane& p = openPrinters();
-    const QStringList printers = settings_test::entries(p.printerPicker());
+    const QStringList printers = settings_test::entries(named<Picker>(&p, "printerPicker"));
     EXPECT_EQ(printers.first(), QStringLiteral("Systemstandard (") + label() + u')');
     EXPECT_TRUE(printers.contains(label()));
     EXPECT_TRUE(printers.contains(a4()));
-    EXPECT_EQ(p.printerPicker()->currentData().toString(), QString());
-    EXPECT_EQ(settings_test::entries(p.packPrinterPicker()).first(),
+    EXPECT_EQ(named<Picker>(&p, "printerPicker")->currentData().toString(), QString());
+    EXPECT_EQ(settings_test::entries(named<Picker>(&p, "packPrinterPicker")).first(),
               QStringLiteral("Jedes Mal im Druckdialog wählen"));
-    EXPECT_EQ(settings_test::entries(p.duplexPicker()),
+    EXPECT_EQ(settings_test::entries(named<Picker>(&p, "duplexPicker")),
               (QStringList{"Einseitig", "Doppelseitig (lange Kante)"}));
-    EXPECT_EQ(p.colorPicker()->currentData().toString(), QStringLiteral("true"));
+    EXPECT_EQ(named<Picker>(&p, "colorPicker")->currentData().toString(), QStringLiteral("true"));
     // The default printer's formats: the label printer's sizes after the printer's own one.
-    const QStringList formats = settings_test::entries(p.formatPicker());
+    const QStringList formats = settings_test::entries(named<Picker>(&p, "formatPicker"));
     ASSERT_GT(formats.size(), 1);
     EXPECT_EQ(formats.first(), QStringLiteral("Standard des Druckers"));
     EXPECT_TRUE(formats[1].endsWith(QStringLiteral(" mm"))) << formats[1].toStdString();
@@ -79,65 +78,78 @@ TEST_F(PrinterPaneTest, AStoredPrinterThatIsGoneStaysChosen) {
     settings->setText(SettingsKeys::pageSize, QStringLiteral("w288h144"));
     settings->setText(SettingsKeys::packPrinter, QStringLiteral("Büro"));
     PrinterPane& p = openPrinters();
-    EXPECT_EQ(settings_test::entries(p.printerPicker()).last(),
+    EXPECT_EQ(settings_test::entries(named<Picker>(&p, "printerPicker")).last(),
               QStringLiteral("Abgebaut (nicht gefunden)"));
-    EXPECT_EQ(p.printerPicker()->currentData().toString(), QStringLiteral("Abgebaut"));
-    EXPECT_EQ(p.packPrinterPicker()->currentText(), QStringLiteral("Büro (nicht gefunden)"));
+    EXPECT_EQ(named<Picker>(&p, "printerPicker")->currentData().toString(),
+              QStringLiteral("Abgebaut"));
+    EXPECT_EQ(named<Picker>(&p, "packPrinterPicker")->currentText(),
+              QStringLiteral("Büro (nicht gefunden)"));
     // No description for it: only the printer's own format and the stored raw key.
-    EXPECT_EQ(settings_test::entries(p.formatPicker()),
+    EXPECT_EQ(settings_test::entries(named<Picker>(&p, "formatPicker")),
               (QStringList{"Standard des Druckers", "w288h144"}));
-    EXPECT_EQ(p.formatPicker()->currentData().toString(), QStringLiteral("w288h144"));
+    EXPECT_EQ(named<Picker>(&p, "formatPicker")->currentData().toString(),
+              QStringLiteral("w288h144"));
     EXPECT_EQ(settings->text(SettingsKeys::printer), QStringLiteral("Abgebaut"));
 }
 
 TEST_F(PrinterPaneTest, SwitchingPrintersKeepsTheStoredFormat) {
     PrinterPane& p = openPrinters();
     // A format of the A4 printer: chosen there, it stays when the label printer is chosen.
-    p.printerPicker()->setCurrentIndex(p.printerPicker()->findData(a4()));
-    emit p.printerPicker()->activated(p.printerPicker()->currentIndex());
+    named<Picker>(&p, "printerPicker")
+        ->setCurrentIndex(named<Picker>(&p, "printerPicker")->findData(a4()));
+    emit named<Picker>(&p, "printerPicker")
+        ->activated(named<Picker>(&p, "printerPicker")->currentIndex());
     waitForSizes(p);
     EXPECT_EQ(settings->text(SettingsKeys::printer), a4());
-    const int a4Index = p.formatPicker()->findData(QStringLiteral("A4"));
-    ASSERT_GE(a4Index, 0) << settings_test::entries(p.formatPicker()).join(" | ").toStdString();
-    EXPECT_EQ(p.formatPicker()->itemText(a4Index), QStringLiteral("A4 – 210 × 297 mm"));
-    p.formatPicker()->setCurrentIndex(a4Index);
-    emit p.formatPicker()->activated(a4Index);
+    const int a4Index = named<Picker>(&p, "formatPicker")->findData(QStringLiteral("A4"));
+    ASSERT_GE(a4Index, 0)
+        << settings_test::entries(named<Picker>(&p, "formatPicker")).join(" | ").toStdString();
+    EXPECT_EQ(named<Picker>(&p, "formatPicker")->itemText(a4Index),
+              QStringLiteral("A4 – 210 × 297 mm"));
+    named<Picker>(&p, "formatPicker")->setCurrentIndex(a4Index);
+    emit named<Picker>(&p, "formatPicker")->activated(a4Index);
     EXPECT_EQ(settings->text(SettingsKeys::pageSize), QStringLiteral("A4"));
 
-    p.printerPicker()->setCurrentIndex(p.printerPicker()->findData(label()));
-    emit p.printerPicker()->activated(p.printerPicker()->currentIndex());
+    named<Picker>(&p, "printerPicker")
+        ->setCurrentIndex(named<Picker>(&p, "printerPicker")->findData(label()));
+    emit named<Picker>(&p, "printerPicker")
+        ->activated(named<Picker>(&p, "printerPicker")->currentIndex());
     waitForSizes(p);
     EXPECT_EQ(settings->text(SettingsKeys::pageSize), QStringLiteral("A4"));
-    EXPECT_EQ(p.formatPicker()->currentData().toString(), QStringLiteral("A4"));
+    EXPECT_EQ(named<Picker>(&p, "formatPicker")->currentData().toString(), QStringLiteral("A4"));
     // Back on the A4 printer the format shows by its name again.
-    p.printerPicker()->setCurrentIndex(p.printerPicker()->findData(a4()));
-    emit p.printerPicker()->activated(p.printerPicker()->currentIndex());
+    named<Picker>(&p, "printerPicker")
+        ->setCurrentIndex(named<Picker>(&p, "printerPicker")->findData(a4()));
+    emit named<Picker>(&p, "printerPicker")
+        ->activated(named<Picker>(&p, "printerPicker")->currentIndex());
     waitForSizes(p);
-    EXPECT_EQ(p.formatPicker()->currentText(), QStringLiteral("A4 – 210 × 297 mm"));
+    EXPECT_EQ(named<Picker>(&p, "formatPicker")->currentText(),
+              QStringLiteral("A4 – 210 × 297 mm"));
 }
 
 TEST_F(PrinterPaneTest, ExtraOptionsAreStoredAsTypedAndSplitIntoTheirWords) {
     PrinterPane& p = openPrinters();
-    p.extraField()->setFocus();
-    QTest::keyClicks(p.extraField(), QStringLiteral(" -o  landscape "));
+    named<QLineEdit>(&p, "extraField")->setFocus();
+    QTest::keyClicks(named<QLineEdit>(&p, "extraField"), QStringLiteral(" -o  landscape "));
     EXPECT_EQ(settings->text(SettingsKeys::lpExtra), QStringLiteral(" -o  landscape "));
     const QStringList arguments = Printing::labelPrintArguments(
         label(), PrintSettings::from(*settings), QStringLiteral("/tmp/x.pdf"));
     EXPECT_EQ(arguments.mid(arguments.size() - 3), (QStringList{"-o", "landscape", "/tmp/x.pdf"}));
-    QTest::keyClick(p.extraField(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(p.extraField(), Qt::Key_Delete);
+    QTest::keyClick(named<QLineEdit>(&p, "extraField"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(named<QLineEdit>(&p, "extraField"), Qt::Key_Delete);
     EXPECT_EQ(settings->text(SettingsKeys::lpExtra), QString());
 }
 
 TEST_F(PrinterPaneTest, LabelTestPrintsTheFrameOnTheLabelPrinter) {
     PrinterPane& p = openPrinters();
     const int before = CupsQueues::settledJob(label());
-    QTest::mouseClick(p.labelTestButton(), Qt::LeftButton);
-    ASSERT_TRUE(test_support::spinUntil([&] { return !p.labelTestResult()->text().isEmpty(); }));
-    EXPECT_EQ(p.labelTestResult()->text(), QStringLiteral("Testdruck gesendet."));
-    EXPECT_TRUE(p.labelTestResult()->isVisible());
+    QTest::mouseClick(named<BrandButton>(&p, "labelTestButton"), Qt::LeftButton);
+    ASSERT_TRUE(test_support::spinUntil(
+        [&] { return !named<QLabel>(&p, "labelTestResult")->text().isEmpty(); }));
+    EXPECT_EQ(named<QLabel>(&p, "labelTestResult")->text(), QStringLiteral("Testdruck gesendet."));
+    EXPECT_TRUE(named<QLabel>(&p, "labelTestResult")->isVisible());
     EXPECT_GT(CupsQueues::settledJob(label()), before);
-    EXPECT_FALSE(p.packTestResult()->isVisible());
+    EXPECT_FALSE(named<QLabel>(&p, "packTestResult")->isVisible());
     shoot(view.get(), QStringLiteral("settings-printer-tested"));
 }
 
@@ -146,11 +158,11 @@ TEST_F(PrinterPaneTest, PackListTestRunsWithoutBlockingAndItsButtonWaits) {
     PrinterPane& p = openPrinters();
     const int before = CupsQueues::settledJob(a4());
     QSignalSpy ended(&p, &PrinterPane::packTestEnded);
-    QTest::mouseClick(p.packTestButton(), Qt::LeftButton);
-    EXPECT_FALSE(p.packTestButton()->isEnabled());
+    QTest::mouseClick(named<BrandButton>(&p, "packTestButton"), Qt::LeftButton);
+    EXPECT_FALSE(named<BrandButton>(&p, "packTestButton")->isEnabled());
     ASSERT_TRUE(ended.wait(60000));
-    EXPECT_TRUE(p.packTestButton()->isEnabled());
-    EXPECT_EQ(p.packTestResult()->text(), QStringLiteral("Testdruck gesendet."));
+    EXPECT_TRUE(named<BrandButton>(&p, "packTestButton")->isEnabled());
+    EXPECT_EQ(named<QLabel>(&p, "packTestResult")->text(), QStringLiteral("Testdruck gesendet."));
     EXPECT_GT(CupsQueues::settledJob(a4()), before);
 }
 
@@ -158,11 +170,11 @@ TEST_F(PrinterPaneTest, ACancelledPrintDialogReportsNothing) {
     PrinterPane& p = openPrinters();
     QSignalSpy ended(&p, &PrinterPane::packTestEnded);
     answerNextDialog(false);
-    QTest::mouseClick(p.packTestButton(), Qt::LeftButton);
+    QTest::mouseClick(named<BrandButton>(&p, "packTestButton"), Qt::LeftButton);
     ASSERT_TRUE(ended.wait(60000));
-    EXPECT_EQ(p.packTestResult()->text(), QString());
-    EXPECT_FALSE(p.packTestResult()->isVisible());
-    EXPECT_TRUE(p.packTestButton()->isEnabled());
+    EXPECT_EQ(named<QLabel>(&p, "packTestResult")->text(), QString());
+    EXPECT_FALSE(named<QLabel>(&p, "packTestResult")->isVisible());
+    EXPECT_TRUE(named<BrandButton>(&p, "packTestButton")->isEnabled());
 }
 
 // The page's print and the test print share one turn at the printer: both end.
@@ -178,18 +190,18 @@ TEST_F(PrinterPaneTest, PagePrintAndTestPrintAtOnceBothFinish) {
         *done = true;
     };
     auto pagePrint = page(&pageDone, &pageFailure, &*settings);
-    QTest::mouseClick(p.packTestButton(), Qt::LeftButton);
+    QTest::mouseClick(named<BrandButton>(&p, "packTestButton"), Qt::LeftButton);
     ASSERT_TRUE(ended.wait(60000));
     ASSERT_TRUE(wf::spinUntil([&] { return pageDone; }, 60000));
     EXPECT_EQ(pageFailure, std::nullopt);
-    EXPECT_EQ(p.packTestResult()->text(), QStringLiteral("Testdruck gesendet."));
+    EXPECT_EQ(named<QLabel>(&p, "packTestResult")->text(), QStringLiteral("Testdruck gesendet."));
 }
 
 TEST_F(PrinterPaneTest, ALeftPaneLetsItsTestPrintFinish) {
     settings->setText(SettingsKeys::packPrinter, a4());
     PrinterPane& p = openPrinters();
     const int before = CupsQueues::settledJob(a4());
-    QTest::mouseClick(p.packTestButton(), Qt::LeftButton);
+    QTest::mouseClick(named<BrandButton>(&p, "packTestButton"), Qt::LeftButton);
     view->choose(SettingsPane::flow);
     settle();
     ASSERT_TRUE(wf::spinUntil([&] { return CupsQueues::settledJob(a4()) > before; }, 60000));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/WorkflowFixture.h"
+#include "support/Named.h"
 #include "ui/settings/SettingsView.h"
 
 #include <QImage>
@@ -10,6 +11,10 @@
 #include <memory>
 
 class QComboBox;
+
+using test_support::allNamed;
+using test_support::hasNamed;
+using test_support::named;
 
 // A store on temporary files that talks to the fake service on loopback and keeps its
 // credentials in a keyring item of the test's own, with the settings window's content shown
@@ -22,7 +27,7 @@ protected:
     SettingsView& open(SettingsServices services = {});
     // The pane shown, as its type.
     template <class Pane> Pane& pane() {
-        auto* shown = qobject_cast<Pane*>(view->paneView());
+        auto* shown = view->findChild<Pane*>();
         EXPECT_NE(shown, nullptr);
         return *shown;
     }
@@ -31,6 +36,11 @@ protected:
 };
 
 namespace settings_test {
+
+// Whether the window shows "Gespeichert".
+inline bool savedShown(const SettingsView& view) {
+    return named(&view, QStringLiteral("savedBadge"))->isVisible();
+}
 
 // Lets posted events and deferred deletions run.
 void settle();

@@ -15,6 +15,10 @@ using settings_test::shoot;
 
 namespace {
 
+QList<PaneButton*> paneButtons(const SettingsView& view) {
+    return view.findChildren<PaneButton*>();
+}
+
 // A new value of the key's kind that differs from what the store holds now.
 QVariant otherValue(const Settings& settings, const WatchedSettings::Key& key) {
     switch (key.kind) {
@@ -51,15 +55,13 @@ TEST_F(SettingsWindowTest, FrameShowsSixPanesAndStartsAtTheConnection) {
     SettingsView& v = open();
     EXPECT_EQ(v.size(), QSize(840, 700));
     QStringList titles;
-    for (PaneButton* button : v.paneButtons())
+    for (PaneButton* button : paneButtons(v))
         titles << button->text();
     EXPECT_EQ(titles, (QStringList{"Billbee", "Drucker", "Ablauf", "Verpackungen", "Artikeldaten",
                                    "Gelerntes"}));
-    EXPECT_EQ(v.pane(), SettingsPane::billbee);
-    EXPECT_TRUE(v.paneButtons().first()->active());
-    EXPECT_NE(qobject_cast<ConnectionPane*>(v.paneView()), nullptr);
-    EXPECT_FALSE(v.saved());
-    EXPECT_FALSE(v.savedBadge()->isVisible());
+    EXPECT_TRUE(paneButtons(v).first()->active());
+    EXPECT_NE(v.findChild<ConnectionPane*>(), nullptr);
+    EXPECT_FALSE(settings_test::savedShown(v));
     shoot(&v, QStringLiteral("settings-billbee"));
 }
 
@@ -74,12 +76,11 @@ TEST_F(SettingsWindowTest, EveryWatchedKeyShowsTheIndicatorOnARealChangeOnly) {
         if (settings.value(key.name).isValid()) {
             write(settings, key, WatchedSettings::stored(settings).value(key.name));
             settle();
-            EXPECT_FALSE(view->saved());
+            EXPECT_FALSE(settings_test::savedShown(*view));
         }
         write(settings, key, otherValue(settings, key));
         settle();
-        EXPECT_TRUE(view->saved());
-        EXPECT_TRUE(view->savedBadge()->isVisible());
+        EXPECT_TRUE(settings_test::savedShown(*view));
     }
 }
 
@@ -100,14 +101,14 @@ TEST_F(SettingsWindowTest, ChangesThatAreNoWatchedSettingShowNothing) {
     settings->remove(SettingsKeys::fitToPage);
     store->setItemData(QStringLiteral("SKU-1"), [](ItemData& d) { d.grams = 12; });
     settle();
-    EXPECT_FALSE(view->saved());
+    EXPECT_FALSE(settings_test::savedShown(*view));
 
     // Removing a stored key without a default is a change.
     settings->setText(SettingsKeys::lpExtra, QStringLiteral("-o landscape"));
     open();
     settings->remove(SettingsKeys::lpExtra);
     settle();
-    EXPECT_TRUE(view->saved());
+    EXPECT_TRUE(settings_test::savedShown(*view));
 }
 
 TEST_F(SettingsWindowTest, IndicatorStaysTwoSecondsAfterTheLastChangeThenFades) {
@@ -115,51 +116,51 @@ TEST_F(SettingsWindowTest, IndicatorStaysTwoSecondsAfterTheLastChangeThenFades) 
     SettingsView& v = open();
     settings->setText(SettingsKeys::pageSize, QStringLiteral("w288h144"));
     settle();
-    ASSERT_TRUE(v.saved());
+    ASSERT_TRUE(settings_test::savedShown(v));
     shoot(&v, QStringLiteral("settings-saved"));
     QTest::qWait(1500);
     settings->setText(SettingsKeys::pageSize, QStringLiteral("w288h432"));
     QTest::qWait(1000);
     // 2.5 s after the first change, 1 s after the second: still there.
-    EXPECT_TRUE(v.saved());
-    EXPECT_TRUE(v.savedBadge()->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!v.savedBadge()->isVisible(), 3000);
-    EXPECT_FALSE(v.saved());
+    EXPECT_TRUE(settings_test::savedShown(v));
+    QTRY_VERIFY_WITH_TIMEOUT(!settings_test::savedShown(v), 3000);
 }
 
 TEST_F(SettingsWindowTest, ChoosingAPaneRebuildsItAtTheTop) {
     make();
     SettingsView& v = open();
-    pane<ConnectionPane>().apiKeyField()->setText(QStringLiteral("getippt"));
+    named<QLineEdit>(&pane<ConnectionPane>(), "apiKeyField")->setText(QStringLiteral("getippt"));
     v.choose(SettingsPane::printer);
     settle();
-    EXPECT_TRUE(v.paneButtons()[1]->active());
-    EXPECT_FALSE(v.paneButtons()[0]->active());
-    QScrollBar* bar = v.scrollArea()->verticalScrollBar();
+    EXPECT_TRUE(paneButtons(v)[1]->active());
+    EXPECT_FALSE(paneButtons(v)[0]->active());
+    QScrollBar* bar = named<QScrollArea>(&v, "scrollArea")->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
     bar->setValue(bar->maximum());
 
     // Back to the connection: a new pane, at the top, with the typed text gone.
-    QTest::mouseClick(v.paneButtons()[0], Qt::LeftButton);
+    QTest::mouseClick(paneButtons(v)[0], Qt::LeftButton);
     settle();
-    EXPECT_EQ(v.pane(), SettingsPane::billbee);
-    EXPECT_EQ(v.scrollArea()->verticalScrollBar()->value(), 0);
-    EXPECT_EQ(pane<ConnectionPane>().apiKeyField()->text(), QString());
+    EXPECT_TRUE(paneButtons(v)[0]->active());
+    EXPECT_EQ(named<QScrollArea>(&v, "scrollArea")->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(named<QLineEdit>(&pane<ConnectionPane>(), "apiKeyField")->text(), QString());
 
     // Choosing the pane shown keeps it as it is.
-    QWidget* shown = v.paneView();
-    pane<ConnectionPane>().apiKeyField()->setText(QStringLiteral("bleibt"));
-    QTest::mouseClick(v.paneButtons()[0], Qt::LeftButton);
-    EXPECT_EQ(v.paneView(), shown);
-    EXPECT_EQ(pane<ConnectionPane>().apiKeyField()->text(), QStringLiteral("bleibt"));
+    QWidget* shown = &pane<ConnectionPane>();
+    named<QLineEdit>(&pane<ConnectionPane>(), "apiKeyField")->setText(QStringLiteral("bleibt"));
+    QTest::mouseClick(paneButtons(v)[0], Qt::LeftButton);
+    EXPECT_EQ(&pane<ConnectionPane>(), shown);
+    EXPECT_EQ(named<QLineEdit>(&pane<ConnectionPane>(), "apiKeyField")->text(),
+              QStringLiteral("bleibt"));
 }
 
 TEST_F(SettingsWindowTest, CardsAndRowsShowFootersAndHintsOnlyWhenGiven) {
     SettingsCard bare(QStringLiteral("Karte"), QString());
-    EXPECT_EQ(bare.footer(), nullptr);
+    EXPECT_FALSE(hasNamed<QLabel>(&bare, "footer"));
     SettingsCard withFooter(QStringLiteral("Karte"), QStringLiteral("Fußzeile"));
-    ASSERT_NE(withFooter.footer(), nullptr);
-    SettingRow row(QStringLiteral("Titel"), QString(), new QLabel(QStringLiteral("x")));
-    EXPECT_EQ(row.hintLabel(), nullptr);
-    EXPECT_EQ(row.control()->accessibleName(), QStringLiteral("Titel"));
+    EXPECT_TRUE(hasNamed<QLabel>(&withFooter, "footer"));
+    auto* control = new QLabel(QStringLiteral("x"));
+    SettingRow row(QStringLiteral("Titel"), QString(), control);
+    EXPECT_FALSE(hasNamed<QLabel>(&row, "hintLabel"));
+    EXPECT_EQ(control->accessibleName(), QStringLiteral("Titel"));
 }
