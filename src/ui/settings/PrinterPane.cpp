@@ -12,7 +12,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QThread>
 #include <QVBoxLayout>
 #include <memory>
@@ -50,6 +49,40 @@ template <class Work> QCoro::Task<void> offMainThread(Work work) {
     std::unique_ptr<QThread> worker(QThread::create(std::move(work)));
     worker->start();
     co_await qCoro(worker.get()).waitForFinished();
+}
+
+struct Printers {
+    QStringList queues;
+    std::optional<QString> systemDefault;
+};
+
+QCoro::Task<Printers> readPrinters() {
+    Printers found;
+    co_await offMainThread([&found] {
+        found.queues = Printing::printers();
+        found.systemDefault = Printing::defaultPrinter();
+    });
+    co_return found;
+}
+
+QCoro::Task<QList<PaperSize>> readPaperSizes(QString printer) {
+    QList<PaperSize> sizes;
+    if (!printer.isEmpty())
+        co_await offMainThread([&sizes, &printer] { sizes = Printing::paperSizes(printer); });
+    co_return sizes;
+}
+
+// The demo orders four times over; no pictures are fetched for a test.
+QCoro::Task<Printing::PackListPrintOutcome>
+printDemoPackList(Printing::PackListPrintSettings settings) {
+    try {
+        co_return co_await Printing::printPackListWith(Demo::packEntries(4), std::move(settings),
+                                                       {});
+    } catch (...) {
+        co_return Printing::PackListPrintOutcome{
+            Printing::PackListPrintOutcome::failed,
+            QStringLiteral("Packliste konnte nicht erzeugt werden.")};
+    }
 }
 
 } // namespace
@@ -219,36 +252,26 @@ void PrinterPane::fillPackPickers() {
                        flagText(settings.flag(SettingsKeys::packColor, true)));
 }
 
-QCoro::Task<void> PrinterPane::loadPrinters() {
-    QPointer<PrinterPane> self(this);
-    QStringList printers;
-    std::optional<QString> systemDefault;
-    co_await offMainThread([&] {
-        printers = Printing::printers();
-        systemDefault = Printing::defaultPrinter();
+void PrinterPane::loadPrinters() {
+    QCoro::connect(readPrinters(), this, [this](const Printers& found) {
+        printers_ = found.queues;
+        systemDefault_ = found.systemDefault.value_or(QString());
+        fillPrinterPickers();
+        loadSizes();
     });
-    if (!self) co_return;
-    printers_ = printers;
-    systemDefault_ = systemDefault.value_or(QString());
-    fillPrinterPickers();
-    co_await loadSizes();
-    if (!self) co_return;
-    emit listsLoaded();
 }
 
-QCoro::Task<void> PrinterPane::loadSizes() {
-    QPointer<PrinterPane> self(this);
+void PrinterPane::loadSizes() {
     const int asked = ++sizesAsked_;
     const QString stored = store_.settings().text(SettingsKeys::printer);
-    const QString effective = stored.isEmpty() ? systemDefault_ : stored;
-    QList<PaperSize> sizes;
-    if (!effective.isEmpty())
-        co_await offMainThread([&] { sizes = Printing::paperSizes(effective); });
-    // Only the answer for the printer chosen last counts.
-    if (!self || asked != sizesAsked_) co_return;
-    sizes_ = sizes;
-    fillFormatPicker();
-    emit listsLoaded();
+    QCoro::connect(readPaperSizes(stored.isEmpty() ? systemDefault_ : stored), this,
+                   [this, asked](const QList<PaperSize>& sizes) {
+                       // Only the answer for the printer chosen last counts.
+                       if (asked != sizesAsked_) return;
+                       sizes_ = sizes;
+                       fillFormatPicker();
+                       emit listsLoaded();
+                   });
 }
 
 void PrinterPane::printLabelTest() {
@@ -260,20 +283,16 @@ void PrinterPane::printLabelTest() {
                    [this](const QString& result) { setResult(labelResult_, result); });
 }
 
-QCoro::Task<void> PrinterPane::printPackListTest() {
-    QPointer<PrinterPane> self(this);
+void PrinterPane::printPackListTest() {
     packTest_->setEnabled(false);
     setResult(packResult_, QString());
-    Printing::PackListPrintOutcome outcome;
-    try {
-        // The demo orders four times over; no pictures are fetched for a test.
-        outcome = co_await Printing::printPackListWith(
-            Demo::packEntries(4), Printing::PackListPrintSettings::from(store_.settings()), {});
-    } catch (...) {
-        outcome = {Printing::PackListPrintOutcome::failed,
-                   QStringLiteral("Packliste konnte nicht erzeugt werden.")};
-    }
-    if (!self) co_return;
+    // The print goes on when the pane is closed meanwhile; only the pane's report needs it.
+    QCoro::connect(
+        printDemoPackList(Printing::PackListPrintSettings::from(store_.settings())), this,
+        [this](const Printing::PackListPrintOutcome& outcome) { showPackTest(outcome); });
+}
+
+void PrinterPane::showPackTest(const Printing::PackListPrintOutcome& outcome) {
     packTest_->setEnabled(true);
     // A cancelled print dialog printed nothing, so nothing is reported.
     if (outcome.kind != Printing::PackListPrintOutcome::cancelled)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "printing/PackList.h"
 #include "printing/Printing.h"
 
 #include <QCoroTask>
@@ -34,9 +35,10 @@ signals:
     void packTestEnded();
 
 private:
-    QCoro::Task<void> loadPrinters();
-    QCoro::Task<void> loadSizes();
-    QCoro::Task<void> printPackListTest();
+    void loadPrinters();
+    void loadSizes();
+    void printPackListTest();
+    void showPackTest(const Printing::PackListPrintOutcome& outcome);
     void printLabelTest();
     void fillPrinterPickers();
     void fillFormatPicker();
