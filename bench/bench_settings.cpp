@@ -88,22 +88,26 @@ void BM_RulesOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_RulesOpen)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Types into a field: each keystroke is stored, and the pane follows the store.
+// Types nine digits into a field and empties it again, each keystroke one iteration: each is
+// stored, and the pane follows the store.
 void typeInto(benchmark::State& state, SettingsView& view, QLineEdit* field) {
     field->setFocus();
     const QString digits = QStringLiteral("123456789");
     int at = 0;
     for (auto _ : state) {
-        if (at == digits.size()) {
+        const bool emptying = at == digits.size();
+        if (emptying) {
             state.PauseTiming();
             field->selectAll();
-            QTest::keyClick(field, Qt::Key_Backspace);
-            settle();
-            at = 0;
             state.ResumeTiming();
         }
         const auto begin = std::chrono::steady_clock::now();
-        QTest::keyClick(field, digits[at++].toLatin1());
+        if (emptying) {
+            QTest::keyClick(field, Qt::Key_Backspace);
+            at = 0;
+        } else {
+            QTest::keyClick(field, digits[at++].toLatin1());
+        }
         settle();
         view.repaint();
         state.SetIterationTime(seconds(begin));
@@ -150,14 +154,15 @@ void BM_RulesKeystroke(benchmark::State& state) {
 }
 BENCHMARK(BM_RulesKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The keystroke that empties a search again: every combination comes back.
+// The keystroke that empties a search for a dozen combinations: all others come back.
 void BM_RulesSearchEmptied(benchmark::State& state) {
     RulesWindow window;
     window.search->setFocus();
     for (auto _ : state) {
         state.PauseTiming();
-        QTest::keyClick(window.search, '1');
+        QTest::keyClicks(window.search, QStringLiteral("SKU-12"));
         settle();
+        window.search->selectAll();
         window.view->repaint();
         state.ResumeTiming();
         const auto begin = std::chrono::steady_clock::now();

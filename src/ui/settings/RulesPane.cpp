@@ -14,6 +14,7 @@
 #include "ui/theme/Hover.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,8 @@ constexpr int packagingWidth = 120;
 // From this many combinations on the list can be searched.
 constexpr qsizetype searchFrom = 7;
 constexpr int unbuiltHeight = 49;
+// From this many rows coming or going at once the list is hidden meanwhile.
+constexpr qsizetype batchFrom = 20;
 
 // A label of at most two wrapped lines.
 QLabel* twoLines(const QFont& font, QColor color, QWidget* parent) {
@@ -290,14 +293,25 @@ void RulesPane::filter() {
     const qsizetype total = learned_.size();
     // A search field that holds a query stays, so the filter can always be cleared.
     search_->setVisible(total > 0 && (total >= searchFrom || !search_->text().isEmpty()));
+    QList<RuleRow*> flipped;
     bool anyShown = false;
     for (const QString& key : std::as_const(learned_)) {
         const bool shown = query_.isEmpty() || Text::containsIgnoringCase(key, query_) ||
                            Text::containsIgnoringCase(store_.itemNames(key), query_);
         RuleRow* row = rows_.value(key);
-        if (row->isHidden() == shown) row->setVisible(shown);
+        if (row->isHidden() == shown) flipped.append(row);
         anyShown = anyShown || shown;
     }
+    // Many rows shown one by one each have the list laid out again; shown inside the hidden
+    // list they come back in one pass. Not while the seller is in a row (an open picker).
+    QWidget* box = rowsLayout_->parentWidget();
+    const bool batch = flipped.size() > batchFrom && !box->isHidden() &&
+                       !box->isAncestorOf(QApplication::focusWidget()) &&
+                       !QApplication::activePopupWidget();
+    if (batch) box->hide();
+    for (RuleRow* row : std::as_const(flipped))
+        row->setVisible(row->isHidden());
+    if (batch) box->show();
     noMatch_->parentWidget()->setVisible(!anyShown);
     PlainText::setText(noMatch_,
                        QStringLiteral("Keine Kombination mit „") + query_ + QStringLiteral("“."));

@@ -139,6 +139,20 @@ TEST_F(RulesPaneTest, SearchFindsKeysAndLearnedNamesAndStaysWhileItHoldsAQuery) 
     EXPECT_FALSE(searchField(p)->isVisible());
 }
 
+// Many rows coming back at once (the list is hidden meanwhile) come back whole and in order.
+TEST_F(RulesPaneTest, EmptyingASearchBringsManyRowsBackInOrder) {
+    learn(40);
+    RulesPane& p = openRules();
+    search(p, QStringLiteral("zzz"));
+    EXPECT_TRUE(keys(p).isEmpty());
+    search(p, QString());
+    const QStringList back = keys(p);
+    ASSERT_EQ(back.size(), 40);
+    EXPECT_EQ(back[1], QStringLiteral("1xSKU-2"));
+    EXPECT_EQ(back.last(), QStringLiteral("1xSKU-40"));
+    EXPECT_TRUE(searchField(p)->hasFocus());
+}
+
 TEST_F(RulesPaneTest, PickersOfferTheProductsByCarrierAndThePackagings) {
     WorkflowTestAccess::products(*store) = {
         product("2:5", "Paket 10kg", "DHL"), product("1:12", "Brief 10", "Deutsche Post"),
