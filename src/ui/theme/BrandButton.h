@@ -36,7 +36,6 @@ public:
     QString symbol() const { return symbol_; }
 
     ButtonState state() const;
-    Hover* hover() const { return hover_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -219,7 +219,7 @@ TEST(HandCursor, ShownOnlyOverEnabledControlsAndPutOnOnce) {
     f.button->setEnabled(false);
     EXPECT_FALSE(f.button->testAttribute(Qt::WA_SetCursor));
     EXPECT_FALSE(f.button->state().hot);
-    EXPECT_TRUE(f.button->hover()->hovering());
+    EXPECT_TRUE(f.button->findChild<Hover*>()->hovering()); // the pointer is still followed
     pointerOver(f.button, QPoint(30, 12));
     EXPECT_FALSE(f.button->testAttribute(Qt::WA_SetCursor));
 
