@@ -3,7 +3,9 @@
 #include "diagnostics/Probes.h"
 #include "model/Models.h"
 #include "model/SafeFile.h"
+#include "store/HistoryTail.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -30,13 +32,25 @@ QByteArray readFile(const QString& path) {
     return std::move(file.bytes);
 }
 
+// The file with the purchases its last rewrite does not hold yet, taken in here in memory
+// only: the tail file is the application's to empty.
 QList<Shipment> readHistory(const QString& path) {
+    QList<Shipment> history;
     try {
-        return Shipment::decodeList(readFile(path));
+        history = Shipment::decodeList(readFile(path));
     } catch (const DecodingError& error) {
         throw AppError(QStringLiteral("Historie nicht lesbar (") + QFileInfo(path).fileName() +
                        QStringLiteral("): ") + QString::fromUtf8(error.what()));
     }
+    const QFileInfo file(path);
+    const HistoryTail::Contents tail =
+        HistoryTail::read(file.dir().filePath(HistoryTail::fileName(file.fileName())));
+    if (tail.error)
+        throw AppError(QStringLiteral("Nachtrag der Historie nicht lesbar (") +
+                       HistoryTail::fileName(file.fileName()) + QStringLiteral("): ") +
+                       *tail.error);
+    HistoryTail::takeIn(history, tail.shipments);
+    return history;
 }
 
 // Replaces the file in one step: a failed write leaves the old one.

@@ -61,7 +61,13 @@ mode_t newFileMode() {
     return mode;
 }
 
-// Writes all bytes, also when the kernel takes them in pieces.
+bool isLoneEscape(QStringView text, qsizetype at) {
+    const char16_t unit = text[at].unicode();
+    return unit >= 0xDC80 && unit <= 0xDCFF && (at == 0 || !text[at - 1].isHighSurrogate());
+}
+
+} // namespace
+
 bool writeAll(int fd, const QByteArray& bytes) {
     qsizetype done = 0;
     while (done < bytes.size()) {
@@ -72,13 +78,6 @@ bool writeAll(int fd, const QByteArray& bytes) {
     }
     return true;
 }
-
-bool isLoneEscape(QStringView text, qsizetype at) {
-    const char16_t unit = text[at].unicode();
-    return unit >= 0xDC80 && unit <= 0xDCFF && (at == 0 || !text[at - 1].isHighSurrogate());
-}
-
-} // namespace
 
 QString decodeName(const QByteArray& bytes) {
     QString text;

@@ -17,6 +17,10 @@ namespace SafeFile {
 QString decodeName(const QByteArray& bytes);
 QByteArray encodeName(const QString& name);
 
+// Writes all bytes to the open descriptor, also when the kernel takes them in pieces; false
+// with errno set when it fails.
+bool writeAll(int fd, const QByteArray& bytes);
+
 // Far above any real history or label; a larger file is refused unread.
 inline constexpr qint64 readLimit = qint64(512) * 1024 * 1024;
 

@@ -45,8 +45,12 @@ Store::Store(StoreSetup setup, QObject* parent)
 }
 
 // Destruction only releases what the store holds (a file still being saved is written
-// first); the poll timer is a child and goes with it.
-Store::~Store() = default;
+// first); the poll timer is a child and goes with it. A rewrite of the history file that is under
+// way is finished first (its worker uses the store's text of the file); one that was still to come
+// is left to the next start, which takes the purchases in from the tail file.
+Store::~Store() {
+    historyWrite_.waitForFinished();
+}
 
 void Store::markChanged(Changes what) {
     const bool scheduled = pendingChanges_ != Changes();

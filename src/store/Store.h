@@ -14,6 +14,7 @@
 #include "store/Workflows.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -183,7 +184,13 @@ public:
     // The journal of the mode's file, without packed entries bought 21 days ago or earlier.
     void loadJournal();
     void saveJournal();
+    // Saves the history: its file is rewritten whole on a worker thread, once for all the
+    // changes made until that rewrite starts. (A purchase's entry is on disk before, as a
+    // line of the tail file beside it.)
     void saveHistory();
+    // Resumes once the history file holds what is in memory: no rewrite waits or runs,
+    // whether the last one succeeded or not. At once when that is so.
+    QCoro::Task<void> historySaved();
     void saveRules();
 
     // Readers of the other files; each gives the empty value for a missing, unreadable or
@@ -214,6 +221,8 @@ public:
     // The mode's file names: "journal.json"/"brunsel.json", in demo mode the "-demo" ones.
     QString journalFileName() const;
     QString historyFileName() const;
+    // The history's tail file: the purchases its last rewrite does not hold yet.
+    QString historyTailFileName() const;
 
     DataFiles& files() { return files_; }
     // Returns once every file handed to a worker is written (quitting, before a reread).
@@ -435,6 +444,8 @@ signals:
     void changed(Store::Changes what);
     // The history file read at start has arrived (once).
     void historyLoaded();
+    // A rewrite of the history file ended (well or not) and no other waits.
+    void historyWritten();
     // Credentials passed the connection test and are stored (wizard or settings window).
     void connectionPassed();
 
@@ -482,6 +493,17 @@ private:
 
     // --- stored files: private part -----------------------------------------------------
     void saveHistoryOnly();
+    // Rewrites the history file off the main thread until no rewrite is wanted any more;
+    // then drops from the tail file what the file now holds.
+    QCoro::Task<void> rewriteHistory();
+    bool historyRewriteWanted_ = false;
+    bool historyRewriting_ = false;
+    // The running rewrite's write; the store waits for it when it goes, so the worker never
+    // outlives the text it encodes.
+    QFuture<bool> historyWrite_;
+    // The steps of saving a purchase, for the crash test that ends its process at each.
+    enum class HistoryStep { appended, writing, written };
+    std::function<void(HistoryStep)> historyStep_;
     void writeRecords(const QString& file, const QByteArray& bytes, const QString& prefix);
     // The record files whose last write failed, with the reason.
     QMap<QString, QString> unsaved_;

@@ -2,11 +2,15 @@
 // the small operations that move a value between memory and its file.
 #include "client/Alive.h"
 #include "store/CoalescedWrite.h"
+#include "store/HistoryTail.h"
 #include "store/JsonMaps.h"
+#include "store/Log.h"
 #include "store/Store.h"
 
 #include <QCoroFuture>
 #include <QCoroSignal>
+#include <QFileInfo>
+#include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
@@ -37,6 +41,10 @@ QString Store::journalFileName() const {
 
 QString Store::historyFileName() const {
     return demo_ ? QStringLiteral("brunsel-demo.json") : QStringLiteral("brunsel.json");
+}
+
+QString Store::historyTailFileName() const {
+    return HistoryTail::fileName(historyFileName());
 }
 
 void Store::loadJournal() {
@@ -75,6 +83,10 @@ QCoro::Task<void> Store::readHistoryOffThread() {
     struct Read {
         SafeFile::ReadResult file;
         std::optional<QList<Shipment>> history;
+        qsizetype takenIn = 0;
+        std::optional<QString> tailError;
+        int unreadableLines = 0;
+        QString keptAside;
         QStringList index;
     };
     historyArrived_ = false;
@@ -82,34 +94,75 @@ QCoro::Task<void> Store::readHistoryOffThread() {
     const QString name = historyFileName();
     // A long history takes a good part of a second to read and index: the window and the
     // queue do not wait for it.
-    const QFuture<Read> reading = QtConcurrent::run([path = files_.path(name)] {
+    QFuture<Read> reading = QtConcurrent::run([path = files_.path(name),
+                                               tailPath = files_.path(historyTailFileName())] {
         Read read;
         read.file = SafeFile::read(path);
         if (read.file.status == SafeFile::ReadResult::ok) {
             read.history = decodeOrNothing(&Shipment::decodeList, read.file.bytes);
             read.file.bytes.clear();
-            if (read.history) {
-                read.index.reserve(read.history->size());
-                for (const Shipment& shipment : std::as_const(*read.history))
-                    read.index.append(shipment.searchLine());
-            }
+        }
+        // Purchases the last run did not get into the file any more.
+        const HistoryTail::Contents tail = HistoryTail::read(tailPath);
+        read.tailError = tail.error;
+        read.unreadableLines = tail.unreadableLines;
+        if (tail.unreadableLines > 0) {
+            // The file is emptied by the next rewrite: what could not be read is kept.
+            const QString aside =
+                tailPath + QStringLiteral(".unlesbar-") +
+                QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+            const SafeFile::ReadResult copy = SafeFile::read(tailPath);
+            const auto error = copy.status == SafeFile::ReadResult::ok
+                                   ? SafeFile::write(aside, copy.bytes)
+                                   : std::optional<QString>(copy.error);
+            read.keptAside = error ? QStringLiteral("nicht kopiert: ") + *error
+                                   : QStringLiteral("kopiert nach ") + QFileInfo(aside).fileName();
+        }
+        // An undecodable file stays unreadable (it is kept aside before its rewrite); what
+        // the tail holds is taken in either way.
+        QList<Shipment> history = read.history.value_or(QList<Shipment>{});
+        read.takenIn = HistoryTail::takeIn(history, tail.shipments);
+        if (read.history || read.takenIn > 0) read.history = std::move(history);
+        if (read.history) {
+            read.index.reserve(read.history->size());
+            for (const Shipment& shipment : std::as_const(*read.history))
+                read.index.append(shipment.searchLine());
         }
         return read;
     });
-    Read read = co_await reading;
+    // Taken in a later turn of the event loop however quick the read was, never within the
+    // start that asked for it: what the start began meets the history in one order.
+    QFutureWatcher<Read> watcher;
+    watcher.setFuture(reading);
+    co_await qCoro(&watcher, &QFutureWatcher<Read>::finished);
+    Read read = reading.takeResult();
     if (!alive) co_return;
     const bool wasRead = read.file.status == SafeFile::ReadResult::ok;
+    const bool decoded = !wasRead || read.history.has_value();
     files_.accept(name, std::move(read.file));
-    if (wasRead && !read.history) files_.markUnreadable(name);
+    if (!decoded) files_.markUnreadable(name);
     QList<Shipment> history = read.history.value_or(QList<Shipment>{});
-    // Purchases made while it was read follow the file's entries.
-    history += history_;
-    read.index += searchIndex_;
+    // Purchases made while it was read follow the file's entries; their tail lines may have
+    // been read with it already.
+    for (qsizetype i = 0; i < history_.size(); ++i) {
+        if (HistoryTail::takeIn(history, {history_[i]}) > 0) read.index.append(searchIndex_[i]);
+    }
     history_ = std::move(history);
     searchIndex_ = std::move(read.index);
     historyArrived_ = true;
     markChanged(Change::history);
-    if (historySaveWaiting_) {
+    if (read.tailError)
+        log(QStringLiteral("Nachtrag der Versand-Historie nicht lesbar: ") + *read.tailError);
+    if (read.unreadableLines > 0)
+        log(QStringLiteral("Nachtrag der Versand-Historie: %1 unlesbare Zeile(n) übergangen, die "
+                           "Datei ist ")
+                .arg(read.unreadableLines) +
+            read.keptAside);
+    if (read.takenIn > 0)
+        log(QStringLiteral("Versand-Historie: %1 Sendung(en) aus dem Nachtrag übernommen")
+                .arg(read.takenIn));
+    // The tail is emptied by the rewrite, also when the file held all of it already.
+    if (historySaveWaiting_ || HistoryTail::length(files_.path(historyTailFileName())) > 0) {
         historySaveWaiting_ = false;
         saveHistory();
     }
@@ -120,13 +173,54 @@ QCoro::Task<void> Store::historyReady() {
     if (!historyArrived_) co_await qCoro(this, &Store::historyLoaded);
 }
 
+QCoro::Task<void> Store::historySaved() {
+    if (historyRewriting_ || historyRewriteWanted_ || historySaveWaiting_)
+        co_await qCoro(this, &Store::historyWritten);
+}
+
 void Store::saveHistoryOnly() {
     if (!historyArrived_) {
         historySaveWaiting_ = true;
         return;
     }
-    writeRecords(historyFileName(), historyText_.encode(history_),
-                 QStringLiteral("Versand-Historie nicht gesichert: "));
+    historyRewriteWanted_ = true;
+    if (!historyRewriting_) rewriteHistory();
+}
+
+QCoro::Task<void> Store::rewriteHistory() {
+    const Alive alive(this);
+    historyRewriting_ = true;
+    const QString prefix = QStringLiteral("Versand-Historie nicht gesichert: ");
+    while (historyRewriteWanted_) {
+        historyRewriteWanted_ = false;
+        const QString name = historyFileName();
+        const QString tailPath = files_.path(historyTailFileName());
+        // A purchase appends its tail line and its entry in one go on this thread: every line
+        // in the tail now is in this snapshot, and only these lines are dropped afterwards.
+        const qint64 tailLength = HistoryTail::length(tailPath);
+        // The file is kept aside first when it changed on disk or could not be read, as
+        // every write through the data files does.
+        historyWrite_ = QtConcurrent::run([files = &files_, text = &historyText_,
+                                           snapshot = history_, name, prefix, step = historyStep_] {
+            const QByteArray bytes = text->encode(snapshot);
+            if (step) step(HistoryStep::writing);
+            return files->write(name, bytes, prefix);
+        });
+        const bool written = co_await historyWrite_;
+        if (!alive) co_return;
+        historyWrite_ = {};
+        if (historyStep_) historyStep_(HistoryStep::written);
+        if (written) {
+            unsaved_.remove(name);
+            if (const auto error = HistoryTail::dropFront(tailPath, tailLength))
+                log(QStringLiteral("Nachtrag der Versand-Historie nicht geleert: ") + *error);
+        } else {
+            unsaved_.insert(name, files_.lastError(name));
+            setStatus(unsavedNote(), true);
+        }
+    }
+    historyRewriting_ = false;
+    emit historyWritten();
 }
 
 // The journal and the history hold the records of paid labels: a failed write of either is

@@ -3,6 +3,7 @@
 #include "client/Alive.h"
 #include "model/Dates.h"
 #include "model/Text.h"
+#include "store/HistoryTail.h"
 #include "store/Log.h"
 #include "store/Store.h"
 #include "store/WorkflowErrors.h"
@@ -89,6 +90,15 @@ void Store::addShipment(const Order& parcel, const ShippingProduct& product, con
         lines.append(item.line());
     shipment.items = lines;
 
+    // The entry is on disk before the label is printed; the long file follows off the main
+    // thread. Should the line not be written, the rewrite still saves the entry.
+    if (const auto error =
+            HistoryTail::append(files_.path(historyTailFileName()), HistoryTail::line(shipment))) {
+        log(QStringLiteral("Versand-Historie: Sendung nicht im Nachtrag gesichert: ") + *error);
+        unsaved_.insert(historyFileName(), *error);
+    } else if (historyStep_) {
+        historyStep_(HistoryStep::appended);
+    }
     appendToHistory(std::move(shipment));
     saveHistory();
 }

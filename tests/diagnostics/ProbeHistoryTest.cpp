@@ -1,5 +1,6 @@
 #include "ProbeTestSupport.h"
 #include "model/Models.h"
+#include "store/HistoryTail.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,6 +127,34 @@ TEST_F(ProbeHistoryTest, ReportsMatchesNewestFirstAndWritesNothing) {
     EXPECT_EQ(targets().value(0), QStringLiteral("GET /shipment/shippingproviders"));
     EXPECT_TRUE(targets().value(1).contains(QStringLiteral("minOrderDate=") + start));
     EXPECT_FALSE(QFile::exists(historyPath() + QStringLiteral(".vor-abgleich")));
+}
+
+// Purchases whose rewrite of the history file did not happen any more sit in the tail file
+// beside it: the probe counts those the file lacks, once, and changes neither file.
+TEST_F(ProbeHistoryTest, TakesInTheTailFileInMemoryOnly) {
+    writeHistory({own()});
+    const QString tailPath = folder.path() + QStringLiteral("/brunsel-nachtrag.jsonl");
+    {
+        QFile tail(tailPath);
+        ASSERT_TRUE(tail.open(QIODevice::WriteOnly));
+        tail.write(HistoryTail::line(own()) +
+                   HistoryTail::line(imported(QStringLiteral("S1"), localNoon(3, 10))) +
+                   "{\"orderId\":");
+    }
+    const auto contents = [](const QString& path) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    };
+    const QByteArray history = contents(historyPath());
+    const QByteArray tail = contents(tailPath);
+
+    EXPECT_EQ(run({"--probe-history", "5"}), 0);
+    EXPECT_EQ(lines.value(0),
+              QStringLiteral("Historie: 2 Sendungen, geprüft werden die 2 neuesten."));
+    EXPECT_TRUE(lines.contains(QStringLiteral("10.03.2026  S1  Post · Großbrief")));
+    EXPECT_EQ(contents(historyPath()), history);
+    EXPECT_EQ(contents(tailPath), tail);
 }
 
 TEST_F(ProbeHistoryTest, WriteBacksUpOnceAndFillsImportedEntries) {

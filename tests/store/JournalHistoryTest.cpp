@@ -160,6 +160,7 @@ TEST_F(LabelStoreTest, HistoryEntriesCarryTheLabelAndTheGoods) {
     EXPECT_EQ(h.items, (QStringList{p.items[0].line(), p.items[1].line()}));
     EXPECT_LE(qAbs(h.boughtAt.secsTo(QDateTime::currentDateTimeUtc())), 5);
     EXPECT_EQ(s.searchIndex(), QStringList{h.searchLine()});
+    run(s.historySaved());
     EXPECT_EQ(Shipment::decodeList(readFile("brunsel.json")).size(), 1);
 }
 
@@ -219,6 +220,7 @@ TEST_F(LabelStoreTest, ImportTakesWhatIsMissingPageByPage) {
     EXPECT_EQ(s.status(), "2 Sendungen aus Billbee übernommen – ohne Label, mit Tracking-Link.");
     EXPECT_FALSE(s.statusIsError());
     EXPECT_EQ(logCount("Historie importiert: 2 Sendungen aus 2 Seiten"), 1);
+    run(s.historySaved());
     EXPECT_EQ(Shipment::decodeList(readFile("brunsel.json")).size(), 3);
     EXPECT_FALSE(s.importing());
 
@@ -241,6 +243,7 @@ TEST_F(LabelStoreTest, AnImportFailingOnALaterPageKeepsWhatItFound) {
     EXPECT_TRUE(s.status().startsWith("Import abgebrochen: ")) << qPrintable(s.status());
     EXPECT_TRUE(s.status().endsWith(" 5 Sendungen sind übernommen.")) << qPrintable(s.status());
     EXPECT_EQ(logCount("Historie importiert: 5 Sendungen aus 3 Seiten"), 1);
+    run(s.historySaved());
     EXPECT_EQ(Shipment::decodeList(readFile("brunsel.json")).size(), 5);
     EXPECT_FALSE(s.importing());
 }

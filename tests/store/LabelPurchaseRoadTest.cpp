@@ -54,6 +54,7 @@ TEST_F(LabelRoadTest, ThePurchaseStoresRecordsLearnsPrintsAndMovesOn) {
     EXPECT_EQ(shipment.code, entry.code);
     EXPECT_EQ(s.searchIndex().size(), 1);
     EXPECT_EQ(s.rules().value(s.orders()[1].ruleKey), "1:10");
+    run(s.historySaved());
     EXPECT_EQ(Shipment::decodeList(readFile("brunsel.json")).size(), 1);
     EXPECT_EQ(JournalEntry::decodeList(readFile("journal.json")).size(), 1);
     EXPECT_TRUE(readFile("regeln.json").contains("1:10"));
@@ -258,6 +259,7 @@ TEST_F(LabelRoadTest, ALabelWhosePdfCannotBeStoredIsNeverBoughtAgain) {
     EXPECT_EQ(s.history().first().shippingId, "S-1");
     EXPECT_EQ(s.history().first().trackingUrl, "https://track.example/1");
     EXPECT_EQ(s.history().first().labelFile, "");
+    run(s.historySaved());
     EXPECT_EQ(Shipment::decodeList(readFile("brunsel.json")).size(), 1);
     // Remembered as a label that exists in the service; the parcel needs the seller.
     const auto memory = UnclearPurchase::decodeList(readFile("unklare-labelkaeufe.json"));

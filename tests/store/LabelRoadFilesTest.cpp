@@ -34,6 +34,7 @@ protected:
         ASSERT_TRUE(block());
         buy("S-1");
         printNow();
+        run(s.historySaved());
 
         EXPECT_EQ(purchases(), 1);
         ASSERT_EQ(s.journal().size(), 1);
@@ -52,6 +53,7 @@ protected:
         const auto journal = JournalEntry::decodeList(readFile("journal.json"));
         ASSERT_EQ(journal.size(), 1);
         EXPECT_TRUE(journal.first().packedAt.has_value());
+        run(s.historySaved());
         const auto history = Shipment::decodeList(readFile("brunsel.json"));
         ASSERT_EQ(history.size(), 1);
         EXPECT_EQ(history.first().shippingId, "S-1");

@@ -17,6 +17,12 @@
 
 namespace {
 
+// The history file is rewritten off the main thread: reads of it wait for that.
+void saveHistoryAndWait(Store& s) {
+    s.saveHistory();
+    test_support::awaitTask(s.historySaved());
+}
+
 QDateTime utc(const char* iso) {
     return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
 }
@@ -140,7 +146,7 @@ TEST(StoreFiles, HistoryIsPrettyPrintedWithSortedKeys) {
     a.trackingUrl = QStringLiteral("https://example.org/t");
     a.shop = QStringLiteral("Kleine Werkstatt (Shopify)");
     s.setHistory({a, shipment(1002, QString())});
-    s.saveHistory();
+    saveHistoryAndWait(s);
     const QByteArray text = t.readFile(QStringLiteral("brunsel.json"));
     EXPECT_GT(text.count('\n'), 20);
     const JsonValue doc = Json::parse(text);
@@ -190,6 +196,7 @@ TEST(StoreFiles, TheHistoryArrivesAfterStartWithoutLosingWhatCameMeanwhile) {
         EXPECT_EQ(t.readFile(QStringLiteral("brunsel.json")), file);
 
         ASSERT_TRUE(test_support::spinUntil([&] { return s.historyArrived(); }));
+        test_support::awaitTask(s.historySaved());
         QList<qint64> ids;
         for (const Shipment& entry : s.history())
             ids.append(entry.orderId);
@@ -345,7 +352,7 @@ TEST(StoreFiles, EveryKindOfUnreadableFileIsKeptAside) {
             s.writeItemNames();
         } else {
             EXPECT_TRUE(s.readHistory().isEmpty());
-            s.saveHistory();
+            saveHistoryAndWait(s);
         }
         capture.finish();
         const QStringList aside = asideFiles(t.dataDir(), name);
@@ -371,7 +378,7 @@ TEST(StoreFiles, FailedWritesAreLogged) {
     QDir().mkpath(t.dataFile(QStringLiteral("brunsel.json")));
     QDir().mkpath(t.dataFile(QStringLiteral("regeln.json")));
     StderrCapture capture;
-    s.saveHistory();
+    saveHistoryAndWait(s);
     s.saveRules();
     const QString logged = capture.finish();
     EXPECT_TRUE(
@@ -392,7 +399,7 @@ TEST(StoreFiles, DemoModeUsesItsOwnJournalAndHistory) {
     EXPECT_TRUE(s.journal().isEmpty());
     StoreTestAccess::journal(s) = {entry(2, QDateTime::currentDateTimeUtc())};
     s.saveJournal();
-    s.saveHistory();
+    saveHistoryAndWait(s);
     EXPECT_EQ(JournalEntry::decodeList(t.readFile(QStringLiteral("journal-demo.json")))[0].id, 2);
     EXPECT_EQ(JournalEntry::decodeList(t.readFile(QStringLiteral("journal.json")))[0].id, 1);
     EXPECT_TRUE(QFile::exists(t.dataFile(QStringLiteral("brunsel-demo.json"))));
@@ -420,7 +427,7 @@ TEST(StoreFiles, RepeatedSavesWriteWhatAWholeEncodingGives) {
         history.append(shipment(1000 + i, QStringLiteral("%1-0034.pdf").arg(1000 + i)));
     auto check = [&](const char* step) {
         s.setHistory(history);
-        s.saveHistory();
+        saveHistoryAndWait(s);
         EXPECT_EQ(t.readFile(QStringLiteral("brunsel.json")), Shipment::encodeList(history))
             << step;
         s.saveJournal();
@@ -476,7 +483,7 @@ TEST(StoreFiles, AFileChangedOnDiskIsKeptAsideBeforeItsRewrite) {
             Shipment::encodeList({shipment(1001, QStringLiteral("1001-0034.pdf"))});
         if (c.presentAtRead) t.writeFile(QStringLiteral("brunsel.json"), old);
         s.setHistory(s.readHistory());
-        if (c.writtenBefore) s.saveHistory();
+        if (c.writtenBefore) saveHistoryAndWait(s);
 
         const QByteArray restored = Shipment::encodeList(
             {shipment(1001, QStringLiteral("1001-0034.pdf")), shipment(1002, QString())});
@@ -485,7 +492,7 @@ TEST(StoreFiles, AFileChangedOnDiskIsKeptAsideBeforeItsRewrite) {
         mine.append(shipment(3003, QString()));
         s.setHistory(mine);
         StderrCapture capture;
-        s.saveHistory();
+        saveHistoryAndWait(s);
         const QString logged = capture.finish();
 
         const QStringList aside = changedAside(t.dataDir(), QStringLiteral("brunsel.json"));
@@ -500,7 +507,7 @@ TEST(StoreFiles, AFileChangedOnDiskIsKeptAsideBeforeItsRewrite) {
             << c.what;
 
         // What this store wrote itself is not "changed": the next save just writes.
-        s.saveHistory();
+        saveHistoryAndWait(s);
         EXPECT_EQ(changedAside(t.dataDir(), QStringLiteral("brunsel.json")).size(), 1) << c.what;
     }
 }
@@ -585,7 +592,7 @@ TEST(StoreFiles, ARecordThatWouldNotReadBackIsLeftOutOfTheFile) {
     far.boughtAt = QDateTime(QDate(9999, 12, 31), QTime(23, 30), QTimeZone(-3600));
     s.setHistory({shipment(1001, QString()), far, shipment(1003, QString())});
     StderrCapture capture;
-    s.saveHistory();
+    saveHistoryAndWait(s);
     const QString logged = capture.finish();
     EXPECT_TRUE(logged.startsWith(
         QStringLiteral("[Stapelmaus] Versand-Historie: ein Eintrag ließe sich nicht zurücklesen")))

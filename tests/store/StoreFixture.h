@@ -17,6 +17,27 @@ struct StoreTestAccess {
     static QList<Order>& orders(Store& s) { return s.orders_; }
     static QList<ShippingProduct>& products(Store& s) { return s.products_; }
     static void appendToHistory(Store& s, Shipment x) { s.appendToHistory(std::move(x)); }
+
+    // The history's part of the start: the file and its tail read on a worker thread.
+    static void readHistoryAtStart(Store& s) { s.readHistoryOffThread(); }
+    // Records a bought label for the order the way the label road does (tail line, entry,
+    // rewrite of the history file).
+    static void recordPurchase(Store& s, qint64 orderId) {
+        Order parcel;
+        parcel.id = orderId;
+        parcel.number = QStringLiteral("#") + QString::number(orderId);
+        BBLabel label;
+        label.shippingId = QStringLiteral("S-") + QString::number(orderId);
+        label.carrier = QStringLiteral("DHL");
+        const ShippingProduct product(1, 10, QStringLiteral("Großbrief - 500g - 1,80€"),
+                                      QStringLiteral("Post"));
+        s.addShipment(parcel, product, label, QString::number(orderId) + QStringLiteral("-S.pdf"));
+    }
+    using HistoryStep = Store::HistoryStep;
+    // Called at each step of saving a purchase (on the worker thread for `writing`).
+    static void onHistoryStep(Store& s, std::function<void(HistoryStep)> step) {
+        s.historyStep_ = std::move(step);
+    }
 };
 
 // A store on a temporary data folder with a temporary settings file; the predecessor's
