@@ -54,11 +54,6 @@ void SettingsWindow::setContent(QWidget* content) {
     frame->addWidget(content);
 }
 
-QWidget* SettingsWindow::content() const {
-    QLayoutItem* item = layout()->itemAt(0);
-    return item ? item->widget() : nullptr;
-}
-
 void SettingsWindow::present() {
     if (!isVisible() && factory_) setContent(factory_());
     bringForward(this);

@@ -38,7 +38,6 @@ public:
     explicit SettingsWindow(QWidget* parent = nullptr);
     void setContent(QWidget* content);
     void setFactory(std::function<QWidget*()> factory) { factory_ = std::move(factory); }
-    QWidget* content() const;
 
 public slots:
     // Shows the window with new content, or brings it forward when it is open.

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -113,14 +114,16 @@ TEST(Scenes, SettingsContentIsMadeAfreshOnEveryOpening) {
     EXPECT_TRUE(made.isEmpty());
     app.commands().settings->trigger();
     ASSERT_EQ(made.size(), 1);
-    EXPECT_EQ(window->content(), made.first());
+    EXPECT_EQ(made.first()->parentWidget(), window);
+    const QPointer<QWidget> first = made.first();
     EXPECT_TRUE(check);
     app.commands().settings->trigger();
     EXPECT_EQ(made.size(), 1);
     window->close();
     app.commands().settings->trigger();
     ASSERT_EQ(made.size(), 2);
-    EXPECT_EQ(window->content(), made.last());
+    EXPECT_EQ(made.last()->parentWidget(), window);
+    EXPECT_TRUE(first.isNull()); // the content of the last opening went with it
     Installation::forceInstalled(std::nullopt);
     QApplication::setQuitOnLastWindowClosed(true);
 }

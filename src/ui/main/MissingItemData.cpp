@@ -116,6 +116,16 @@ bool DataField::eventFilter(QObject* watched, QEvent* event) {
 
 namespace {
 
+// Stores an article weight (and sends it to Billbee if asked); the message of a failure.
+QCoro::Task<std::optional<QString>> storeGrams(Store* store, double grams, OrderItem item,
+                                               bool toBillbee) {
+    try {
+        co_return co_await store->saveGrams(grams, std::move(item), toBillbee);
+    } catch (...) {
+        co_return QStringLiteral("Das Gewicht konnte nicht gespeichert werden.");
+    }
+}
+
 QList<OrderItem> uniqueArticles(const Order& order) {
     QList<OrderItem> unique;
     QSet<QString> seen;
@@ -157,8 +167,7 @@ QList<OrderItem> MissingItemData::missingHeights(const Store& store, const Order
 MissingItemData::MissingItemData(Store& store, Order order, QWidget* parent)
     : QWidget(parent)
     , store_(store)
-    , order_(std::move(order))
-    , alive_(std::make_shared<bool>(true)) {
+    , order_(std::move(order)) {
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(10, 10, 10, 10);
     column_->setSpacing(6);
@@ -189,10 +198,6 @@ MissingItemData::MissingItemData(Store& store, Order order, QWidget* parent)
         }
     });
     sync();
-}
-
-MissingItemData::~MissingItemData() {
-    *alive_ = false;
 }
 
 QWidget* MissingItemData::makeRow(const OrderItem& item, bool weight, DataField** field) {
@@ -274,22 +279,14 @@ void MissingItemData::sync() {
 }
 
 void MissingItemData::saveWeight(const OrderItem& item, double grams, bool toBillbee) {
-    runWeightSave(item, grams, toBillbee);
-}
-
-QCoro::Task<void> MissingItemData::runWeightSave(OrderItem item, double grams, bool toBillbee) {
-    const std::shared_ptr<bool> alive = alive_;
-    std::optional<QString> result;
-    try {
-        result = co_await store_.saveGrams(grams, std::move(item), toBillbee);
-    } catch (...) {
-        result = QStringLiteral("Das Gewicht konnte nicht gespeichert werden.");
-    }
-    // The panel may be gone by now (another parcel, or nothing missing any more).
-    if (!*alive) co_return;
-    message_ =
-        result.value_or(toBillbee ? QStringLiteral("Gewicht in Billbee gespeichert.") : QString());
-    sync();
+    // The panel may be gone by the answer (another parcel, or nothing missing any more).
+    QCoro::connect(storeGrams(&store_, grams, item, toBillbee), this,
+                   [this, toBillbee](std::optional<QString> failure) {
+                       message_ = failure.value_or(
+                           toBillbee ? QStringLiteral("Gewicht in Billbee gespeichert.")
+                                     : QString());
+                       sync();
+                   });
 }
 
 void MissingItemData::saveHeight(const OrderItem& item, double value) {

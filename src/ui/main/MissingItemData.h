@@ -57,7 +57,6 @@ class MissingItemData : public QWidget {
 
 public:
     MissingItemData(Store& store, Order order, QWidget* parent = nullptr);
-    ~MissingItemData() override;
 
     // The articles whose weight, and those whose height, is missing (first item per SKU).
     static QList<OrderItem> missingWeights(const Store& store, const Order& order);
@@ -75,14 +74,12 @@ private:
         DataField* field = nullptr;
     };
     void saveWeight(const OrderItem& item, double grams, bool toBillbee);
-    QCoro::Task<void> runWeightSave(OrderItem item, double grams, bool toBillbee);
     void saveHeight(const OrderItem& item, double value);
     QWidget* makeRow(const OrderItem& item, bool weight, DataField** field);
 
     Store& store_;
     Order order_;
     QString message_;
-    std::shared_ptr<bool> alive_;
     QVBoxLayout* column_;
     QList<Row> rows_;
     QLabel* heightNote_;

@@ -28,6 +28,17 @@ using PackListOrder::Filter;
 
 namespace {
 
+QCoro::Task<Printing::PackListPrintResult> printList(QList<JournalEntry> entries,
+                                                     QPointer<Settings> settings) {
+    try {
+        co_return co_await Printing::printPackListAsync(std::move(entries), std::move(settings));
+    } catch (...) {
+        Printing::PackListPrintResult failed;
+        failed.failure = QStringLiteral("Packliste konnte nicht erzeugt werden.");
+        co_return failed;
+    }
+}
+
 QString emptyTitle(Filter filter) {
     switch (filter) {
     case Filter::open:
@@ -186,20 +197,11 @@ void PackListView::print() {
     printMessage_ = QStringLiteral("Bilder werden vorbereitet …");
     printing_ = true;
     syncHeader();
-    runPrint(this, std::move(entries), &store_.settings());
-}
-
-QCoro::Task<void> PackListView::runPrint(QPointer<PackListView> page, QList<JournalEntry> entries,
-                                         QPointer<Settings> settings) {
-    Printing::PackListPrintResult result;
-    try {
-        result = co_await Printing::printPackListAsync(std::move(entries), std::move(settings));
-    } catch (...) {
-        result.failure = QStringLiteral("Packliste konnte nicht erzeugt werden.");
-    }
-    // The seller may have left the page meanwhile: the list is printed, nobody is told.
-    if (!page) co_return;
-    page->printEnded(result.failure, result.printer);
+    // The seller may leave the page meanwhile: the list is printed all the same, nobody is told.
+    QCoro::connect(printList(std::move(entries), &store_.settings()), this,
+                   [this](const Printing::PackListPrintResult& result) {
+                       printEnded(result.failure, result.printer);
+                   });
 }
 
 void PackListView::printEnded(const std::optional<QString>& failure, const QString& printer) {

@@ -41,9 +41,6 @@ public:
 private:
     // The entries shown that a print sends, in the order shown.
     QList<JournalEntry> printable() const;
-    // The print runs on after the page is gone; it only reports back while the page lives.
-    static QCoro::Task<void> runPrint(QPointer<PackListView> page, QList<JournalEntry> entries,
-                                      QPointer<Settings> settings);
     void printEnded(const std::optional<QString>& failure, const QString& printer);
     void syncHeader();
 
