@@ -74,18 +74,14 @@ Headline::Headline(const QString& text, QWidget* parent) : WrapLabel(parent) {
     PlainText::setColor(this, Brand::ink);
 }
 
-Intro::Intro(const QString& text, QWidget* parent)
-    : QWidget(parent)
-    , label_(wrapped(text, BrandFont::body(15), Brand::inkSoft, this)) {
-    leading(this, label_, maxWidth);
+Intro::Intro(const QString& text, QWidget* parent) : QWidget(parent) {
+    leading(this, wrapped(text, BrandFont::body(15), Brand::inkSoft, this), maxWidth);
 }
 
-Callout::Callout(const QString& text, QWidget* parent)
-    : QWidget(parent)
-    , label_(wrapped(text, BrandFont::body(13.5), Brand::ink, this)) {
+Callout::Callout(const QString& text, QWidget* parent) : QWidget(parent) {
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(14, 11, 14, 11);
-    box->addWidget(label_);
+    box->addWidget(wrapped(text, BrandFont::body(13.5), Brand::ink, this));
     setMaximumWidth(maxWidth);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -102,15 +98,13 @@ void Callout::paintEvent(QPaintEvent*) {
 }
 
 Field::Field(const QString& title, std::optional<QString> hint, QWidget* content, QWidget* parent)
-    : QWidget(parent)
-    , content_(content) {
+    : QWidget(parent) {
     auto* layout = column(5);
     setLayout(layout);
     layout->addWidget(PlainText::label(title, BrandFont::body(13, QFont::DemiBold), Brand::ink));
     layout->addWidget(content);
     if (hint) {
-        hint_ = wrapped(*hint, BrandFont::body(12), Brand::inkSoft, this);
-        layout->addWidget(hint_);
+        layout->addWidget(wrapped(*hint, BrandFont::body(12), Brand::inkSoft, this));
     }
 }
 
@@ -198,8 +192,7 @@ Numbered::Numbered(int n, const QString& title, std::optional<QString> hint, QWi
     texts->setContentsMargins(0, std::max(0, shift), 0, 0);
     texts->addWidget(wrapped(title, titleFont, Brand::ink, this));
     if (hint) {
-        hint_ = wrapped(*hint, BrandFont::body(13), Brand::inkSoft, this);
-        texts->addWidget(hint_);
+        texts->addWidget(wrapped(*hint, BrandFont::body(13), Brand::inkSoft, this));
     }
     row->addLayout(texts, 1);
 }
@@ -214,8 +207,7 @@ Milestone::Milestone(Mark mark, const QString& title, std::optional<QString> hin
     auto* texts = column(2);
     texts->addWidget(wrapped(title, BrandFont::body(14.5, QFont::DemiBold), Brand::ink, this));
     if (hint) {
-        hint_ = wrapped(*hint, BrandFont::body(13), Brand::inkSoft, this);
-        texts->addWidget(hint_);
+        texts->addWidget(wrapped(*hint, BrandFont::body(13), Brand::inkSoft, this));
     }
     row->addLayout(texts, 1);
 }
@@ -239,9 +231,10 @@ MailLine::MailLine(const QString& label, const QString& value, QWidget* parent) 
     auto* name = PlainText::label(label, BrandFont::body(13.5), Brand::inkSoft, this);
     name->setFixedWidth(60);
     row->addWidget(name);
-    value_ = PlainText::label(value, BrandFont::body(13.5, QFont::DemiBold), Brand::ink, this);
-    PlainText::makeSelectable(value_);
-    row->addWidget(value_);
+    QLabel* shown =
+        PlainText::label(value, BrandFont::body(13.5, QFont::DemiBold), Brand::ink, this);
+    PlainText::makeSelectable(shown);
+    row->addWidget(shown);
     row->addStretch(1);
 }
 

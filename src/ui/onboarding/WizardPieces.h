@@ -31,9 +31,6 @@ class Intro : public QWidget {
 public:
     explicit Intro(const QString& text, QWidget* parent = nullptr);
     static constexpr int maxWidth = 560;
-
-private:
-    QLabel* label_;
 };
 
 // A hint in a pale honey box (at most 560 wide) with a thin honey border.
@@ -45,9 +42,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    QLabel* label_;
 };
 
 // A labelled input: the title (body 13 semibold), the input, and a hint (body 12, ink-soft)
@@ -57,10 +51,6 @@ class Field : public QWidget {
 public:
     Field(const QString& title, std::optional<QString> hint, QWidget* content,
           QWidget* parent = nullptr);
-
-private:
-    QWidget* content_;
-    QLabel* hint_ = nullptr;
 };
 
 // A numbered instruction: a number in an ivory circle, sitting level with the first line of
@@ -70,9 +60,6 @@ class Numbered : public QWidget {
 public:
     Numbered(int n, const QString& title, std::optional<QString> hint, QWidget* parent = nullptr);
     static constexpr int badge = 24;
-
-private:
-    QLabel* hint_ = nullptr;
 };
 
 // A stage of the wait for the key, marked done, waiting or open.
@@ -87,7 +74,6 @@ public:
 
 private:
     Mark mark_;
-    QLabel* hint_ = nullptr;
 };
 
 // One header line of the request mail: the label in a 60 wide slot, the value selectable.
@@ -95,9 +81,6 @@ class MailLine : public QWidget {
     Q_OBJECT
 public:
     MailLine(const QString& label, const QString& value, QWidget* parent = nullptr);
-
-private:
-    QLabel* value_;
 };
 
 // A printer to choose: radio mark, printer symbol and the queue's name on one line (cut short
