@@ -55,6 +55,14 @@ Updates::Updates(QObject* parent)
     connect(&timer_, &QTimer::timeout, this, [this] { runCheck(false); });
 }
 
+Updates::~Updates() {
+    // A check still waiting for the feed would wait forever once its reply is gone with the
+    // network access: it ends now, while this object is whole, and tells nobody.
+    closing_ = true;
+    for (QNetworkReply* reply : network_.findChildren<QNetworkReply*>())
+        reply->abort();
+}
+
 int Updates::compareVersions(const QString& a, const QString& b) {
     const auto [partsA, preA] = versionParts(a);
     const auto [partsB, preB] = versionParts(b);
@@ -201,6 +209,7 @@ QCoro::Task<> Updates::runCheck(bool userAsked) {
         result.message = QStringLiteral("Die Suche nach Updates ist fehlgeschlagen.");
     }
     running_ = false;
+    if (closing_) co_return;
     emit checked(result);
     present(result, userAsked);
 }

@@ -34,6 +34,7 @@ public:
     };
 
     explicit Updates(QObject* parent = nullptr);
+    ~Updates() override;
 
     // The newest release of a feed, or nothing when the feed names none. Items without a
     // version or without an http(s) page are passed over.
@@ -82,4 +83,5 @@ private:
     QPointer<QWidget> dialogParent_;
     std::function<void(const Result&, bool)> presenter_;
     bool running_ = false;
+    bool closing_ = false;
 };

@@ -161,7 +161,9 @@ QCoro::Task<Billbee::Answer> Billbee::transfer(QString method, QUrl url,
         abortedByToken = true;
         pending->abort();
     }
-    co_await qCoro(pending).waitForFinished();
+    // Awaited on the reply itself, which resumes right inside its finished(): a reply aborted
+    // by a cancel just before the client goes is still answered.
+    co_await pending;
     disconnect(onCancel);
 
     Answer answer;

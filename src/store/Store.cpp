@@ -44,11 +44,15 @@ Store::Store(StoreSetup setup, QObject* parent)
                                             : setup.predecessorSettings);
 }
 
-// Destruction only releases what the store holds (a file still being saved is written
-// first); the poll timer is a child and goes with it. A rewrite of the history file that is under
-// way is finished first (its worker uses the store's text of the file); one that was still to come
-// is left to the next start, which takes the purchases in from the tail file.
+// A load still running ends first, while everything it may touch is in place: its request or
+// pause is cancelled and it ends quietly on that (else its coroutine would wait forever for a
+// reply that goes with the client). Destruction then only releases what the store holds (a
+// file still being saved is written first); the poll timer is a child and goes with it. A
+// rewrite of the history file that is under way is finished first (its worker uses the
+// store's text of the file); one that was still to come is left to the next start, which takes
+// the purchases in from the tail file.
 Store::~Store() {
+    loadToken_.cancel();
     historyWrite_.waitForFinished();
 }
 
