@@ -1,6 +1,6 @@
 // The main window with a busy morning's queue of 1,000 parcels: what one change costs from
-// the store's announcement to the repainted window. Goal: a new selection and a reload that
-// changes nothing each under 16 ms (one frame).
+// the store's announcement to the repainted window. Goals: a new selection under 8 ms, a
+// reload that changes nothing under 4 ms.
 #include "settings/Settings.h"
 #include "store/Store.h"
 #include "ui/main/ContentView.h"
@@ -11,12 +11,17 @@
 #include <chrono>
 #include <memory>
 
+struct QueueTestAccess {
+    static void announce(Store& s, Store::Changes what) { s.markChanged(what); }
+};
+
 namespace {
 
 QList<Order> orders(int count) {
     QList<Order> list;
     list.reserve(count);
-    const QDateTime start = QDateTime::currentDateTime().addDays(-10);
+    // One start for every call: a reload of the same orders brings the same dates.
+    static const QDateTime start = QDateTime::currentDateTime().addDays(-10);
     for (int i = 0; i < count; ++i) {
         Order o;
         o.id = 300000000000000 + i;
@@ -102,8 +107,19 @@ BENCHMARK(BM_NewSelection)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ReloadWithoutChange(benchmark::State& state) {
     Window window;
-    // The service answered with the same orders, decoded anew.
-    measure(state, [&] { window.store->setOrders(orders(1000)); });
+    for (auto _ : state) {
+        // The service answered with the same orders, decoded anew.
+        QList<Order> same = orders(1000);
+        const auto begin = std::chrono::steady_clock::now();
+        // The refresh starts, the same orders arrive, the refresh ends.
+        QueueTestAccess::announce(*window.store, Store::Change::phase);
+        Window::settle();
+        window.store->setOrders(std::move(same));
+        QueueTestAccess::announce(*window.store, Store::Change::phase);
+        Window::settle();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+    }
 }
 BENCHMARK(BM_ReloadWithoutChange)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -281,4 +282,19 @@ QString OrderItem::line() const {
     if (!values.isEmpty())
         result += QStringLiteral(" (") + values.join(QStringLiteral(", ")) + u')';
     return result;
+}
+
+bool Order::identical(const Order& a, const Order& b) {
+    const auto address = [](const AddressFields& f) {
+        return std::tie(f.company, f.firstName, f.lastName, f.nameAddition, f.street, f.houseNumber,
+                        f.line2, f.zip, f.city);
+    };
+    return a.id == b.id && a.number == b.number && a.shop == b.shop && a.platform == b.platform &&
+           a.created == b.created && a.items == b.items &&
+           address(a.address) == address(b.address) && a.addressId == b.addressId &&
+           a.country == b.country && a.notes == b.notes && a.ruleKey == b.ruleKey &&
+           a.billbeePreset == b.billbeePreset && a.total == b.total &&
+           a.shippingPaid == b.shippingPaid && a.currency == b.currency &&
+           a.weightGrams == b.weightGrams && a.hasShipment == b.hasShipment &&
+           a.shipments == b.shipments && a.mergedIds == b.mergedIds;
 }

@@ -33,6 +33,8 @@ struct OrderItem {
     QString keywords() const;
     // "2× Lesezeichen aus Leder (Cognac)": quantity, head and the attribute values.
     QString line() const;
+
+    bool operator==(const OrderItem&) const = default;
 };
 
 // One shipment the service already holds for an order.
@@ -105,6 +107,10 @@ struct Order {
     // One order per id: a list fetched page by page can repeat an order that moved between
     // pages. The last copy is the newest and takes the place of the first.
     static QList<Order> oneCopyEach(const QList<Order>& orders);
+
+    // Every field the same, the address text by text (not after canonical composition):
+    // whether a reload brought anything new.
+    static bool identical(const Order& a, const Order& b);
 
     // This order combined with the others (in the order their articles follow) into one
     // parcel with this order's identity and address.

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <algorithm>
 
 Store::Store(QObject* parent) : Store(StoreSetup{}, parent) {
 }
@@ -141,9 +142,19 @@ void Store::setRule(const QString& ruleKey, const std::optional<QString>& produc
 }
 
 void Store::setOrders(QList<Order> orders) {
+    // A reload that brings the same orders changes nothing: the views stay as they are.
+    if (orders.size() == orders_.size() &&
+        std::equal(orders.cbegin(), orders.cend(), orders_.cbegin(), Order::identical))
+        return;
     orders_ = std::move(orders);
     markChanged(Change::orders);
     learnNamesOfOrders();
+}
+
+void Store::setProducts(QList<ShippingProduct> products) {
+    if (products == products_) return;
+    products_ = std::move(products);
+    markChanged(Change::itemData);
 }
 
 void Store::setHistory(QList<Shipment> history) {

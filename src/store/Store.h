@@ -455,6 +455,8 @@ private:
     // Schedules one changed() for the end of this event-loop turn, naming `what`; without
     // a part named, every part counts as changed.
     void markChanged(Changes what = everything);
+    // The shipping products; announced only when they differ.
+    void setProducts(QList<ShippingProduct> products);
 
     // --- stored files: private part ----------------------------------------------------
     // Hands the item data as it is now to its writer.

@@ -42,8 +42,11 @@ bool Store::heightFromBillbee(const OrderItem& item) const {
 QCoro::Task<void> Store::loadImages(CancelToken token) {
     const Alive alive(this);
     QMap<QString, QString> cache = readImageCache();
-    itemData_ = readItemData();
-    markChanged(Change::itemData);
+    // Announced only when something differs, as the rest of a reload.
+    if (QMap<QString, ItemData> data = readItemData(); data != itemData_) {
+        itemData_ = std::move(data);
+        markChanged(Change::itemData);
+    }
 
     // Each product once, in the order its first article appears.
     QList<qint64> productIds;
@@ -61,9 +64,12 @@ QCoro::Task<void> Store::loadImages(CancelToken token) {
     for (const qint64 id : std::as_const(productIds)) {
         const auto cached = cache.constFind(QString::number(id));
         if (cached == cache.cend()) continue;
-        if (const auto url = imageUrl(*cached)) images_.insert(id, *url);
+        const auto url = imageUrl(*cached);
+        if (url && images_.value(id) != *url) {
+            images_.insert(id, *url);
+            markChanged(Change::itemData);
+        }
     }
-    markChanged(Change::itemData);
     if (demo_) co_return;
 
     bool grew = false;

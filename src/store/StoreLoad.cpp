@@ -119,15 +119,22 @@ QCoro::Task<void> Store::load(CancelToken token) {
             co_return;
         }
         // Loading shows only on an empty queue; the stored rules and envelopes are read afresh.
+        // A reload announces only what it changed, so that views showing nothing new stay.
         if (orders_.isEmpty()) phase_ = Phase::loading;
-        rules_ = readRules();
-        envelopes_ = readEnvelopes();
+        if (QMap<QString, QString> rules = readRules(); rules != rules_) {
+            rules_ = std::move(rules);
+            markChanged(Change::itemData);
+        }
+        if (QMap<QString, QString> envelopes = readEnvelopes(); envelopes != envelopes_) {
+            envelopes_ = std::move(envelopes);
+            markChanged(Change::packagings);
+        }
         isRefreshing_ = true;
-        markChanged();
+        markChanged(Change::phase);
 
         std::optional<QString> failure;
         if (demo_) {
-            products_ = Demo::products();
+            setProducts(Demo::products());
             if (orders_.isEmpty()) setOrders(Demo::orders());
         } else {
             try {
@@ -135,8 +142,7 @@ QCoro::Task<void> Store::load(CancelToken token) {
                     OrderStates::parse(settings_->get(SettingsKeys::orderStates));
                 QList<ShippingProduct> products = co_await api_->shippingProducts(creds_, token);
                 if (gone()) co_return;
-                products_ = std::move(products);
-                markChanged();
+                setProducts(std::move(products));
                 if (states.isEmpty()) states = {3};
                 const QList<BBOrder> wire =
                     co_await api_->orders(states, std::nullopt, creds_, token);
@@ -228,8 +234,11 @@ QCoro::Task<void> Store::load(CancelToken token) {
                     labelMissing.insert(order.id);
             }
             knownOrders_ = std::move(known);
-            printed_ = std::move(printed);
-            labelMissing_ = std::move(labelMissing);
+            if (printed != printed_ || labelMissing != labelMissing_) {
+                printed_ = std::move(printed);
+                labelMissing_ = std::move(labelMissing);
+                markChanged(Change::orders);
+            }
             updateLabelTrouble();
         }
 
@@ -241,7 +250,12 @@ QCoro::Task<void> Store::load(CancelToken token) {
             const bool whole = loaded.contains(it.key()) &&
                                std::all_of(it.value().cbegin(), it.value().cend(),
                                            [&](qint64 id) { return loaded.contains(id); });
-            it = whole ? std::next(it) : combined_.erase(it);
+            if (whole) {
+                ++it;
+            } else {
+                it = combined_.erase(it);
+                markChanged(Change::orders);
+            }
         }
 
         // Keep the selection while its parcel is still shown, else take the default one.
@@ -252,7 +266,7 @@ QCoro::Task<void> Store::load(CancelToken token) {
         }
         if (!selectionShown) autoSelect(defaultSelection());
         phase_ = Phase::ready;
-        markChanged();
+        markChanged(Change::phase);
 
         // Log what came, then fetch the pictures.
         log(QStringLiteral("geladen: ") + QString::number(orders_.size()) +

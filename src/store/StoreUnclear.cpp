@@ -129,6 +129,7 @@ void Store::updateLabelTrouble() {
         trouble.insert(id, labelMissingText);
     for (const UnclearPurchase& memory : std::as_const(unclear_))
         trouble.insert(memory.orderId, memory.reason());
+    if (trouble == labelTrouble_) return;
     labelTrouble_ = std::move(trouble);
     markChanged(Change::orders);
 }

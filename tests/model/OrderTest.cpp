@@ -3,6 +3,7 @@
 #include "model/Models.h"
 
 #include <QTimeZone>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -261,4 +262,34 @@ TEST(OrderItemDisplay, PartsHeadKeywordsAndLine) {
     EXPECT_EQ(item(1, QString(), QStringLiteral("Bienenwachstuch | 3er Set")).line(),
               QStringLiteral("1× Bienenwachstuch"));
     EXPECT_EQ(item(0.5, QString(), QStringLiteral("Band")).line(), QStringLiteral("0.5× Band"));
+}
+
+// Whether a reload brought anything new: every field counts, and an address counts text by
+// text, so that even a change only in its composition reaches the table.
+TEST(OrderIdentity, EveryFieldCountsAndTheAddressTextByText) {
+    Order base;
+    base.id = 7;
+    base.address.city = QStringLiteral("Köln");
+    OrderItem cup;
+    cup.title = QStringLiteral("Tasse");
+    base.items = {cup};
+    EXPECT_TRUE(Order::identical(base, base));
+    const QList<std::pair<const char*, std::function<void(Order&)>>> changes{
+        {"number", [](Order& o) { o.number = QStringLiteral("#1"); }},
+        {"created", [](Order& o) { o.created = QDateTime::fromSecsSinceEpoch(0); }},
+        {"item title", [](Order& o) { o.items[0].title = QStringLiteral("Kanne"); }},
+        {"item qty", [](Order& o) { o.items[0].qty = 2; }},
+        {"composition", [](Order& o) { o.address.city = QStringLiteral("Ko\u0308ln"); }},
+        {"name addition", [](Order& o) { o.address.nameAddition = QStringLiteral("c/o"); }},
+        {"country", [](Order& o) { o.country = QStringLiteral("AT"); }},
+        {"notes", [](Order& o) { o.notes = {QStringLiteral("Geschenk")}; }},
+        {"preset", [](Order& o) { o.billbeePreset = QStringLiteral("1:2"); }},
+        {"shipment", [](Order& o) { o.hasShipment = true; }},
+        {"merged", [](Order& o) { o.mergedIds = {8}; }},
+    };
+    for (const auto& [what, change] : changes) {
+        Order changed = base;
+        change(changed);
+        EXPECT_FALSE(Order::identical(base, changed)) << what;
+    }
 }

@@ -294,3 +294,31 @@ TEST_F(WorkflowTest, AStoreThatGoesWhileALoadWaitsEndsItQuietly) {
     EXPECT_EQ(logCount(QStringLiteral("geladen")), 0);
     EXPECT_EQ(logCount(QStringLiteral("Laden fehlgeschlagen")), 0);
 }
+
+// A reload that brings what the store holds announces only its own progress, so that the
+// views showing the orders stay as they are; a changed order announces the orders again.
+TEST_F(WorkflowTest, AReloadAnnouncesOnlyWhatItChanged) {
+    WireOrder second = wireOrder(2);
+    serve({wireOrder(1), second});
+    Store& s = makeSignedIn();
+    reloadAndWait();
+    ASSERT_EQ(s.orders().size(), 2);
+    QCoreApplication::processEvents();
+
+    Store::Changes seen;
+    QObject::connect(&s, &Store::changed, [&](Store::Changes what) { seen |= what; });
+    reloadAndWait();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen, Store::Changes(Store::Change::phase));
+
+    fake.reset();
+    second.street = QStringLiteral("Ahornallee");
+    serve({wireOrder(1), second}, 3);
+    seen = {};
+    reloadAndWait();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(seen & Store::Change::orders);
+    EXPECT_TRUE(seen & Store::Change::itemData); // a third product
+    EXPECT_EQ(s.orders()[1].address.street, QStringLiteral("Ahornallee"));
+    EXPECT_EQ(s.products().size(), 3);
+}

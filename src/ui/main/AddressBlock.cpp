@@ -3,17 +3,20 @@
 #include "store/Store.h"
 #include "ui/main/BrandFieldStyle.h"
 #include "ui/main/Caption.h"
+#include "ui/main/DecisionColumn.h"
 #include "ui/main/EditingFocus.h"
 #include "ui/main/PlainText.h"
 #include "ui/main/Quote.h"
 #include "ui/main/RegionNames.h"
 #include "ui/main/Spinner.h"
+#include "ui/main/StoreFollower.h"
 #include "ui/main/WrapLabel.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandButton.h"
 #include "ui/theme/BrandFont.h"
 #include "ui/theme/BrandIcon.h"
 
+#include <QCoroTask>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
@@ -92,11 +95,24 @@ AddressFields AddressForm::draft() const {
 
 // --- AddressBlock -----------------------------------------------------------------------
 
-AddressBlock::AddressBlock(Store& store, Order order, QWidget* parent)
+namespace {
+
+// The store's answer to a save, or the German failure if the save itself failed.
+QCoro::Task<std::optional<QString>> savedOrMessage(QCoro::Task<std::optional<QString>> save) {
+    try {
+        co_return co_await std::move(save);
+    } catch (...) {
+        co_return QStringLiteral("Die Adresse konnte nicht gespeichert werden.");
+    }
+}
+
+} // namespace
+
+AddressBlock::AddressBlock(Store& store, QWidget* parent)
     : QWidget(parent)
     , store_(store)
-    , storeAlive_(&store)
-    , order_(std::move(order)) {
+    , storeAlive_(&store) {
+    setObjectName(QStringLiteral("addressBlock"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
@@ -110,10 +126,12 @@ AddressBlock::AddressBlock(Store& store, Order order, QWidget* parent)
     auto* lines = new QVBoxLayout;
     lines->setSpacing(2);
     address_ = PlainText::label(QString(), BrandFont::body(17), Brand::ink, display_);
+    address_->setObjectName(QStringLiteral("address"));
     address_->setWordWrap(true);
     PlainText::makeSelectable(address_);
     // The country line carries the flag, a colour emoji that is costly to lay out again.
     country_ = new WrapLabel(display_);
+    country_->setObjectName(QStringLiteral("country"));
     country_->setTextFormat(Qt::PlainText);
     country_->setFont(BrandFont::body(17, QFont::DemiBold));
     country_->setFocusPolicy(Qt::NoFocus);
@@ -124,17 +142,21 @@ AddressBlock::AddressBlock(Store& store, Order order, QWidget* parent)
     shown->addLayout(lines);
 
     reasonsBox_ = new QWidget;
+    reasonsBox_->setObjectName(QStringLiteral("reasonList"));
     auto* reasonColumn = new QVBoxLayout(reasonsBox_);
     reasonColumn->setContentsMargins(0, 0, 0, 0);
     reasonColumn->setSpacing(3);
     released_ = PlainText::label(QStringLiteral("Druck trotzdem freigegeben."),
                                  BrandFont::body(13, QFont::Medium), Brand::inkSoft, reasonsBox_);
+    released_->setObjectName(QStringLiteral("released"));
     released_->setWordWrap(true);
     reasonColumn->addWidget(released_);
     reasons_ = new Quote(Brand::alert, reasonsBox_, display_);
+    reasons_->setObjectName(QStringLiteral("reasons"));
     shown->addWidget(reasons_);
 
     complete_ = new QWidget(display_);
+    complete_->setObjectName(QStringLiteral("complete"));
     auto* ok = new QHBoxLayout(complete_);
     ok->setContentsMargins(0, 0, 0, 0);
     ok->setSpacing(6);
@@ -148,6 +170,7 @@ AddressBlock::AddressBlock(Store& store, Order order, QWidget* parent)
     shown->addWidget(complete_);
 
     edit_ = new BrandButton(QStringLiteral("Adresse ändern"), GhostButtonStyle(13), display_);
+    edit_->setObjectName(QStringLiteral("editAddress"));
     shown->addWidget(edit_, 0, Qt::AlignLeft);
     column->addWidget(display_);
 
@@ -157,14 +180,18 @@ AddressBlock::AddressBlock(Store& store, Order order, QWidget* parent)
     editing->setContentsMargins(0, 0, 0, 0);
     editing->setSpacing(12);
     form_ = new AddressForm(editor_);
+    form_->setObjectName(QStringLiteral("addressForm"));
     editing->addWidget(form_);
     errorLabel_ = PlainText::label(QString(), BrandFont::body(13), Brand::alert, editor_);
+    errorLabel_->setObjectName(QStringLiteral("addressError"));
     errorLabel_->setWordWrap(true);
     editing->addWidget(errorLabel_);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     save_ = new BrandButton(QStringLiteral("Sichern"), InkButtonStyle(13), editor_);
+    save_->setObjectName(QStringLiteral("saveAddress"));
     cancel_ = new BrandButton(QStringLiteral("Abbrechen"), QuietButtonStyle(13), editor_);
+    cancel_->setObjectName(QStringLiteral("cancelAddress"));
     spinner_ = new Spinner(16, Brand::honey, editor_);
     buttons->addWidget(save_);
     buttons->addWidget(cancel_);
@@ -178,7 +205,7 @@ AddressBlock::AddressBlock(Store& store, Order order, QWidget* parent)
     connect(edit_, &QAbstractButton::clicked, this, &AddressBlock::startEditing);
     connect(save_, &QAbstractButton::clicked, this, &AddressBlock::save);
     connect(cancel_, &QAbstractButton::clicked, this, &AddressBlock::cancel);
-    connect(&store_, &Store::changed, this, &AddressBlock::sync);
+    new StoreFollower(store_, this, parcelChanges, [this] { sync(); });
     sync();
 }
 
@@ -200,9 +227,16 @@ QString AddressBlock::countryLine(const Order& order) {
 }
 
 void AddressBlock::sync() {
-    if (const std::optional<Order> current = store_.current();
-        current && current->id == order_.id) {
-        order_ = *current;
+    if (std::optional<Order> current = store_.current()) {
+        if (current->id != order_.id && editing_) {
+            // The form belonged to the parcel shown before: it goes, and so does its error; a
+            // save under way finishes in the store without coming back here.
+            ++abandoned_;
+            saving_ = false;
+            error_.clear();
+            closeForm();
+        }
+        order_ = std::move(*current);
     }
     PlainText::setText(address_, order_.address.lines().join(u'\n'));
     address_->setVisible(!address_->text().isEmpty());
@@ -233,18 +267,23 @@ void AddressBlock::sync() {
 }
 
 void AddressBlock::setReasons(const QStringList& reasons) {
-    if (reasons == shownReasons_) return;
-    shownReasons_ = reasons;
-    for (QLabel* label : std::as_const(reasonLabels_)) {
+    // The labels stay and take the new texts; only a longer or shorter list adds or drops one.
+    auto* column = static_cast<QVBoxLayout*>(reasonsBox_->layout());
+    while (reasonLabels_.size() > reasons.size()) {
+        QLabel* label = reasonLabels_.takeLast();
+        column->removeWidget(label);
+        label->hide();
         label->deleteLater();
     }
-    reasonLabels_.clear();
-    auto* column = static_cast<QVBoxLayout*>(reasonsBox_->layout());
-    for (int i = 0; i < reasons.size(); ++i) {
+    for (qsizetype i = 0; i < reasons.size(); ++i) {
+        if (i < reasonLabels_.size()) {
+            PlainText::setText(reasonLabels_[i], reasons[i]);
+            continue;
+        }
         QLabel* label = PlainText::label(reasons[i], BrandFont::body(13, QFont::Medium),
                                          Brand::alert, reasonsBox_);
         label->setWordWrap(true);
-        column->insertWidget(i, label);
+        column->insertWidget(static_cast<int>(i), label);
         reasonLabels_.append(label);
     }
 }
@@ -287,25 +326,19 @@ void AddressBlock::save() {
     if (!editing_ || saving_) return;
     saving_ = true;
     syncForm();
-    runSave(form_->draft(), order_);
+    // The callback never runs once this block is gone; the store finishes the save anyway.
+    QCoro::connect(savedOrMessage(store_.saveAddress(form_->draft(), order_)), this,
+                   [this, form = abandoned_](std::optional<QString> message) {
+                       if (form == abandoned_) saved(std::move(message));
+                   });
 }
 
-QCoro::Task<void> AddressBlock::runSave(AddressFields draft, Order order) {
-    QPointer<AddressBlock> self(this);
-    std::optional<QString> message;
-    try {
-        message = co_await store_.saveAddress(std::move(draft), std::move(order));
-    } catch (...) {
-        message = QStringLiteral("Die Adresse konnte nicht gespeichert werden.");
-    }
-    if (!self) {
-        co_return;
-    }
+void AddressBlock::saved(std::optional<QString> message) {
     saving_ = false;
     if (message && !closeAfterSave_) {
         error_ = *message;
         syncForm();
-        co_return;
+        return;
     }
     error_ = message.value_or(QString());
     if (closeAfterSave_) error_.clear();

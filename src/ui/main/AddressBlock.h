@@ -2,13 +2,12 @@
 
 #include "model/Order.h"
 
-#include <QCoroTask>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 class BrandButton;
-class Caption;
 class QLabel;
 class QLineEdit;
 class Quote;
@@ -28,56 +27,37 @@ public:
     // The address as typed, with the kept name addition.
     AddressFields draft() const;
 
-    QLineEdit* field(const QString& label) const;
-    QList<QLineEdit*> fields() const { return fields_; }
-
 private:
     QLineEdit* add(const QString& label);
+    QLineEdit* field(const QString& label) const;
 
     AddressFields kept_;
     QList<QLineEdit*> fields_;
 };
 
-// The upper half of the decision column: the delivery address with its country, what keeps
-// it from printing (or that it looks complete), and the inline correction form. Belongs to
-// one parcel; the column is made anew for another one.
+// The upper half of the decision column: the delivery address of the selected parcel with
+// its country, what keeps it from printing (or that it looks complete), and the inline
+// correction form. Follows the selection in place; a form open on one parcel closes when
+// another is shown.
 class AddressBlock : public QWidget {
     Q_OBJECT
 
 public:
-    AddressBlock(Store& store, Order order, QWidget* parent = nullptr);
+    explicit AddressBlock(Store& store, QWidget* parent = nullptr);
     ~AddressBlock() override;
-
-    bool editing() const { return editing_; }
-    bool saving() const { return saving_; }
-    QString error() const { return error_; }
-
-    QLabel* addressLabel() const { return address_; }
-    QLabel* countryLabel() const { return country_; }
-    Quote* reasonsQuote() const { return reasons_; }
-    QList<QLabel*> reasonLabels() const { return reasonLabels_; }
-    QLabel* releasedLabel() const { return released_; }
-    QWidget* completeLabel() const { return complete_; }
-    BrandButton* editButton() const { return edit_; }
-    AddressForm* form() const { return form_; }
-    QLabel* errorLabel() const { return errorLabel_; }
-    BrandButton* saveButton() const { return save_; }
-    BrandButton* cancelButton() const { return cancel_; }
 
     // Flag, German country name and "· Ausland", the empty parts left out.
     static QString countryLine(const Order& order);
-
-    void sync();
-    // The buttons' actions.
-    void startEditing();
-    void cancel();
-    void save();
 
 protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    QCoro::Task<void> runSave(AddressFields draft, Order order);
+    void sync();
+    void startEditing();
+    void cancel();
+    void save();
+    void saved(std::optional<QString> message);
     void setReasons(const QStringList& reasons);
     void closeForm();
     void syncForm();
@@ -88,6 +68,9 @@ private:
     bool editing_ = false;
     bool saving_ = false;
     bool closeAfterSave_ = false;
+    // Counts the forms given up for another parcel: a save that returns after its form was
+    // given up has nothing left to show.
+    int abandoned_ = 0;
     QString error_;
 
     QWidget* display_;
@@ -96,7 +79,6 @@ private:
     Quote* reasons_;
     QWidget* reasonsBox_;
     QList<QLabel*> reasonLabels_;
-    QStringList shownReasons_;
     QLabel* released_;
     QWidget* complete_;
     BrandButton* edit_;

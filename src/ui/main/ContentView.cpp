@@ -68,9 +68,11 @@ QWidget* ContentView::buildStation() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     header_ = new HeaderBar(store_, station);
+    header_->setObjectName(QStringLiteral("header"));
     connect(header_, &HeaderBar::settingsRequested, this, &ContentView::settingsRequested);
     column->addWidget(header_);
     progress_ = new DayProgress(store_, station);
+    progress_->setObjectName(QStringLiteral("dayProgress"));
     column->addWidget(progress_);
 
     phases_ = new QStackedWidget(station);
@@ -83,6 +85,7 @@ QWidget* ContentView::buildStation() {
     connect(settings, &QAbstractButton::clicked, this, &ContentView::settingsRequested);
     failed_ = new Placeholder(QStringLiteral("Bestellungen konnten nicht geladen werden"),
                               QString(), {retry, settings}, phases_);
+    failed_->setObjectName(QStringLiteral("failed"));
     phases_->addWidget(failed_);
 
     pages_ = new QStackedWidget(phases_);
@@ -116,6 +119,7 @@ QWidget* ContentView::buildTable() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     rail_ = new QueueRail(store_, table);
+    rail_->setObjectName(QStringLiteral("rail"));
     rail_->setFixedWidth(QueueRail::railWidth);
     row->addWidget(rail_);
     row->addWidget(new VLine(table));
@@ -125,11 +129,20 @@ QWidget* ContentView::buildTable() {
     auto* parcel = new QHBoxLayout(parcelArea_);
     parcel->setContentsMargins(0, 0, 0, 0);
     parcel->setSpacing(0);
+    goods_ = new GoodsColumn(store_, parcelArea_);
+    parcel->addWidget(goods_, 1);
+    parcel->addWidget(new VLine(parcelArea_));
+    decision_ = parts_.decisionColumn ? parts_.decisionColumn(store_) : new QWidget;
+    decision_->setParent(parcelArea_);
+    decision_->setObjectName(QStringLiteral("decision"));
+    decision_->setFixedWidth(decisionWidth);
+    parcel->addWidget(decision_);
     work_->addWidget(parcelArea_);
     auto* reload = new BrandButton(QStringLiteral("Neu laden"), InkButtonStyle(15));
     connect(reload, &QAbstractButton::clicked, this, [this] { store_.reload(); });
     empty_ = new Placeholder(QStringLiteral("Keine offenen Bestellungen"),
                              QStringLiteral("Alles verschickt."), {reload}, work_);
+    empty_->setObjectName(QStringLiteral("empty"));
     work_->addWidget(empty_);
     row->addWidget(work_, 1);
     column->addLayout(row, 1);
@@ -137,6 +150,7 @@ QWidget* ContentView::buildTable() {
     if (parts_.actionBar) {
         actionBar_ = parts_.actionBar(store_);
         actionBar_->setParent(table);
+        actionBar_->setObjectName(QStringLiteral("actionBar"));
         column->addWidget(actionBar_);
     }
     return table;
@@ -182,42 +196,10 @@ void ContentView::showPage(Store::Page page) {
 }
 
 void ContentView::showParcel(const Order& parcel) {
-    if (goods_ && goods_->orderId() == parcel.id) {
-        return;
-    }
-    dropParcel();
-    auto* layout = static_cast<QHBoxLayout*>(parcelArea_->layout());
-    QWidget* banner = parts_.combineBanner ? parts_.combineBanner(store_, parcel) : nullptr;
-    goods_ = new GoodsColumn(store_, parcel, banner, parcelArea_);
-    layout->addWidget(goods_, 1);
-    auto* divider = new VLine(parcelArea_);
-    layout->addWidget(divider);
-    if (parts_.decisionColumn) {
-        decision_ = parts_.decisionColumn(store_, parcel);
-        decision_->setParent(parcelArea_);
-    } else {
-        decision_ = new QWidget(parcelArea_);
-    }
-    decision_->setFixedWidth(decisionWidth);
-    layout->addWidget(decision_);
-    goods_->show();
-    divider->show();
-    decision_->show();
-}
-
-void ContentView::dropParcel() {
-    // Everything of the old parcel goes, its divider included; deleted later, because this
-    // may run inside a signal one of them sent.
-    QLayout* layout = parcelArea_->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    goods_ = nullptr;
-    decision_ = nullptr;
+    if (shownParcel_ == parcel.id) return;
+    shownParcel_ = parcel.id;
+    goods_->showParcel(parcel,
+                       parts_.combineBanner ? parts_.combineBanner(store_, parcel) : nullptr);
 }
 
 bool ContentView::keysEnabled() const {
@@ -276,7 +258,7 @@ void ContentView::sync() {
         showParcel(*current);
         work_->setCurrentWidget(parcelArea_);
     } else {
-        dropParcel();
+        shownParcel_.reset();
         work_->setCurrentWidget(empty_);
     }
     if (actionBar_) {

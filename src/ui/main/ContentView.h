@@ -19,20 +19,22 @@ class QueueRail;
 // The views of the main window that other libraries build (the pages, the wizard); the
 // application hands in what it links. A page or the wizard without a maker shows a
 // placeholder naming it. The packing table's banner, decision column and action bar are this
-// library's own (withPackingTable); a test may hand in others.
+// library's own (withPackingTable); a test may hand in others. The banner is made for each
+// parcel shown; the decision column once, and it follows the selected parcel itself.
 struct ContentViewParts {
     std::function<QWidget*(Store&)> onboarding;
     std::function<QWidget*(Store&)> packList;
     std::function<QWidget*(Store&)> history;
     std::function<QWidget*(Store&, const Order&)> combineBanner;
-    std::function<QWidget*(Store&, const Order&)> decisionColumn;
+    std::function<QWidget*(Store&)> decisionColumn;
     std::function<QWidget*(Store&)> actionBar;
 };
 
 // The root of the main window. Shows the first-run wizard while the application is not
 // connected (or the wizard is finishing), otherwise the header, the day's progress and one
 // screen for the store's phase: loading, failed, or the page of the store (the packing
-// table, the pack list, the history). Owns the window-wide keys of the packing table: left
+// table, the pack list, the history). The packing table's columns are made once and show
+// each selected parcel in place. Owns the window-wide keys of the packing table: left
 // and right step through the queue, 1 to 9 pick a postage product; they are off while an
 // inline edit is open and on the other pages.
 class ContentView : public QWidget {
@@ -45,15 +47,7 @@ public:
     // "failed", "orders", "packList" or "history".
     QString screen() const;
 
-    HeaderBar* header() const { return header_; }
-    DayProgress* dayProgress() const { return progress_; }
-    QueueRail* rail() const { return rail_; }
-    // The columns of the current parcel; null without one.
-    GoodsColumn* goodsColumn() const { return goods_; }
-    QWidget* decisionColumn() const { return decision_; }
-    QWidget* actionBar() const { return actionBar_; }
-    Placeholder* failedPanel() const { return failed_; }
-    Placeholder* emptyPanel() const { return empty_; }
+    // The wizard's view while it shows; null before.
     QWidget* onboarding() const { return onboarding_; }
     // Whether the arrow and digit keys are live.
     bool keysEnabled() const;
@@ -79,7 +73,6 @@ private:
     // (its filters, search and messages start fresh); leaving it lets it go.
     void showPage(Store::Page page);
     void showParcel(const Order& parcel);
-    void dropParcel();
 
     Store& store_;
     ContentViewParts parts_;
@@ -102,6 +95,8 @@ private:
     Placeholder* empty_ = nullptr;
     GoodsColumn* goods_ = nullptr;
     QWidget* decision_ = nullptr;
+    // The parcel the goods column was last given.
+    std::optional<qint64> shownParcel_;
     QWidget* actionBar_ = nullptr;
     QList<QShortcut*> keys_;
 };

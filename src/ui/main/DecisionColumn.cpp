@@ -1,15 +1,17 @@
 #include "ui/main/DecisionColumn.h"
 
+#include "store/Store.h"
 #include "ui/main/AddressBlock.h"
 #include "ui/main/Lines.h"
 #include "ui/main/PortoBlock.h"
+#include "ui/main/StoreFollower.h"
 #include "ui/theme/Brand.h"
 
+#include <QScrollBar>
 #include <QVBoxLayout>
 
-DecisionColumn::DecisionColumn(Store& store, const Order& order, QWidget* parent)
-    : QScrollArea(parent)
-    , orderId_(order.id) {
+DecisionColumn::DecisionColumn(Store& store, QWidget* parent) : QScrollArea(parent), store_(store) {
+    setObjectName(QStringLiteral("decision"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -27,13 +29,22 @@ DecisionColumn::DecisionColumn(Store& store, const Order& order, QWidget* parent
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    address_ = new AddressBlock(store, order, content);
-    column->addWidget(address_);
+    column->addWidget(new AddressBlock(store, content));
     column->addWidget(new ::HLine(content));
-    porto_ = new PortoBlock(store, order, content);
-    column->addWidget(porto_);
+    column->addWidget(new PortoBlock(store, content));
     column->addStretch(1);
     setWidget(content);
     viewport()->setAutoFillBackground(true);
     viewport()->setPalette(palette);
+
+    new StoreFollower(store_, this, Store::Change::selection | Store::Change::orders,
+                      [this] { sync(); });
+    sync();
+}
+
+void DecisionColumn::sync() {
+    const std::optional<Order> current = store_.current();
+    if (!current || current->id == shownId_) return;
+    shownId_ = current->id;
+    verticalScrollBar()->setValue(0);
 }

@@ -1,27 +1,28 @@
 #pragma once
 
-#include "model/Order.h"
+#include "store/Store.h"
 
 #include <QScrollArea>
+#include <optional>
 
-class AddressBlock;
-class PortoBlock;
-class Store;
+// What the parts of the decision column show of the store: the selected parcel and what
+// decides its label (products, rules, item data, packagings, the queue's printed and
+// released parcels).
+inline constexpr Store::Changes parcelChanges = Store::Change::orders | Store::Change::selection |
+                                                Store::Change::itemData | Store::Change::packagings;
 
-// The right-hand column of the packing table for one parcel: the delivery address above the
-// postage, in a scroll area without visible scroll bars. Made anew for every parcel shown.
+// The right-hand column of the packing table: the delivery address above the postage, in a
+// scroll area without visible scroll bars. Shows the selected parcel; its widgets stay from
+// one parcel to the next and follow the store in place, and a new parcel starts at the top.
 class DecisionColumn : public QScrollArea {
     Q_OBJECT
 
 public:
-    DecisionColumn(Store& store, const Order& order, QWidget* parent = nullptr);
-
-    qint64 orderId() const { return orderId_; }
-    AddressBlock* addressBlock() const { return address_; }
-    PortoBlock* portoBlock() const { return porto_; }
+    explicit DecisionColumn(Store& store, QWidget* parent = nullptr);
 
 private:
-    qint64 orderId_;
-    AddressBlock* address_;
-    PortoBlock* porto_;
+    void sync();
+
+    Store& store_;
+    std::optional<qint64> shownId_;
 };

@@ -3,8 +3,10 @@
 #include "settings/Settings.h"
 #include "store/PostageText.h"
 #include "store/Store.h"
+#include "ui/main/DecisionColumn.h"
 #include "ui/main/MissingItemData.h"
 #include "ui/main/PlainText.h"
+#include "ui/main/StoreFollower.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandFont.h"
 #include "ui/theme/HandCursor.h"
@@ -28,10 +30,17 @@ PackagingPill::PackagingPill(const Packaging& packaging, bool current, QWidget* 
     : QAbstractButton(parent)
     , id_(packaging.id)
     , current_(current) {
+    setObjectName(QStringLiteral("packaging"));
     setText(packaging.name);
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     handCursor(this);
+}
+
+void PackagingPill::setCurrent(bool current) {
+    if (current == current_) return;
+    current_ = current;
+    update();
 }
 
 QSize PackagingPill::sizeHint() const {
@@ -52,26 +61,25 @@ void PackagingPill::paintEvent(QPaintEvent*) {
                      text());
 }
 
-EnvelopeRow::EnvelopeRow(Store& store, Order order, QWidget* parent)
-    : QWidget(parent)
-    , store_(store)
-    , order_(std::move(order)) {
+EnvelopeRow::EnvelopeRow(Store& store, QWidget* parent) : QWidget(parent), store_(store) {
+    setObjectName(QStringLiteral("envelopeRow"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(5);
     pillBox_ = new QWidget(this);
+    pillBox_->setObjectName(QStringLiteral("packagings"));
     pillLayout_ = new QHBoxLayout(pillBox_);
     pillLayout_->setContentsMargins(0, 0, 0, 0);
     pillLayout_->setSpacing(5);
     pillLayout_->addStretch(1);
     column->addWidget(pillBox_);
     info_ = PlainText::label(QString(), BrandFont::body(12), Brand::inkSoft, this);
+    info_->setObjectName(QStringLiteral("envelopeInfo"));
     info_->setWordWrap(true);
     column->addWidget(info_);
-    missing_ = new MissingItemData(store_, order_, this);
-    column->addWidget(missing_);
+    column->addWidget(new MissingItemData(store_, this));
 
-    connect(&store_, &Store::changed, this, &EnvelopeRow::sync);
+    new StoreFollower(store_, this, parcelChanges, [this] { sync(); });
     connect(&store_.settings(), &Settings::changed, this, [this](const QString& key) {
         if (key == SettingsKeys::lengthUnit.name) sync();
     });
@@ -93,18 +101,11 @@ QString EnvelopeRow::infoLine(const Store& store, const Order& order) {
 }
 
 void EnvelopeRow::sync() {
-    if (const std::optional<Order> current = store_.current();
-        current && current->id == order_.id) {
-        order_ = *current;
-    }
+    if (std::optional<Order> current = store_.current()) order_ = std::move(*current);
     const std::optional<Packaging> current = store_.packaging(order_);
     const QList<Packaging>& packagings = store_.packagings();
-    QString signature = current ? current->id : QString();
-    for (const Packaging& packaging : packagings) {
-        signature += u'\n' + packaging.id + u'|' + packaging.name;
-    }
-    if (signature != pillsSignature_) {
-        pillsSignature_ = signature;
+    if (packagings != pilled_) {
+        pilled_ = packagings;
         for (PackagingPill* pill : std::as_const(pills_)) {
             pillLayout_->removeWidget(pill);
             pill->hide();
@@ -112,13 +113,15 @@ void EnvelopeRow::sync() {
         }
         pills_.clear();
         for (int i = 0; i < packagings.size(); ++i) {
-            auto* pill = new PackagingPill(packagings[i],
-                                           current && current->id == packagings[i].id, pillBox_);
+            auto* pill = new PackagingPill(packagings[i], false, pillBox_);
             connect(pill, &QAbstractButton::clicked, this,
                     [this, id = packagings[i].id] { pick(id); });
             pillLayout_->insertWidget(i, pill);
             pills_.append(pill);
         }
+    }
+    for (PackagingPill* pill : std::as_const(pills_)) {
+        pill->setCurrent(current && current->id == pill->packagingId());
     }
     pillBox_->setVisible(!packagings.isEmpty());
     PlainText::setText(info_, infoLine(store_, order_));

@@ -7,7 +7,6 @@
 #include <QList>
 #include <QWidget>
 
-class MissingItemData;
 class QHBoxLayout;
 class QLabel;
 class Store;
@@ -20,7 +19,8 @@ public:
     PackagingPill(const Packaging& packaging, bool current, QWidget* parent = nullptr);
 
     QString packagingId() const { return id_; }
-    bool current() const { return current_; }
+    // Tints the pill when it is the parcel's packaging.
+    void setCurrent(bool current);
     QSize sizeHint() const override;
 
 protected:
@@ -33,23 +33,19 @@ private:
 
 // Under the postage caption: the seller's packagings as pills (a click remembers the
 // packaging for this combination of articles), the line with weight, thickness and the
-// packaging's postage floor, and the panel of missing article data.
+// packaging's postage floor, and the panel of missing article data. Follows the selected
+// parcel in place; the pills are made again only when the packagings change.
 class EnvelopeRow : public QWidget {
     Q_OBJECT
 
 public:
-    EnvelopeRow(Store& store, Order order, QWidget* parent = nullptr);
-
-    QList<PackagingPill*> pills() const { return pills_; }
-    QLabel* infoLabel() const { return info_; }
-    MissingItemData* missing() const { return missing_; }
+    explicit EnvelopeRow(Store& store, QWidget* parent = nullptr);
 
     // Weight, thickness and postage floor joined by " · ".
     static QString infoLine(const Store& store, const Order& order);
 
-    void sync();
-
 private:
+    void sync();
     void pick(const QString& packagingId);
 
     Store& store_;
@@ -57,7 +53,6 @@ private:
     QWidget* pillBox_;
     QHBoxLayout* pillLayout_;
     QList<PackagingPill*> pills_;
-    QString pillsSignature_;
+    QList<Packaging> pilled_;
     QLabel* info_;
-    MissingItemData* missing_;
 };

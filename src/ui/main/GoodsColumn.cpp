@@ -6,6 +6,7 @@
 #include "ui/main/Lines.h"
 #include "ui/main/PlainText.h"
 #include "ui/main/Quote.h"
+#include "ui/main/StoreFollower.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandFont.h"
 #include "ui/theme/Pill.h"
@@ -82,35 +83,35 @@ int GoodsColumn::thumbEdge(int count, int height) {
     return 132;
 }
 
-GoodsColumn::GoodsColumn(Store& store, Order order, QWidget* banner, QWidget* parent)
-    : QWidget(parent)
-    , store_(store)
-    , order_(std::move(order)) {
-    auto* column = new QVBoxLayout(this);
+GoodsColumn::GoodsColumn(Store& store, QWidget* parent) : QWidget(parent), store_(store) {
+    setObjectName(QStringLiteral("goods"));
+    column_ = new QVBoxLayout(this);
+    QVBoxLayout* column = column_;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    if (banner) {
-        banner->setParent(this);
-        column->addWidget(banner);
-    }
 
     auto* meta = new QHBoxLayout;
     meta->setContentsMargins(24, 12, 24, 12);
     meta->setSpacing(9);
     shop_ = new ShopBadge(order_, this);
+    shop_->setObjectName(QStringLiteral("shop"));
     meta->addWidget(shop_, 0, Qt::AlignVCenter);
     date_ = new ElidedLabel(QString(), BrandFont::body(13), Brand::inkSoft, this);
+    date_->setObjectName(QStringLiteral("date"));
     meta->addWidget(date_, 0, Qt::AlignVCenter);
     age_ = PlainText::label(QString(), BrandFont::body(13), Brand::inkSoft, this);
+    age_->setObjectName(QStringLiteral("age"));
     meta->addWidget(age_, 0, Qt::AlignVCenter);
     meta->addSpacerItem(new QSpacerItem(12, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     amounts_ = PlainText::label(QString(), BrandFont::body(12), Brand::inkSoft, this);
+    amounts_->setObjectName(QStringLiteral("amounts"));
     PlainText::makeSelectable(amounts_);
     meta->addWidget(amounts_, 0, Qt::AlignVCenter);
     column->addLayout(meta);
     column->addWidget(new HLine(this));
 
     area_ = new QScrollArea(this);
+    area_->setObjectName(QStringLiteral("articles"));
     area_->setFrameShape(QFrame::NoFrame);
     area_->setFocusPolicy(Qt::NoFocus);
     area_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -128,11 +129,29 @@ GoodsColumn::GoodsColumn(Store& store, Order order, QWidget* banner, QWidget* pa
     column->addWidget(area_, 1);
 
     display(order_);
-    connect(&store_, &Store::changed, this, &GoodsColumn::sync);
+    new StoreFollower(store_, this,
+                      Store::Change::orders | Store::Change::selection | Store::Change::itemData,
+                      [this] { sync(); });
+}
+
+void GoodsColumn::showParcel(const Order& parcel, QWidget* banner) {
+    if (banner_) {
+        column_->removeWidget(banner_);
+        banner_->hide();
+        banner_->deleteLater();
+    }
+    banner_ = banner;
+    if (banner_) {
+        banner_->setParent(this);
+        column_->insertWidget(0, banner_);
+    }
+    order_ = parcel;
+    display(order_);
+    area_->verticalScrollBar()->setValue(0);
 }
 
 void GoodsColumn::sync() {
-    // The column belongs to one parcel; another selection brings another column.
+    // Follows its parcel; the packing table hands in the next one.
     const std::optional<Order> current = store_.current();
     if (!current || current->id != order_.id) {
         return;
@@ -188,6 +207,7 @@ void GoodsColumn::syncEntries(const Order& order) {
             entry.widget = entry.row;
         } else {
             entry.row->setItem(item, store_.image(item));
+            entry.row->setEdge(edge);
         }
         next.append(entry);
     }
@@ -198,6 +218,7 @@ void GoodsColumn::syncEntries(const Order& order) {
             entry.key = key;
             entry.note =
                 PlainText::label(order.notes[i], BrandFont::body(14, QFont::Medium), Brand::alert);
+            entry.note->setObjectName(QStringLiteral("note"));
             entry.note->setWordWrap(true);
             PlainText::makeSelectable(entry.note);
             entry.widget = new Quote(Brand::alert, entry.note, list_);
@@ -268,20 +289,4 @@ bool GoodsColumn::eventFilter(QObject* watched, QEvent* event) {
         applyEdge();
     }
     return QWidget::eventFilter(watched, event);
-}
-
-QList<ItemRow*> GoodsColumn::rows() const {
-    QList<ItemRow*> result;
-    for (const Entry& entry : entries_) {
-        if (entry.row) result << entry.row;
-    }
-    return result;
-}
-
-QList<QLabel*> GoodsColumn::notes() const {
-    QList<QLabel*> result;
-    for (const Entry& entry : entries_) {
-        if (entry.note) result << entry.note;
-    }
-    return result;
 }

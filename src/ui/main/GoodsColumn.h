@@ -31,16 +31,19 @@ private:
 
 // The middle column of the packing table: what goes into the selected parcel. From top to
 // bottom the combine banner, a meta row (shop, date, age, amounts and order number), a
-// separator, and a scrolling list of the articles followed by the order's notes. Made anew
-// for every selected parcel (so it starts scrolled to the top); while the selection stays, it
-// follows the store in place, keeping article rows by item id and notes by their text.
+// separator, and a scrolling list of the articles followed by the order's notes. Shows one
+// parcel at a time and keeps its widgets for the next one (which starts scrolled to the
+// top); while the parcel stays, it follows the store in place. Article rows are kept by item
+// id and notes by their text.
 class GoodsColumn : public QWidget {
     Q_OBJECT
 
 public:
-    // `banner` (may be null) is placed above the meta row; the column takes it over.
-    GoodsColumn(Store& store, Order order, QWidget* banner = nullptr, QWidget* parent = nullptr);
+    explicit GoodsColumn(Store& store, QWidget* parent = nullptr);
 
+    // Shows another parcel; `banner` (may be null) takes the place of the one above the meta
+    // row, and the column takes it over.
+    void showParcel(const Order& parcel, QWidget* banner);
     qint64 orderId() const { return order_.id; }
 
     // "49,90 €" or "12,50 CHF".
@@ -49,16 +52,6 @@ public:
     static QString amountLine(const Order& order);
     // The thumbnail edge for `count` articles in an article area `height` px high.
     static int thumbEdge(int count, int height);
-
-    QList<ItemRow*> rows() const;
-    QList<QLabel*> notes() const;
-    QScrollArea* articleArea() const { return area_; }
-    ShopBadge* shopBadge() const { return shop_; }
-    QLabel* dateLabel() const { return date_; }
-    QLabel* ageLabel() const { return age_; }
-    QLabel* amountLabel() const { return amounts_; }
-
-    void sync();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -71,12 +64,15 @@ private:
         ItemRow* row = nullptr;
         QLabel* note = nullptr;
     };
+    void sync();
     void display(const Order& order);
     void syncEntries(const Order& order);
     void applyEdge();
 
     Store& store_;
     Order order_;
+    QVBoxLayout* column_;
+    QWidget* banner_ = nullptr;
     ShopBadge* shop_;
     QLabel* date_;
     QLabel* age_;

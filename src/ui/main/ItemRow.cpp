@@ -16,16 +16,21 @@
 
 ItemRow::ItemRow(const OrderItem& item, std::optional<QUrl> image, int size, QWidget* parent)
     : QWidget(parent)
-    , itemId_(item.id)
     , size_(size)
     , headline_(new QWidget(this))
     , details_(new QWidget(this)) {
+    setObjectName(QStringLiteral("itemRow"));
+    headline_->setObjectName(QStringLiteral("headline"));
+    details_->setObjectName(QStringLiteral("details"));
     badge_ = new QtyBadge(Format::g(item.qty), titleSize(size), headline_);
     title_ = PlainText::label(item.head(), BrandFont::display(titleSize(size), QFont::DemiBold),
                               Brand::ink, headline_);
+    badge_->setObjectName(QStringLiteral("quantity"));
+    title_->setObjectName(QStringLiteral("title"));
     title_->setWordWrap(true);
     PlainText::makeSelectable(title_);
     pills_ = new PackPills(item.attrs, pillSize(size), headline_);
+    pills_->setObjectName(QStringLiteral("pills"));
 
     auto* titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(0, 0, 0, 0);
@@ -39,9 +44,11 @@ ItemRow::ItemRow(const OrderItem& item, std::optional<QUrl> image, int size, QWi
     headline->addWidget(pills_);
 
     keywords_ = PlainText::label(QString(), BrandFont::body(13), Brand::inkSoft, details_);
+    keywords_->setObjectName(QStringLiteral("keywords"));
     keywords_->setWordWrap(true);
     PlainText::makeSelectable(keywords_);
     sku_ = new SkuTag(item.sku, 15, details_);
+    sku_->setObjectName(QStringLiteral("sku"));
     auto* details = new QVBoxLayout(details_);
     details->setContentsMargins(0, 0, 0, 0);
     details->setSpacing(8);
@@ -49,6 +56,7 @@ ItemRow::ItemRow(const OrderItem& item, std::optional<QUrl> image, int size, QWi
     details->addWidget(sku_);
 
     thumb_ = new Thumb(image, size, this);
+    thumb_->setObjectName(QStringLiteral("thumb"));
     setItem(item, image);
     applySizes();
     arrange();

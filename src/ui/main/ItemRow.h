@@ -28,19 +28,6 @@ public:
     // The thumbnail edge; switches the layout when it crosses 200.
     void setEdge(int size);
 
-    int edge() const { return size_; }
-    bool stacked() const { return size_ > stackedAbove; }
-    qint64 itemId() const { return itemId_; }
-
-    QtyBadge* badge() const { return badge_; }
-    QLabel* title() const { return title_; }
-    PackPills* pills() const { return pills_; }
-    Thumb* thumb() const { return thumb_; }
-    QLabel* keywords() const { return keywords_; }
-    SkuTag* sku() const { return sku_; }
-    QWidget* headline() const { return headline_; }
-    QWidget* details() const { return details_; }
-
     // Title and badge size, and pill size, for an edge.
     static qreal titleSize(int size) { return size > stackedAbove ? 27 : 21; }
     static qreal pillSize(int size) { return size > stackedAbove ? 17 : 15; }
@@ -48,10 +35,10 @@ public:
     static constexpr int stackedAbove = 200;
 
 private:
+    bool stacked() const { return size_ > stackedAbove; }
     void arrange();
     void applySizes();
 
-    qint64 itemId_;
     int size_;
     QWidget* headline_;
     QWidget* details_;

@@ -4,6 +4,7 @@
 #include "settings/Settings.h"
 #include "store/Store.h"
 #include "ui/main/BrandFieldStyle.h"
+#include "ui/main/DecisionColumn.h"
 #include "ui/main/EditingFocus.h"
 #include "ui/main/PlainText.h"
 #include "ui/main/StoreFollower.h"
@@ -85,6 +86,10 @@ void DataField::syncButtons() {
     if (billbee_) billbee_->setEnabled(valid);
 }
 
+void DataField::clear() {
+    entry_->clear();
+}
+
 void DataField::commit(bool toBillbee) {
     const std::optional<double> value = parse(entry_->text());
     if (!value) return;
@@ -164,10 +169,8 @@ QList<OrderItem> MissingItemData::missingHeights(const Store& store, const Order
     return missing;
 }
 
-MissingItemData::MissingItemData(Store& store, Order order, QWidget* parent)
-    : QWidget(parent)
-    , store_(store)
-    , order_(std::move(order)) {
+MissingItemData::MissingItemData(Store& store, QWidget* parent) : QWidget(parent), store_(store) {
+    setObjectName(QStringLiteral("missingItemData"));
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(10, 10, 10, 10);
     column_->setSpacing(6);
@@ -184,15 +187,20 @@ MissingItemData::MissingItemData(Store& store, Order order, QWidget* parent)
     column_->addWidget(messageLabel_);
     setFont(BrandFont::body(12));
 
-    using Change = Store::Change;
     new StoreFollower(
-        store_, this, Change::orders | Change::selection | Change::itemData | Change::packagings,
-        [this] { sync(); }, StoreFollower::Visibility::parent);
+        store_, this, parcelChanges, [this] { sync(); }, StoreFollower::Visibility::parent);
     connect(&store_.settings(), &Settings::changed, this, [this](const QString& key) {
         if (key == SettingsKeys::lengthUnit.name) {
             // The unit beside the height entries changed: those rows are made again.
-            for (Row& row : rows_) {
-                if (row.key.startsWith(QStringLiteral("height:"))) row.key.clear();
+            for (auto row = rows_.begin(); row != rows_.end();) {
+                if (row->weight) {
+                    ++row;
+                    continue;
+                }
+                column_->removeWidget(row->widget);
+                row->widget->hide();
+                row->widget->deleteLater();
+                row = rows_.erase(row);
             }
             sync();
         }
@@ -200,40 +208,52 @@ MissingItemData::MissingItemData(Store& store, Order order, QWidget* parent)
     sync();
 }
 
-QWidget* MissingItemData::makeRow(const OrderItem& item, bool weight, DataField** field) {
+QString MissingItemData::rowText(const OrderItem& item, bool weight) {
+    return item.sku + (weight ? QStringLiteral(": Gewicht fehlt") : QStringLiteral(": Höhe fehlt"));
+}
+
+MissingItemData::Row MissingItemData::makeRow(const OrderItem& item, bool weight) {
+    Row made;
+    made.item = std::make_shared<OrderItem>(item);
+    made.weight = weight;
+    made.billbee = weight && item.productId.has_value() && !store_.demo();
     // The text above its entry: beside it, the entry and its two buttons would not fit the
     // width of the decision column.
-    auto* widget = new QWidget(this);
-    auto* row = new QVBoxLayout(widget);
+    made.widget = new QWidget(this);
+    auto* row = new QVBoxLayout(made.widget);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    QLabel* label = PlainText::label(
-        item.sku + (weight ? QStringLiteral(": Gewicht fehlt") : QStringLiteral(": Höhe fehlt")),
-        BrandFont::body(12), Brand::ink, widget);
-    label->setWordWrap(true);
-    row->addWidget(label);
+    made.label =
+        PlainText::label(rowText(item, weight), BrandFont::body(12), Brand::ink, made.widget);
+    made.label->setWordWrap(true);
+    row->addWidget(made.label);
+    const std::shared_ptr<OrderItem> shown = made.item;
     if (weight) {
-        const bool billbee = item.productId.has_value() && !store_.demo();
-        *field = new DataField(
-            store_, QStringLiteral("g"), billbee,
-            [this, item](double grams, bool toBillbee) { saveWeight(item, grams, toBillbee); },
-            widget);
+        made.field = new DataField(
+            store_, QStringLiteral("g"), made.billbee,
+            [this, shown](double grams, bool toBillbee) { saveWeight(*shown, grams, toBillbee); },
+            made.widget);
     } else {
-        *field = new DataField(
+        made.field = new DataField(
             store_, Length::unit(store_.settings().get(SettingsKeys::lengthUnit)), false,
-            [this, item](double value, bool) { saveHeight(item, value); }, widget);
+            [this, shown](double value, bool) { saveHeight(*shown, value); }, made.widget);
     }
-    // Named by its row's key ("grams:<sku>", "height:<sku>").
-    (*field)->setObjectName((weight ? QStringLiteral("grams:") : QStringLiteral("height:")) +
-                            item.sku);
-    row->addWidget(*field);
-    return widget;
+    row->addWidget(made.field);
+    return made;
 }
 
 void MissingItemData::sync() {
-    if (const std::optional<Order> current = store_.current();
-        current && current->id == order_.id) {
-        order_ = *current;
+    if (std::optional<Order> current = store_.current()) {
+        if (current->id != order_.id) {
+            // What was typed or said for the parcel before stays with it; its rows wait for
+            // the next parcel's articles.
+            for (const Row& row : std::as_const(rows_)) {
+                row.field->clear();
+            }
+            spare_ += std::exchange(rows_, {});
+            message_.clear();
+        }
+        order_ = std::move(*current);
     }
     const QList<OrderItem> weights = missingWeights(store_, order_);
     const QList<OrderItem> heights = missingHeights(store_, order_);
@@ -248,30 +268,64 @@ void MissingItemData::sync() {
     // Rows whose article is still missing keep their widgets (and a field's focus and text).
     QList<Row> kept;
     for (const Row& row : std::as_const(rows_)) {
-        const bool stays = std::any_of(wanted.cbegin(), wanted.cend(),
-                                       [&](const auto& w) { return w.first == row.key; });
-        column_->removeWidget(row.widget);
-        if (stays) {
+        const bool stays = std::any_of(wanted.cbegin(), wanted.cend(), [&](const auto& w) {
+            return w.first == row.key && w.second.first.productId == row.item->productId;
+        });
+        if (stays)
             kept.append(row);
-        } else {
-            row.widget->hide();
-            row.widget->deleteLater();
-        }
+        else
+            spare_.append(row);
     }
-    rows_.clear();
-    for (int i = 0; i < wanted.size(); ++i) {
-        const auto found = std::find_if(kept.cbegin(), kept.cend(),
-                                        [&](const Row& r) { return r.key == wanted[i].first; });
-        Row row;
+    QList<Row> next;
+    for (const auto& [key, want] : std::as_const(wanted)) {
+        const auto& [item, weight] = want;
+        const auto found =
+            std::find_if(kept.cbegin(), kept.cend(), [&](const Row& r) { return r.key == key; });
         if (found != kept.cend()) {
-            row = *found;
-        } else {
-            row.key = wanted[i].first;
-            row.widget = makeRow(wanted[i].second.first, wanted[i].second.second, &row.field);
+            next.append(*found);
+            continue;
         }
-        column_->insertWidget(i, row.widget);
-        rows_.append(row);
+        // A spare row of the same kind takes the article; else one is made.
+        const bool billbee = weight && item.productId.has_value() && !store_.demo();
+        const auto spare = std::find_if(spare_.cbegin(), spare_.cend(), [&](const Row& r) {
+            return r.weight == weight && r.billbee == billbee;
+        });
+        Row row;
+        if (spare != spare_.cend()) {
+            row = *spare;
+            spare_.erase(spare);
+            *row.item = item;
+            PlainText::setText(row.label, rowText(item, weight));
+        } else {
+            row = makeRow(item, weight);
+        }
+        row.key = key;
+        // Named by its row's key ("grams:<sku>", "height:<sku>").
+        row.field->setObjectName(key);
+        next.append(row);
     }
+    for (const Row& row : std::as_const(spare_)) {
+        column_->removeWidget(row.widget);
+        row.widget->hide();
+        row.widget->deleteLater();
+    }
+    spare_.clear();
+
+    // Re-placed only when the sequence changed.
+    bool same = next.size() == rows_.size();
+    for (qsizetype i = 0; same && i < next.size(); ++i) {
+        same = next[i].widget == rows_[i].widget;
+    }
+    if (!same) {
+        for (const Row& row : std::as_const(next)) {
+            column_->removeWidget(row.widget);
+        }
+        for (qsizetype i = 0; i < next.size(); ++i) {
+            column_->insertWidget(static_cast<int>(i), next[i].widget);
+            next[i].widget->show();
+        }
+    }
+    rows_ = std::move(next);
     heightNote_->setVisible(!heights.isEmpty());
     PlainText::setText(messageLabel_, message_);
     messageLabel_->setVisible(!message_.isEmpty());
@@ -279,9 +333,11 @@ void MissingItemData::sync() {
 }
 
 void MissingItemData::saveWeight(const OrderItem& item, double grams, bool toBillbee) {
-    // The panel may be gone by the answer (another parcel, or nothing missing any more).
+    // The panel may be gone by the answer, or show another parcel (nothing missing any more
+    // is the same panel and shows the message).
     QCoro::connect(storeGrams(&store_, grams, item, toBillbee), this,
-                   [this, toBillbee](std::optional<QString> failure) {
+                   [this, toBillbee, parcel = order_.id](std::optional<QString> failure) {
+                       if (order_.id != parcel) return;
                        message_ = failure.value_or(
                            toBillbee ? QStringLiteral("Gewicht in Billbee gespeichert.")
                                      : QString());

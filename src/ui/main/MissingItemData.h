@@ -34,6 +34,8 @@ public:
 
     // Saves a valid value (and empties the entry); an invalid one is ignored.
     void commit(bool toBillbee);
+    // Empties the entry (what was typed belongs to the parcel shown before).
+    void clear();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -51,12 +53,13 @@ private:
 
 // The panel of article weights and heights that the postage checks miss: one row per
 // article (by SKU) with a DataField, a note about heights and the result of the last weight
-// save. Hidden while nothing is missing.
+// save. Hidden while nothing is missing. Follows the selected parcel; another parcel starts
+// with fresh rows and no message.
 class MissingItemData : public QWidget {
     Q_OBJECT
 
 public:
-    MissingItemData(Store& store, Order order, QWidget* parent = nullptr);
+    explicit MissingItemData(Store& store, QWidget* parent = nullptr);
 
     // The articles whose weight, and those whose height, is missing (first item per SKU).
     static QList<OrderItem> missingWeights(const Store& store, const Order& order);
@@ -70,18 +73,27 @@ protected:
 private:
     struct Row {
         QString key;
+        // The article the row saves for; the field's actions read it when they run, so that a
+        // row can take another article of the same kind.
+        std::shared_ptr<OrderItem> item;
+        bool weight = true;
+        bool billbee = false;
         QWidget* widget = nullptr;
+        QLabel* label = nullptr;
         DataField* field = nullptr;
     };
     void saveWeight(const OrderItem& item, double grams, bool toBillbee);
     void saveHeight(const OrderItem& item, double value);
-    QWidget* makeRow(const OrderItem& item, bool weight, DataField** field);
+    Row makeRow(const OrderItem& item, bool weight);
+    static QString rowText(const OrderItem& item, bool weight);
 
     Store& store_;
     Order order_;
     QString message_;
     QVBoxLayout* column_;
     QList<Row> rows_;
+    // Rows of the parcel shown before, for the next parcel's articles to take over.
+    QList<Row> spare_;
     QLabel* heightNote_;
     QLabel* messageLabel_;
 };

@@ -11,9 +11,7 @@ ContentViewParts withPackingTable(ContentViewParts parts) {
         };
     }
     if (!parts.decisionColumn) {
-        parts.decisionColumn = [](Store& store, const Order& order) {
-            return new DecisionColumn(store, order);
-        };
+        parts.decisionColumn = [](Store& store) { return new DecisionColumn(store); };
     }
     if (!parts.actionBar) {
         parts.actionBar = [](Store& store) { return new ActionBar(store); };

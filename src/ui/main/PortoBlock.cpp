@@ -4,9 +4,11 @@
 #include "model/Text.h"
 #include "store/Store.h"
 #include "ui/main/Caption.h"
+#include "ui/main/DecisionColumn.h"
 #include "ui/main/EnvelopeRow.h"
 #include "ui/main/PlainText.h"
 #include "ui/main/Quote.h"
+#include "ui/main/StoreFollower.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandButton.h"
 #include "ui/theme/BrandFont.h"
@@ -40,13 +42,8 @@ QFont tabular(QFont font) {
 
 } // namespace
 
-PortoRow::PortoRow(Store& store, const Order& order, ShippingProduct product,
-                   std::optional<QString> key, bool isOn, QWidget* parent)
-    : QAbstractButton(parent)
-    , product_(std::move(product))
-    , key_(std::move(key))
-    , isOn_(isOn)
-    , hover_(Hover::attach(this)) {
+PortoRow::PortoRow(QWidget* parent) : QAbstractButton(parent), hover_(Hover::attach(this)) {
+    setObjectName(QStringLiteral("portoRow"));
     setFocusPolicy(Qt::NoFocus);
     connect(hover_, &Hover::hotChanged, this, qOverload<>(&QWidget::update));
 
@@ -56,80 +53,74 @@ PortoRow::PortoRow(Store& store, const Order& order, ShippingProduct product,
     QFont badgeFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     badgeFont.setPixelSize(10);
     badgeFont.setWeight(QFont::DemiBold);
-    badge_ =
-        PlainText::label(badgeText(), badgeFont, isOn_ ? Brand::honeyInk : Brand::inkSoft, this);
+    badge_ = PlainText::label(QString(), badgeFont, Brand::inkSoft, this);
+    badge_->setObjectName(QStringLiteral("badge"));
     badge_->setAlignment(Qt::AlignCenter);
     badge_->setFixedSize(18, 18);
     row->addWidget(badge_);
 
     auto* names = new QVBoxLayout;
     names->setSpacing(1);
-    name_ = PlainText::label(product_.shortName(),
-                             BrandFont::body(14, isOn_ ? QFont::DemiBold : QFont::Medium),
-                             Brand::ink, this);
+    name_ = PlainText::label(QString(), BrandFont::body(14, QFont::Medium), Brand::ink, this);
+    name_->setObjectName(QStringLiteral("name"));
     names->addWidget(name_);
-    const WeightFit fit = weightFit(store, order, product_);
-    if (fit == WeightFit::fits) {
-        fit_ = PlainText::label(QStringLiteral("passt zum Gewicht"),
-                                BrandFont::body(11, QFont::Medium), Brand::ok, this);
-    } else if (fit == WeightFit::tooHeavy) {
-        fit_ = PlainText::label(QStringLiteral("zu leicht"), BrandFont::body(11, QFont::Medium),
-                                Brand::alert, this);
-    } else {
-        fit_ = PlainText::label(product_.provider, BrandFont::body(11), Brand::inkSoft, this);
-    }
-    fit_->setVisible(!fit_->text().isEmpty());
+    fit_ = PlainText::label(QString(), BrandFont::body(11), Brand::inkSoft, this);
+    fit_->setObjectName(QStringLiteral("fit"));
     names->addWidget(fit_);
     row->addLayout(names, 1);
     row->addSpacing(6);
 
     auto* numbers = new QVBoxLayout;
     numbers->setSpacing(1);
-    price_ = PlainText::label(priceText(), tabular(BrandFont::body(14, QFont::DemiBold)),
-                              Brand::ink, this);
+    price_ = PlainText::label(QString(), tabular(BrandFont::body(14, QFont::DemiBold)), Brand::ink,
+                              this);
+    price_->setObjectName(QStringLiteral("price"));
     price_->setAlignment(Qt::AlignRight);
-    price_->setVisible(!price_->text().isEmpty());
-    limit_ = PlainText::label(limitText(), tabular(BrandFont::body(11)), Brand::inkSoft, this);
+    limit_ = PlainText::label(QString(), tabular(BrandFont::body(11)), Brand::inkSoft, this);
+    limit_->setObjectName(QStringLiteral("limit"));
     limit_->setAlignment(Qt::AlignRight);
-    limit_->setVisible(!limit_->text().isEmpty());
     numbers->addWidget(price_);
     numbers->addWidget(limit_);
     row->addLayout(numbers);
-
-    // The click hand-picks this product for the parcel, replacing an earlier pick.
-    const qint64 orderId = order.id;
-    const QString productId = product_.id;
-    connect(this, &QAbstractButton::clicked, this, [&store, orderId, productId] {
-        QHash<qint64, QString> chosen = store.chosen();
-        chosen.insert(orderId, productId);
-        store.setChosen(chosen);
-    });
 }
 
-QString PortoRow::badgeText() const {
-    return key_.value_or(QStringLiteral("·"));
-}
+void PortoRow::setLine(const PortoLine& line) {
+    line_ = line;
+    PlainText::setText(badge_, line.key.value_or(QStringLiteral("·")));
+    PlainText::setColor(badge_, line.isOn ? Brand::honeyInk : Brand::inkSoft);
+    const QFont nameFont = BrandFont::body(14, line.isOn ? QFont::DemiBold : QFont::Medium);
+    if (name_->font() != nameFont) name_->setFont(nameFont);
+    PlainText::setText(name_, line.product.shortName());
 
-QString PortoRow::fitText() const {
-    return fit_->text();
+    // Under the name: whether the product carries the weight, else its carrier.
+    QString fit = line.product.provider;
+    QFont fitFont = BrandFont::body(11);
+    QColor fitColor = Brand::inkSoft;
+    if (line.fit == WeightFit::fits) {
+        fit = QStringLiteral("passt zum Gewicht");
+        fitFont = BrandFont::body(11, QFont::Medium);
+        fitColor = Brand::ok;
+    } else if (line.fit == WeightFit::tooHeavy) {
+        fit = QStringLiteral("zu leicht");
+        fitFont = BrandFont::body(11, QFont::Medium);
+        fitColor = Brand::alert;
+    }
+    if (fit_->font() != fitFont) fit_->setFont(fitFont);
+    PlainText::setColor(fit_, fitColor);
+    PlainText::setText(fit_, fit);
+    fit_->setVisible(!fit.isEmpty());
+
+    const auto euros = line.product.price();
+    PlainText::setText(price_, euros ? price(*euros) : QString());
+    price_->setVisible(euros.has_value());
+    const auto grams = line.product.maxGrams();
+    PlainText::setText(limit_, grams ? QStringLiteral("bis %1 g").arg(*grams) : QString());
+    limit_->setVisible(grams.has_value());
+    update();
 }
 
 QString PortoRow::price(double euros) {
     return Format::fixed2(euros).replace(u'.', u',') + QStringLiteral(" €");
-}
-
-QString PortoRow::priceText() const {
-    const auto value = product_.price();
-    return value ? price(*value) : QString();
-}
-
-QString PortoRow::limitText() const {
-    const auto grams = product_.maxGrams();
-    return grams ? QStringLiteral("bis %1 g").arg(*grams) : QString();
-}
-
-bool PortoRow::hovering() const {
-    return hover_->hovering();
 }
 
 void PortoRow::paintEvent(QPaintEvent*) {
@@ -137,7 +128,7 @@ void PortoRow::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect());
     painter.setPen(Qt::NoPen);
-    if (isOn_) {
+    if (line_.isOn) {
         painter.setBrush(Brand::withOpacity(Brand::honeyTint, 0.5));
         painter.drawRoundedRect(box, 9, 9);
     } else if (hover_->hovering()) {
@@ -146,9 +137,9 @@ void PortoRow::paintEvent(QPaintEvent*) {
     }
     // The badge's square.
     const QRectF badge = QRectF(badge_->geometry());
-    painter.setBrush(isOn_ ? Brand::honeyTint : Brand::withOpacity(Brand::ivory, 0.8));
+    painter.setBrush(line_.isOn ? Brand::honeyTint : Brand::withOpacity(Brand::ivory, 0.8));
     painter.drawRoundedRect(badge, 5, 5);
-    if (isOn_) {
+    if (line_.isOn) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(Brand::honey, 1.5));
         painter.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 8.25, 8.25);
@@ -157,19 +148,18 @@ void PortoRow::paintEvent(QPaintEvent*) {
 
 // --- PortoBlock -------------------------------------------------------------------------
 
-PortoBlock::PortoBlock(Store& store, Order order, QWidget* parent)
-    : QWidget(parent)
-    , store_(store)
-    , order_(std::move(order)) {
+PortoBlock::PortoBlock(Store& store, QWidget* parent) : QWidget(parent), store_(store) {
+    setObjectName(QStringLiteral("portoBlock"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
     caption_ = new Caption(QString(), this);
+    caption_->setObjectName(QStringLiteral("portoCaption"));
     column->addWidget(caption_);
-    envelope_ = new EnvelopeRow(store_, order_, this);
-    column->addWidget(envelope_);
+    column->addWidget(new EnvelopeRow(store_, this));
     paid_ = PlainText::label(QStringLiteral("Label ist bezahlt – Nachdruck kostet nichts."),
                              BrandFont::body(14), Brand::inkSoft, this);
+    paid_->setObjectName(QStringLiteral("paid"));
     paid_->setWordWrap(true);
     column->addWidget(paid_);
 
@@ -179,18 +169,22 @@ PortoBlock::PortoBlock(Store& store, Order order, QWidget* parent)
     rowLayout_->setSpacing(4);
     column->addWidget(rowBox_);
     more_ = new BrandButton(QString(), QuietButtonStyle(13), this);
+    more_->setObjectName(QStringLiteral("moreProducts"));
     column->addWidget(more_, 0, Qt::AlignLeft);
     warningText_ = PlainText::label(QString(), BrandFont::body(13, QFont::Medium), Brand::alert);
+    warningText_->setObjectName(QStringLiteral("warningText"));
     warningText_->setWordWrap(true);
     warning_ = new Quote(Brand::alert, warningText_, this);
+    warning_->setObjectName(QStringLiteral("warning"));
     column->addWidget(warning_);
     note_ = PlainText::label(QString(), BrandFont::body(12), Brand::inkSoft, this);
+    note_->setObjectName(QStringLiteral("presetNote"));
     note_->setWordWrap(true);
     column->addWidget(note_);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
     connect(more_, &QAbstractButton::clicked, this, &PortoBlock::toggleShowAll);
-    connect(&store_, &Store::changed, this, &PortoBlock::sync);
+    new StoreFollower(store_, this, parcelChanges, [this] { sync(); });
     sync();
 }
 
@@ -199,20 +193,18 @@ void PortoBlock::toggleShowAll() {
     sync();
 }
 
-QString PortoBlock::noteText() const {
-    if (!warning_->isHidden()) return warningText_->text();
-    if (!note_->isHidden()) return note_->text();
-    return {};
-}
-
-bool PortoBlock::noteIsWarning() const {
-    return !warning_->isHidden();
+void PortoBlock::pick(const QString& productId) {
+    // The click hand-picks this product for the parcel, replacing an earlier pick.
+    QHash<qint64, QString> chosen = store_.chosen();
+    chosen.insert(order_.id, productId);
+    store_.setChosen(chosen);
 }
 
 void PortoBlock::sync() {
-    if (const std::optional<Order> current = store_.current();
-        current && current->id == order_.id) {
-        order_ = *current;
+    if (std::optional<Order> current = store_.current()) {
+        // Another parcel starts with the shortlist folded.
+        if (current->id != order_.id) showAll_ = false;
+        order_ = std::move(*current);
     }
     const bool domestic = order_.country.isEmpty() || order_.country == QStringLiteral("DE");
     caption_->setCaption(domestic ? QStringLiteral("Porto") : QStringLiteral("Porto · Ausland"));
@@ -223,43 +215,20 @@ void PortoBlock::sync() {
         printed ? std::nullopt : store_.selectedProduct(order_);
     const Store::Shortlist list = printed ? Store::Shortlist{} : store_.shortlist(order_);
 
-    // The rows: made again only when what they show changed (they take no focus).
-    struct Planned {
-        ShippingProduct product;
-        std::optional<QString> key;
-        bool isOn;
+    QList<PortoLine> lines;
+    const auto add = [&](const ShippingProduct& product, std::optional<QString> key) {
+        lines.append({product, std::move(key), selected && selected->id == product.id,
+                      weightFit(store_, order_, product)});
     };
-    QList<Planned> planned;
     for (int p = 0; p < list.top.size(); ++p) {
-        planned.append({list.top[p], p < 9 ? std::optional(QString::number(p + 1)) : std::nullopt,
-                        selected && selected->id == list.top[p].id});
+        add(list.top[p], p < 9 ? std::optional(QString::number(p + 1)) : std::nullopt);
     }
     if (showAll_) {
         for (const ShippingProduct& product : list.rest) {
-            planned.append({product, std::nullopt, selected && selected->id == product.id});
+            add(product, std::nullopt);
         }
     }
-    QString signature;
-    for (const Planned& row : planned) {
-        const WeightFit fit = weightFit(store_, order_, row.product);
-        signature += row.product.id + u'|' + row.product.name + u'|' + row.product.provider + u'|' +
-                     row.key.value_or(QString()) + u'|' + QString::number(row.isOn) + u'|' +
-                     QString::number(static_cast<int>(fit)) + u'\n';
-    }
-    if (signature != rowsSignature_) {
-        rowsSignature_ = signature;
-        for (PortoRow* row : std::as_const(rows_)) {
-            rowLayout_->removeWidget(row);
-            row->hide();
-            row->deleteLater();
-        }
-        rows_.clear();
-        for (const Planned& row : planned) {
-            auto* widget = new PortoRow(store_, order_, row.product, row.key, row.isOn, rowBox_);
-            rowLayout_->addWidget(widget);
-            rows_.append(widget);
-        }
-    }
+    syncRows(lines);
     rowBox_->setVisible(!printed && !rows_.isEmpty());
 
     more_->setVisible(!printed && !list.rest.isEmpty());
@@ -284,4 +253,24 @@ void PortoBlock::sync() {
     warning_->setVisible(!warning.isEmpty());
     PlainText::setText(note_, note);
     note_->setVisible(!note.isEmpty());
+}
+
+void PortoBlock::syncRows(const QList<PortoLine>& lines) {
+    // The rows stay and show the new lines; only a longer or shorter list adds or drops rows
+    // at the end (they take no focus).
+    while (rows_.size() > lines.size()) {
+        PortoRow* row = rows_.takeLast();
+        rowLayout_->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    while (rows_.size() < lines.size()) {
+        auto* row = new PortoRow(rowBox_);
+        connect(row, &QAbstractButton::clicked, this, [this, row] { pick(row->product().id); });
+        rowLayout_->addWidget(row);
+        rows_.append(row);
+    }
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        rows_[i]->setLine(lines[i]);
+    }
 }

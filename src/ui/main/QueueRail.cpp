@@ -106,11 +106,23 @@ QueueRail::QueueRail(Store& store, QWidget* parent)
     // A picture that arrives repaints the cards that show it.
     connect(&ImageLoader::shared(), &ImageLoader::finished, content_,
             qOverload<>(&QWidget::update));
-    // The cards draw the queue, the selection and the articles' names and pictures.
-    new StoreFollower(store_, this,
-                      Store::Change::orders | Store::Change::selection | Store::Change::itemData,
+    // The cards draw the queue, the selection and the articles' names and pictures; a new
+    // selection alone changes two cards and leaves the lists as they are.
+    new StoreFollower(store_, this, Store::Change::orders | Store::Change::itemData,
                       [this] { sync(); });
+    new StoreFollower(store_, this, Store::Change::selection, [this] { syncSelection(); });
     sync();
+}
+
+void QueueRail::syncSelection() {
+    const std::optional<qint64> selection = store_.selection();
+    if (selection == scrolledTo_) return;
+    for (const std::optional<qint64>& id : {scrolledTo_, selection}) {
+        if (QueueCard* card = id ? cards_.value(*id) : nullptr) card->update();
+    }
+    scrolledTo_ = selection;
+    if (QueueCard* card = selection ? cards_.value(*selection) : nullptr)
+        ensureWidgetVisible(card, 0, padding);
 }
 
 void QueueRail::sync() {

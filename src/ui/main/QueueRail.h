@@ -53,6 +53,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void syncSelection();
     void place();
     void select(qint64 id);
 

@@ -27,15 +27,14 @@ private:
 
 } // namespace
 
-Quote::Quote(QColor tint, QWidget* content, QWidget* parent)
-    : QWidget(parent)
-    , bar_(new QuoteBar(tint, this))
-    , content_(content) {
+Quote::Quote(QColor tint, QWidget* content, QWidget* parent) : QWidget(parent) {
+    auto* bar = new QuoteBar(tint, this);
+    bar->setObjectName(QStringLiteral("quoteBar"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(11);
-    row->addWidget(bar_);
-    row->addWidget(content_, 1, Qt::AlignTop);
+    row->addWidget(bar);
+    row->addWidget(content, 1, Qt::AlignTop);
     // The bar spans the row because it expands; the content decides the row's height.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
 }

@@ -11,11 +11,4 @@ class Quote : public QWidget {
 public:
     // Takes ownership of `content`.
     Quote(QColor tint, QWidget* content, QWidget* parent = nullptr);
-
-    QWidget* content() const { return content_; }
-    QWidget* bar() const { return bar_; }
-
-private:
-    QWidget* bar_;
-    QWidget* content_;
 };

@@ -3,6 +3,7 @@
 #include "ui/main/ContentView.h"
 
 #include "MainWindowTesting.h"
+#include "TableParts.h"
 #include "store/WorkflowFixture.h"
 #include "ui/main/GoodsColumn.h"
 #include "ui/main/HeaderBar.h"
@@ -22,7 +23,7 @@
 namespace {
 
 // A decision column stand-in whose line edit can take focus.
-QWidget* decisionWithField(Store&, const Order&) {
+QWidget* decisionWithField(Store&) {
     auto* panel = new QWidget;
     auto* column = new QVBoxLayout(panel);
     column->addWidget(new QLineEdit(panel));
@@ -42,22 +43,22 @@ TEST(ContentView, ShowsThePackingTableAfterADemoLoadAndPicturesOfIt) {
     ContentView view(s);
     mw::showAt(&view, QSize(1240, 780));
     EXPECT_EQ(view.screen(), QStringLiteral("orders"));
-    ASSERT_NE(view.goodsColumn(), nullptr);
-    EXPECT_EQ(view.goodsColumn()->orderId(), selected(s));
-    EXPECT_EQ(view.rail()->width(), QueueRail::railWidth);
-    EXPECT_EQ(view.decisionColumn()->width(), ContentView::decisionWidth);
+    ASSERT_NE(named<GoodsColumn>(&view, "goods"), nullptr);
+    EXPECT_EQ(named<GoodsColumn>(&view, "goods")->orderId(), selected(s));
+    EXPECT_EQ(named<QueueRail>(&view, "rail")->width(), QueueRail::railWidth);
+    EXPECT_EQ(named(&view, "decision")->width(), ContentView::decisionWidth);
     EXPECT_TRUE(view.keysEnabled());
     mw::shoot(&view, QStringLiteral("window-1240x780"));
 
     view.resize(1080, 660);
     mw::settle();
-    EXPECT_EQ(view.decisionColumn()->width(), ContentView::decisionWidth);
-    EXPECT_EQ(view.goodsColumn()->width(),
+    EXPECT_EQ(named(&view, "decision")->width(), ContentView::decisionWidth);
+    EXPECT_EQ(named<GoodsColumn>(&view, "goods")->width(),
               1080 - QueueRail::railWidth - 1 - 1 - ContentView::decisionWidth);
     mw::shoot(&view, QStringLiteral("window-1080x660"));
 
     // Every card of the queue, selected in turn.
-    for (const qint64 id : mw::railOrder(view.rail())) {
+    for (const qint64 id : mw::railOrder(named(&view, "rail"))) {
         s.setSelection(id);
         mw::settle();
         mw::shoot(&view, QStringLiteral("window-order-%1").arg(id));
@@ -69,7 +70,7 @@ TEST(ContentView, ArrowKeysStepThroughTheQueueAndStopAtTheEnds) {
     Store& s = files.started();
     ContentView view(s);
     mw::showAt(&view, QSize(1240, 780));
-    const QList<qint64> queue = mw::railOrder(view.rail());
+    const QList<qint64> queue = mw::railOrder(named(&view, "rail"));
     ASSERT_GE(queue.size(), 3);
     s.setSelection(queue.first());
     mw::settle();
@@ -93,7 +94,7 @@ TEST(ContentView, KeysAreOffWhileEditingAndOnOtherPages) {
     Store& s = files.started();
     ContentView view(s);
     mw::showAt(&view, QSize(1240, 780));
-    const QList<qint64> queue = mw::railOrder(view.rail());
+    const QList<qint64> queue = mw::railOrder(named(&view, "rail"));
     s.setSelection(queue.first());
     mw::settle();
 
@@ -153,7 +154,7 @@ TEST(ContentView, DigitsTypedIntoAFieldStayInTheField) {
     parts.decisionColumn = decisionWithField;
     ContentView view(s, parts);
     mw::showAt(&view, QSize(1240, 780));
-    auto* field = view.decisionColumn()->findChild<QLineEdit*>();
+    auto* field = named(&view, "decision")->findChild<QLineEdit*>();
     ASSERT_NE(field, nullptr);
     const qint64 before = selected(s);
     field->setFocus();
@@ -164,39 +165,40 @@ TEST(ContentView, DigitsTypedIntoAFieldStayInTheField) {
     EXPECT_EQ(selected(s), before);
 }
 
-TEST(ContentView, ANewSelectionBuildsFreshColumnsScrolledToTheTop) {
+TEST(ContentView, ANewSelectionKeepsTheColumnsAndStartsThemAtTheTop) {
     mw::DemoStore files;
     Store& s = files.started();
-    ContentViewParts parts;
-    int decisionsMade = 0;
-    parts.decisionColumn = [&](Store& store, const Order& order) {
-        ++decisionsMade;
-        return decisionWithField(store, order);
-    };
-    ContentView view(s, parts);
-    mw::showAt(&view, QSize(1080, 660));
-    const QList<qint64> queue = mw::railOrder(view.rail());
+    ContentView view(s);
+    mw::showAt(&view, QSize(1080, 420));
+    const QList<qint64> queue = mw::railOrder(named(&view, "rail"));
+    ASSERT_GE(queue.size(), 2);
     s.setSelection(queue[0]);
     mw::settle();
-    QPointer<GoodsColumn> first = view.goodsColumn();
-    QPointer<QWidget> firstDecision = view.decisionColumn();
-    const int made = decisionsMade;
-    first->articleArea()->verticalScrollBar()->setValue(40);
+    auto* goods = named<GoodsColumn>(&view, "goods");
+    auto* decision = named<QScrollArea>(&view, "decision");
+    QScrollBar* goodsScroll = named<QScrollArea>(goods, "articles")->verticalScrollBar();
+    QScrollBar* decisionScroll = decision->verticalScrollBar();
+    QWidget* address = named(decision, "address");
+    goodsScroll->setValue(40);
+    decisionScroll->setValue(40);
+    ASSERT_GT(decisionScroll->value(), 0);
 
-    // A change that keeps the selection keeps the columns.
+    // A change that keeps the selection keeps where the seller scrolled to.
     s.setStatus(QStringLiteral("x"), false);
     mw::settle();
-    EXPECT_EQ(view.goodsColumn(), first.data());
-    EXPECT_EQ(decisionsMade, made);
+    EXPECT_GT(decisionScroll->value(), 0);
 
-    QTest::mouseClick(mw::cardOf(view.rail(), queue[1]), Qt::LeftButton);
+    QTest::mouseClick(mw::cardOf(named(&view, "rail"), queue[1]), Qt::LeftButton);
     mw::settle();
-    ASSERT_NE(view.goodsColumn(), nullptr);
-    EXPECT_EQ(view.goodsColumn()->orderId(), queue[1]);
-    EXPECT_TRUE(first.isNull());
-    EXPECT_TRUE(firstDecision.isNull());
-    EXPECT_EQ(decisionsMade, made + 1);
-    EXPECT_EQ(view.goodsColumn()->articleArea()->verticalScrollBar()->value(), 0);
+    const Order next = *s.current();
+    ASSERT_EQ(next.id, queue[1]);
+    EXPECT_EQ(named<GoodsColumn>(&view, "goods"), goods);
+    EXPECT_EQ(named(&view, "decision"), decision);
+    EXPECT_EQ(named(decision, "address"), address);
+    EXPECT_EQ(goods->orderId(), next.id);
+    EXPECT_EQ(table::text(decision, "address"), next.address.lines().join(u'\n'));
+    EXPECT_EQ(goodsScroll->value(), 0);
+    EXPECT_EQ(decisionScroll->value(), 0);
 }
 
 TEST(ContentView, WithoutAParcelTheRailStaysBesideTheEmptyPanel) {
@@ -216,22 +218,22 @@ TEST(ContentView, WithoutAParcelTheRailStaysBesideTheEmptyPanel) {
     ContentView view(s, parts);
     mw::showAt(&view, QSize(1080, 660));
     EXPECT_EQ(view.screen(), QStringLiteral("orders"));
-    EXPECT_TRUE(view.rail()->isVisible());
-    EXPECT_TRUE(view.emptyPanel()->isVisible());
-    EXPECT_EQ(named<QLabel>(view.emptyPanel(), "placeholderTitle")->text(),
+    EXPECT_TRUE(named<QueueRail>(&view, "rail")->isVisible());
+    EXPECT_TRUE(named<Placeholder>(&view, "empty")->isVisible());
+    EXPECT_EQ(named<QLabel>(named(&view, "empty"), "placeholderTitle")->text(),
               QStringLiteral("Keine offenen Bestellungen"));
-    EXPECT_EQ(view.goodsColumn(), nullptr);
-    EXPECT_FALSE(view.actionBar()->isVisible());
+    EXPECT_FALSE(named(&view, "goods")->isVisible());
+    EXPECT_FALSE(named(&view, "actionBar")->isVisible());
     mw::shoot(&view, QStringLiteral("window-empty"));
 
     // "Neu laden" loads the demo orders again; a parcel brings the action bar.
-    auto* reload = view.emptyPanel()->findChild<QAbstractButton*>();
+    auto* reload = named<Placeholder>(&view, "empty")->findChild<QAbstractButton*>();
     ASSERT_NE(reload, nullptr);
     QTest::mouseClick(reload, Qt::LeftButton);
     mw::settle();
     EXPECT_FALSE(s.orders().isEmpty());
-    EXPECT_NE(view.goodsColumn(), nullptr);
-    EXPECT_TRUE(view.actionBar()->isVisible());
+    EXPECT_TRUE(named(&view, "goods")->isVisible());
+    EXPECT_TRUE(named(&view, "actionBar")->isVisible());
     EXPECT_EQ(bars, 1); // the action bar is made once and kept
 }
 
@@ -296,11 +298,12 @@ TEST_F(ContentViewLoads, LoadingScreenThenFailedPanelWithRetry) {
     ASSERT_TRUE(wf::spinUntil([&] { return s.phase().kind == Store::Phase::failed; }));
     mw::settle();
     EXPECT_EQ(view.screen(), QStringLiteral("failed"));
-    EXPECT_EQ(named<QLabel>(view.failedPanel(), "placeholderText")->text(), s.phase().message);
+    EXPECT_EQ(named<QLabel>(named(&view, "failed"), "placeholderText")->text(), s.phase().message);
     EXPECT_FALSE(s.phase().message.isEmpty());
     mw::shoot(&view, QStringLiteral("window-failed"));
 
-    QList<QAbstractButton*> buttons = view.failedPanel()->findChildren<QAbstractButton*>();
+    QList<QAbstractButton*> buttons =
+        named<Placeholder>(&view, "failed")->findChildren<QAbstractButton*>();
     ASSERT_EQ(buttons.size(), 2);
     QTest::mouseClick(buttons[1], Qt::LeftButton); // "Einstellungen"
     EXPECT_EQ(settingsAsked, 1);

@@ -13,8 +13,10 @@
 #include "ui/theme/Pill.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <algorithm>
 
 using queuetest::item;
 using queuetest::parcel;
@@ -37,7 +39,8 @@ struct ShownColumn {
         Store& s = files.make();
         QueueTestAccess::orders(s) = {o};
         s.setSelection(o.id);
-        column = std::make_unique<GoodsColumn>(s, o);
+        column = std::make_unique<GoodsColumn>(s);
+        column->showParcel(o, nullptr);
         mw::showAt(column.get(), size);
     }
     Store& store() { return *files.store; }
@@ -47,7 +50,19 @@ struct ShownColumn {
 
 // The height of the article area when the column is `height` px high.
 int areaHeightFor(ShownColumn& shown) {
-    return shown.column->articleArea()->viewport()->height();
+    return shown.column->findChild<QScrollArea*>(QStringLiteral("articles"))->viewport()->height();
+}
+
+// The article rows from top to bottom.
+QList<ItemRow*> rowsOf(const GoodsColumn& column) {
+    QList<ItemRow*> rows = column.findChildren<ItemRow*>();
+    std::sort(rows.begin(), rows.end(),
+              [](const ItemRow* a, const ItemRow* b) { return a->y() < b->y(); });
+    return rows;
+}
+
+int edgeOf(const ItemRow* row) {
+    return named<Thumb>(row, "thumb")->edge();
 }
 
 } // namespace
@@ -119,36 +134,39 @@ TEST(GoodsColumn, OneArticleInATallAreaIsStackedWithLargeType) {
     o.created = QDateTime::currentDateTime().addDays(-8);
     ShownColumn shown(o, QSize(700, 900));
     GoodsColumn& column = *shown.column;
-    ASSERT_EQ(column.rows().size(), 1);
-    ItemRow* row = column.rows().first();
-    EXPECT_EQ(row->edge(), GoodsColumn::thumbEdge(1, areaHeightFor(shown)));
-    EXPECT_TRUE(row->stacked());
-    EXPECT_EQ(row->title()->text(), QStringLiteral("Lesezeichen"));
-    EXPECT_EQ(row->title()->font().pixelSize(), 27);
-    EXPECT_EQ(row->badge()->shown(), QStringLiteral("1×"));
-    EXPECT_EQ(row->keywords()->text(), QStringLiteral("Leder · handgenäht"));
-    EXPECT_EQ(named<QLabel>(row->sku(), "skuNumber")->text(), QStringLiteral("LZ-7"));
-    EXPECT_EQ(row->thumb()->width(), row->edge());
+    ASSERT_EQ(rowsOf(column).size(), 1);
+    ItemRow* row = rowsOf(column).first();
+    auto* thumb = named<Thumb>(row, "thumb");
+    auto* title = named<QLabel>(row, "title");
+    EXPECT_EQ(thumb->edge(), GoodsColumn::thumbEdge(1, areaHeightFor(shown)));
+    EXPECT_GT(thumb->edge(), ItemRow::stackedAbove);
+    EXPECT_EQ(title->text(), QStringLiteral("Lesezeichen"));
+    EXPECT_EQ(title->font().pixelSize(), 27);
+    EXPECT_EQ(named<QtyBadge>(row, "quantity")->shown(), QStringLiteral("1×"));
+    EXPECT_EQ(named<QLabel>(row, "keywords")->text(), QStringLiteral("Leder · handgenäht"));
+    EXPECT_EQ(named<QLabel>(named(row, "sku"), "skuNumber")->text(), QStringLiteral("LZ-7"));
+    EXPECT_EQ(thumb->width(), thumb->edge());
     // Stacked: headline above the picture above the details.
-    EXPECT_LT(row->headline()->geometry().bottom(), row->thumb()->geometry().top());
-    EXPECT_LT(row->thumb()->geometry().bottom(), row->details()->geometry().top());
+    EXPECT_LT(named(row, "headline")->geometry().bottom(), thumb->geometry().top());
+    EXPECT_LT(thumb->geometry().bottom(), named(row, "details")->geometry().top());
     // The note, as plain text, in the alert colour.
-    ASSERT_EQ(column.notes().size(), 1);
-    EXPECT_EQ(column.notes().first()->textFormat(), Qt::PlainText);
-    EXPECT_EQ(column.notes().first()->text(), QStringLiteral("Bitte <b>nicht</b> knicken"));
+    const QList<QLabel*> notes = column.findChildren<QLabel*>(QStringLiteral("note"));
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_EQ(notes.first()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(notes.first()->text(), QStringLiteral("Bitte <b>nicht</b> knicken"));
     // Eight days old: the age in the alert colour.
-    EXPECT_EQ(column.ageLabel()->text(), QStringLiteral("vor 8 Tagen"));
-    EXPECT_EQ(column.ageLabel()->palette().color(QPalette::WindowText), Brand::alert);
-    EXPECT_EQ(column.shopBadge()->pill()->text(), QStringLiteral("Shop unbekannt"));
+    auto* age = named<QLabel>(&column, "age");
+    EXPECT_EQ(age->text(), QStringLiteral("vor 8 Tagen"));
+    EXPECT_EQ(age->palette().color(QPalette::WindowText), Brand::alert);
+    EXPECT_EQ(named<ShopBadge>(&column, "shop")->pill()->text(), QStringLiteral("Shop unbekannt"));
     mw::shoot(&column, QStringLiteral("goods-one-stacked"));
 
     // A shorter window makes the picture smaller and the row side by side.
     column.resize(700, 420);
     mw::settle();
-    EXPECT_EQ(row->edge(), 132);
-    EXPECT_FALSE(row->stacked());
-    EXPECT_EQ(row->title()->font().pixelSize(), 21);
-    EXPECT_LT(row->thumb()->geometry().right(), row->headline()->geometry().left());
+    EXPECT_EQ(thumb->edge(), 132);
+    EXPECT_EQ(title->font().pixelSize(), 21);
+    EXPECT_LT(thumb->geometry().right(), named(row, "headline")->geometry().left());
     mw::shoot(&column, QStringLiteral("goods-one-side-by-side"));
 }
 
@@ -159,17 +177,19 @@ TEST(GoodsColumn, SeveralArticlesHaveSeparatorsBetweenAndNoPictureWithoutAnAddre
     o.items[1].qty = 2;
     ShownColumn shown(o, QSize(700, 700));
     GoodsColumn& column = *shown.column;
-    ASSERT_EQ(column.rows().size(), 3);
-    const QList<HLine*> lines = column.articleArea()->widget()->findChildren<HLine*>();
-    EXPECT_EQ(lines.size(), 2);
-    for (ItemRow* row : column.rows())
-        EXPECT_EQ(row->edge(), 132);
-    ItemRow* plain = column.rows()[1];
-    EXPECT_FALSE(plain->thumb()->isVisible());
-    EXPECT_EQ(plain->badge()->shown(), QStringLiteral("2×"));
-    EXPECT_EQ(plain->badge()->geometry().left(), 0); // text starts at the leading edge
-    EXPECT_FALSE(plain->details()->isVisible());     // no SKU, one-part title
-    EXPECT_FALSE(plain->pills()->isVisible());
+    const QList<ItemRow*> rows = rowsOf(column);
+    ASSERT_EQ(rows.size(), 3);
+    auto* articles = named<QScrollArea>(&column, "articles");
+    EXPECT_EQ(articles->widget()->findChildren<HLine*>().size(), 2);
+    for (ItemRow* row : rows)
+        EXPECT_EQ(edgeOf(row), 132);
+    ItemRow* plain = rows[1];
+    EXPECT_FALSE(named(plain, "thumb")->isVisible());
+    auto* badge = named<QtyBadge>(plain, "quantity");
+    EXPECT_EQ(badge->shown(), QStringLiteral("2×"));
+    EXPECT_EQ(badge->geometry().left(), 0);             // text starts at the leading edge
+    EXPECT_FALSE(named(plain, "details")->isVisible()); // no SKU, one-part title
+    EXPECT_FALSE(named(plain, "pills")->isVisible());
     mw::shoot(&column, QStringLiteral("goods-three"));
 }
 
@@ -177,23 +197,63 @@ TEST(GoodsColumn, FollowsTheStoreInPlaceKeepingRowsByItemId) {
     Order o = parcel(9, {article(0, QStringLiteral("Tasse")), article(1, QStringLiteral("Kerze"))});
     ShownColumn shown(o, QSize(700, 700));
     GoodsColumn& column = *shown.column;
-    ItemRow* kept = column.rows()[1];
+    ItemRow* kept = rowsOf(column)[1];
 
     // The service now lists the candle alone, with a new title, and a note.
     Order changed = o;
     changed.items = {o.items[1]};
     changed.items[0].title = QStringLiteral("Kerze groß");
     changed.notes = {QStringLiteral("Geschenk")};
-    QueueTestAccess::orders(shown.store()) = {changed};
-    shown.store().setPage(Store::Page::orders);
+    shown.store().setOrders({changed});
     mw::settle();
-    ASSERT_EQ(column.rows().size(), 1);
-    EXPECT_EQ(column.rows().first(), kept);
-    EXPECT_EQ(kept->title()->text(), QStringLiteral("Kerze groß"));
-    EXPECT_EQ(column.articleArea()->widget()->findChildren<HLine*>().size(), 0);
-    ASSERT_EQ(column.notes().size(), 1);
-    // Another selection leaves this column as it was.
+    ASSERT_EQ(rowsOf(column).size(), 1);
+    EXPECT_EQ(rowsOf(column).first(), kept);
+    EXPECT_EQ(named<QLabel>(kept, "title")->text(), QStringLiteral("Kerze groß"));
+    EXPECT_EQ(named<QScrollArea>(&column, "articles")->widget()->findChildren<HLine*>().size(), 0);
+    EXPECT_EQ(column.findChildren<QLabel*>(QStringLiteral("note")).size(), 1);
+    // Another selection leaves this column as it was: the packing table hands it the next
+    // parcel.
     shown.store().setSelection(12345);
     mw::settle();
-    EXPECT_EQ(column.rows().first(), kept);
+    EXPECT_EQ(rowsOf(column).first(), kept);
+    EXPECT_EQ(column.orderId(), o.id);
+}
+
+// The next parcel takes over the widgets of the one before: rows by item id, the meta row,
+// and the list starts at the top again; a banner handed in replaces the one before.
+TEST(GoodsColumn, ANextParcelReusesTheRowsAndStartsAtTheTop) {
+    QList<OrderItem> many;
+    for (int i = 0; i < 6; ++i)
+        many << article(i, QStringLiteral("Artikel %1").arg(i), QStringLiteral("A-%1").arg(i));
+    Order first = parcel(10, many);
+    ShownColumn shown(first, QSize(700, 500));
+    GoodsColumn& column = *shown.column;
+    auto* articles = named<QScrollArea>(&column, "articles");
+    articles->verticalScrollBar()->setValue(articles->verticalScrollBar()->maximum());
+    ASSERT_GT(articles->verticalScrollBar()->value(), 0);
+    const QList<ItemRow*> before = rowsOf(column);
+
+    Order next = parcel(11, {article(0, QStringLiteral("Tasse | Blau"), QStringLiteral("T-9")),
+                             article(1, QStringLiteral("Kerze"))});
+    next.shop = QStringLiteral("Etsy-Laden");
+    QueueTestAccess::orders(shown.store()) = {first, next};
+    shown.store().setSelection(next.id);
+    auto* banner = new QLabel(QStringLiteral("Banner"));
+    column.showParcel(next, banner);
+    mw::settle();
+    const QList<ItemRow*> after = rowsOf(column);
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_EQ(after, before.mid(0, 2));
+    EXPECT_EQ(named<QLabel>(after[0], "title")->text(), QStringLiteral("Tasse"));
+    EXPECT_EQ(named<QLabel>(after[0], "keywords")->text(), QStringLiteral("Blau"));
+    EXPECT_EQ(edgeOf(after[0]), GoodsColumn::thumbEdge(2, areaHeightFor(shown)));
+    EXPECT_EQ(named<ShopBadge>(&column, "shop")->pill()->text(), QStringLiteral("Etsy-Laden"));
+    EXPECT_EQ(articles->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(banner->parentWidget(), &column);
+
+    QPointer<QLabel> old = banner;
+    column.showParcel(first, nullptr);
+    mw::settle();
+    EXPECT_TRUE(old.isNull());
+    EXPECT_EQ(rowsOf(column).size(), 6);
 }

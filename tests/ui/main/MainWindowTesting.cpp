@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
@@ -120,8 +121,16 @@ QString combineCase(const QWidget* banner) {
 }
 
 QStringList fieldKeys(const QWidget* panel) {
-    QStringList keys;
+    // The rows as they show, top to bottom: a row may take another article when the parcel
+    // changes, so the order they were made in says nothing.
+    QList<const DataField*> fields;
     for (const DataField* field : panel->findChildren<DataField*>())
+        if (field->isVisibleTo(panel)) fields << field;
+    std::sort(fields.begin(), fields.end(), [panel](const DataField* a, const DataField* b) {
+        return a->mapTo(panel, QPoint()).y() < b->mapTo(panel, QPoint()).y();
+    });
+    QStringList keys;
+    for (const DataField* field : fields)
         keys << field->objectName();
     return keys;
 }

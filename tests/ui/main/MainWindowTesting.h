@@ -63,7 +63,8 @@ bool showsBlocked(const QWidget* bar);
 // together), "siblings" (further orders to the same recipient) or "none" (hidden in its column).
 QString combineCase(const QWidget* banner);
 
-// The keys of the entry rows of the missing-data panel ("grams:<sku>", "height:<sku>").
+// The keys of the entry rows of the missing-data panel ("grams:<sku>", "height:<sku>"), top
+// to bottom.
 QStringList fieldKeys(const QWidget* panel);
 
 // The rows of the open more-actions menu below `bar`, top to bottom, with "—" for each divider.

@@ -1,6 +1,7 @@
 // The packing table's decision column, combine banner and action bar on the demo orders:
 // what they show for each state of a parcel and what their controls do.
 #include "MainWindowTesting.h"
+#include "TableParts.h"
 #include "settings/SettingsKeys.h"
 #include "support/AwaitTask.h"
 #include "support/SpecialFiles.h"
@@ -28,12 +29,17 @@
 
 namespace {
 
-DecisionColumn* decision(const ContentView& view) {
-    return qobject_cast<DecisionColumn*>(view.decisionColumn());
+QWidget* decision(const ContentView& view) {
+    return named(&view, "decision");
+}
+
+// The postage rows as shown.
+QList<PortoRow*> portoRows(const ContentView& view) {
+    return table::shown<PortoRow>(&view, "portoRow");
 }
 
 ActionBar* bar(const ContentView& view) {
-    return qobject_cast<ActionBar*>(view.actionBar());
+    return qobject_cast<ActionBar*>(named(&view, "actionBar"));
 }
 
 QStringList menuOf(ActionBar* actions) {
@@ -112,9 +118,9 @@ TEST(PackingTable, APrintedParcelOffersOnlyReprintAndTheWebFrontEnd) {
     EXPECT_TRUE(named<CodeBadge>(actions, "packCode")->isHidden()); // the journal holds no entry
     EXPECT_EQ(menuOf(actions), QStringList{QStringLiteral("In Billbee öffnen")});
     // The decision column: no edit button, only the paid sentence under the caption.
-    EXPECT_TRUE(decision(view)->addressBlock()->editButton()->isHidden());
-    EXPECT_FALSE(decision(view)->portoBlock()->paidLabel()->isHidden());
-    EXPECT_TRUE(decision(view)->portoBlock()->rows().isEmpty());
+    EXPECT_FALSE(table::shows(decision(view), "editAddress"));
+    EXPECT_TRUE(table::shows(decision(view), "paid"));
+    EXPECT_TRUE(portoRows(view).isEmpty());
 
     UrlSink sink;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &sink, "open");
@@ -135,13 +141,16 @@ TEST(PackingTable, ABlockedParcelIsReleasedFromTheMenu) {
     s.setSelection(parcel.id);
     mw::settle();
     ActionBar* actions = bar(view);
-    AddressBlock* address = decision(view)->addressBlock();
+    QWidget* address = decision(view);
     EXPECT_TRUE(mw::showsBlocked(actions));
     EXPECT_FALSE(named<BrandButton>(actions, "mainButton")->isEnabled());
     EXPECT_EQ(named<QLabel>(actions, "postageHint")->text(), QStringLiteral("Erst Adresse klären"));
-    EXPECT_EQ(address->reasonLabels().size(), s.blockReasons(parcel).size());
-    EXPECT_TRUE(address->releasedLabel()->isHidden());
-    EXPECT_EQ(address->editButton()->text(), QStringLiteral("Korrigieren"));
+    QStringList reasons;
+    for (QLabel* label : table::shown<QLabel>(named(address, "reasonList"), ""))
+        reasons << label->text();
+    EXPECT_EQ(reasons, s.blockReasons(parcel));
+    EXPECT_FALSE(table::shows(address, "released"));
+    EXPECT_EQ(named<BrandButton>(address, "editAddress")->text(), QStringLiteral("Korrigieren"));
     EXPECT_EQ(menuOf(actions),
               (QStringList{QStringLiteral("In Billbee öffnen"),
                            QStringLiteral("Trotzdem drucken freigeben"), QStringLiteral("—"),
@@ -153,8 +162,8 @@ TEST(PackingTable, ABlockedParcelIsReleasedFromTheMenu) {
     choose(actions, QStringLiteral("Trotzdem drucken freigeben"));
     EXPECT_TRUE(s.overrides().contains(parcel.id));
     EXPECT_FALSE(mw::showsBlocked(actions));
-    EXPECT_FALSE(address->releasedLabel()->isHidden());
-    EXPECT_FALSE(address->reasonLabels().isEmpty());
+    EXPECT_TRUE(table::shows(address, "released"));
+    EXPECT_TRUE(table::shows(address, "reasons"));
     EXPECT_NE(named<QLabel>(actions, "postageHint")->text(), QStringLiteral("Erst Adresse klären"));
     EXPECT_EQ(named<BrandButton>(actions, "mainButton")->isEnabled(),
               s.selectedProduct(parcel).has_value());
@@ -177,12 +186,12 @@ TEST(PackingTable, AParcelBlockedOnlyByAShipmentSaysSo) {
     s.setSelection(id);
     mw::settle();
     ActionBar* actions = bar(view);
-    AddressBlock* address = decision(view)->addressBlock();
     EXPECT_TRUE(mw::showsBlocked(actions));
     EXPECT_EQ(named<QLabel>(actions, "postageHint")->text(),
               QStringLiteral("Erst Sendung in Billbee prüfen"));
-    EXPECT_EQ(address->reasonLabels().size(), 1);
-    EXPECT_EQ(address->editButton()->text(), QStringLiteral("Adresse ändern"));
+    EXPECT_EQ(table::shown<QLabel>(named(decision(view), "reasonList"), "").size(), 1);
+    EXPECT_EQ(named<BrandButton>(decision(view), "editAddress")->text(),
+              QStringLiteral("Adresse ändern"));
     mw::shoot(&view, QStringLiteral("table-shipment-exists"));
 }
 
@@ -191,50 +200,65 @@ TEST(PackingTable, EditingLocksTheKeysAndTheButtonAndAFormThatGoesGivesItBack) {
     Store& s = files.started();
     ContentView view(s);
     mw::showAt(&view, QSize(1240, 780));
-    const QList<qint64> queue = mw::railOrder(view.rail());
+    const QList<qint64> queue = mw::railOrder(named(&view, "rail"));
     const Order parcel = s.ready().first();
     s.setSelection(parcel.id);
     mw::settle();
     ActionBar* actions = bar(view);
-    AddressBlock* address = decision(view)->addressBlock();
-    EXPECT_EQ(address->editButton()->text(), QStringLiteral("Adresse ändern"));
-    EXPECT_FALSE(address->completeLabel()->isHidden());
+    QWidget* address = named(&view, "addressBlock");
+    auto* edit = named<BrandButton>(address, "editAddress");
+    auto* city = named<QLineEdit>(address, "Ort");
+    EXPECT_EQ(edit->text(), QStringLiteral("Adresse ändern"));
+    EXPECT_TRUE(table::shows(address, "complete"));
     const bool couldPrint = named<BrandButton>(actions, "mainButton")->isEnabled();
 
-    QTest::mouseClick(address->editButton(), Qt::LeftButton);
+    QTest::mouseClick(edit, Qt::LeftButton);
     mw::settle();
     EXPECT_TRUE(s.isEditing());
     EXPECT_FALSE(named<BrandButton>(actions, "mainButton")->isEnabled());
     QTest::keyClick(&view, Qt::Key_Right);
     EXPECT_EQ(s.selection(), parcel.id);
-    EXPECT_EQ(address->form()->field(QStringLiteral("Ort"))->text(), parcel.address.city);
-    EXPECT_EQ(address->form()->fields().size(), 8); // no field for the name addition
+    EXPECT_EQ(city->text(), parcel.address.city);
+    // No field for the name addition.
+    EXPECT_EQ(named(address, "addressForm")->findChildren<QLineEdit*>().size(), 8);
     mw::shoot(&view, QStringLiteral("table-address-form"));
 
     // Cancel, then reopen: the order's address again, not the abandoned draft.
-    address->form()->field(QStringLiteral("Ort"))->setText(QStringLiteral("Irgendwo"));
-    QTest::mouseClick(address->cancelButton(), Qt::LeftButton);
+    city->setText(QStringLiteral("Irgendwo"));
+    QTest::mouseClick(named<BrandButton>(address, "cancelAddress"), Qt::LeftButton);
     mw::settle();
     EXPECT_FALSE(s.isEditing());
     EXPECT_EQ(named<BrandButton>(actions, "mainButton")->isEnabled(), couldPrint);
-    QTest::mouseClick(address->editButton(), Qt::LeftButton);
-    EXPECT_EQ(address->form()->field(QStringLiteral("Ort"))->text(), parcel.address.city);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    EXPECT_EQ(city->text(), parcel.address.city);
     // An unchanged draft closes without a change.
-    QTest::mouseClick(address->saveButton(), Qt::LeftButton);
-    ASSERT_TRUE(test_support::spinUntil([&] { return !address->editing(); }));
+    QTest::mouseClick(named<BrandButton>(address, "saveAddress"), Qt::LeftButton);
+    ASSERT_TRUE(test_support::spinUntil([&] { return !table::shows(address, "addressForm"); }));
     EXPECT_FALSE(s.isEditing());
 
-    // A form open when the parcel changes goes with its column and gives the flag back.
-    QTest::mouseClick(address->editButton(), Qt::LeftButton);
+    // A form open when the parcel changes closes and gives the flag back; the block shows the
+    // other parcel, and the form opens again with that parcel's address.
+    QTest::mouseClick(edit, Qt::LeftButton);
     mw::settle();
     ASSERT_TRUE(s.isEditing());
-    s.setSelection(queue.last() == parcel.id ? queue.first() : queue.last());
+    const qint64 other = queue.last() == parcel.id ? queue.first() : queue.last();
+    s.setSelection(other);
     mw::settle();
     EXPECT_FALSE(s.isEditing());
     EXPECT_TRUE(view.keysEnabled());
+    EXPECT_FALSE(table::shows(address, "addressForm"));
+    EXPECT_EQ(table::text(address, "address"), s.current()->address.lines().join(u'\n'));
+    if (!s.printed().contains(other)) {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        EXPECT_EQ(city->text(), s.current()->address.city);
+        QTest::mouseClick(named<BrandButton>(address, "cancelAddress"), Qt::LeftButton);
+        mw::settle();
+    }
 
     // A page change closes an open form too.
-    QTest::mouseClick(decision(view)->addressBlock()->editButton(), Qt::LeftButton);
+    s.setSelection(parcel.id);
+    mw::settle();
+    QTest::mouseClick(edit, Qt::LeftButton);
     mw::settle();
     ASSERT_TRUE(s.isEditing());
     s.setPage(Store::Page::history);
@@ -320,7 +344,7 @@ TEST(PackingTable, CombineSplitAndKeepApart) {
     if (!withSiblings) GTEST_SKIP() << "the demo orders hold no two orders to one recipient";
     s.setSelection(withSiblings->id);
     mw::settle();
-    auto* combine = view.goodsColumn()->findChild<CombineBanner*>();
+    auto* combine = named<GoodsColumn>(&view, "goods")->findChild<CombineBanner*>();
     ASSERT_NE(combine, nullptr);
     EXPECT_EQ(mw::combineCase(combine), QStringLiteral("siblings"));
     EXPECT_TRUE(named<QLabel>(combine, "combineText")
@@ -389,27 +413,27 @@ TEST(PackingTable, PostageRowsNumberNineAndWarnAboutWeight) {
     QueueTestAccess::products(s) = products;
     s.setChosen({});
     mw::settle();
-    PortoBlock* porto = decision(view)->portoBlock();
     const Store::Shortlist list = s.shortlist(*s.current());
     ASSERT_EQ(list.top.size(), 12);
     QStringList badges;
-    for (PortoRow* row : porto->rows())
-        badges << row->badgeText();
+    for (PortoRow* row : portoRows(view))
+        badges << table::text(row, "badge");
     EXPECT_EQ(badges, (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "·", "·", "·"}));
-    EXPECT_TRUE(porto->moreButton()->isHidden());
-    EXPECT_EQ(porto->rows()[0]->fitText(), QStringLiteral("Post")); // no limit: the carrier
+    EXPECT_FALSE(table::shows(&view, "moreProducts"));
+    EXPECT_EQ(table::text(portoRows(view)[0], "fit"), QStringLiteral("Post")); // the carrier
 
     // A letter of 50 g for this heavier parcel: "zu leicht" and the weight warning.
     QueueTestAccess::products(s) = {
         ShippingProduct(1, 1, QStringLiteral("Brief A - 50g - 0,85€"), QStringLiteral("Post"))};
     s.setChosen({{weighed->id, QStringLiteral("1:1")}});
     mw::settle();
-    ASSERT_EQ(porto->rows().size(), 1);
-    EXPECT_EQ(porto->rows()[0]->fitText(), QStringLiteral("zu leicht"));
-    EXPECT_EQ(porto->rows()[0]->priceText(), QStringLiteral("0,85 €"));
-    EXPECT_EQ(porto->rows()[0]->limitText(), QStringLiteral("bis 50 g"));
-    EXPECT_TRUE(porto->noteIsWarning());
-    EXPECT_EQ(porto->noteText(),
+    ASSERT_EQ(portoRows(view).size(), 1);
+    EXPECT_EQ(table::text(portoRows(view)[0], "fit"), QStringLiteral("zu leicht"));
+    EXPECT_EQ(table::text(portoRows(view)[0], "price"), QStringLiteral("0,85 €"));
+    EXPECT_EQ(table::text(portoRows(view)[0], "limit"), QStringLiteral("bis 50 g"));
+    EXPECT_TRUE(table::shows(&view, "warning"));
+    EXPECT_FALSE(table::shows(&view, "presetNote"));
+    EXPECT_EQ(table::text(&view, "warningText"),
               QStringLiteral("Brief A geht nur bis 50 g – die Sendung wäre unterfrankiert."));
     mw::shoot(&view, QStringLiteral("table-weight-warning"));
 }

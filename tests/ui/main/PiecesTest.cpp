@@ -224,9 +224,11 @@ TEST(Quote, GrowsWithALongNoteAndTheBarWithIt) {
     column->addStretch(1);
     mw::showAt(&host, QSize(320, 400));
     EXPECT_GT(note->height(), 3 * note->fontMetrics().height());
-    EXPECT_EQ(quote->bar()->height(), quote->height());
-    EXPECT_EQ(quote->bar()->width(), 3);
-    EXPECT_EQ(note->geometry().left() - quote->bar()->geometry().right() - 1, 11);
+    auto* bar = quote->findChild<QWidget*>(QStringLiteral("quoteBar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->height(), quote->height());
+    EXPECT_EQ(bar->width(), 3);
+    EXPECT_EQ(note->geometry().left() - bar->geometry().right() - 1, 11);
 }
 
 TEST(BrandFieldStyle, DrawsAPageFieldWithALineOutlineAndNoFrame) {

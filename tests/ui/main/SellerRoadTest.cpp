@@ -2,6 +2,7 @@
 // the private CUPS scheduler: select, combine, enter a missing weight, choose packaging and
 // product, print with Return, correct an address, and the failure banner of a state change.
 #include "MainWindowTesting.h"
+#include "TableParts.h"
 #include "store/LabelRoadFixture.h"
 #include "ui/main/ActionBar.h"
 #include "ui/main/AddressBlock.h"
@@ -13,8 +14,10 @@
 #include "ui/main/GoodsColumn.h"
 #include "ui/main/IconButton.h"
 #include "ui/main/MissingItemData.h"
+#include "ui/main/PlainText.h"
 #include "ui/main/PortoBlock.h"
 #include "ui/main/Spinner.h"
+#include "ui/theme/Brand.h"
 #include "ui/theme/BrandButton.h"
 #include "ui/theme/MenuRow.h"
 
@@ -56,16 +59,29 @@ QList<WireOrder> morning() {
     return {first, second, third, fourth};
 }
 
-DecisionColumn* decision(const ContentView& view) {
-    return qobject_cast<DecisionColumn*>(view.decisionColumn());
+QWidget* decision(const ContentView& view) {
+    return named(&view, "decision");
+}
+
+MissingItemData* missingData(const ContentView& view) {
+    return named<MissingItemData>(&view, "missingItemData");
+}
+
+// The postage rows as shown, and whether a row is the parcel's product.
+QList<PortoRow*> portoRows(const ContentView& view) {
+    return table::shown<PortoRow>(&view, "portoRow");
+}
+
+bool isOn(const PortoRow* row) {
+    return PlainText::color(named<QLabel>(row, "badge")) == Brand::honeyInk;
 }
 
 ActionBar* bar(const ContentView& view) {
-    return qobject_cast<ActionBar*>(view.actionBar());
+    return qobject_cast<ActionBar*>(named(&view, "actionBar"));
 }
 
 CombineBanner* banner(const ContentView& view) {
-    return view.goodsColumn()->findChild<CombineBanner*>();
+    return named(&view, "goods")->findChild<CombineBanner*>();
 }
 
 void type(QLineEdit* field, const QString& text) {
@@ -108,7 +124,7 @@ TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
     ASSERT_NE(decision(view), nullptr);
     ActionBar* actions = bar(view);
     ASSERT_NE(actions, nullptr);
-    EXPECT_EQ(decision(view)->addressBlock()->addressLabel()->text(),
+    EXPECT_EQ(table::text(decision(view), "address"),
               QStringLiteral("Anna Berger\nLindenweg 4\n10115 Berlin"));
     mw::shoot(&view, QStringLiteral("road-1-selected"));
 
@@ -126,7 +142,7 @@ TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
     EXPECT_FALSE(named<BrandButton>(banner(view), "split")->isHidden());
 
     // The articles have no weight: one row per SKU, and no product can be judged yet.
-    MissingItemData* missing = decision(view)->portoBlock()->envelopeRow()->missing();
+    MissingItemData* missing = missingData(view);
     EXPECT_EQ(mw::fieldKeys(missing),
               (QStringList{QStringLiteral("grams:SKU-101"), QStringLiteral("grams:SKU-102")}));
     DataField* first = named<DataField>(missing, QStringLiteral("grams:SKU-101"));
@@ -173,35 +189,36 @@ TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
     c6.minPortoGrams = 15;
     s.setPackagings({c6});
     mw::settle();
-    ASSERT_EQ(decision(view)->portoBlock()->envelopeRow()->pills().size(), 1);
-    QTest::mouseClick(decision(view)->portoBlock()->envelopeRow()->pills()[0], Qt::LeftButton);
+    const QList<PackagingPill*> pills = table::shown<PackagingPill>(&view, "packaging");
+    ASSERT_EQ(pills.size(), 1);
+    QTest::mouseClick(pills[0], Qt::LeftButton);
     mw::settle();
     EXPECT_EQ(s.envelopes().value(s.current()->ruleKey), QStringLiteral("C6"));
-    EXPECT_EQ(decision(view)->portoBlock()->envelopeRow()->infoLabel()->text(),
+    EXPECT_EQ(table::text(&view, "envelopeInfo"),
               QStringLiteral("4 g Inhalt + 5 g C6 = 9 g · C6 braucht Großbrief"));
     // The second product: unfolded from the rest when the shortlist holds it back, then
     // picked again by its digit key.
-    PortoBlock* porto = decision(view)->portoBlock();
     const Store::Shortlist list = s.shortlist(*s.current());
     ASSERT_EQ(list.top.size() + list.rest.size(), 2);
-    ASSERT_FALSE(porto->rows().isEmpty());
-    EXPECT_EQ(porto->rows()[0]->badgeText(), QStringLiteral("1"));
-    EXPECT_EQ(porto->rows()[0]->fitText(), QStringLiteral("passt zum Gewicht"));
+    ASSERT_FALSE(portoRows(view).isEmpty());
+    EXPECT_EQ(table::text(portoRows(view)[0], "badge"), QStringLiteral("1"));
+    EXPECT_EQ(table::text(portoRows(view)[0], "fit"), QStringLiteral("passt zum Gewicht"));
     if (!list.rest.isEmpty()) {
-        EXPECT_EQ(porto->moreButton()->text(), QStringLiteral("Weitere (1)"));
-        QTest::mouseClick(porto->moreButton(), Qt::LeftButton);
+        auto* more = named<BrandButton>(&view, "moreProducts");
+        EXPECT_EQ(more->text(), QStringLiteral("Weitere (1)"));
+        QTest::mouseClick(more, Qt::LeftButton);
         mw::settle();
-        ASSERT_EQ(porto->rows().size(), 2);
-        EXPECT_EQ(porto->rows()[1]->badgeText(), QStringLiteral("·"));
-        QTest::mouseClick(porto->rows()[1], Qt::LeftButton);
+        ASSERT_EQ(portoRows(view).size(), 2);
+        EXPECT_EQ(table::text(portoRows(view)[1], "badge"), QStringLiteral("·"));
+        QTest::mouseClick(portoRows(view)[1], Qt::LeftButton);
         mw::settle();
         EXPECT_EQ(s.chosen().value(1), QStringLiteral("1:11"));
     }
     // The hand-picked product is in the numbered rows now and marked; the hint names it.
     const Store::Shortlist picked = s.shortlist(*s.current());
     ASSERT_EQ(picked.top.size(), 2);
-    ASSERT_EQ(porto->rows().size(), 2);
-    EXPECT_TRUE(porto->rows()[picked.top[0].id == QStringLiteral("1:11") ? 0 : 1]->isOn());
+    ASSERT_EQ(portoRows(view).size(), 2);
+    EXPECT_TRUE(isOn(portoRows(view)[picked.top[0].id == QStringLiteral("1:11") ? 0 : 1]));
     EXPECT_TRUE(named<BrandButton>(actions, "mainButton")->isEnabled());
     EXPECT_EQ(named<QLabel>(actions, "postageHint")->text(),
               QStringLiteral("Brief 1 · bis 20 g · 0,95 €"));
@@ -209,8 +226,8 @@ TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
     QTest::keyClick(&view, Qt::Key_1);
     mw::settle();
     EXPECT_EQ(s.chosen().value(1), picked.top[0].id);
-    EXPECT_TRUE(porto->rows()[0]->isOn());
-    EXPECT_EQ(porto->rows()[0]->badgeText(), QStringLiteral("1"));
+    EXPECT_TRUE(isOn(portoRows(view)[0]));
+    EXPECT_EQ(table::text(portoRows(view)[0], "badge"), QStringLiteral("1"));
     const QString product = s.selectedProduct(*s.current())->shortName();
     EXPECT_EQ(named<QLabel>(actions, "postageHint")->text(),
               product + QStringLiteral(" · bis 20 g · 0,95 €"));
@@ -281,7 +298,7 @@ TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
     s.setSelection(4);
     mw::settle();
     fake.answer("PATCH", "/products/104", fake::Reply::json(R"({"ErrorCode":0})"));
-    MissingItemData* fourth = decision(view)->portoBlock()->envelopeRow()->missing();
+    MissingItemData* fourth = missingData(view);
     DataField* weight = named<DataField>(fourth, QStringLiteral("grams:SKU-104"));
     ASSERT_NE(weight, nullptr);
     ASSERT_TRUE(hasNamed<BrandButton>(weight, "alsoBillbee"));
@@ -293,7 +310,7 @@ TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
     EXPECT_TRUE(spinUntil(
         [&] { return count(QStringLiteral("PATCH"), QStringLiteral("/products/104")) == 1; }));
     mw::settle();
-    EXPECT_TRUE(decision(view)->portoBlock()->envelopeRow()->missing()->isHidden());
+    EXPECT_TRUE(missingData(view)->isHidden());
 
     // The parcel of Cem Cramer is blocked by its address: no printing until it is corrected.
     s.setSelection(3);
@@ -301,10 +318,12 @@ TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
     EXPECT_TRUE(mw::showsBlocked(actions));
     EXPECT_FALSE(named<BrandButton>(actions, "mainButton")->isEnabled());
     EXPECT_EQ(named<QLabel>(actions, "postageHint")->text(), QStringLiteral("Erst Adresse klären"));
-    AddressBlock* address = decision(view)->addressBlock();
-    EXPECT_EQ(address->editButton()->text(), QStringLiteral("Korrigieren"));
-    EXPECT_FALSE(address->reasonLabels().isEmpty());
-    QTest::mouseClick(address->editButton(), Qt::LeftButton);
+    QWidget* address = named(&view, "addressBlock");
+    auto* edit = named<BrandButton>(address, "editAddress");
+    auto* save = named<BrandButton>(address, "saveAddress");
+    EXPECT_EQ(edit->text(), QStringLiteral("Korrigieren"));
+    EXPECT_TRUE(table::shows(address, "reasons"));
+    QTest::mouseClick(edit, Qt::LeftButton);
     mw::settle();
     EXPECT_TRUE(s.isEditing());
     EXPECT_FALSE(view.keysEnabled());
@@ -314,16 +333,16 @@ TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
     // A refused save keeps the form, its message and the editing flag.
     fake.enqueue("PATCH", "/customers/addresses/503",
                  fake::Reply::json(R"({"ErrorCode":1,"ErrorMessage":"Nein","Data":null})", 400));
-    type(address->form()->field(QStringLiteral("Straße")), QStringLiteral("Lindenweg"));
-    type(address->form()->field(QStringLiteral("PLZ")), QStringLiteral("10115"));
-    QTest::mouseClick(address->saveButton(), Qt::LeftButton);
-    EXPECT_TRUE(address->saving());
-    EXPECT_FALSE(address->saveButton()->isEnabled());
-    ASSERT_TRUE(spinUntil([&] { return !address->saving(); }));
+    type(named<QLineEdit>(address, "Straße"), QStringLiteral("Lindenweg"));
+    type(named<QLineEdit>(address, "PLZ"), QStringLiteral("10115"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    // While it saves, the buttons are off.
+    EXPECT_FALSE(save->isEnabled());
+    ASSERT_TRUE(spinUntil([&] { return save->isEnabled(); }));
     mw::settle();
-    EXPECT_TRUE(address->editing());
-    EXPECT_FALSE(address->error().isEmpty());
-    EXPECT_FALSE(address->errorLabel()->isHidden());
+    EXPECT_TRUE(table::shows(address, "addressForm"));
+    EXPECT_FALSE(table::text(address, "addressError").isEmpty());
+    EXPECT_TRUE(table::shows(address, "addressError"));
     EXPECT_TRUE(s.isEditing());
     mw::shoot(&view, QStringLiteral("road-6-address-refused"));
 
@@ -334,18 +353,18 @@ TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
     fake.answer("PATCH", "/customers/addresses/503", fake::Reply::json(R"({"ErrorCode":0})"));
     fake.answer("GET", "/orders/3", fake::Reply::json(orderAnswer(fixed)));
     const int before = fake.requests().size();
-    QTest::mouseClick(address->saveButton(), Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return !address->saving(); }));
+    QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return !table::shows(address, "addressForm"); }));
     mw::settle();
     EXPECT_EQ(fake.requests()[before].json().object(),
               (QJsonObject{{"Street", "Lindenweg"}, {"Zip", "10115"}}));
-    EXPECT_FALSE(address->editing());
+    EXPECT_FALSE(table::shows(address, "addressForm"));
     EXPECT_FALSE(s.isEditing());
     EXPECT_FALSE(fieldFocused());
     EXPECT_TRUE(view.keysEnabled());
     EXPECT_FALSE(mw::showsBlocked(actions));
-    EXPECT_EQ(address->editButton()->text(), QStringLiteral("Adresse ändern"));
-    EXPECT_FALSE(address->completeLabel()->isHidden());
+    EXPECT_EQ(edit->text(), QStringLiteral("Adresse ändern"));
+    EXPECT_TRUE(table::shows(address, "complete"));
     mw::shoot(&view, QStringLiteral("road-7-address-corrected"));
 }
 
