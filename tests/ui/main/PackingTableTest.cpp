@@ -108,6 +108,7 @@ TEST(PackingTable, APrintedParcelOffersOnlyReprintAndTheWebFrontEnd) {
     const Order parcel = s.ready().first();
     QueueTestAccess::printed(s).insert(parcel.id);
     QueueTestAccess::products(s).clear(); // a reprint needs no product
+    QueueTestAccess::announce(s, Store::Change::orders);
     s.setSelection(parcel.id);
     mw::settle();
     ActionBar* actions = bar(view);
