@@ -15,6 +15,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,7 +66,9 @@ void RuleRow::make() {
 }
 
 void RuleRow::build() {
-    QHBoxLayout* row = listRowLayout(this);
+    content_ = new QWidget(this);
+    content_->setGeometry(rect());
+    QHBoxLayout* row = listRowLayout(content_);
 
     auto* articles = new QVBoxLayout;
     articles->setSpacing(2);
@@ -104,6 +107,7 @@ void RuleRow::build() {
         store_.setPackaging(id.isEmpty() ? std::nullopt : std::optional<QString>(id), key_);
     });
     connect(forget_, &QAbstractButton::clicked, this, [this] { emit forgetRequested(key_); });
+    content_->show();
 }
 
 RuleRow::Choices RuleRow::choices(const Store& store) {
@@ -126,6 +130,41 @@ RuleRow::Choices RuleRow::choices(const Store& store) {
     for (const Packaging& p : store.packagings())
         choices.packagings.append({p.id, p.name});
     return choices;
+}
+
+bool RuleRow::hasHeightForWidth() const {
+    return content_ != nullptr;
+}
+
+int RuleRow::heightForWidth(int width) const {
+    if (!content_) return QWidget::heightForWidth(width);
+    const auto known = heights_.constFind(width);
+    if (known != heights_.cend()) return *known;
+    const int height = content_->heightForWidth(width);
+    // Cells not shown yet cannot tell; they ask again once shown.
+    if (height > 0) heights_.insert(width, height);
+    return height;
+}
+
+QSize RuleRow::sizeHint() const {
+    return content_ ? content_->sizeHint() : QWidget::sizeHint();
+}
+
+QSize RuleRow::minimumSizeHint() const {
+    return content_ ? content_->minimumSizeHint() : QWidget::minimumSizeHint();
+}
+
+bool RuleRow::event(QEvent* event) {
+    // The cells changed what they need (a text, a shown picker): their heights are asked anew.
+    if (event->type() == QEvent::LayoutRequest) {
+        heights_.clear();
+        updateGeometry();
+    }
+    return QWidget::event(event);
+}
+
+void RuleRow::resizeEvent(QResizeEvent*) {
+    if (content_) content_->setGeometry(rect());
 }
 
 void RuleRow::sync(std::shared_ptr<const Choices> choices) {

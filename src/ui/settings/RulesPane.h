@@ -37,11 +37,20 @@ public:
 
     void sync(std::shared_ptr<const Choices> choices);
 
+    // The height of a made row for a width, worked out once per width until its cells change:
+    // a list that shows hundreds of rows at once does not lay out their wrapped names again.
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
     void forgetRequested(const QString& key);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void make();
@@ -54,6 +63,9 @@ private:
     bool built_ = false;
     bool buildAsked_ = false;
     Hover* hover_;
+    // The row's cells; the row itself has no layout, so that it can keep their heights.
+    QWidget* content_ = nullptr;
+    mutable QHash<int, int> heights_;
     QLabel* names_;
     QLabel* keyText_;
     Picker* product_;

@@ -153,6 +153,25 @@ TEST_F(RulesPaneTest, EmptyingASearchBringsManyRowsBackInOrder) {
     EXPECT_TRUE(searchField(p)->hasFocus());
 }
 
+// A row keeps its height per width only until its texts change: a learned name that wraps
+// makes the row grow, and the name and the key under it show whole.
+TEST_F(RulesPaneTest, ARowGrowsWithAWrappedName) {
+    store->setRules({{QStringLiteral("1xA"), QStringLiteral("1:11")}});
+    RulesPane& p = openRules();
+    RuleRow* a = row(p, "1xA");
+    auto* names = part<QLabel>(a, "names");
+    const int before = a->height();
+    store->learnNames({{QStringLiteral("A"),
+                        QStringLiteral("Lesezeichen aus Leder, handgenäht und personalisiert")}});
+    settle();
+    auto* key = part<QLabel>(a, "key");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return a->height() > before; }, 2000)) << a->height();
+    EXPECT_GE(names->height(),
+              std::min(names->heightForWidth(names->width()), names->maximumHeight()));
+    EXPECT_LE(key->mapTo(a, QPoint(0, key->height())).y(), a->height());
+    shoot(view.get(), QStringLiteral("settings-rules-wrapped"));
+}
+
 TEST_F(RulesPaneTest, PickersOfferTheProductsByCarrierAndThePackagings) {
     WorkflowTestAccess::products(*store) = {
         product("2:5", "Paket 10kg", "DHL"), product("1:12", "Brief 10", "Deutsche Post"),
