@@ -3,6 +3,8 @@
 #include "support/AwaitTask.h"
 
 #include <QTest>
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <thread>
@@ -78,9 +80,15 @@ struct FeedServer {
     int port = 0;
     std::string body;
     int status = 200;
+    int delayMs = 0; // how long the feed takes to answer
+    std::atomic<int> requests{0};
+    std::atomic<bool> stopping{false};
 
     FeedServer() {
         server.Get("/appcast.xml", [this](const httplib::Request&, httplib::Response& response) {
+            ++requests;
+            for (int waited = 0; waited < delayMs && !stopping; waited += 10)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             response.status = status;
             response.set_content(body, "application/rss+xml");
         });
@@ -88,6 +96,7 @@ struct FeedServer {
         thread = std::thread([this] { server.listen_after_bind(); });
     }
     ~FeedServer() {
+        stopping = true;
         server.stop();
         thread.join();
     }
@@ -147,6 +156,29 @@ TEST(Updates, ScheduledChecksOfferOnlyNewerVersionsUserChecksShowAll) {
     updates.checkNow(nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return presented.size() == 2; }, 10000));
     EXPECT_EQ(presented.last(), (std::pair{Updates::Result::upToDate, true}));
+}
+
+// A check still waiting for the feed when its owner goes ends there, silently: nothing is
+// offered or announced from the destructor (and LeakSanitizer sees the check's coroutine end).
+TEST(Updates, ACheckWaitingWhenItsOwnerGoesEndsSilently) {
+    FeedServer server;
+    server.delayMs = 3000;
+    server.body = appcast(QStringLiteral("<item><link>https://stapelmaus.example/download</link>"
+                                         "<sparkle:version>9.0.0</sparkle:version></item>"))
+                      .toStdString();
+    int presented = 0;
+    int announced = 0;
+    {
+        Updates updates;
+        updates.setFeedUrl(server.url());
+        updates.setPresenter([&](const Updates::Result&, bool) { ++presented; });
+        QObject::connect(&updates, &Updates::checked, [&] { ++announced; });
+        updates.checkNow(nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests > 0; }, 10000));
+    }
+    QTest::qWait(100);
+    EXPECT_EQ(presented, 0);
+    EXPECT_EQ(announced, 0);
 }
 
 } // namespace
