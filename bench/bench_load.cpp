@@ -1,7 +1,7 @@
 // Loading 1,000 open orders in four pages of 250, plus the shipping products, from the fake
 // service on loopback with the real pacing. The load should take no more than 5 % over its
 // floor: (requests - 1) x 0.6 s of pacing plus one reply. While the answers are decoded and
-// converted, the main thread must never be blocked for more than 16 ms at a time.
+// converted, the main thread must never be blocked for more than 8 ms at a time.
 #include "BenchStore.h"
 #include "support/FakeBillbee.h"
 
@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <time.h>
 
 struct WorkflowTestAccess {
     static void setCreds(Store& s, Credentials c) { s.creds_ = std::move(c); }
@@ -21,6 +22,13 @@ struct WorkflowTestAccess {
 };
 
 namespace {
+
+// The CPU time the calling thread has used, in milliseconds.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 constexpr int pages = 4;
 constexpr int pageSize = 250;
@@ -99,6 +107,8 @@ void LoadThousandOrders(benchmark::State& state) {
 
     double worstRatio = 0;
     double worstBlockMs = 0;
+    double worstWallMs = 0;
+    double idleWallMs = 0;
     double floor = 0;
     for (auto _ : state) {
         // One reply of a page on its own, with its transfer and decoding.
@@ -122,19 +132,36 @@ void LoadThousandOrders(benchmark::State& state) {
                                      {QStringLiteral("bench-key"), QStringLiteral("bench-user"),
                                       QStringLiteral("bench-password")});
 
-        // A fine-grained timer measures the longest stretch the event loop could not run.
+        // A fine-grained timer measures the longest stretch the event loop could not run: in
+        // the main thread's own CPU time (the work that blocks it) and on the wall clock (which
+        // also counts the time a busy machine gives to other processes).
         QElapsedTimer gap;
         QElapsedTimer total;
         double longest = 0;
+        double longestWall = 0;
+        double cpuAt = threadCpuMs();
         QTimer ticker;
         ticker.setInterval(1);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
-            const double g = double(gap.nsecsElapsed()) / 1e6;
-            longest = std::max(longest, g);
+            const double cpu = threadCpuMs();
+            longest = std::max(longest, cpu - cpuAt);
+            cpuAt = cpu;
+            longestWall = std::max(longestWall, double(gap.nsecsElapsed()) / 1e6);
             gap.restart();
         });
         ticker.start();
         gap.start();
+
+        // The same ticker on an idle event loop first: what the busy machine alone costs.
+        {
+            QElapsedTimer idle;
+            idle.start();
+            while (idle.elapsed() < 1000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            idleWallMs = std::max(idleWallMs, longestWall);
+            longest = 0;
+            longestWall = 0;
+        }
 
         total.start();
         store.reload();
@@ -151,16 +178,21 @@ void LoadThousandOrders(benchmark::State& state) {
         floor = (requests - 1) * Billbee::slotGap + reply;
         worstRatio = std::max(worstRatio, elapsed / floor);
         worstBlockMs = std::max(worstBlockMs, longest);
+        worstWallMs = std::max(worstWallMs, longestWall);
     }
     state.counters["floor_s"] = floor;
     state.counters["worst_ratio"] = worstRatio;
     state.counters["longest_block_ms"] = worstBlockMs;
-    std::fprintf(stderr, "ratio %.3f floor %.3f s, longest block %.1f ms\n", worstRatio, floor,
-                 worstBlockMs);
+    state.counters["longest_wall_gap_ms"] = worstWallMs;
+    state.counters["idle_wall_gap_ms"] = idleWallMs;
+    std::fprintf(stderr,
+                 "ratio %.3f floor %.3f s, longest block %.1f ms (main-thread CPU), longest gap "
+                 "%.1f ms (wall; %.1f ms on the idle loop before)\n",
+                 worstRatio, floor, worstBlockMs, worstWallMs, idleWallMs);
     if (worstRatio > 1.05)
         state.SkipWithError("the load took more than 5 % over its floor");
-    else if (worstBlockMs > 16)
-        state.SkipWithError("the main thread was blocked for more than 16 ms");
+    else if (worstBlockMs > 8)
+        state.SkipWithError("the main thread was blocked for more than 8 ms");
 }
 
 } // namespace

@@ -8,8 +8,10 @@
 #include "store/Store.h"
 #include "store/WorkflowErrors.h"
 
+#include <QCoroFuture>
 #include <QCoroTimer>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 namespace {
@@ -18,9 +20,21 @@ namespace {
 // does not flash.
 constexpr double failurePause = 0.8;
 
-// Orders converted before the load lets the event loop run again: a page of the service
-// takes only a few milliseconds this way.
-constexpr qsizetype conversionBatch = 100;
+// The service's orders as the packing table's: one per id (a list fetched page by page can
+// repeat one), stably sorted by creation with the undated first. Pure; runs on a worker.
+QList<Order> convertedOrders(const QList<BBOrder>& wire) {
+    QList<Order> orders;
+    orders.reserve(wire.size());
+    for (const BBOrder& order : wire)
+        orders.append(Order(order));
+    orders = Order::oneCopyEach(orders);
+    std::stable_sort(orders.begin(), orders.end(), [](const Order& a, const Order& b) {
+        if (!b.created) return false;
+        if (!a.created) return true;
+        return *a.created < *b.created;
+    });
+    return orders;
+}
 
 } // namespace
 
@@ -148,21 +162,10 @@ QCoro::Task<void> Store::load(CancelToken token) {
                     co_await api_->orders(states, std::nullopt, creds_, token);
                 if (gone()) co_return;
 
-                QList<Order> orders;
-                orders.reserve(wire.size());
-                for (qsizetype i = 0; i < wire.size(); ++i) {
-                    if (i > 0 && i % conversionBatch == 0) {
-                        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-                        if (gone()) co_return;
-                    }
-                    orders.append(Order(wire[i]));
-                }
-                orders = Order::oneCopyEach(orders);
-                std::stable_sort(orders.begin(), orders.end(), [](const Order& a, const Order& b) {
-                    if (!b.created) return false;
-                    if (!a.created) return true;
-                    return *a.created < *b.created;
-                });
+                // Converted, made one per id and sorted on a worker: the main thread only takes
+                // the finished list.
+                QList<Order> orders = co_await QtConcurrent::run(&convertedOrders, wire);
+                if (gone()) co_return;
                 setOrders(std::move(orders));
                 // Learning the article names of a long list takes its own turn of the loop.
                 co_await QCoro::sleepFor(std::chrono::milliseconds(0));
