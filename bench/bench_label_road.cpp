@@ -1,6 +1,7 @@
-// The label road after the purchase answer, with a history of 20,000 shipments (and none): writing
-// the PDF, the journal and history entries with both files rewritten, the learned rule, the stamp
-// with the pack code and the start of the print command. Goal: under 100 ms.
+// The label road after the purchase answer, with a history of none, 20,000 and 100,000
+// shipments: writing the PDF, the journal entry, the history's tail line (the history file
+// itself is rewritten afterwards on a worker), the learned rule, the stamp with the pack code
+// and the start of the print command. Goal: under 30 ms, the same for every history size.
 //
 // Measured from the log line that the purchase answer arrived to the log line of the failed
 // print: the print command is pointed at a scheduler that is not there, so it ends as soon as
@@ -110,6 +111,7 @@ void LabelRoadAfterThePurchase(benchmark::State& state) {
         history.append(pastShipment(i));
     store.setHistory(history);
     store.saveHistory();
+    test_support::awaitTask(store.historySaved());
 
     QElapsedTimer timer;
     timer.start();
@@ -133,6 +135,8 @@ void LabelRoadAfterThePurchase(benchmark::State& state) {
             break;
         }
         state.SetIterationTime(double(ended - answered) / 1e9);
+        // Purchases are seconds apart: the rewrite of one ends before the next answer comes.
+        test_support::awaitTask(store.historySaved());
     }
     setClientLogSink({});
     state.counters["history"] = double(store.history().size());
@@ -144,6 +148,7 @@ void LabelRoadAfterThePurchase(benchmark::State& state) {
 BENCHMARK(LabelRoadAfterThePurchase)
     ->Arg(0)
     ->Arg(20000)
+    ->Arg(100000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);

@@ -1,22 +1,26 @@
 // Saving the two files that grow with the business: the shipment history (pretty-printed,
-// sorted keys) and the journal (compact). Each save rewrites the whole file atomically.
+// sorted keys; rewritten whole on a worker thread after a purchase's line went to its tail file)
+// and the journal (compact). Each save rewrites the whole file atomically.
 #include "BenchHistory.h"
 #include "BenchStore.h"
+#include "store/StoreFixture.h"
+#include "support/AwaitTask.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
 
-// Ticks a parcel off the way the journal workflow does: one entry's packing time changes.
-struct StoreTestAccess {
-    static void tickOne(Store& s) {
-        JournalEntry& e = s.journal_[s.journal_.size() / 2];
-        e.packedAt = e.packedAt ? std::nullopt : std::optional(QDateTime::currentDateTimeUtc());
-    }
-};
-
 namespace {
+
+// Ticks a parcel off the way the journal workflow does: one entry's packing time changes.
+void tickOne(Store& s) {
+    JournalEntry& e = StoreTestAccess::journal(s)[StoreTestAccess::journal(s).size() / 2];
+    e.packedAt = e.packedAt ? std::nullopt : std::optional(QDateTime::currentDateTimeUtc());
+}
 
 QList<JournalEntry> journal(int count) {
     QList<JournalEntry> list;
@@ -61,6 +65,7 @@ void SaveHistory20000Cold(benchmark::State& state) {
         b.store->setHistory(entries);
         state.ResumeTiming();
         b.store->saveHistory();
+        test_support::awaitTask(b.store->historySaved());
     }
 }
 
@@ -78,7 +83,45 @@ void AppendAndSaveHistory20000(benchmark::State& state) {
         grown.append(s);
         b.store->setHistory(std::move(grown));
         b.store->saveHistory();
+        test_support::awaitTask(b.store->historySaved());
     }
+}
+
+// The longest time the main thread is kept busy by recording a purchase and saving the
+// history afterwards: the recording itself (tail line synced, entry appended, rewrite asked
+// for), then every gap between turns of the event loop until the rewrite has ended and the
+// tail is emptied. Goal at 100,000 shipments: under 8 ms.
+void PurchaseSavingLongestBlock(benchmark::State& state) {
+    BenchStore b;
+    b.store->setHistory(benchHistory(int(state.range(0))));
+    b.store->saveHistory();
+    test_support::awaitTask(b.store->historySaved());
+    qint64 orderId = 1;
+    double longest = 0;
+    double longestRecording = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        StoreTestAccess::recordPurchase(*b.store, orderId++);
+        qint64 block = clock.nsecsElapsed();
+        longestRecording = std::max(longestRecording, double(block) / 1e6);
+        qint64 last = clock.nsecsElapsed();
+        QTimer tick;
+        tick.setInterval(0);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            block = std::max(block, now - last);
+            last = now;
+        });
+        tick.start();
+        test_support::awaitTask(b.store->historySaved());
+        tick.stop();
+        block = std::max(block, clock.nsecsElapsed() - last);
+        state.SetIterationTime(double(block) / 1e9);
+        longest = std::max(longest, double(block) / 1e6);
+    }
+    state.counters["longestMs"] = longest;
+    state.counters["recordingMs"] = longestRecording;
 }
 
 void SaveJournal2000Cold(benchmark::State& state) {
@@ -101,7 +144,7 @@ void TickAndSaveJournal2000(benchmark::State& state) {
     b.store->loadJournal();
     b.store->saveJournal();
     for (auto _ : state) {
-        StoreTestAccess::tickOne(*b.store);
+        tickOne(*b.store);
         b.store->saveJournal();
     }
 }
@@ -125,6 +168,7 @@ void ResidentMemoryOfHistory100000(benchmark::State& state) {
         const double before = residentMegabytes();
         b.store->setHistory(b.store->readHistory());
         b.store->saveHistory();
+        test_support::awaitTask(b.store->historySaved());
         const double after = residentMegabytes();
         state.counters["addedMB"] = after - before;
         if (b.store->history().size() != 100000) state.SkipWithError("history not read");
@@ -136,5 +180,12 @@ void ResidentMemoryOfHistory100000(benchmark::State& state) {
 BENCHMARK(ResidentMemoryOfHistory100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveHistory20000Cold)->Unit(benchmark::kMillisecond);
 BENCHMARK(AppendAndSaveHistory20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(PurchaseSavingLongestBlock)
+    ->Arg(0)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveJournal2000Cold)->Unit(benchmark::kMillisecond);
 BENCHMARK(TickAndSaveJournal2000)->Unit(benchmark::kMillisecond);

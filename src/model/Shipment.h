@@ -85,3 +85,7 @@ struct Shipment {
     static QByteArray encodeList(const QList<Shipment>& list);
     static QList<Shipment> decodeList(QByteArrayView json);
 };
+
+// Moved as bytes when a long history's list grows: a purchase appends without moving 100,000
+// entries one by one.
+Q_DECLARE_TYPEINFO(Shipment, Q_RELOCATABLE_TYPE);

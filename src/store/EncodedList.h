@@ -42,7 +42,10 @@ public:
         }
         if (Traits::layout == JsonValue::Layout::Indented && !first) text.append('\n');
         text.append(']');
+        // A copy of its own: the caller's next change to its list (a purchase appending to the
+        // history while this ran on a worker) then does not copy the whole list.
         saved_ = list;
+        saved_.detach();
         parts_ = std::move(parts);
         return text;
     }

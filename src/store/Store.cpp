@@ -18,6 +18,7 @@ Store::Store(StoreSetup setup, QObject* parent)
     : QObject(parent)
     , settings_(setup.settings ? setup.settings : &Settings::shared())
     , files_(setup.dataDir.isEmpty() ? DataFolder::standard() : setup.dataDir) {
+    tailThread_.setMaxThreadCount(1);
     if (!setup.dataDir.isEmpty()) DataFolder::prepare(setup.dataDir);
 
     // Initial values (the member initialisers), then the packaging list, which may seed

@@ -23,6 +23,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -503,6 +504,9 @@ private:
     // The running rewrite's write; the store waits for it when it goes, so the worker never
     // outlives the text it encodes.
     QFuture<bool> historyWrite_;
+    // The tail file's appends, its length for a rewrite and its emptying run on this one
+    // thread, in the order they were asked for.
+    QThreadPool tailThread_;
     // The steps of saving a purchase, for the crash test that ends its process at each.
     enum class HistoryStep { appended, writing, written };
     std::function<void(HistoryStep)> historyStep_;
@@ -515,8 +519,10 @@ private:
     // Records a bought parcel: a journal entry with a new pack code (once per parcel id), a
     // history entry with the label file's name (empty when none could be stored).
     void addJournal(const Order& parcel, const ShippingProduct& product);
-    void addShipment(const Order& parcel, const ShippingProduct& product, const BBLabel& label,
-                     const QString& file);
+    // The entry is in memory at once; its line reaches the history's tail file on the tail's
+    // own thread (the future ends once it is synced); then the file is rewritten.
+    QFuture<void> addShipment(const Order& parcel, const ShippingProduct& product,
+                              const BBLabel& label, const QString& file);
     // Appends one entry with its search line; the entries before it are not touched, so a
     // purchase costs the same with a long history.
     void appendToHistory(Shipment shipment);

@@ -195,24 +195,37 @@ QCoro::Task<void> Store::rewriteHistory() {
         historyRewriteWanted_ = false;
         const QString name = historyFileName();
         const QString tailPath = files_.path(historyTailFileName());
-        // A purchase appends its tail line and its entry in one go on this thread: every line
-        // in the tail now is in this snapshot, and only these lines are dropped afterwards.
-        const qint64 tailLength = HistoryTail::length(tailPath);
+        // A purchase puts its entry in memory and asks for its tail line in one go on this
+        // thread: the lines asked for before the length is taken on the tail's thread are all
+        // in this snapshot, and only these are dropped afterwards.
+        const QList<Shipment> snapshot = history_;
+        // (Futures are awaited from named variables: GCC 12 frees a lambda's captures in a
+        // co_await expression twice.)
+        QFuture<qint64> measured =
+            QtConcurrent::run(&tailThread_, [tailPath] { return HistoryTail::length(tailPath); });
+        const qint64 tailLength = co_await measured;
+        if (!alive) co_return;
         // The file is kept aside first when it changed on disk or could not be read, as
         // every write through the data files does.
-        historyWrite_ = QtConcurrent::run([files = &files_, text = &historyText_,
-                                           snapshot = history_, name, prefix, step = historyStep_] {
-            const QByteArray bytes = text->encode(snapshot);
-            if (step) step(HistoryStep::writing);
-            return files->write(name, bytes, prefix);
-        });
+        historyWrite_ = QtConcurrent::run(
+            [files = &files_, text = &historyText_, snapshot, name, prefix, step = historyStep_] {
+                const QByteArray bytes = text->encode(snapshot);
+                if (step) step(HistoryStep::writing);
+                return files->write(name, bytes, prefix);
+            });
         const bool written = co_await historyWrite_;
         if (!alive) co_return;
         historyWrite_ = {};
         if (historyStep_) historyStep_(HistoryStep::written);
         if (written) {
             unsaved_.remove(name);
-            if (const auto error = HistoryTail::dropFront(tailPath, tailLength))
+            QFuture<std::optional<QString>> emptied =
+                QtConcurrent::run(&tailThread_, [tailPath, tailLength] {
+                    return HistoryTail::dropFront(tailPath, tailLength);
+                });
+            const std::optional<QString> error = co_await emptied;
+            if (!alive) co_return;
+            if (error)
                 log(QStringLiteral("Nachtrag der Versand-Historie nicht geleert: ") + *error);
         } else {
             unsaved_.insert(name, files_.lastError(name));

@@ -9,6 +9,7 @@
 #include "store/WorkflowErrors.h"
 
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 namespace {
@@ -68,8 +69,8 @@ void Store::addJournal(const Order& parcel, const ShippingProduct& product) {
     saveJournal();
 }
 
-void Store::addShipment(const Order& parcel, const ShippingProduct& product, const BBLabel& label,
-                        const QString& file) {
+QFuture<void> Store::addShipment(const Order& parcel, const ShippingProduct& product,
+                                 const BBLabel& label, const QString& file) {
     const JournalEntry* entry = entryOf(journal_, parcel.id);
     Shipment shipment;
     shipment.orderId = parcel.id;
@@ -90,17 +91,24 @@ void Store::addShipment(const Order& parcel, const ShippingProduct& product, con
         lines.append(item.line());
     shipment.items = lines;
 
-    // The entry is on disk before the label is printed; the long file follows off the main
-    // thread. Should the line not be written, the rewrite still saves the entry.
-    if (const auto error =
-            HistoryTail::append(files_.path(historyTailFileName()), HistoryTail::line(shipment))) {
-        log(QStringLiteral("Versand-Historie: Sendung nicht im Nachtrag gesichert: ") + *error);
-        unsaved_.insert(historyFileName(), *error);
-    } else if (historyStep_) {
-        historyStep_(HistoryStep::appended);
-    }
+    // The line is synced before the label is printed (the caller waits for the future), away
+    // from the main thread; the long file follows on a worker. Should the line not be
+    // written, the rewrite still saves the entry.
+    QFuture<void> synced = QtConcurrent::run(&tailThread_, [path =
+                                                                files_.path(historyTailFileName()),
+                                                            line = HistoryTail::line(shipment)] {
+                               return HistoryTail::append(path, line);
+                           }).then(this, [this](const std::optional<QString>& error) {
+        if (error) {
+            log(QStringLiteral("Versand-Historie: Sendung nicht im Nachtrag gesichert: ") + *error);
+            unsaved_.insert(historyFileName(), *error);
+        } else if (historyStep_) {
+            historyStep_(HistoryStep::appended);
+        }
+    });
     appendToHistory(std::move(shipment));
     saveHistory();
+    return synced;
 }
 
 void Store::appendToHistory(Shipment shipment) {

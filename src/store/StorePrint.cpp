@@ -12,6 +12,7 @@
 #include "store/Store.h"
 #include "store/WorkflowErrors.h"
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
 
@@ -266,11 +267,14 @@ QCoro::Task<void> Store::printCurrent() {
         labelFile = path;
         labelNames_.insert(name);
         addJournal(parcel, *product);
-        addShipment(parcel, *product, label, path);
+        const QFuture<void> recorded = addShipment(parcel, *product, label, path);
         rules_.insert(parcel.ruleKey, product->id);
         markChanged();
         saveRules();
         bought = true;
+        // The label goes to the printer once its history line is on disk.
+        co_await recorded;
+        if (!alive) co_return;
     }
 
     // Print, with the pack code stamped on a copy when the seller wants it.

@@ -2,7 +2,8 @@
 // (SIGKILL) at the step of saving the second one that is named: "appended" (its tail line is
 // synced), "writing" (the rewrite of the history file is about to write), "written" (the file
 // is written, the tail not yet emptied). "quit" leaves the program normally right after the
-// second purchase, "none" after everything is saved.
+// second purchase (its tail line is still written, the rewrite left to the next start), "none"
+// after everything is saved.
 #include "StoreFixture.h"
 #include "support/AwaitTask.h"
 

@@ -20,9 +20,9 @@ struct StoreTestAccess {
 
     // The history's part of the start: the file and its tail read on a worker thread.
     static void readHistoryAtStart(Store& s) { s.readHistoryOffThread(); }
-    // Records a bought label for the order the way the label road does (tail line, entry,
-    // rewrite of the history file).
-    static void recordPurchase(Store& s, qint64 orderId) {
+    // Records a bought label for the order the way the label road does (entry, tail line,
+    // rewrite of the history file); the future ends when the tail line is synced.
+    static QFuture<void> recordPurchase(Store& s, qint64 orderId) {
         Order parcel;
         parcel.id = orderId;
         parcel.number = QStringLiteral("#") + QString::number(orderId);
@@ -31,7 +31,8 @@ struct StoreTestAccess {
         label.carrier = QStringLiteral("DHL");
         const ShippingProduct product(1, 10, QStringLiteral("Großbrief - 500g - 1,80€"),
                                       QStringLiteral("Post"));
-        s.addShipment(parcel, product, label, QString::number(orderId) + QStringLiteral("-S.pdf"));
+        return s.addShipment(parcel, product, label,
+                             QString::number(orderId) + QStringLiteral("-S.pdf"));
     }
     using HistoryStep = Store::HistoryStep;
     // Called at each step of saving a purchase (on the worker thread for `writing`).
