@@ -185,9 +185,9 @@ public:
     // The journal of the mode's file, without packed entries bought 21 days ago or earlier.
     void loadJournal();
     void saveJournal();
-    // Saves the history: its file is rewritten whole on a worker thread, once for all the
-    // changes made until that rewrite starts. (A purchase's entry is on disk before, as a
-    // line of the tail file beside it.)
+    // Saves the history: its file is rewritten whole on a worker thread a moment later, once
+    // for all the changes made until that rewrite starts. (A purchase's entry is on disk before, as
+    // a line of the tail file beside it.)
     void saveHistory();
     // Resumes once the history file holds what is in memory: no rewrite waits or runs,
     // whether the last one succeeded or not. At once when that is so.

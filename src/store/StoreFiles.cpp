@@ -11,12 +11,18 @@
 #include <QCoroSignal>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
 // Packed journal entries bought this long ago or earlier are dropped at start.
 constexpr qint64 journalKeepSeconds = 21 * 24 * 3600;
+
+// A rewrite of the history starts this long after the save that asked for it: the print of
+// the purchase has started by then without a long encoding beside it, and purchases in quick
+// succession share the rewrite. (Their lines are on disk in the tail meanwhile.)
+constexpr int historyRewriteDelayMs = 250;
 
 const QString rulesFile = QStringLiteral("regeln.json");
 const QString envelopesFile = QStringLiteral("umschlaege.json");
@@ -184,12 +190,13 @@ void Store::saveHistoryOnly() {
         return;
     }
     historyRewriteWanted_ = true;
-    if (!historyRewriting_) rewriteHistory();
+    if (historyRewriting_) return;
+    historyRewriting_ = true;
+    QTimer::singleShot(historyRewriteDelayMs, this, [this] { rewriteHistory(); });
 }
 
 QCoro::Task<void> Store::rewriteHistory() {
     const Alive alive(this);
-    historyRewriting_ = true;
     const QString prefix = QStringLiteral("Versand-Historie nicht gesichert: ");
     while (historyRewriteWanted_) {
         historyRewriteWanted_ = false;
@@ -229,7 +236,9 @@ QCoro::Task<void> Store::rewriteHistory() {
                 log(QStringLiteral("Nachtrag der Versand-Historie nicht geleert: ") + *error);
         } else {
             unsaved_.insert(name, files_.lastError(name));
-            setStatus(unsavedNote(), true);
+            // Beside what the status line shows: the pack code of the parcel just printed stays.
+            sayUnsaved();
+            markChanged(Change::status);
         }
     }
     historyRewriting_ = false;

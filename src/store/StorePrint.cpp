@@ -111,8 +111,12 @@ void Store::sayUnsaved() {
     const QString unsaved = unsavedNote();
     if (unsaved.isEmpty()) return;
     // The code stays on screen for the parcel; the seller must still learn that its record is
-    // not on disk.
-    status_ = (statusIsError_ ? status_ + u' ' : QString()) + unsaved;
+    // not on disk. A note said before is replaced (a rewrite of the history fails after the
+    // print).
+    QString kept = statusIsError_ ? status_ : QString();
+    const qsizetype earlier = kept.indexOf(QStringLiteral("Nicht gespeichert: "));
+    if (earlier >= 0) kept = kept.left(earlier).trimmed();
+    status_ = (kept.isEmpty() ? QString() : kept + u' ') + unsaved;
     statusIsError_ = true;
 }
 

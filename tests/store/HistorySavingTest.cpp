@@ -47,23 +47,23 @@ Store& startAgain(TempStore& t) {
 
 } // namespace
 
-// Purchases in quick succession share rewrites; the one made while a rewrite runs stays in
-// the tail until a rewrite holds it too.
-TEST(HistorySaving, APurchaseDuringARewriteStaysInTheTailUntilItsOwnRewrite) {
+// Purchases in quick succession share one rewrite; one made while a rewrite runs stays in the
+// tail until a rewrite holds it too.
+TEST(HistorySaving, PurchasesShareARewriteAndOneDuringItStaysInTheTail) {
     TempStore t;
     Store& s = t.make();
     QList<QList<qint64>> tailWhenWritten;
     StoreTestAccess::onHistoryStep(s, [&](StoreTestAccess::HistoryStep step) {
-        if (step == StoreTestAccess::HistoryStep::written) tailWhenWritten.append(tailIds(t));
+        if (step != StoreTestAccess::HistoryStep::written) return;
+        tailWhenWritten.append(tailIds(t));
+        // Bought after the file was written, before the tail is emptied of what it holds.
+        if (tailWhenWritten.size() == 1) StoreTestAccess::recordPurchase(s, 13);
     });
-    for (const qint64 id : {11, 12, 13})
-        StoreTestAccess::recordPurchase(s, id);
+    StoreTestAccess::recordPurchase(s, 11);
+    StoreTestAccess::recordPurchase(s, 12);
     test_support::awaitTask(s.historySaved());
 
-    // The first rewrite holds 11 only: 12 and 13 stay in the tail for the second.
-    ASSERT_EQ(tailWhenWritten.size(), 2);
-    EXPECT_EQ(tailWhenWritten[0].value(0), 11);
-    EXPECT_EQ(tailWhenWritten[1], (QList<qint64>{12, 13}));
+    EXPECT_EQ(tailWhenWritten, (QList<QList<qint64>>{{11, 12}, {13}}));
     EXPECT_EQ(fileIds(t), (QList<qint64>{11, 12, 13}));
     EXPECT_EQ(t.readFile(tailName), QByteArray());
     EXPECT_EQ(s.unsavedNote(), QString());
