@@ -71,7 +71,8 @@ TEST_F(WizardTest, AFreshStartWalksThroughTheWizardToTheLoadedOrders) {
     fake.answer("GET", "/orders",
                 fake::Reply::json(ordersPage({wireOrder(1), wireOrder(2)})).delayed(800));
     click(QStringLiteral("Verbindung testen"));
-    ASSERT_TRUE(spinUntil([&] { return shownView() == StepView::done; }));
+    // Between two steps the next one is shown a turn after it was laid in: wait for one.
+    ASSERT_TRUE(spinUntil([&] { return stepView() && shownView() == StepView::done; }));
     EXPECT_EQ(stored().stepRaw, 5);
     EXPECT_TRUE(stored().finishing);
     EXPECT_TRUE(stored().mailSent);
