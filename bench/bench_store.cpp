@@ -158,6 +158,11 @@ double residentMegabytes() {
     return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / 1e6 : 0;
 }
 
+// Bytes the allocator has handed out and not taken back, in megabytes.
+double heapInUseMegabytes() {
+    return double(mallinfo2().uordblks) / 1e6;
+}
+
 // What a history of 100,000 shipments (about 62 MB of file) adds to the resident memory once
 // it is read at start and saved once. Goal: under 120 MB.
 void ResidentMemoryOfHistory100000(benchmark::State& state) {
@@ -166,11 +171,13 @@ void ResidentMemoryOfHistory100000(benchmark::State& state) {
         const QString name = b.store->historyFileName();
         b.store->files().write(name, Shipment::encodeList(benchHistory(100000)));
         const double before = residentMegabytes();
+        const double heapBefore = heapInUseMegabytes();
         b.store->setHistory(b.store->readHistory());
         b.store->saveHistory();
         test_support::awaitTask(b.store->historySaved());
         const double after = residentMegabytes();
         state.counters["addedMB"] = after - before;
+        state.counters["heapMB"] = heapInUseMegabytes() - heapBefore;
         if (b.store->history().size() != 100000) state.SkipWithError("history not read");
     }
 }

@@ -212,5 +212,35 @@ QByteArray Shipment::encodeList(const QList<Shipment>& list) {
 }
 
 QList<Shipment> Shipment::decodeList(QByteArrayView json) {
-    return StoredJson::decodeList<Shipment>(json);
+    // Carriers, products, shops, codes, regular customers and item lines repeat from entry
+    // to entry: a long history holds each such text once.
+    QSet<QString> texts;
+    QSet<QStringList> itemLists;
+    const auto share = [&texts](QString& text) {
+        const auto known = texts.constFind(text);
+        if (known != texts.cend())
+            text = *known;
+        else
+            texts.insert(text);
+    };
+    const auto shareOptional = [&share](std::optional<QString>& text) {
+        if (text) share(*text);
+    };
+    return StoredJson::decodeList<Shipment>(json, [&](Shipment& s) {
+        share(s.recipient);
+        shareOptional(s.carrier);
+        share(s.productId);
+        share(s.productName);
+        share(s.code);
+        shareOptional(s.shop);
+        if (!s.items) return;
+        const auto known = itemLists.constFind(*s.items);
+        if (known != itemLists.cend()) {
+            s.items = *known;
+            return;
+        }
+        for (QString& line : *s.items)
+            share(line);
+        itemLists.insert(*s.items);
+    });
 }

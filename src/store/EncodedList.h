@@ -1,56 +1,111 @@
 #pragma once
 
 #include "model/Json.h"
+#include "model/SafeFile.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QHashFunctions>
 #include <QList>
+#include <utility>
 
 // The file text of a list that is saved whole after every change (the history, the
-// journal). The text of each element is kept from the last save, so a save encodes only
-// the elements that differ from the element saved at the same position; the rest is
-// joined. The result is byte for byte what encoding the whole list at once gives.
+// journal). A save encodes only the elements that differ from the element last written at
+// the same position; the text of the others is copied from the file as it stands on disk,
+// where the last write put it. Memory holds only where each element's text lies in that
+// file, not the text itself: a history of a hundred thousand shipments would otherwise
+// keep its whole file a second time. The result is byte for byte what encoding the whole
+// list at once gives.
+//
+// The file is only taken from when it is exactly what was last written (same size and
+// checksum); otherwise, or before the first write, every element is encoded afresh.
 //
 // Each element's text is read back once when it is made: an element that would not read
 // back (a time outside the years 1 to 9999) would make the whole file unreadable, so it is
 // left out of the file (it stays in memory) and logged through the traits' `leftOut`.
 //
+// encode() changes nothing and touches no shared state, so a snapshot of the list and of
+// this object can be encoded on a worker thread; written() then records the outcome.
+//
 // Traits: static bool same(const T&, const T&), static void leftOut(const QString& why) and
 // the layout of the file.
 template <class T, class Traits> class EncodedList {
 public:
-    QByteArray encode(const QList<T>& list) {
-        QList<QByteArray> parts;
-        parts.reserve(list.size());
+    // Where the elements of the last written file lie in it.
+    struct Layout {
+        QList<T> elements;
+        // Start and length of each element's text; a left-out element has length 0.
+        QList<std::pair<qsizetype, qsizetype>> ranges;
+        qsizetype fileSize = -1;
+        size_t checksum = 0;
+    };
+    struct Text {
+        QByteArray bytes;
+        Layout layout;
+    };
+
+    // The text for `list`. `onDisk` is the file as it stands now (empty when unknown).
+    Text encode(const QList<T>& list, QByteArrayView onDisk) const {
+        const bool reusable = layout_.fileSize >= 0 && onDisk.size() == layout_.fileSize &&
+                              checksumOf(onDisk) == layout_.checksum;
+        QList<QByteArray> fresh(list.size());
+        QList<bool> kept(list.size(), false);
         qsizetype size = 2;
         for (qsizetype i = 0; i < list.size(); ++i) {
-            if (i < saved_.size() && Traits::same(list[i], saved_[i]))
-                parts.append(parts_[i]);
-            else
-                parts.append(piece(list[i]));
-            size += parts.last().size() + 4;
+            kept[i] = reusable && i < layout_.elements.size() &&
+                      Traits::same(list[i], layout_.elements[i]);
+            if (!kept[i]) fresh[i] = piece(list[i]);
+            size += (kept[i] ? layout_.ranges[i].second : fresh[i].size()) + 4;
         }
-        QByteArray text;
-        text.reserve(size);
-        text.append('[');
+        Text text;
+        QByteArray& bytes = text.bytes;
+        bytes.reserve(size);
+        text.layout.ranges.reserve(list.size());
+        bytes.append('[');
         bool first = true;
-        for (qsizetype i = 0; i < parts.size(); ++i) {
-            if (parts[i].isEmpty()) continue;
-            if (!first) text.append(',');
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const QByteArrayView part =
+                kept[i] ? onDisk.sliced(layout_.ranges[i].first, layout_.ranges[i].second)
+                        : QByteArrayView(fresh[i]);
+            if (part.isEmpty()) {
+                text.layout.ranges.append({bytes.size(), 0});
+                continue;
+            }
+            if (!first) bytes.append(',');
             first = false;
-            if (Traits::layout == JsonValue::Layout::Indented) text.append("\n  ");
-            text.append(parts[i]);
+            if (Traits::layout == JsonValue::Layout::Indented) bytes.append("\n  ");
+            text.layout.ranges.append({bytes.size(), part.size()});
+            bytes.append(part);
+            fresh[i] = QByteArray();
         }
-        if (Traits::layout == JsonValue::Layout::Indented && !first) text.append('\n');
-        text.append(']');
+        if (Traits::layout == JsonValue::Layout::Indented && !first) bytes.append('\n');
+        bytes.append(']');
         // A copy of its own: the caller's next change to its list (a purchase appending to the
         // history while this ran on a worker) then does not copy the whole list.
-        saved_ = list;
-        saved_.detach();
-        parts_ = std::move(parts);
+        text.layout.elements = list;
+        text.layout.elements.detach();
+        text.layout.fileSize = bytes.size();
+        text.layout.checksum = checksumOf(bytes);
         return text;
     }
 
+    // As encode(), reading the file at `path` first when it was written before.
+    Text encodeOver(const QList<T>& list, const QString& path) const {
+        const SafeFile::ReadResult onDisk =
+            hasWritten() ? SafeFile::read(path) : SafeFile::ReadResult{};
+        return encode(list, onDisk.bytes);
+    }
+
+    // The text made by encode() is now the file on disk.
+    void written(Layout layout) { layout_ = std::move(layout); }
+    // Whether a file has been written since this object was made.
+    bool hasWritten() const { return layout_.fileSize >= 0; }
+
 private:
+    static size_t checksumOf(QByteArrayView bytes) {
+        return qHashBits(bytes.data(), size_t(bytes.size()), 0x5354'4150'454c'4d41);
+    }
+
     static QByteArray piece(const T& element) {
         QByteArray text = element.toJson().toJson(Traits::layout, Traits::sortKeys);
         try {
@@ -64,6 +119,5 @@ private:
         return text;
     }
 
-    QList<T> saved_;
-    QList<QByteArray> parts_;
+    Layout layout_;
 };

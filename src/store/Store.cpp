@@ -160,15 +160,15 @@ void Store::setProducts(QList<ShippingProduct> products) {
 
 void Store::setHistory(QList<Shipment> history) {
     // Purchases append to a long history: the lines of entries that stayed are kept.
-    QStringList index;
-    index.reserve(history.size());
+    SearchLines index;
     for (qsizetype i = 0; i < history.size(); ++i) {
         if (i < history_.size() && i < searchIndex_.size() &&
             HistoryFileForm::same(history[i], history_[i]))
-            index.append(searchIndex_[i]);
+            index.append(searchIndex_, i);
         else
             index.append(history[i].searchLine());
     }
+    index.squeeze();
     history_ = std::move(history);
     searchIndex_ = std::move(index);
     markChanged(Change::history);

@@ -5,6 +5,7 @@
 #include "client/Credentials.h"
 #include "client/Keychain.h"
 #include "model/Models.h"
+#include "model/SearchLines.h"
 #include "printing/Printing.h"
 #include "store/DataFiles.h"
 #include "store/LabelReveal.h"
@@ -142,7 +143,7 @@ public:
     const QMap<QString, ItemData>& itemData() const { return itemData_; }
 
     // Plain state (no notification).
-    const QStringList& searchIndex() const { return searchIndex_; }
+    const SearchLines& searchIndex() const { return searchIndex_; }
     const Credentials& creds() const { return creds_; }
     bool demo() const { return demo_; }
     bool onboardingPreview() const { return onboardingPreview_; }
@@ -503,14 +504,15 @@ private:
     bool historyRewriting_ = false;
     // The running rewrite's write; the store waits for it when it goes, so the worker never
     // outlives the text it encodes.
-    QFuture<bool> historyWrite_;
+    QFuture<std::optional<HistoryText::Layout>> historyWrite_;
     // The tail file's appends, its length for a rewrite and its emptying run on this one
     // thread, in the order they were asked for.
     QThreadPool tailThread_;
     // The steps of saving a purchase, for the crash test that ends its process at each.
     enum class HistoryStep { appended, writing, written };
     std::function<void(HistoryStep)> historyStep_;
-    void writeRecords(const QString& file, const QByteArray& bytes, const QString& prefix);
+    bool writeRecords(const QString& file, const QByteArray& bytes, const QString& prefix);
+    void writeJournal();
     // The record files whose last write failed, with the reason.
     QMap<QString, QString> unsaved_;
 
@@ -612,7 +614,7 @@ private:
     QMap<QString, ItemData> itemData_;
 
     // Plain state.
-    QStringList searchIndex_;
+    SearchLines searchIndex_;
     QSet<qint64> infoLoaded_;
     Credentials creds_;
     bool demo_ = false;
@@ -627,7 +629,7 @@ private:
     DataFiles files_;
     // The item data's writer, made with the first save; it goes before the files.
     std::unique_ptr<CoalescedWrite> itemDataWrite_;
-    // The text of the history and journal files as last saved, element by element.
+    // Where each record of the history and journal files lies in the file as last saved.
     HistoryText historyText_;
     JournalText journalText_;
     std::unique_ptr<Billbee> api_;

@@ -67,7 +67,7 @@ void Store::loadJournal() {
 }
 
 void Store::saveJournal() {
-    writeRecords(journalFileName(), journalText_.encode(journal_), {});
+    writeJournal();
     if (unsaved_.contains(historyFileName())) saveHistoryOnly();
 }
 
@@ -81,8 +81,7 @@ QList<Shipment> Store::readHistory() {
 
 void Store::saveHistory() {
     saveHistoryOnly();
-    if (unsaved_.contains(journalFileName()))
-        writeRecords(journalFileName(), journalText_.encode(journal_), {});
+    if (unsaved_.contains(journalFileName())) writeJournal();
 }
 
 QCoro::Task<void> Store::readHistoryOffThread() {
@@ -93,7 +92,7 @@ QCoro::Task<void> Store::readHistoryOffThread() {
         std::optional<QString> tailError;
         int unreadableLines = 0;
         QString keptAside;
-        QStringList index;
+        SearchLines index;
     };
     historyArrived_ = false;
     const Alive alive(this);
@@ -130,9 +129,10 @@ QCoro::Task<void> Store::readHistoryOffThread() {
         read.takenIn = HistoryTail::takeIn(history, tail.shipments);
         if (read.history || read.takenIn > 0) read.history = std::move(history);
         if (read.history) {
-            read.index.reserve(read.history->size());
+            read.index.reserve(read.history->size(), read.history->size() * 200);
             for (const Shipment& shipment : std::as_const(*read.history))
                 read.index.append(shipment.searchLine());
+            read.index.squeeze();
         }
         return read;
     });
@@ -151,7 +151,7 @@ QCoro::Task<void> Store::readHistoryOffThread() {
     // Purchases made while it was read follow the file's entries; their tail lines may have
     // been read with it already.
     for (qsizetype i = 0; i < history_.size(); ++i) {
-        if (HistoryTail::takeIn(history, {history_[i]}) > 0) read.index.append(searchIndex_[i]);
+        if (HistoryTail::takeIn(history, {history_[i]}) > 0) read.index.append(searchIndex_, i);
     }
     history_ = std::move(history);
     searchIndex_ = std::move(read.index);
@@ -214,17 +214,22 @@ QCoro::Task<void> Store::rewriteHistory() {
         if (!alive) co_return;
         // The file is kept aside first when it changed on disk or could not be read, as
         // every write through the data files does.
-        historyWrite_ = QtConcurrent::run(
-            [files = &files_, text = &historyText_, snapshot, name, prefix, step = historyStep_] {
-                const QByteArray bytes = text->encode(snapshot);
+        // Unchanged records are copied from the file as last written; only this coroutine
+        // changes what the encoder remembers, and only between writes.
+        historyWrite_ =
+            QtConcurrent::run([files = &files_, text = &historyText_, snapshot, name, prefix,
+                               step = historyStep_]() -> std::optional<HistoryText::Layout> {
+                HistoryText::Text encoded = text->encodeOver(snapshot, files->path(name));
                 if (step) step(HistoryStep::writing);
-                return files->write(name, bytes, prefix);
+                if (!files->write(name, encoded.bytes, prefix)) return std::nullopt;
+                return std::move(encoded.layout);
             });
-        const bool written = co_await historyWrite_;
+        std::optional<HistoryText::Layout> written = co_await historyWrite_;
         if (!alive) co_return;
         historyWrite_ = {};
         if (historyStep_) historyStep_(HistoryStep::written);
         if (written) {
+            historyText_.written(std::move(*written));
             unsaved_.remove(name);
             QFuture<std::optional<QString>> emptied =
                 QtConcurrent::run(&tailThread_, [tailPath, tailLength] {
@@ -248,13 +253,20 @@ QCoro::Task<void> Store::rewriteHistory() {
 // The journal and the history hold the records of paid labels: a failed write of either is
 // said in the status line, and whichever is behind is written again with the next save of
 // either, from what is still in memory.
-void Store::writeRecords(const QString& file, const QByteArray& bytes, const QString& prefix) {
+bool Store::writeRecords(const QString& file, const QByteArray& bytes, const QString& prefix) {
     if (files_.write(file, bytes, prefix)) {
         unsaved_.remove(file);
-        return;
+        return true;
     }
     unsaved_.insert(file, files_.lastError(file));
     setStatus(unsavedNote(), true);
+    return false;
+}
+
+void Store::writeJournal() {
+    auto encoded = journalText_.encodeOver(journal_, files_.path(journalFileName()));
+    if (writeRecords(journalFileName(), encoded.bytes, {}))
+        journalText_.written(std::move(encoded.layout));
 }
 
 QString Store::unsavedNote() const {

@@ -136,15 +136,14 @@ QString Store::code(const Order& order) const {
 }
 
 QList<Shipment> Store::searchHistory(const QString& query, std::optional<int> days) const {
-    const QString normalized = Shipment::normalizedQuery(query);
+    const QByteArray normalized = Shipment::normalizedQuery(query).toUtf8();
     QDateTime since;
     if (days) since = QDateTime::currentDateTime().addDays(-*days);
     QList<Shipment> found;
     for (qsizetype i = history_.size() - 1; i >= 0; --i) {
         const Shipment& shipment = history_[i];
         if (since.isValid() && shipment.boughtAt < since) continue;
-        if (i < searchIndex_.size() && Shipment::matches(searchIndex_[i], normalized))
-            found.append(shipment);
+        if (i < searchIndex_.size() && searchIndex_.contains(i, normalized)) found.append(shipment);
     }
     return found;
 }

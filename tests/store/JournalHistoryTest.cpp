@@ -159,7 +159,8 @@ TEST_F(LabelStoreTest, HistoryEntriesCarryTheLabelAndTheGoods) {
     EXPECT_EQ(h.shop, "Kleine Werkstatt");
     EXPECT_EQ(h.items, (QStringList{p.items[0].line(), p.items[1].line()}));
     EXPECT_LE(qAbs(h.boughtAt.secsTo(QDateTime::currentDateTimeUtc())), 5);
-    EXPECT_EQ(s.searchIndex(), QStringList{h.searchLine()});
+    ASSERT_EQ(s.searchIndex().size(), 1);
+    EXPECT_EQ(s.searchIndex().line(0), h.searchLine());
     run(s.historySaved());
     EXPECT_EQ(Shipment::decodeList(readFile("brunsel.json")).size(), 1);
 }

@@ -204,6 +204,7 @@ TEST(StoreFiles, TheHistoryArrivesAfterStartWithoutLosingWhatCameMeanwhile) {
             readable ? QList<qint64>{1001, 1002, 1003} : QList<qint64>{1003};
         EXPECT_EQ(ids, expected);
         EXPECT_EQ(s.searchHistory(QStringLiteral("#1002"), std::nullopt).size(), readable ? 1 : 0);
+        EXPECT_EQ(s.searchHistory(QStringLiteral("#1003"), std::nullopt).size(), 1);
         EXPECT_EQ(Shipment::decodeList(t.readFile(QStringLiteral("brunsel.json"))).size(),
                   ids.size());
         EXPECT_EQ(asideFiles(t.dataDir(), QStringLiteral("brunsel.json")).size(), readable ? 0 : 1);
@@ -235,7 +236,7 @@ TEST(StoreFiles, HistoryAssignmentRebuildsTheSearchIndex) {
     Store& s = t.make();
     s.setHistory({shipment(1001, {}), shipment(1002, {})});
     ASSERT_EQ(s.searchIndex().size(), 2);
-    EXPECT_EQ(s.searchIndex()[1], s.history()[1].searchLine());
+    EXPECT_EQ(s.searchIndex().line(1), s.history()[1].searchLine());
     s.setHistory({});
     EXPECT_TRUE(s.searchIndex().isEmpty());
 }
@@ -453,6 +454,35 @@ TEST(StoreFiles, RepeatedSavesWriteWhatAWholeEncodingGives) {
     history.clear();
     journal.clear();
     check("emptied");
+}
+
+// Unchanged records are copied from the file as last written. A file edited on disk to the
+// same length must not lend its text: the save still writes exactly the whole encoding.
+TEST(StoreFiles, UnchangedRecordsAreTakenOnlyFromTheFileAsLastWritten) {
+    TempStore t;
+    Store& s = t.make();
+    QList<Shipment> history{shipment(1001, QStringLiteral("1001-0034.pdf")),
+                            shipment(1002, QStringLiteral("1002-0034.pdf"))};
+    s.setHistory(history);
+    saveHistoryAndWait(s);
+    QByteArray edited = t.readFile(QStringLiteral("brunsel.json"));
+    const qsizetype size = edited.size();
+    edited.replace("1001-0034.pdf", "1001-0035.pdf");
+    ASSERT_EQ(edited.size(), size);
+    t.writeFile(QStringLiteral("brunsel.json"), edited);
+
+    history.append(shipment(1003, QString()));
+    s.setHistory(history);
+    StderrCapture capture;
+    saveHistoryAndWait(s);
+    capture.finish();
+    EXPECT_EQ(t.readFile(QStringLiteral("brunsel.json")), Shipment::encodeList(history));
+
+    // The file just written is the one the next save copies from.
+    history.append(shipment(1004, QString()));
+    s.setHistory(history);
+    saveHistoryAndWait(s);
+    EXPECT_EQ(t.readFile(QStringLiteral("brunsel.json")), Shipment::encodeList(history));
 }
 
 namespace {
