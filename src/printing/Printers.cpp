@@ -100,6 +100,26 @@ QStringList printers() {
     return queueNamesIn(run(lpstat, {QStringLiteral("-e")}).out);
 }
 
+QCoro::Task<PrinterList> printerListAsync() {
+    PrinterList list;
+    const QStringList queuesArguments{QStringLiteral("-e")};
+    const ToolResult queues = co_await runAsync(lpstat, queuesArguments);
+    // A service that kept one question waiting would keep the next one waiting too.
+    if (queues.timedOut) {
+        list.silent = true;
+        co_return list;
+    }
+    const QStringList defaultArguments{QStringLiteral("-d")};
+    const ToolResult fallback = co_await runAsync(lpstat, defaultArguments);
+    if (fallback.timedOut) {
+        list.silent = true;
+        co_return list;
+    }
+    list.queues = queueNamesIn(queues.out);
+    list.systemDefault = defaultQueueIn(fallback.out).value_or(QString());
+    co_return list;
+}
+
 std::optional<QString> defaultQueueIn(const QString& out) {
     const qsizetype at = out.lastIndexOf(QStringLiteral(": "));
     if (at < 0) return std::nullopt;

@@ -50,9 +50,11 @@ struct ToolResult {
     bool timedOut = false; // the tool did not end within the time limit and was killed
 };
 
-// What a print fails with when the print service does not answer in time.
-inline const QString serviceSilent =
-    QStringLiteral("Druck fehlgeschlagen: Der Druckdienst antwortet nicht.");
+// Why a print fails, or a printer list stays empty, when the print service does not answer
+// in time.
+inline const QString serviceSilentReason = QStringLiteral("Der Druckdienst antwortet nicht.");
+// What a print fails with then.
+inline const QString serviceSilent = QStringLiteral("Druck fehlgeschlagen: ") + serviceSilentReason;
 
 // How long a print tool may take before it counts as not answering (15 s; tests shorten it).
 std::chrono::milliseconds toolTimeLimit();
@@ -72,6 +74,14 @@ std::optional<QString> defaultPrinter();
 QCoro::Task<std::optional<QString>> defaultPrinterAsync();
 // All queues ("lpstat -e") in the order the tool lists them.
 QStringList printers();
+// The queues and the default queue, as the print service lists them.
+struct PrinterList {
+    QStringList queues;    // in the order "lpstat -e" lists them
+    QString systemDefault; // empty when none is set
+    bool silent = false;   // the print service did not answer in time: both are empty
+};
+// Both without blocking the main thread.
+QCoro::Task<PrinterList> printerListAsync();
 // The default queue in the output of "lpstat -d": the text behind its last ": ".
 std::optional<QString> defaultQueueIn(const QString& out);
 // The queue names in the output of "lpstat -e": one a line, blanks kept, empty lines dropped.

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -48,6 +49,19 @@ struct Silent {
         Printing::setToolTimeLimit(limit);
         qputenv("CUPS_SERVER", saved);
         ::close(fd);
+    }
+};
+
+// The silent stand-in, or the missing one, which answers at once that there is nothing.
+struct SilentOrMissing {
+    std::optional<Silent> silent;
+    std::optional<Missing> missing;
+
+    explicit SilentOrMissing(bool isSilent) {
+        if (isSilent)
+            silent.emplace();
+        else
+            missing.emplace();
     }
 };
 

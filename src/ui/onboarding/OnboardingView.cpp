@@ -97,8 +97,6 @@ OnboardingView::OnboardingView(Store& store, QWidget* parent)
     // What the wizard reads each time it comes on screen.
     c_ = store_.creds();
     cameBack_ = settings().get(SettingsKeys::onboardingStep) == static_cast<qint64>(Step::connect);
-    printers_ = Printing::printers();
-    systemDefault_ = Printing::defaultPrinter().value_or(QString());
 
     auto* root = new QHBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -143,6 +141,8 @@ OnboardingView::OnboardingView(Store& store, QWidget* parent)
     new StoreFollower(store_, this, Store::Changes(Store::Change::phase) | Store::Change::orders,
                       [this] { refresh(); });
     sync();
+    QCoro::connect(Printing::printerListAsync(), this,
+                   [this](const Printing::PrinterList& found) { printersArrived(found); });
 }
 
 OnboardingView::~OnboardingView() = default;

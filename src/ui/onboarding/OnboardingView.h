@@ -26,13 +26,17 @@ class StepRow;
 class Store;
 class Summary;
 class Switch;
+namespace Printing {
+struct PrinterList;
+}
 
 // The first-run wizard: a rail of the six steps on the left, the current step in a scrolling
 // column, the step's buttons at the bottom. It leads from requesting an API key at Billbee to
 // a tested connection. Its progress lives in the settings (step, mail sent, reminder wish,
 // finishing) and the credentials typed so far in the store's draft, so a seller who quits
 // while waiting for Billbee's key comes back to the same place. The main window makes it
-// afresh each time it comes on screen; it reads the credentials and the printers then.
+// afresh each time it comes on screen; it reads the credentials then, and asks the print
+// service for the printers without waiting for it: the printer step fills when they arrive.
 class OnboardingView : public QWidget {
     Q_OBJECT
 
@@ -113,6 +117,7 @@ private:
     QWidget* connectStep();
     QWidget* doneStep();
     QWidget* errorBox();
+    void printersArrived(const Printing::PrinterList& found);
     void choosePrinter(const QString& name);
     void printTestLabel();
     void paste();
@@ -129,6 +134,9 @@ private:
     bool copied_ = false;
     bool busy_ = false;
     QString result_;
+    // What the print service said so far.
+    enum class PrinterAnswer { awaited, listed, silent };
+    PrinterAnswer printerAnswer_ = PrinterAnswer::awaited;
     QStringList printers_;
     QString systemDefault_;
     QString testResult_;

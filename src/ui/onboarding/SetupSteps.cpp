@@ -1,5 +1,6 @@
 // The last four steps: the API password, the printers, the connection and the summary.
 #include "model/Shipment.h"
+#include "printing/Printing.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeys.h"
 #include "store/Store.h"
@@ -128,7 +129,8 @@ QWidget* OnboardingView::printerStep() {
                                this);
     QVBoxLayout* column = columnOf(step);
     const bool none = printers_.isEmpty();
-    if (none) {
+    // Only a service that answered can say that there is no printer.
+    if (none && printerAnswer_ == PrinterAnswer::listed) {
         column->addWidget(new Callout(
             QStringLiteral("Kein Drucker gefunden. Schließ ihn an und richte ihn in den "
                            "Systemeinstellungen ein. Du kannst den Schritt auch überspringen und "
@@ -155,6 +157,12 @@ QWidget* OnboardingView::printerStep() {
     addRow(systemDefaultName(systemDefault_), QString());
     for (const QString& queue : std::as_const(printers_))
         addRow(queue, queue);
+    if (printerAnswer_ == PrinterAnswer::silent) {
+        auto* silent =
+            text(Printing::serviceSilentReason, BrandFont::body(13), Brand::inkSoft, step);
+        silent->setObjectName(QStringLiteral("printersSilentNote"));
+        labels->addWidget(silent);
+    }
     auto* testRow = new QHBoxLayout;
     testRow->setContentsMargins(0, 4, 0, 0);
     testRow->setSpacing(12);
@@ -213,6 +221,15 @@ QWidget* OnboardingView::printerStep() {
                                                  "druckt das Label so, wie Billbee es liefert."),
                                   step));
     return step;
+}
+
+void OnboardingView::printersArrived(const Printing::PrinterList& found) {
+    printerAnswer_ = found.silent ? PrinterAnswer::silent : PrinterAnswer::listed;
+    printers_ = found.queues;
+    systemDefault_ = found.systemDefault;
+    if (view_ != StepView::printer) return;
+    built_ = false;
+    sync();
 }
 
 void OnboardingView::choosePrinter(const QString& name) {

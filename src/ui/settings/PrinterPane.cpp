@@ -40,6 +40,16 @@ Picker* picker(QWidget* parent) {
     return control;
 }
 
+// Under a printer list that stays empty because the print service does not answer; hidden
+// until then.
+QLabel* silentNote(const QString& name) {
+    QLabel* note = cardNote(Printing::serviceSilentReason);
+    note->setObjectName(name);
+    note->setContentsMargins(16, 0, 16, 12);
+    note->hide();
+    return note;
+}
+
 BrandButton* testButton() {
     return new BrandButton(QStringLiteral("Testdruck"), GhostButtonStyle(14));
 }
@@ -49,20 +59,6 @@ template <class Work> QCoro::Task<void> offMainThread(Work work) {
     std::unique_ptr<QThread> worker(QThread::create(std::move(work)));
     worker->start();
     co_await qCoro(worker.get()).waitForFinished();
-}
-
-struct Printers {
-    QStringList queues;
-    std::optional<QString> systemDefault;
-};
-
-QCoro::Task<Printers> readPrinters() {
-    Printers found;
-    co_await offMainThread([&found] {
-        found.queues = Printing::printers();
-        found.systemDefault = Printing::defaultPrinter();
-    });
-    co_return found;
 }
 
 QCoro::Task<QList<PaperSize>> readPaperSizes(QString printer) {
@@ -99,6 +95,8 @@ PrinterPane::PrinterPane(Store& store, QWidget* parent) : QWidget(parent), store
     label->addRow(new SettingRow(QStringLiteral("Etikettendrucker"),
                                  QStringLiteral("Auf diesem Drucker landen die gekauften Labels."),
                                  printer_));
+    printerSilent_ = silentNote(QStringLiteral("printerSilentNote"));
+    label->addRow(printerSilent_);
     label->addLine();
     format_ = picker(this);
     format_->setObjectName(QStringLiteral("formatPicker"));
@@ -136,6 +134,8 @@ PrinterPane::PrinterPane(Store& store, QWidget* parent) : QWidget(parent), store
                        "Etikettendrucker. Ist einer festgelegt, druckt „Liste drucken“ ohne "
                        "Dialog direkt dorthin."),
         packPrinter_));
+    packPrinterSilent_ = silentNote(QStringLiteral("packPrinterSilentNote"));
+    pack->addRow(packPrinterSilent_);
     pack->addLine();
     duplex_ = picker(this);
     duplex_->setObjectName(QStringLiteral("duplexPicker"));
@@ -253,9 +253,12 @@ void PrinterPane::fillPackPickers() {
 }
 
 void PrinterPane::loadPrinters() {
-    QCoro::connect(readPrinters(), this, [this](const Printers& found) {
+    QCoro::connect(Printing::printerListAsync(), this, [this](const Printing::PrinterList& found) {
         printers_ = found.queues;
-        systemDefault_ = found.systemDefault.value_or(QString());
+        systemDefault_ = found.systemDefault;
+        // An empty list from a service that answered needs no word; a silent one does.
+        for (QLabel* note : {printerSilent_, packPrinterSilent_})
+            note->setVisible(found.silent);
         fillPrinterPickers();
         loadSizes();
     });

@@ -18,8 +18,8 @@ class ToggleRow;
 // The printer pane: the label printer with its format and fit, the pack list's printer, sides
 // and colour, further words for the label print command, and a test print for each printer.
 // Every choice is written to its setting at once. The printer list and the paper sizes are
-// read off the main thread each time the pane is made (and the sizes again when the label
-// printer changes).
+// read without blocking the window each time the pane is made (and the sizes again when the
+// label printer changes); a print service that does not answer is named under the lists.
 class PrinterPane : public QWidget {
     Q_OBJECT
 
@@ -51,11 +51,13 @@ private:
     int sizesAsked_ = 0;
 
     Picker* printer_;
+    QLabel* printerSilent_;
     Picker* format_;
     ToggleRow* fit_;
     BrandButton* labelTest_;
     QLabel* labelResult_;
     Picker* packPrinter_;
+    QLabel* packPrinterSilent_;
     Picker* duplex_;
     Picker* color_;
     BrandButton* packTest_;

@@ -2,6 +2,7 @@
 // real keyring: from a start without credentials to the loaded orders; a quit while waiting
 // for the key and the return; a keyring that refuses the draft.
 #include "WizardFixture.h"
+#include "printing/CupsQueues.h"
 #include "support/ChildTests.h"
 #include "ui/main/ContentView.h"
 #include "ui/onboarding/WizardPieces.h"
@@ -51,6 +52,9 @@ TEST_F(WizardTest, AFreshStartWalksThroughTheWizardToTheLoadedOrders) {
     mw::shoot(&window, QStringLiteral("wizard-3-api-password"));
     click(QStringLiteral("Weiter"));
     ASSERT_EQ(shownView(), StepView::printer);
+    if (!CupsQueues::labelQueue().isEmpty()) {
+        ASSERT_TRUE(spinUntil([&] { return stepView()->findChildren<PrinterRow*>().size() > 1; }));
+    }
     mw::shoot(&window, QStringLiteral("wizard-4-printer"));
     click(QStringLiteral("Weiter"));
     ASSERT_EQ(shownView(), StepView::connect);

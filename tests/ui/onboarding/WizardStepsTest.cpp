@@ -3,6 +3,7 @@
 #include "WizardFixture.h"
 #include "printing/CupsQueues.h"
 #include "printing/Printing.h"
+#include "printing/Schedulers.h"
 #include "ui/onboarding/KeyMail.h"
 #include "ui/onboarding/KeyReminder.h"
 #include "ui/onboarding/StepRow.h"
@@ -14,6 +15,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrlQuery>
 
 using namespace Onboarding;
@@ -196,8 +198,11 @@ TEST_F(WizardTest, PrinterChoicesAreStoredAtOnceAndSummedUp) {
     ASSERT_EQ(shownView(), StepView::printer);
     const QStringList printers = Printing::printers();
     ASSERT_TRUE(printers.contains(CupsQueues::labelQueue()));
+    // The step fills when the print service has answered.
+    ASSERT_TRUE(spinUntil(
+        [&] { return stepView()->findChildren<PrinterRow*>().size() == printers.size() + 1; }));
     const auto rows = stepView()->findChildren<PrinterRow*>();
-    ASSERT_EQ(rows.size(), printers.size() + 1);
+    EXPECT_FALSE(hasNamed(stepView(), QStringLiteral("printersSilentNote")));
     EXPECT_EQ(rows[0]->name(), systemDefaultName(Printing::defaultPrinter().value_or(QString())));
     EXPECT_TRUE(rows[0]->selected());
     EXPECT_FALSE(shows(QStringLiteral("Testdruck gesendet.")));
@@ -250,4 +255,51 @@ TEST_F(WizardTest, PrinterChoicesAreStoredAtOnceAndSummedUp) {
     EXPECT_EQ(lines[1]->value(), CupsQueues::labelQueue());
     EXPECT_EQ(lines[2]->value(),
               CupsQueues::pdfQueue() + QStringLiteral(" · beidseitig · schwarz-weiß"));
+}
+
+// The step shows at once, before the print service has said anything, and the window keeps
+// working while it waits. Only a service that answered can say there is no printer; one that
+// does not answer is named where the printers would be.
+TEST_F(WizardTest, ThePrinterStepShowsAtOnceAndSaysWhenThePrintServiceIsSilent) {
+    const QString noPrinter = QStringLiteral(
+        "Kein Drucker gefunden. Schließ ihn an und richte ihn in den Systemeinstellungen ein. Du "
+        "kannst den Schritt auch überspringen und das später unter Einstellungen → Drucker "
+        "nachholen.");
+    for (const bool silent : {true, false}) {
+        SCOPED_TRACE(silent ? "silent" : "missing, so it answers with no printer");
+        ownWizard.reset();
+        const schedulers::SilentOrMissing scheduler(silent);
+        Store& s = make();
+        s.settings().set(SettingsKeys::onboardingStep, 3);
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start(20);
+        OnboardingView& w = open(s);
+        ASSERT_EQ(shownView(), StepView::printer);
+        auto rows = stepView()->findChildren<PrinterRow*>();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_TRUE(rows[0]->selected());
+        // The missing one may have answered already.
+        if (silent) {
+            EXPECT_FALSE(shows(noPrinter)) << "nothing is known yet";
+        }
+
+        const auto answered = [&] {
+            return shows(Printing::serviceSilentReason) || shows(noPrinter);
+        };
+        ASSERT_TRUE(spinUntil(answered));
+        EXPECT_EQ(shows(Printing::serviceSilentReason), silent);
+        EXPECT_EQ(shows(noPrinter), !silent);
+        rows = stepView()->findChildren<PrinterRow*>();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0]->name(), QStringLiteral("Systemstandard"));
+        EXPECT_TRUE(rows[0]->selected());
+        EXPECT_FALSE(button(QStringLiteral("Testetikett drucken"))->isEnabled());
+        if (silent) {
+            // The service kept the question for the whole time limit meanwhile.
+            EXPECT_GT(ticks, 10);
+            mw::shoot(&w, QStringLiteral("wizard-printer-silent"));
+        }
+    }
 }

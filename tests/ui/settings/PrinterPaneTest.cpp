@@ -3,6 +3,7 @@
 #include "SettingsTesting.h"
 #include "printing/CupsQueues.h"
 #include "printing/PackList.h"
+#include "printing/Schedulers.h"
 #include "settings/SettingsKeys.h"
 #include "support/AwaitTask.h"
 #include "support/ChildTests.h"
@@ -70,7 +71,29 @@ TEST_F(PrinterPaneTest, ListsThePrintersWithTheSystemDefault) {
     ASSERT_GT(formats.size(), 1);
     EXPECT_EQ(formats.first(), QStringLiteral("Standard des Druckers"));
     EXPECT_TRUE(formats[1].endsWith(QStringLiteral(" mm"))) << formats[1].toStdString();
+    EXPECT_FALSE(named<QLabel>(&p, "printerSilentNote")->isVisible());
+    EXPECT_FALSE(named<QLabel>(&p, "packPrinterSilentNote")->isVisible());
     shoot(view.get(), QStringLiteral("settings-printer"));
+}
+
+// A print service that does not answer leaves the lists with their fixed entries and says why
+// under each; one that answers with no printer says nothing.
+TEST_F(PrinterPaneTest, APrintServiceThatDoesNotAnswerIsNamedUnderTheLists) {
+    for (const bool silent : {true, false}) {
+        SCOPED_TRACE(silent ? "silent" : "missing, so it answers with no printer");
+        const schedulers::SilentOrMissing scheduler(silent);
+        PrinterPane& p = openPrinters();
+        EXPECT_EQ(settings_test::entries(named<Picker>(&p, "printerPicker")),
+                  QStringList{"Systemstandard"});
+        EXPECT_EQ(settings_test::entries(named<Picker>(&p, "packPrinterPicker")),
+                  QStringList{"Jedes Mal im Druckdialog wählen"});
+        for (const char* note : {"printerSilentNote", "packPrinterSilentNote"}) {
+            EXPECT_EQ(named<QLabel>(&p, QString::fromLatin1(note))->isVisible(), silent) << note;
+            EXPECT_EQ(named<QLabel>(&p, QString::fromLatin1(note))->text(),
+                      QStringLiteral("Der Druckdienst antwortet nicht."));
+        }
+        if (silent) shoot(view.get(), QStringLiteral("settings-printer-silent"));
+    }
 }
 
 TEST_F(PrinterPaneTest, AStoredPrinterThatIsGoneStaysChosen) {
