@@ -141,8 +141,6 @@ OnboardingView::OnboardingView(Store& store, QWidget* parent)
     new StoreFollower(store_, this, Store::Changes(Store::Change::phase) | Store::Change::orders,
                       [this] { refresh(); });
     sync();
-    QCoro::connect(Printing::printerListAsync(), this,
-                   [this](const Printing::PrinterList& found) { printersArrived(found); });
 }
 
 OnboardingView::~OnboardingView() = default;
@@ -236,6 +234,7 @@ void OnboardingView::rebuild() {
         content_ = apiPasswordStep();
         break;
     case StepView::printer:
+        askForPrinters();
         content_ = printerStep();
         break;
     case StepView::connect:

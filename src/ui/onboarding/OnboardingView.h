@@ -35,8 +35,9 @@ struct PrinterList;
 // a tested connection. Its progress lives in the settings (step, mail sent, reminder wish,
 // finishing) and the credentials typed so far in the store's draft, so a seller who quits
 // while waiting for Billbee's key comes back to the same place. The main window makes it
-// afresh each time it comes on screen; it reads the credentials then, and asks the print
-// service for the printers without waiting for it: the printer step fills when they arrive.
+// afresh each time it comes on screen; it reads the credentials then. The printer step asks the
+// print service for the printers when it first shows, without waiting: it fills when they
+// arrive.
 class OnboardingView : public QWidget {
     Q_OBJECT
 
@@ -117,6 +118,7 @@ private:
     QWidget* connectStep();
     QWidget* doneStep();
     QWidget* errorBox();
+    void askForPrinters();
     void printersArrived(const Printing::PrinterList& found);
     void choosePrinter(const QString& name);
     void printTestLabel();
@@ -135,8 +137,8 @@ private:
     bool busy_ = false;
     QString result_;
     // What the print service said so far.
-    enum class PrinterAnswer { awaited, listed, silent };
-    PrinterAnswer printerAnswer_ = PrinterAnswer::awaited;
+    enum class PrinterAnswer { unasked, awaited, listed, silent };
+    PrinterAnswer printerAnswer_ = PrinterAnswer::unasked;
     QStringList printers_;
     QString systemDefault_;
     QString testResult_;

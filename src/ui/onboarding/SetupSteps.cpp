@@ -223,6 +223,15 @@ QWidget* OnboardingView::printerStep() {
     return step;
 }
 
+void OnboardingView::askForPrinters() {
+    // Once per wizard, when the step first needs them: a seller who never reaches it (or quits
+    // before) leaves the print service alone.
+    if (printerAnswer_ != PrinterAnswer::unasked) return;
+    printerAnswer_ = PrinterAnswer::awaited;
+    QCoro::connect(Printing::printerListAsync(), this,
+                   [this](const Printing::PrinterList& found) { printersArrived(found); });
+}
+
 void OnboardingView::printersArrived(const Printing::PrinterList& found) {
     printerAnswer_ = found.silent ? PrinterAnswer::silent : PrinterAnswer::listed;
     printers_ = found.queues;
