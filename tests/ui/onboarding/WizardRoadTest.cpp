@@ -53,7 +53,8 @@ TEST_F(WizardTest, AFreshStartWalksThroughTheWizardToTheLoadedOrders) {
     click(QStringLiteral("Weiter"));
     ASSERT_EQ(shownView(), StepView::printer);
     if (!CupsQueues::labelQueue().isEmpty()) {
-        ASSERT_TRUE(spinUntil([&] { return stepView()->findChildren<PrinterRow*>().size() > 1; }));
+        ASSERT_TRUE(spinUntil(
+            [&] { return stepView() && stepView()->findChildren<PrinterRow*>().size() > 1; }));
     }
     mw::shoot(&window, QStringLiteral("wizard-4-printer"));
     click(QStringLiteral("Weiter"));

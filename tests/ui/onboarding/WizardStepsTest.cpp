@@ -199,8 +199,9 @@ TEST_F(WizardTest, PrinterChoicesAreStoredAtOnceAndSummedUp) {
     const QStringList printers = Printing::printers();
     ASSERT_TRUE(printers.contains(CupsQueues::labelQueue()));
     // The step fills when the print service has answered.
-    ASSERT_TRUE(spinUntil(
-        [&] { return stepView()->findChildren<PrinterRow*>().size() == printers.size() + 1; }));
+    ASSERT_TRUE(spinUntil([&] {
+        return stepView() && stepView()->findChildren<PrinterRow*>().size() == printers.size() + 1;
+    }));
     const auto rows = stepView()->findChildren<PrinterRow*>();
     EXPECT_FALSE(hasNamed(stepView(), QStringLiteral("printersSilentNote")));
     EXPECT_EQ(rows[0]->name(), systemDefaultName(Printing::defaultPrinter().value_or(QString())));
@@ -286,7 +287,8 @@ TEST_F(WizardTest, ThePrinterStepShowsAtOnceAndSaysWhenThePrintServiceIsSilent) 
         }
 
         const auto answered = [&] {
-            return shows(Printing::serviceSilentReason) || shows(noPrinter);
+            // The step is laid anew when they arrive; wait until it shows.
+            return stepView() && (shows(Printing::serviceSilentReason) || shows(noPrinter));
         };
         ASSERT_TRUE(spinUntil(answered));
         EXPECT_EQ(shows(Printing::serviceSilentReason), silent);
