@@ -7,6 +7,7 @@
 #include "store/Store.h"
 #include "ui/main/Lines.h"
 #include "ui/main/PlainText.h"
+#include "ui/main/StoreFollower.h"
 #include "ui/settings/CmField.h"
 #include "ui/settings/KeyedRows.h"
 #include "ui/settings/SettingsBlocks.h"
@@ -251,10 +252,10 @@ ItemDataPane::ItemDataPane(Store& store, QWidget* parent) : QWidget(parent), sto
     card_->addRow(rowsBox);
     column->addWidget(card_);
 
-    // Only what the pane shows: the orders and their products, the own data, the packagings.
-    connect(&store_, &Store::changed, this, [this](Store::Changes what) {
-        if (what & (Store::Change::orders | Store::Change::itemData)) sync();
-    });
+    // Only what the pane shows, the orders with their products and the own data, and only
+    // while it is the pane on screen.
+    new StoreFollower(store_, this, Store::Change::orders | Store::Change::itemData,
+                      [this] { sync(); });
     connect(&store_.settings(), &Settings::changed, this, [this](const QString& key) {
         if (key == SettingsKeys::lengthUnit) sync();
     });

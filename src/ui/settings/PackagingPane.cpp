@@ -7,6 +7,7 @@
 #include "ui/main/BrandFieldStyle.h"
 #include "ui/main/Lines.h"
 #include "ui/main/PlainText.h"
+#include "ui/main/StoreFollower.h"
 #include "ui/settings/CmField.h"
 #include "ui/settings/KeyedRows.h"
 #include "ui/settings/Picker.h"
@@ -266,10 +267,8 @@ PackagingPane::PackagingPane(Store& store, QWidget* parent) : QWidget(parent), s
         packagings.append(fresh);
         store_.setPackagings(std::move(packagings));
     });
-    // Only what the pane shows: the orders and their products, the own data, the packagings.
-    connect(&store_, &Store::changed, this, [this](Store::Changes what) {
-        if (what & (Store::Change::packagings)) sync();
-    });
+    // Only what the pane shows, the packagings, and only while it is the pane on screen.
+    new StoreFollower(store_, this, Store::Change::packagings, [this] { sync(); });
     sync();
 }
 

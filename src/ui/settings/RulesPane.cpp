@@ -5,6 +5,7 @@
 #include "ui/main/BrandFieldStyle.h"
 #include "ui/main/Lines.h"
 #include "ui/main/PlainText.h"
+#include "ui/main/StoreFollower.h"
 #include "ui/settings/KeyedRows.h"
 #include "ui/settings/Picker.h"
 #include "ui/settings/SettingsBlocks.h"
@@ -284,11 +285,11 @@ RulesPane::RulesPane(Store& store, QWidget* parent) : QWidget(parent), store_(st
     listCard_->setObjectName(QStringLiteral("listCard"));
     column->addWidget(listCard_);
 
-    // Only what the pane shows: the orders and their products, the own data, the packagings.
-    connect(&store_, &Store::changed, this, [this](Store::Changes what) {
-        if (what & (Store::Change::orders | Store::Change::itemData | Store::Change::packagings))
-            sync();
-    });
+    // Only what the pane shows, the orders with their products, the own data and the
+    // packagings, and only while it is the pane on screen.
+    new StoreFollower(store_, this,
+                      Store::Change::orders | Store::Change::itemData | Store::Change::packagings,
+                      [this] { sync(); });
     sync();
 }
 
