@@ -27,13 +27,16 @@
 // encode() changes nothing and touches no shared state, so a snapshot of the list and of
 // this object can be encoded on a worker thread; written() then records the outcome.
 //
-// Traits: static bool same(const T&, const T&), static void leftOut(const QString& why) and
-// the layout of the file.
+// Traits: a type `Saved` that is kept of each written element (a copy of its own, so the
+// caller's next change to its list does not copy the whole list), static Saved saved(const T&),
+// static bool same(const T&, const Saved&), static void leftOut(const QString& why) and the
+// layout of the file.
 template <class T, class Traits> class EncodedList {
 public:
     // Where the elements of the last written file lie in it.
     struct Layout {
-        QList<T> elements;
+        // What each element was, as far as telling whether it changed needs.
+        QList<typename Traits::Saved> elements;
         // Start and length of each element's text; a left-out element has length 0.
         QList<std::pair<qsizetype, qsizetype>> ranges;
         qsizetype fileSize = -1;
@@ -50,14 +53,16 @@ public:
                               checksumOf(onDisk) == layout_.checksum;
         QList<QByteArray> fresh(list.size());
         QList<bool> kept(list.size(), false);
+        Text text;
+        text.layout.elements.reserve(list.size());
         qsizetype size = 2;
         for (qsizetype i = 0; i < list.size(); ++i) {
             kept[i] = reusable && i < layout_.elements.size() &&
                       Traits::same(list[i], layout_.elements[i]);
+            text.layout.elements.append(Traits::saved(list[i]));
             if (!kept[i]) fresh[i] = piece(list[i]);
             size += (kept[i] ? layout_.ranges[i].second : fresh[i].size()) + 4;
         }
-        Text text;
         QByteArray& bytes = text.bytes;
         bytes.reserve(size);
         text.layout.ranges.reserve(list.size());
@@ -80,10 +85,6 @@ public:
         }
         if (Traits::layout == JsonValue::Layout::Indented && !first) bytes.append('\n');
         bytes.append(']');
-        // A copy of its own: the caller's next change to its list (a purchase appending to the
-        // history while this ran on a worker) then does not copy the whole list.
-        text.layout.elements = list;
-        text.layout.elements.detach();
         text.layout.fileSize = bytes.size();
         text.layout.checksum = checksumOf(bytes);
         return text;

@@ -23,6 +23,29 @@ bool HistoryFileForm::same(const Shipment& a, const Shipment& b) {
            sameNumber(a.weightGrams, b.weightGrams) && a.shop == b.shop && a.items == b.items;
 }
 
+namespace {
+
+size_t fingerprint(const Shipment& s, size_t seed) {
+    const auto text = [](const std::optional<QString>& t) { return t ? qHash(*t) + 1 : 0; };
+    const auto number = [](const std::optional<double>& d) {
+        quint64 bits = 0;
+        if (d) std::memcpy(&bits, &*d, sizeof bits);
+        return qHashMulti(0, d.has_value(), bits);
+    };
+    const size_t items = s.items ? qHash(*s.items) + 1 : 0;
+    return qHashMulti(seed, s.orderId, s.boughtAt.isValid(),
+                      s.boughtAt.isValid() ? s.boughtAt.toMSecsSinceEpoch() : 0, s.labelFile,
+                      text(s.shippingId), s.code, s.number, s.recipient, text(s.carrier),
+                      s.productId, s.productName, text(s.trackingUrl), number(s.weightGrams),
+                      text(s.shop), items);
+}
+
+} // namespace
+
+HistoryFileForm::Saved HistoryFileForm::saved(const Shipment& shipment) {
+    return {fingerprint(shipment, 0x68697374), fingerprint(shipment, 0x6f727965)};
+}
+
 bool JournalFileForm::same(const JournalEntry& a, const JournalEntry& b) {
     return a.id == b.id && a.code == b.code && a.day == b.day && a.seq == b.seq &&
            a.number == b.number && a.shop == b.shop && a.recipient == b.recipient &&
