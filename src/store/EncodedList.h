@@ -97,8 +97,9 @@ public:
         return encode(list, onDisk.bytes);
     }
 
-    // The text made by encode() is now the file on disk.
-    void written(Layout layout) { layout_ = std::move(layout); }
+    // The text made by encode() is now the file on disk. Gives back the layout it replaces
+    // (a long list, which the caller may free off the main thread).
+    Layout written(Layout layout) { return std::exchange(layout_, std::move(layout)); }
     // Whether a file has been written since this object was made.
     bool hasWritten() const { return layout_.fileSize >= 0; }
 

@@ -229,7 +229,9 @@ QCoro::Task<void> Store::rewriteHistory() {
         historyWrite_ = {};
         if (historyStep_) historyStep_(HistoryStep::written);
         if (written) {
-            historyText_.written(std::move(*written));
+            // The layout it replaces holds a copy of the whole history: freed on a worker.
+            const QFuture<void> freed =
+                QtConcurrent::run([old = historyText_.written(std::move(*written))] {});
             unsaved_.remove(name);
             QFuture<std::optional<QString>> emptied =
                 QtConcurrent::run(&tailThread_, [tailPath, tailLength] {
