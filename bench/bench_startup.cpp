@@ -1,7 +1,11 @@
 // Start-up of the whole application in demo mode on the offscreen platform: from starting
 // the process to the first answer of its running event loop, which comes only after the
 // main window was shown. The answer is asked the way a second start asks it (the
-// single-instance socket). Reports the resident memory at that moment as a counter.
+// single-instance socket). Reports the resident memory at that moment as a counter. The
+// argument is the number of shipments in the demo's history file: the window must not wait
+// for a long history, which arrives off the main thread.
+#include "BenchHistory.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -42,10 +46,21 @@ double residentMegabytes(qint64 pid) {
 }
 
 void StartupToShownMainWindow(benchmark::State& state) {
+    const QByteArray history =
+        state.range(0) > 0 ? Shipment::encodeList(benchHistory(int(state.range(0)))) : QByteArray();
     double rss = 0;
     for (auto _ : state) {
         QTemporaryDir home;
         QDir(home.path()).mkpath(QStringLiteral("run"));
+        if (!history.isEmpty()) {
+            const QString folder = home.filePath(QStringLiteral("data/Stapelmaus"));
+            QDir().mkpath(folder);
+            QFile file(folder + QStringLiteral("/brunsel-demo.json"));
+            if (!file.open(QIODevice::WriteOnly) || file.write(history) != history.size()) {
+                state.SkipWithError("the history file could not be written");
+                return;
+            }
+        }
         // The runtime folder counts only when it is private to its owner.
         QFile::setPermissions(home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner |
                                                                         QFileDevice::WriteOwner |
@@ -79,6 +94,12 @@ void StartupToShownMainWindow(benchmark::State& state) {
     }
     state.counters["rss_MB"] = rss;
 }
-BENCHMARK(StartupToShownMainWindow)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(StartupToShownMainWindow)
+    ->Arg(0)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
