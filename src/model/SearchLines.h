@@ -13,6 +13,8 @@ class SearchLines {
 public:
     qsizetype size() const { return ends_.size(); }
     bool isEmpty() const { return ends_.isEmpty(); }
+    // The UTF-8 text of all lines, in bytes.
+    qsizetype byteSize() const { return text_.size(); }
     void reserve(qsizetype lines, qsizetype bytes);
     void clear();
     // Gives back what reserve() or growth left unused.

@@ -6,6 +6,7 @@
 #include "settings/SettingsKeys.h"
 #include "store/CoalescedWrite.h"
 #include "store/DataFolder.h"
+#include "store/HistoryRoom.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -168,7 +169,7 @@ void Store::setHistory(QList<Shipment> history) {
         else
             index.append(history[i].searchLine());
     }
-    index.squeeze();
+    keepRoomForPurchases(history, index);
     history_ = std::move(history);
     searchIndex_ = std::move(index);
     markChanged(Change::history);

@@ -2,6 +2,7 @@
 // the small operations that move a value between memory and its file.
 #include "client/Alive.h"
 #include "store/CoalescedWrite.h"
+#include "store/HistoryRoom.h"
 #include "store/HistoryTail.h"
 #include "store/JsonMaps.h"
 #include "store/Log.h"
@@ -132,7 +133,7 @@ QCoro::Task<void> Store::readHistoryOffThread() {
             read.index.reserve(read.history->size(), read.history->size() * 200);
             for (const Shipment& shipment : std::as_const(*read.history))
                 read.index.append(shipment.searchLine());
-            read.index.squeeze();
+            keepRoomForPurchases(*read.history, read.index);
         }
         return read;
     });
