@@ -1,9 +1,14 @@
 # stapelmaus_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
-# A static library of one subsystem; its folder under src/ is its include root,
+# The library of one subsystem; its folder under src/ is its include root,
 # so headers are included as "model/Models.h", "client/Billbee.h" and so on.
+# Static unless STAPELMAUS_SHARED_LIBS is on (see the option in the top CMakeLists.txt).
 function(stapelmaus_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  if(STAPELMAUS_SHARED_LIBS)
+    add_library(${name} SHARED ${ARG_SOURCES})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()

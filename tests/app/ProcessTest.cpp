@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -160,6 +161,14 @@ TEST(Process, NamesThatAreNotUtf8KeepTheirBytes) {
     const QByteArray input = "etikett-\xff.pdf", output = "kopie-\xe4\xfe.pdf";
     writeLabel(dir.filePath(QStringLiteral("quelle.pdf")));
     const QByteArray folder = QFile::encodeName(dir.path()) + '/';
+    // QTemporaryDir cannot name these files to remove them.
+    struct RemoveByBytes {
+        QByteArray a, b;
+        ~RemoveByBytes() {
+            ::unlink(a.constData());
+            ::unlink(b.constData());
+        }
+    } const removeAtEnd{folder + input, folder + output};
     ASSERT_EQ(::rename((folder + "quelle.pdf").constData(), (folder + input).constData()), 0);
     const Finished run = runStapelmausBytes({"--stamp", input, output, "MO-9"}, dir.path());
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
