@@ -112,14 +112,8 @@ public:
     JsonValue value(simdjson::dom::element element) {
         using Type = simdjson::dom::element_type;
         switch (element.type()) {
-        case Type::ARRAY: {
-            const simdjson::dom::array array = element.get_array().value_unsafe();
-            JsonValue::Array elements;
-            elements.reserve(array.size());
-            for (simdjson::dom::element child : array)
-                elements.push_back(value(child));
-            return JsonValue(std::move(elements));
-        }
+        case Type::ARRAY:
+            return arrayOf(element, &TapeReader::value);
         case Type::OBJECT: {
             const simdjson::dom::object object = element.get_object().value_unsafe();
             JsonValue::Object members;
@@ -145,7 +139,30 @@ public:
         fail(causeOf(simdjson::TAPE_ERROR));
     }
 
+    // As value, with every text in it taken from the texts read before.
+    JsonValue sharedValue(simdjson::dom::element element) {
+        using Type = simdjson::dom::element_type;
+        switch (element.type()) {
+        case Type::STRING:
+            return JsonValue(sharedText(element.get_string().value_unsafe()));
+        case Type::ARRAY:
+            return arrayOf(element, &TapeReader::sharedValue);
+        default:
+            return value(element);
+        }
+    }
+
 private:
+    JsonValue arrayOf(simdjson::dom::element element,
+                      JsonValue (TapeReader::*read)(simdjson::dom::element)) {
+        const simdjson::dom::array array = element.get_array().value_unsafe();
+        JsonValue::Array elements;
+        elements.reserve(array.size());
+        for (simdjson::dom::element child : array)
+            elements.push_back((this->*read)(child));
+        return JsonValue(std::move(elements));
+    }
+
     static QString text(std::string_view utf8) {
         for (const char c : utf8)
             if (uchar(c) >= 0x80) return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
@@ -164,9 +181,16 @@ private:
         return it->second;
     }
 
+    const QString& sharedText(std::string_view utf8) {
+        auto it = textCache.find(utf8);
+        if (it == textCache.end()) it = textCache.emplace(utf8, text(utf8)).first;
+        return it->second;
+    }
+
     Json::Keys keys;
     // The views point into the parser's string buffer, which outlives this reader.
     std::unordered_map<std::string_view, QString> keyCache;
+    std::unordered_map<std::string_view, QString> textCache;
 };
 
 // The document's root; it points into the parser's buffers, not into the text.
@@ -217,6 +241,42 @@ bool forEachElement(QByteArrayView text, Keys keys,
         size_t index = 0;
         for (simdjson::dom::element element : array)
             each(reader.value(element), index++, count);
+        return true;
+    });
+}
+
+bool forEachRecord(
+    QByteArrayView text, std::span<const RecordKey> keys,
+    const std::function<void(const RecordMembers*, size_t index, size_t count)>& each) {
+    return parseDocument(text, [&](simdjson::dom::element root) {
+        simdjson::dom::array array;
+        if (root.get(array)) return false;
+        TapeReader reader(Keys::AsWritten);
+        std::vector<std::string_view> wanted;
+        for (const RecordKey& key : keys)
+            wanted.emplace_back(key.name);
+        std::vector<JsonValue> values(keys.size());
+        const RecordMembers members{keys, values};
+        const size_t count = array.size();
+        size_t index = 0;
+        for (simdjson::dom::element element : array) {
+            simdjson::dom::object object;
+            if (element.get(object)) {
+                each(nullptr, index++, count);
+                continue;
+            }
+            for (JsonValue& value : values)
+                value = JsonValue();
+            for (simdjson::dom::key_value_pair member : object) {
+                for (size_t i = 0; i < wanted.size(); ++i) {
+                    if (member.key != wanted[i]) continue;
+                    values[i] = keys[i].sharedTexts ? reader.sharedValue(member.value)
+                                                    : reader.value(member.value);
+                    break;
+                }
+            }
+            each(&members, index++, count);
+        }
         return true;
     });
 }

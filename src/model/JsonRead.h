@@ -80,6 +80,8 @@ class Fields {
 public:
     // Fails unless the value is an object.
     Fields(const JsonValue& value, CodingPath& path);
+    // The members a record reader took by key; fails when the element was no object.
+    Fields(const Json::RecordMembers* members, CodingPath& path);
 
     // Present, not null and of the right type, else the answer fails.
     template <class T> T required(const char* key) {
@@ -113,10 +115,11 @@ public:
         return lenientValue(lenient<T>(key));
     }
 
-    const JsonValue* find(const char* key) const { return object.find(QLatin1StringView(key)); }
+    const JsonValue* find(const char* key) const;
 
 private:
-    const JsonValue& object;
+    const JsonValue* object = nullptr;
+    const Json::RecordMembers* members = nullptr;
     CodingPath& path;
 };
 

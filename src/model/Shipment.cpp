@@ -183,8 +183,24 @@ JsonValue Shipment::toJson() const {
     return json;
 }
 
+namespace {
+
+// Every key Shipment::read asks for. Carriers, products, shops, codes, regular customers and
+// item lines repeat from entry to entry: a long history holds each such text once.
+constexpr Json::RecordKey shipmentKeys[] = {
+    {"orderId"},       {"number"},          {"recipient", true},   {"boughtAt"},
+    {"carrier", true}, {"productId", true}, {"productName", true}, {"shippingId"},
+    {"trackingUrl"},   {"labelFile"},       {"weightGrams"},       {"code", true},
+    {"shop", true},    {"items", true}};
+
+} // namespace
+
 Shipment Shipment::read(const JsonValue& json, JsonRead::CodingPath& path) {
     JsonRead::Fields f(json, path);
+    return read(f);
+}
+
+Shipment Shipment::read(JsonRead::Fields& f) {
     Shipment s;
     s.orderId = f.required<qint64>("orderId");
     s.number = f.required<QString>("number");
@@ -212,35 +228,29 @@ QByteArray Shipment::encodeList(const QList<Shipment>& list) {
 }
 
 QList<Shipment> Shipment::decodeList(QByteArrayView json) {
-    // Carriers, products, shops, codes, regular customers and item lines repeat from entry
-    // to entry: a long history holds each such text once.
-    QSet<QString> texts;
-    QSet<QStringList> itemLists;
-    const auto share = [&texts](QString& text) {
-        const auto known = texts.constFind(text);
-        if (known != texts.cend())
-            text = *known;
-        else
-            texts.insert(text);
-    };
-    const auto shareOptional = [&share](std::optional<QString>& text) {
-        if (text) share(*text);
-    };
-    return StoredJson::decodeList<Shipment>(json, [&](Shipment& s) {
-        share(s.recipient);
-        shareOptional(s.carrier);
-        share(s.productId);
-        share(s.productName);
-        share(s.code);
-        shareOptional(s.shop);
-        if (!s.items) return;
-        const auto known = itemLists.constFind(*s.items);
-        if (known != itemLists.cend()) {
-            s.items = *known;
-            return;
-        }
-        for (QString& line : *s.items)
-            share(line);
-        itemLists.insert(*s.items);
-    });
+    // The texts come shared from the reader; equal item lists share one list as well. Their
+    // lines are the shared texts, so a list is known by where its lines' texts lie.
+    QHash<QList<const QChar*>, QStringList> itemLists;
+    QList<const QChar*> where;
+    QList<Shipment> list;
+    JsonRead::CodingPath path;
+    const bool isList = Json::forEachRecord(
+        json, shipmentKeys, [&](const Json::RecordMembers* members, size_t index, size_t count) {
+            if (index == 0) list.reserve(qsizetype(count));
+            path.push(qsizetype(index));
+            JsonRead::Fields fields(members, path);
+            Shipment& s = list.emplace_back(read(fields));
+            path.pop();
+            if (!s.items) return;
+            where.clear();
+            for (const QString& line : *s.items)
+                where.append(line.constData());
+            const auto known = itemLists.constFind(where);
+            if (known != itemLists.cend())
+                s.items = *known;
+            else
+                itemLists.insert(where, *s.items);
+        });
+    if (!isList) path.fail(QStringLiteral("Liste erwartet"));
+    return list;
 }

@@ -79,6 +79,7 @@ struct Shipment {
     // JSON object with the field names as keys, timestamps as ISO 8601 text.
     JsonValue toJson() const;
     static Shipment read(const JsonValue& json, JsonRead::CodingPath& path);
+    static Shipment read(JsonRead::Fields& fields);
     // Throws DecodingError when a required key is missing or mistyped.
     static Shipment fromJson(const JsonValue& json);
     // The history file: pretty-printed with sorted keys.

@@ -54,11 +54,8 @@ template <class T> T readRecord(const JsonValue& json) {
 }
 
 // Reads a JSON array of records from a stored file's text; fails as a whole.
-// Element by element: a history of many megabytes never exists whole as JSON values.
-// `keep` sees each record as it is taken into the list.
-template <class T, class Keep = void (*)(T&)>
-QList<T> decodeList(
-    QByteArrayView text, Keep keep = [](T&) {}) {
+// Element by element: a long list never exists whole as JSON values.
+template <class T> QList<T> decodeList(QByteArrayView text) {
     QList<T> list;
     JsonRead::CodingPath path;
     const bool isList = Json::forEachElement(
@@ -66,7 +63,6 @@ QList<T> decodeList(
             if (index == 0) list.reserve(qsizetype(count));
             path.push(qsizetype(index));
             list.append(JsonRead::Read<T>::read(element, path));
-            keep(list.last());
             path.pop();
         });
     if (!isList) path.fail(QStringLiteral("Liste erwartet"));

@@ -217,3 +217,60 @@ TEST(ShipmentJson, HistoryFileRoundTrip) {
                                  "productId":"","productName":"","labelFile":"","code":""}])"})
         EXPECT_THROW(Shipment::decodeList(QByteArray(bad)), DecodingError) << bad;
 }
+
+namespace {
+
+// One history entry with every required key, and what follows it inside the object.
+QByteArray entry(const char* more = "") {
+    return QByteArray(
+               R"({"orderId":7,"number":"#7","recipient":"Ida","boughtAt":"2026-03-05T10:00:00Z",)"
+               R"("productId":"1:2","productName":"Päckchen","labelFile":"7-A.pdf","code":"MO-1")") +
+           more + '}';
+}
+
+} // namespace
+
+TEST(ShipmentJson, HistoryFileErrorsNameTheEntryAndTheField) {
+    struct Case {
+        QByteArray text;
+        const char* path;
+        const char* cause;
+    };
+    const QByteArray good = entry();
+    const Case cases[] = {
+        {"{}", "", "Liste erwartet"},
+        {'[' + good + ",5]", "[1]", "Objekt erwartet"},
+        {'[' + good + R"(,{"orderId":8,"recipient":null}])", "[1].number", "Pflichtfeld fehlt"},
+        {'[' + entry(R"(,"items":["1× Buch",3])") + ']', "[0].items[1]", "Text erwartet"},
+        {'[' + entry(R"(,"items":"1× Buch")") + ']', "[0].items", "Liste erwartet"},
+        {'[' + entry(R"(,"weightGrams":"schwer")") + ']', "[0].weightGrams", "Zahl erwartet"},
+    };
+    for (const Case& c : cases) {
+        try {
+            Shipment::decodeList(c.text);
+            ADD_FAILURE() << c.text.constData();
+        } catch (const DecodingError& error) {
+            EXPECT_EQ(error.path, QLatin1StringView(c.path)) << c.text.constData();
+            EXPECT_EQ(error.cause, QLatin1StringView(c.cause)) << c.text.constData();
+        }
+    }
+}
+
+// A repeated key counts with its last value, unknown keys are passed over, and the texts and
+// item lists that repeat between entries are held once.
+TEST(ShipmentJson, HistoryFileEntriesShareRepeatedTexts) {
+    const QByteArray items = R"(,"items":["2× Lesezeichen","1× Notizbuch"],"shop":"Werkstatt")";
+    const QList<Shipment> back =
+        Shipment::decodeList('[' + entry(R"(,"code":"MO-2","neu":{"x":[1]})") + ',' + entry(items) +
+                             ',' + entry(items) + ']');
+    ASSERT_EQ(back.size(), 3);
+    EXPECT_EQ(back[0].code, QStringLiteral("MO-2"));
+    EXPECT_EQ(back[1].code, QStringLiteral("MO-1"));
+    EXPECT_EQ(back[0].productName, QStringLiteral("Päckchen"));
+    EXPECT_EQ(back[0].recipient.constData(), back[2].recipient.constData());
+    EXPECT_EQ(back[1].shop->constData(), back[2].shop->constData());
+    ASSERT_TRUE(back[1].items && back[2].items);
+    EXPECT_EQ(*back[1].items,
+              (QStringList{QStringLiteral("2× Lesezeichen"), QStringLiteral("1× Notizbuch")}));
+    EXPECT_EQ(back[1].items->constData(), back[2].items->constData());
+}
