@@ -2,8 +2,9 @@
 // the process to the first answer of its running event loop, which comes only after the
 // main window was shown. The answer is asked the way a second start asks it (the
 // single-instance socket). Reports the resident memory at that moment as a counter. The
-// argument is the number of shipments in the demo's history file: the window must not wait
-// for a long history, which arrives off the main thread.
+// argument is the number of shipments in the demo's history file, each with its label PDF in
+// the labels folder: the window must not wait for a long history or for the list of its
+// labels, which arrive off the main thread.
 #include "BenchHistory.h"
 
 #include <QDir>
@@ -46,8 +47,17 @@ double residentMegabytes(qint64 pid) {
 }
 
 void StartupToShownMainWindow(benchmark::State& state) {
-    const QByteArray history =
-        state.range(0) > 0 ? Shipment::encodeList(benchHistory(int(state.range(0)))) : QByteArray();
+    const QList<Shipment> shipments = benchHistory(int(state.range(0)));
+    const QByteArray history = shipments.isEmpty() ? QByteArray() : Shipment::encodeList(shipments);
+    // One label folder for every start; each start's data folder links to it.
+    QTemporaryDir labels;
+    for (const Shipment& shipment : shipments) {
+        QFile label(labels.filePath(shipment.labelFile));
+        if (!label.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("a label file could not be written");
+            return;
+        }
+    }
     double rss = 0;
     for (auto _ : state) {
         QTemporaryDir home;
@@ -56,7 +66,8 @@ void StartupToShownMainWindow(benchmark::State& state) {
             const QString folder = home.filePath(QStringLiteral("data/Stapelmaus"));
             QDir().mkpath(folder);
             QFile file(folder + QStringLiteral("/brunsel-demo.json"));
-            if (!file.open(QIODevice::WriteOnly) || file.write(history) != history.size()) {
+            if (!file.open(QIODevice::WriteOnly) || file.write(history) != history.size() ||
+                !QFile::link(labels.path(), folder + QStringLiteral("/labels"))) {
                 state.SkipWithError("the history file could not be written");
                 return;
             }

@@ -130,10 +130,10 @@ bool DataFiles::write(const QString& name, const QByteArray& bytes, const QStrin
     return true;
 }
 
-QSet<QString> DataFiles::labelNames() const {
-    QDir dir(labelsFolder());
+QSet<QString> DataFiles::labelNamesIn(const QString& labelsFolder) {
+    QDir dir(labelsFolder);
     if (!dir.exists()) return {};
-    const QStringList names =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList names = dir.entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     return QSet<QString>(names.begin(), names.end());
 }

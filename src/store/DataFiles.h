@@ -66,8 +66,10 @@ public:
     bool isUnreadable(const QString& name) const;
     void markUnreadable(const QString& name);
 
-    // The names of all entries of the labels folder; empty when it cannot be listed.
-    QSet<QString> labelNames() const;
+    // The names of all entries of the labels folder; empty when it cannot be listed. A
+    // folder with a label per shipment holds many thousands: list it off the main thread.
+    QSet<QString> labelNames() const { return labelNamesIn(labelsFolder()); }
+    static QSet<QString> labelNamesIn(const QString& labelsFolder);
 
 private:
     // Moves the file to "<name>.<reason>-<time>"; true when nothing is left in the way.

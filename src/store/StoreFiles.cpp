@@ -94,15 +94,18 @@ QCoro::Task<void> Store::readHistoryOffThread() {
         int unreadableLines = 0;
         QString keptAside;
         SearchLines index;
+        QSet<QString> labelNames;
     };
     historyArrived_ = false;
     const Alive alive(this);
     const QString name = historyFileName();
-    // A long history takes a good part of a second to read and index: the window and the
-    // queue do not wait for it.
+    // A long history takes a good part of a second to read and index, and the list of its
+    // labels a good part of that again: the window and the queue do not wait for them.
     QFuture<Read> reading = QtConcurrent::run([path = files_.path(name),
-                                               tailPath = files_.path(historyTailFileName())] {
+                                               tailPath = files_.path(historyTailFileName()),
+                                               labels = files_.labelsFolder()] {
         Read read;
+        read.labelNames = DataFiles::labelNamesIn(labels);
         read.file = SafeFile::read(path);
         if (read.file.status == SafeFile::ReadResult::ok) {
             read.history = decodeOrNothing(&Shipment::decodeList, read.file.bytes);
@@ -156,6 +159,8 @@ QCoro::Task<void> Store::readHistoryOffThread() {
     }
     history_ = std::move(history);
     searchIndex_ = std::move(read.index);
+    // Whatever looks up or stores labels waits for the history, so the list is whole.
+    labelNames_ = std::move(read.labelNames);
     historyArrived_ = true;
     markChanged(Change::history);
     if (read.tailError)

@@ -67,7 +67,6 @@ void Store::start() {
     }
     learnNames(pairs);
     readHistoryOffThread();
-    labelNames_ = listLabelNames();
     const QList<qint64> deferred = settings_->integers(deferredKey()).value_or(QList<qint64>{});
     deferred_ = QSet<qint64>(deferred.cbegin(), deferred.cend());
     const QStringList separated = settings_->texts(separatedKey()).value_or(QStringList{});
