@@ -5,11 +5,6 @@ void SearchLines::reserve(qsizetype lines, qsizetype bytes) {
     text_.reserve(bytes);
 }
 
-void SearchLines::clear() {
-    ends_.clear();
-    text_.clear();
-}
-
 void SearchLines::squeeze() {
     ends_.squeeze();
     text_.squeeze();
@@ -23,12 +18,4 @@ void SearchLines::append(const QString& line) {
 void SearchLines::append(const SearchLines& other, qsizetype index) {
     text_.append(other.view(index));
     ends_.append(text_.size());
-}
-
-void SearchLines::append(const SearchLines& other) {
-    const qsizetype offset = text_.size();
-    text_.append(other.text_);
-    ends_.reserve(ends_.size() + other.ends_.size());
-    for (const qsizetype end : other.ends_)
-        ends_.append(offset + end);
 }

@@ -16,14 +16,12 @@ public:
     // The UTF-8 text of all lines, in bytes.
     qsizetype byteSize() const { return text_.size(); }
     void reserve(qsizetype lines, qsizetype bytes);
-    void clear();
     // Gives back what reserve() or growth left unused.
     void squeeze();
 
     void append(const QString& line);
     // Appends line `index` of another index.
     void append(const SearchLines& other, qsizetype index);
-    void append(const SearchLines& other);
 
     QString line(qsizetype index) const { return QString::fromUtf8(view(index)); }
     // True for an empty query, else when the line contains the query (UTF-8 of a query as
