@@ -26,8 +26,6 @@ class PrinterPane : public QWidget {
 public:
     explicit PrinterPane(Store& store, QWidget* parent = nullptr);
 
-    // The printer list, the default printer and the first paper sizes have arrived.
-
 signals:
     // After the printer list or the paper sizes were taken into the pickers.
     void listsLoaded();
