@@ -36,15 +36,6 @@ using namespace Onboarding;
 
 namespace {
 
-// Keeps the typed draft in the keyring; a failure counts as a refusal.
-QCoro::Task<bool> keepDraft(Store* store, Credentials draft) {
-    try {
-        co_return co_await store->saveDraft(std::move(draft));
-    } catch (...) {
-        co_return false;
-    }
-}
-
 // The object name of a step's view.
 const char* stepName(Onboarding::StepView view) {
     using StepView = Onboarding::StepView;
@@ -424,7 +415,7 @@ QCoro::Task<void> OnboardingView::connectNow() {
 }
 
 void OnboardingView::laterAndQuit() {
-    QCoro::connect(keepDraft(&store_, c_), this, [this](bool kept) { draftKept(kept); });
+    QCoro::connect(store_.saveDraft(c_), this, [this](bool kept) { draftKept(kept); });
 }
 
 void OnboardingView::draftKept(bool kept) {
