@@ -13,7 +13,6 @@
 #include "ui/main/StoreFollower.h"
 #include "ui/main/WindowLook.h"
 #include "ui/onboarding/KeyMail.h"
-#include "ui/onboarding/KeyReminder.h"
 #include "ui/onboarding/StepParts.h"
 #include "ui/onboarding/StepRow.h"
 #include "ui/onboarding/WizardPieces.h"
@@ -402,7 +401,7 @@ QCoro::Task<void> OnboardingView::connectNow() {
             }
             co_return;
         }
-        KeyReminder::set(stored, false);
+        // The pending key reminder went with the store's connectionPassed.
         stored.set(SettingsKeys::onboardingRemind, false);
         stored.set(SettingsKeys::onboardingStep, static_cast<qint64>(Step::done));
         if (alive) refresh();
