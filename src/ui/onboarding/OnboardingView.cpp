@@ -71,11 +71,6 @@ bool watched(const QString& key) {
     return keys.contains(key);
 }
 
-BrandButton* actionButton(const QString& title, std::unique_ptr<ButtonStyle> style,
-                          QWidget* parent) {
-    return new BrandButton(title, std::move(style), parent);
-}
-
 } // namespace
 
 OnboardingView::OnboardingView(Store& store, QWidget* parent)
@@ -248,69 +243,62 @@ QHBoxLayout* OnboardingView::buildActions(StepView view) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    const auto ink = [&](const QString& title, std::function<void()> action) {
-        auto* button = actionButton(title, std::make_unique<InkButtonStyle>(15), actions_);
-        QObject::connect(button, &QAbstractButton::clicked, this, std::move(action));
-        row->addWidget(button);
-        return button;
-    };
-    const auto ghost = [&](const QString& title, std::function<void()> action) {
-        auto* button = actionButton(title, std::make_unique<GhostButtonStyle>(15), actions_);
-        QObject::connect(button, &QAbstractButton::clicked, this, std::move(action));
-        row->addWidget(button);
-    };
-    const auto quiet = [&](const QString& title, std::function<void()> action) {
-        auto* button = actionButton(title, std::make_unique<QuietButtonStyle>(14), actions_);
-        QObject::connect(button, &QAbstractButton::clicked, this, std::move(action));
-        row->addWidget(button);
+    const auto button = [&](auto style, const QString& title, std::function<void()> action) {
+        auto* made = new BrandButton(title, std::move(style), actions_);
+        QObject::connect(made, &QAbstractButton::clicked, this, std::move(action));
+        row->addWidget(made);
+        return made;
     };
     const auto later = [this] { laterAndQuit(); };
 
     switch (view) {
     case StepView::welcome:
         row->addStretch(1);
-        ink(QStringLiteral("Los geht’s"), [this] { go(Step::requestKey); });
+        button(InkButtonStyle(15), QStringLiteral("Los geht’s"), [this] { go(Step::requestKey); });
         break;
     case StepView::requestKey:
-        ghost(QStringLiteral("Zurück"), [this] { go(Step::welcome); });
+        button(GhostButtonStyle(15), QStringLiteral("Zurück"), [this] { go(Step::welcome); });
         row->addStretch(1);
-        quiet(QStringLiteral("Ich habe schon einen Key"), [this] { go(Step::apiPassword); });
-        ink(QStringLiteral("Mail ist raus"), [this] {
+        button(QuietButtonStyle(14), QStringLiteral("Ich habe schon einen Key"),
+               [this] { go(Step::apiPassword); });
+        button(InkButtonStyle(15), QStringLiteral("Mail ist raus"), [this] {
             settings().set(SettingsKeys::onboardingMailSent, true);
             go(Step::requestKey);
         });
         break;
     case StepView::waiting:
-        ghost(QStringLiteral("Später weitermachen"), later);
-        quiet(QStringLiteral("Mail noch mal ansehen"), [this] {
+        button(GhostButtonStyle(15), QStringLiteral("Später weitermachen"), later);
+        button(QuietButtonStyle(14), QStringLiteral("Mail noch mal ansehen"), [this] {
             showMail_ = true;
             sync();
         });
         row->addStretch(1);
-        ink(QStringLiteral("Solange API-Passwort anlegen"), [this] { go(Step::apiPassword); });
+        button(InkButtonStyle(15), QStringLiteral("Solange API-Passwort anlegen"),
+               [this] { go(Step::apiPassword); });
         break;
     case StepView::apiPassword:
-        ghost(QStringLiteral("Zurück"), [this] { go(Step::requestKey); });
+        button(GhostButtonStyle(15), QStringLiteral("Zurück"), [this] { go(Step::requestKey); });
         row->addStretch(1);
-        ink(QStringLiteral("Weiter"), [this] { go(Step::printer); });
+        button(InkButtonStyle(15), QStringLiteral("Weiter"), [this] { go(Step::printer); });
         break;
     case StepView::printer:
-        ghost(QStringLiteral("Zurück"), [this] { go(Step::apiPassword); });
+        button(GhostButtonStyle(15), QStringLiteral("Zurück"), [this] { go(Step::apiPassword); });
         row->addStretch(1);
-        ink(QStringLiteral("Weiter"), [this] { go(Step::connect); });
+        button(InkButtonStyle(15), QStringLiteral("Weiter"), [this] { go(Step::connect); });
         break;
     case StepView::connect:
-        ghost(QStringLiteral("Zurück"), [this] { go(Step::printer); });
+        button(GhostButtonStyle(15), QStringLiteral("Zurück"), [this] { go(Step::printer); });
         row->addStretch(1);
         live_.busy = new Spinner(16, Brand::inkSoft, actions_);
         live_.busy->setObjectName(QStringLiteral("connectSpinner"));
         row->addWidget(live_.busy);
-        ghost(QStringLiteral("Später weitermachen"), later);
-        live_.testConnection = ink(QStringLiteral("Verbindung testen"), [this] { startConnect(); });
+        button(GhostButtonStyle(15), QStringLiteral("Später weitermachen"), later);
+        live_.testConnection = button(InkButtonStyle(15), QStringLiteral("Verbindung testen"),
+                                      [this] { startConnect(); });
         break;
     case StepView::done:
         row->addStretch(1);
-        ink(QStringLiteral("Packtisch öffnen"), [this] { openTable(); });
+        button(InkButtonStyle(15), QStringLiteral("Packtisch öffnen"), [this] { openTable(); });
         break;
     }
     return row;
