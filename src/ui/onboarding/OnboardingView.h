@@ -71,7 +71,6 @@ private:
         QLabel* errorText = nullptr;
         QList<std::pair<QString, PrinterRow*>> printerRows;
         QLabel* testResult = nullptr;
-        QWidget* packColumn = nullptr;
         QComboBox* packPrinter = nullptr;
         SegmentPillsBase* duplex = nullptr;
         SegmentPillsBase* color = nullptr;

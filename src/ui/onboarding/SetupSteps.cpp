@@ -212,7 +212,6 @@ QWidget* OnboardingView::printerStep() {
     packColumn->addWidget(color, 0, Qt::AlignLeft);
     packColumn->addStretch(1);
     pack->setEnabled(!none);
-    live_.packColumn = pack;
     columns->addWidget(pack, 1);
     column->addLayout(columns);
 
