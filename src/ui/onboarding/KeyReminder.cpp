@@ -73,7 +73,7 @@ void KeyReminderDelivery::check() {
         return;
     }
     if (reminder->at > now_()) {
-        arm();
+        arm(reminder->at);
         return;
     }
     timer_->stop();
@@ -83,9 +83,7 @@ void KeyReminderDelivery::check() {
         notifications_->post({KeyReminder::identifier, reminder->title, reminder->body});
 }
 
-void KeyReminderDelivery::arm() {
-    const std::optional<KeyReminder::Pending> reminder = KeyReminder::pending(store_->settings());
-    if (!reminder) return;
-    const qint64 wait = now_().msecsTo(reminder->at);
+void KeyReminderDelivery::arm(const QDateTime& at) {
+    const qint64 wait = now_().msecsTo(at);
     timer_->start(int(std::clamp<qint64>(wait, 0, longestWaitMs)));
 }

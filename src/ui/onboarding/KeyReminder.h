@@ -68,7 +68,8 @@ public:
     static constexpr int longestWaitMs = 60 * 1000;
 
 private:
-    void arm();
+    // Waits until `at`, but no longer than longestWaitMs.
+    void arm(const QDateTime& at);
 
     QPointer<Store> store_;
     QPointer<DesktopNotifications> notifications_;
