@@ -261,9 +261,9 @@ QWidget* OnboardingView::connectStep() {
         column->addWidget(
             PlainText::label(QStringLiteral("WILLKOMMEN ZURÜCK"), eyebrow, Brand::honeyInk, step));
     }
-    column->addWidget(new Headline(cameBack_ ? QStringLiteral("Ist der Key von Billbee schon da?")
-                                             : QStringLiteral("Mit Billbee verbinden"),
-                                   step));
+    column->addWidget(headline(cameBack_ ? QStringLiteral("Ist der Key von Billbee schon da?")
+                                         : QStringLiteral("Mit Billbee verbinden"),
+                               step));
     column->addWidget(new Intro(
         QStringLiteral("Kopiere den API-Key aus der Mail von Billbee und füge ihn hier ein."),
         step));

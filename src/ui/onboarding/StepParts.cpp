@@ -2,6 +2,7 @@
 
 #include "assets/BrandAssets.h"
 #include "ui/onboarding/WizardPieces.h"
+#include "ui/theme/Brand.h"
 #include "ui/theme/BrandFont.h"
 
 #include <QHBoxLayout>
@@ -22,9 +23,9 @@ QVBoxLayout* columnOf(QWidget* step) {
     return static_cast<QVBoxLayout*>(step->layout());
 }
 
-QWidget* titledStep(const QString& headline, const QString& intro, QWidget* parent) {
+QWidget* titledStep(const QString& title, const QString& intro, QWidget* parent) {
     QWidget* step = stepColumn(parent);
-    columnOf(step)->addWidget(new Headline(headline, step));
+    columnOf(step)->addWidget(headline(title, step));
     columnOf(step)->addWidget(new Intro(intro, step));
     return step;
 }
@@ -49,9 +50,7 @@ void addGreeting(QWidget* step, int logoWidth, const QString& title, const QStri
     auto* texts = new QVBoxLayout;
     texts->setSpacing(10);
     texts->addStretch(1);
-    auto* heading = new Headline(title, step);
-    heading->setFont(BrandFont::display(28, QFont::DemiBold));
-    texts->addWidget(heading);
+    texts->addWidget(wrapped(title, BrandFont::display(28, QFont::DemiBold), Brand::ink, step));
     texts->addWidget(new Intro(intro, step));
     texts->addStretch(1);
     top->addLayout(texts, 1);

@@ -16,7 +16,7 @@ inline const QString loginExample = QStringLiteral("shop@beispiel.de");
 QWidget* stepColumn(QWidget* parent);
 QVBoxLayout* columnOf(QWidget* step);
 // A step view that opens with its heading and introduction.
-QWidget* titledStep(const QString& headline, const QString& intro, QWidget* parent);
+QWidget* titledStep(const QString& title, const QString& intro, QWidget* parent);
 
 // The logo scaled to fit `width` × `height` (sharp on high-density screens); null when the
 // logo file is missing.

@@ -107,11 +107,8 @@ QWidget* OnboardingView::requestKeyStep() {
     mail->addWidget(new HLine(card));
     mail->addWidget(new MailLine(QStringLiteral("Betreff"), KeyMail::subject, card));
     mail->addWidget(new HLine(card));
-    auto* body = new WrapLabel(card);
-    body->setTextFormat(Qt::PlainText);
-    body->setFont(BrandFont::body(13.5));
+    WrapLabel* body = wrapped(QString(), BrandFont::body(13.5), Brand::ink, card);
     body->setContentsMargins(14, 14, 14, 14);
-    PlainText::setColor(body, Brand::ink);
     PlainText::makeSelectable(body);
     live_.mailBody = body;
     mail->addWidget(body);

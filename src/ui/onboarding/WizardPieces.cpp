@@ -13,17 +13,6 @@
 
 namespace {
 
-// A wrapped plain-text label.
-WrapLabel* wrapped(const QString& text, const QFont& font, QColor color, QWidget* parent) {
-    auto* label = new WrapLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setFont(font);
-    label->setFocusPolicy(Qt::NoFocus);
-    PlainText::setColor(label, color);
-    return label;
-}
-
 // Places `inner` at the leading edge of `outer`, at most `maxWidth` wide.
 void leading(QWidget* outer, QWidget* inner, int maxWidth) {
     inner->setMaximumWidth(maxWidth);
@@ -66,12 +55,18 @@ void paintMarker(QPainter& painter, const QRectF& box, const MarkerLook& look) {
     painter.restore();
 }
 
-Headline::Headline(const QString& text, QWidget* parent) : WrapLabel(parent) {
-    setTextFormat(Qt::PlainText);
-    setText(text);
-    setFont(BrandFont::display(26, QFont::DemiBold));
-    setFocusPolicy(Qt::NoFocus);
-    PlainText::setColor(this, Brand::ink);
+WrapLabel* wrapped(const QString& text, const QFont& font, QColor color, QWidget* parent) {
+    auto* label = new WrapLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(font);
+    label->setFocusPolicy(Qt::NoFocus);
+    PlainText::setColor(label, color);
+    return label;
+}
+
+WrapLabel* headline(const QString& text, QWidget* parent) {
+    return wrapped(text, BrandFont::display(26, QFont::DemiBold), Brand::ink, parent);
 }
 
 Intro::Intro(const QString& text, QWidget* parent) : QWidget(parent) {

@@ -17,12 +17,11 @@ class QPainter;
 // The small views the wizard's steps are made of. They hold nothing but what they are given
 // and show every text as plain text; wrapped texts always take the height of all their lines.
 
+// A wrapped plain-text label that takes no focus.
+WrapLabel* wrapped(const QString& text, const QFont& font, QColor color, QWidget* parent = nullptr);
+
 // A step's heading: display font 26 semibold, wrapped.
-class Headline : public WrapLabel {
-    Q_OBJECT
-public:
-    explicit Headline(const QString& text, QWidget* parent = nullptr);
-};
+WrapLabel* headline(const QString& text, QWidget* parent = nullptr);
 
 // A step's introduction: body font 15 in ink-soft, wrapped, at most 560 wide at the leading
 // edge.
