@@ -114,6 +114,8 @@ QueueRail::QueueRail(Store& store, QWidget* parent)
     sync();
 }
 
+// A new selection (by the arrow keys or a move after printing) is brought into view; the
+// seller's own scrolling stays as long as the selection does.
 void QueueRail::syncSelection() {
     const std::optional<qint64> selection = store_.selection();
     if (selection == scrolledTo_) return;
@@ -157,14 +159,7 @@ void QueueRail::sync() {
         it = cards_.erase(it);
     }
     place();
-    // A new selection (by the arrow keys or a move after printing) is brought into view; the
-    // seller's own scrolling stays as long as the selection does.
-    const std::optional<qint64> selection = store_.selection();
-    if (selection != scrolledTo_) {
-        scrolledTo_ = selection;
-        if (QueueCard* card = selection ? cards_.value(*selection) : nullptr)
-            ensureWidgetVisible(card, 0, padding);
-    }
+    syncSelection();
     // One repaint of the rail: asking each of a thousand cards alone makes Qt weigh every
     // card against all its siblings.
     content_->update();
