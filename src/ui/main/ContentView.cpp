@@ -67,13 +67,13 @@ QWidget* ContentView::buildStation() {
     auto* column = new QVBoxLayout(station);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    header_ = new HeaderBar(store_, station);
-    header_->setObjectName(QStringLiteral("header"));
-    connect(header_, &HeaderBar::settingsRequested, this, &ContentView::settingsRequested);
-    column->addWidget(header_);
-    progress_ = new DayProgress(store_, station);
-    progress_->setObjectName(QStringLiteral("dayProgress"));
-    column->addWidget(progress_);
+    auto* header = new HeaderBar(store_, station);
+    header->setObjectName(QStringLiteral("header"));
+    connect(header, &HeaderBar::settingsRequested, this, &ContentView::settingsRequested);
+    column->addWidget(header);
+    auto* progress = new DayProgress(store_, station);
+    progress->setObjectName(QStringLiteral("dayProgress"));
+    column->addWidget(progress);
 
     phases_ = new QStackedWidget(station);
     loading_ = buildLoading();
@@ -118,10 +118,10 @@ QWidget* ContentView::buildTable() {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    rail_ = new QueueRail(store_, table);
-    rail_->setObjectName(QStringLiteral("rail"));
-    rail_->setFixedWidth(QueueRail::railWidth);
-    row->addWidget(rail_);
+    auto* rail = new QueueRail(store_, table);
+    rail->setObjectName(QStringLiteral("rail"));
+    rail->setFixedWidth(QueueRail::railWidth);
+    row->addWidget(rail);
     row->addWidget(new VLine(table));
 
     work_ = new QStackedWidget(table);
@@ -132,11 +132,11 @@ QWidget* ContentView::buildTable() {
     goods_ = new GoodsColumn(store_, parcelArea_);
     parcel->addWidget(goods_, 1);
     parcel->addWidget(new VLine(parcelArea_));
-    decision_ = parts_.decisionColumn ? parts_.decisionColumn(store_) : new QWidget;
-    decision_->setParent(parcelArea_);
-    decision_->setObjectName(QStringLiteral("decision"));
-    decision_->setFixedWidth(decisionWidth);
-    parcel->addWidget(decision_);
+    QWidget* decision = parts_.decisionColumn ? parts_.decisionColumn(store_) : new QWidget;
+    decision->setParent(parcelArea_);
+    decision->setObjectName(QStringLiteral("decision"));
+    decision->setFixedWidth(decisionWidth);
+    parcel->addWidget(decision);
     work_->addWidget(parcelArea_);
     auto* reload = new BrandButton(QStringLiteral("Neu laden"), InkButtonStyle(15));
     connect(reload, &QAbstractButton::clicked, this, [this] { store_.reload(); });

@@ -8,13 +8,10 @@
 #include <QWidget>
 #include <functional>
 
-class DayProgress;
 class GoodsColumn;
-class HeaderBar;
 class Placeholder;
 class QShortcut;
 class QStackedWidget;
-class QueueRail;
 
 // The views of the main window that other libraries build (the pages, the wizard); the
 // application hands in what it links. A page or the wizard without a maker shows a
@@ -79,8 +76,6 @@ private:
     QStackedWidget* screens_;
     QWidget* station_ = nullptr;
     QWidget* onboarding_ = nullptr;
-    HeaderBar* header_ = nullptr;
-    DayProgress* progress_ = nullptr;
     QStackedWidget* phases_ = nullptr;
     QWidget* loading_ = nullptr;
     Placeholder* failed_ = nullptr;
@@ -89,12 +84,10 @@ private:
     QWidget* packList_ = nullptr;
     QWidget* history_ = nullptr;
     std::optional<Store::Page> shownPage_;
-    QueueRail* rail_ = nullptr;
     QStackedWidget* work_ = nullptr;
     QWidget* parcelArea_ = nullptr;
     Placeholder* empty_ = nullptr;
     GoodsColumn* goods_ = nullptr;
-    QWidget* decision_ = nullptr;
     // The parcel the goods column was last given.
     std::optional<qint64> shownParcel_;
     QWidget* actionBar_ = nullptr;

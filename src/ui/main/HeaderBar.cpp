@@ -29,8 +29,7 @@ HeaderBar::HeaderBar(Store& store, QWidget* parent) : QWidget(parent), store_(st
     row->setContentsMargins(paddingX, paddingTop, paddingX, paddingBottom);
     row->setSpacing(0);
 
-    mark_ = new BrandMark(this);
-    row->addWidget(mark_, 0, Qt::AlignVCenter);
+    row->addWidget(new BrandMark(this), 0, Qt::AlignVCenter);
     row->addSpacing(20);
     row->addStretch(1);
 
@@ -65,19 +64,19 @@ HeaderBar::HeaderBar(Store& store, QWidget* parent) : QWidget(parent), store_(st
     done_ = PlainText::label(QString(), BrandFont::body(14, QFont::Medium), Brand::inkSoft, this);
     done_->setObjectName(QStringLiteral("doneCounter"));
     right->addWidget(done_, 0, Qt::AlignVCenter);
-    sync_ = new SyncStatus(store_, this);
-    sync_->setObjectName(QStringLiteral("syncStatus"));
-    right->addWidget(sync_, 0, Qt::AlignVCenter);
+    auto* syncStatus = new SyncStatus(store_, this);
+    syncStatus->setObjectName(QStringLiteral("syncStatus"));
+    right->addWidget(syncStatus, 0, Qt::AlignVCenter);
     reload_ = new IconButton(QStringLiteral("arrow.clockwise"),
                              QStringLiteral("Neu laden (Strg+R)"), this);
     reload_->setObjectName(QStringLiteral("reload"));
     connect(reload_, &QAbstractButton::clicked, this, [this] { store_.reload(); });
     right->addWidget(reload_, 0, Qt::AlignVCenter);
-    settings_ =
+    auto* settings =
         new IconButton(QStringLiteral("gearshape"), QStringLiteral("Einstellungen (Strg+,)"), this);
-    settings_->setObjectName(QStringLiteral("settingsButton"));
-    connect(settings_, &QAbstractButton::clicked, this, &HeaderBar::settingsRequested);
-    right->addWidget(settings_, 0, Qt::AlignVCenter);
+    settings->setObjectName(QStringLiteral("settingsButton"));
+    connect(settings, &QAbstractButton::clicked, this, &HeaderBar::settingsRequested);
+    right->addWidget(settings, 0, Qt::AlignVCenter);
     row->addLayout(right);
 
     auto* reloadKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);

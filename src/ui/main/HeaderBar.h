@@ -2,13 +2,11 @@
 
 #include <QWidget>
 
-class BrandMark;
 class Capsule;
 class IconButton;
 class NavItem;
 class QLabel;
 class Store;
-class SyncStatus;
 
 // The bar across the top of the main window: the brand mark, the three page tabs with their
 // counts, and on the right the demo badge, the day's done counter, the sync status, the
@@ -37,13 +35,10 @@ signals:
 
 private:
     Store& store_;
-    BrandMark* mark_;
     NavItem* orders_;
     NavItem* packList_;
     NavItem* history_;
     Capsule* demo_;
     QLabel* done_;
-    SyncStatus* sync_;
     IconButton* reload_;
-    IconButton* settings_;
 };

@@ -11,31 +11,31 @@
 
 Placeholder::Placeholder(const QString& title, const QString& text, QList<QWidget*> actions,
                          QWidget* parent)
-    : QWidget(parent)
-    , column_(new QWidget(this)) {
+    : QWidget(parent) {
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Brand::page);
     setPalette(palette);
 
-    column_->setObjectName(QStringLiteral("placeholderColumn"));
-    auto* column = new QVBoxLayout(column_);
+    auto* content = new QWidget(this);
+    content->setObjectName(QStringLiteral("placeholderColumn"));
+    auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     if (const auto& image = BrandAssets::logo()) {
-        logo_ = new QLabel(column_);
+        auto* logo = new QLabel(content);
         const QPixmap pixmap =
             QPixmap::fromImage(image->scaledToWidth(72 * 2, Qt::SmoothTransformation));
         QPixmap shown = pixmap;
         shown.setDevicePixelRatio(2.0);
-        logo_->setPixmap(shown);
-        logo_->setObjectName(QStringLiteral("placeholderLogo"));
-        logo_->setAlignment(Qt::AlignHCenter);
-        auto* opacity = new QGraphicsOpacityEffect(logo_);
+        logo->setPixmap(shown);
+        logo->setObjectName(QStringLiteral("placeholderLogo"));
+        logo->setAlignment(Qt::AlignHCenter);
+        auto* opacity = new QGraphicsOpacityEffect(logo);
         opacity->setOpacity(0.9);
-        logo_->setGraphicsEffect(opacity);
-        logo_->setContentsMargins(0, 0, 0, 4);
-        column->addWidget(logo_, 0, Qt::AlignHCenter);
+        logo->setGraphicsEffect(opacity);
+        logo->setContentsMargins(0, 0, 0, 4);
+        column->addWidget(logo, 0, Qt::AlignHCenter);
     }
     title_ = PlainText::label(title, BrandFont::display(25, QFont::DemiBold), Brand::ink);
     title_->setObjectName(QStringLiteral("placeholderTitle"));
@@ -61,15 +61,15 @@ Placeholder::Placeholder(const QString& title, const QString& text, QList<QWidge
     }
     // The column takes up to 440 px of the width and, wrapped texts included, the height it
     // needs for that width; the stretches around it centre it both ways.
-    column_->setMaximumWidth(maxColumnWidth);
+    content->setMaximumWidth(maxColumnWidth);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
-    column_->setSizePolicy(policy);
+    content->setSizePolicy(policy);
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch(1);
-    row->addWidget(column_, 100);
+    row->addWidget(content, 100);
     row->addStretch(1);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(40, 40, 40, 40);

@@ -21,8 +21,6 @@ public:
     static constexpr int maxColumnWidth = 440;
 
 private:
-    QWidget* column_;
-    QLabel* logo_ = nullptr;
     QLabel* title_;
     QLabel* text_;
 };
