@@ -26,10 +26,9 @@ QFont pillFont() {
 
 } // namespace
 
-PackagingPill::PackagingPill(const Packaging& packaging, bool current, QWidget* parent)
+PackagingPill::PackagingPill(const Packaging& packaging, QWidget* parent)
     : QAbstractButton(parent)
-    , id_(packaging.id)
-    , current_(current) {
+    , id_(packaging.id) {
     setObjectName(QStringLiteral("packaging"));
     setText(packaging.name);
     setFocusPolicy(Qt::NoFocus);
@@ -113,7 +112,7 @@ void EnvelopeRow::sync() {
         }
         pills_.clear();
         for (int i = 0; i < packagings.size(); ++i) {
-            auto* pill = new PackagingPill(packagings[i], false, pillBox_);
+            auto* pill = new PackagingPill(packagings[i], pillBox_);
             connect(pill, &QAbstractButton::clicked, this,
                     [this, id = packagings[i].id] { pick(id); });
             pillLayout_->insertWidget(i, pill);

@@ -16,7 +16,7 @@ class PackagingPill : public QAbstractButton {
     Q_OBJECT
 
 public:
-    PackagingPill(const Packaging& packaging, bool current, QWidget* parent = nullptr);
+    explicit PackagingPill(const Packaging& packaging, QWidget* parent = nullptr);
 
     QString packagingId() const { return id_; }
     // Tints the pill when it is the parcel's packaging.
@@ -28,7 +28,7 @@ protected:
 
 private:
     QString id_;
-    bool current_;
+    bool current_ = false;
 };
 
 // Under the postage caption: the seller's packagings as pills (a click remembers the
