@@ -212,11 +212,15 @@ QString MissingItemData::rowText(const OrderItem& item, bool weight) {
     return item.sku + (weight ? QStringLiteral(": Gewicht fehlt") : QStringLiteral(": Höhe fehlt"));
 }
 
+bool MissingItemData::offersBillbee(const OrderItem& item, bool weight) const {
+    return weight && item.productId.has_value() && !store_.demo();
+}
+
 MissingItemData::Row MissingItemData::makeRow(const OrderItem& item, bool weight) {
     Row made;
     made.item = std::make_shared<OrderItem>(item);
     made.weight = weight;
-    made.billbee = weight && item.productId.has_value() && !store_.demo();
+    made.billbee = offersBillbee(item, weight);
     // The text above its entry: beside it, the entry and its two buttons would not fit the
     // width of the decision column.
     made.widget = new QWidget(this);
@@ -243,6 +247,8 @@ MissingItemData::Row MissingItemData::makeRow(const OrderItem& item, bool weight
 }
 
 void MissingItemData::sync() {
+    // Rows that lost their article, for the articles that have no row yet to take over.
+    QList<Row> spare;
     if (std::optional<Order> current = store_.current()) {
         if (current->id != order_.id) {
             // What was typed or said for the parcel before stays with it; its rows wait for
@@ -250,7 +256,7 @@ void MissingItemData::sync() {
             for (const Row& row : std::as_const(rows_)) {
                 row.field->clear();
             }
-            spare_ += std::exchange(rows_, {});
+            spare += std::exchange(rows_, {});
             message_.clear();
         }
         order_ = std::move(*current);
@@ -274,7 +280,7 @@ void MissingItemData::sync() {
         if (stays)
             kept.append(row);
         else
-            spare_.append(row);
+            spare.append(row);
     }
     QList<Row> next;
     for (const auto& [key, want] : std::as_const(wanted)) {
@@ -286,14 +292,14 @@ void MissingItemData::sync() {
             continue;
         }
         // A spare row of the same kind takes the article; else one is made.
-        const bool billbee = weight && item.productId.has_value() && !store_.demo();
-        const auto spare = std::find_if(spare_.cbegin(), spare_.cend(), [&](const Row& r) {
+        const bool billbee = offersBillbee(item, weight);
+        const auto reused = std::find_if(spare.cbegin(), spare.cend(), [&](const Row& r) {
             return r.weight == weight && r.billbee == billbee;
         });
         Row row;
-        if (spare != spare_.cend()) {
-            row = *spare;
-            spare_.erase(spare);
+        if (reused != spare.cend()) {
+            row = *reused;
+            spare.erase(reused);
             *row.item = item;
             PlainText::setText(row.label, rowText(item, weight));
         } else {
@@ -304,12 +310,11 @@ void MissingItemData::sync() {
         row.field->setObjectName(key);
         next.append(row);
     }
-    for (const Row& row : std::as_const(spare_)) {
+    for (const Row& row : std::as_const(spare)) {
         column_->removeWidget(row.widget);
         row.widget->hide();
         row.widget->deleteLater();
     }
-    spare_.clear();
 
     // Re-placed only when the sequence changed.
     bool same = next.size() == rows_.size();

@@ -84,6 +84,9 @@ private:
     };
     void saveWeight(const OrderItem& item, double grams, bool toBillbee);
     void saveHeight(const OrderItem& item, double value);
+    // Whether a row offers "Auch in Billbee": the service takes the weight of its own
+    // articles, and the demo sends nothing.
+    bool offersBillbee(const OrderItem& item, bool weight) const;
     Row makeRow(const OrderItem& item, bool weight);
     static QString rowText(const OrderItem& item, bool weight);
 
@@ -92,8 +95,6 @@ private:
     QString message_;
     QVBoxLayout* column_;
     QList<Row> rows_;
-    // Rows of the parcel shown before, for the next parcel's articles to take over.
-    QList<Row> spare_;
     QLabel* heightNote_;
     QLabel* messageLabel_;
 };
