@@ -5,6 +5,7 @@
 #include "ui/main/ConfirmDialog.h"
 #include "ui/main/IconButton.h"
 #include "ui/main/Lines.h"
+#include "ui/main/OrMessage.h"
 #include "ui/main/PlainText.h"
 #include "ui/main/Spinner.h"
 #include "ui/main/StoreFollower.h"
@@ -91,19 +92,6 @@ void CodeBadge::paintEvent(QPaintEvent*) {
 }
 
 // --- ActionBar --------------------------------------------------------------------------
-
-namespace {
-
-// Changes the order state in the service; the message of a failure, none on success.
-QCoro::Task<std::optional<QString>> stateChange(Store* store, Order parcel, int state) {
-    try {
-        co_return co_await store->setState(std::move(parcel), state);
-    } catch (...) {
-        co_return QStringLiteral("Der Status konnte nicht geändert werden.");
-    }
-}
-
-} // namespace
 
 ActionBar::ActionBar(Store& store, QWidget* parent) : QWidget(parent), store_(store) {
     setAutoFillBackground(true);
@@ -383,8 +371,9 @@ void ActionBar::confirm(const Order& parcel, int state) {
 void ActionBar::changeState(Order parcel, int state) {
     const qint64 id = parcel.id;
     statesInFlight_.insert(id);
-    QCoro::connect(stateChange(&store_, std::move(parcel), state), this,
-                   [this, id](std::optional<QString> message) {
+    QCoro::connect(orMessage(store_.setState(std::move(parcel), state),
+                             QStringLiteral("Der Status konnte nicht geändert werden.")),
+                   this, [this, id](std::optional<QString> message) {
                        statesInFlight_.remove(id);
                        actionError_ = message.value_or(QString());
                        sync();

@@ -5,6 +5,7 @@
 #include "ui/main/Caption.h"
 #include "ui/main/DecisionColumn.h"
 #include "ui/main/EditingFocus.h"
+#include "ui/main/OrMessage.h"
 #include "ui/main/PlainText.h"
 #include "ui/main/Quote.h"
 #include "ui/main/RegionNames.h"
@@ -94,19 +95,6 @@ AddressFields AddressForm::draft() const {
 }
 
 // --- AddressBlock -----------------------------------------------------------------------
-
-namespace {
-
-// The store's answer to a save, or the German failure if the save itself failed.
-QCoro::Task<std::optional<QString>> savedOrMessage(QCoro::Task<std::optional<QString>> save) {
-    try {
-        co_return co_await std::move(save);
-    } catch (...) {
-        co_return QStringLiteral("Die Adresse konnte nicht gespeichert werden.");
-    }
-}
-
-} // namespace
 
 AddressBlock::AddressBlock(Store& store, QWidget* parent)
     : QWidget(parent)
@@ -327,8 +315,9 @@ void AddressBlock::save() {
     saving_ = true;
     syncForm();
     // The callback never runs once this block is gone; the store finishes the save anyway.
-    QCoro::connect(savedOrMessage(store_.saveAddress(form_->draft(), order_)), this,
-                   [this, form = abandoned_](std::optional<QString> message) {
+    QCoro::connect(orMessage(store_.saveAddress(form_->draft(), order_),
+                             QStringLiteral("Die Adresse konnte nicht gespeichert werden.")),
+                   this, [this, form = abandoned_](std::optional<QString> message) {
                        if (form == abandoned_) saved(std::move(message));
                    });
 }

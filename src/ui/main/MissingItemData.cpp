@@ -6,6 +6,7 @@
 #include "ui/main/BrandFieldStyle.h"
 #include "ui/main/DecisionColumn.h"
 #include "ui/main/EditingFocus.h"
+#include "ui/main/OrMessage.h"
 #include "ui/main/PlainText.h"
 #include "ui/main/StoreFollower.h"
 #include "ui/theme/Brand.h"
@@ -120,16 +121,6 @@ bool DataField::eventFilter(QObject* watched, QEvent* event) {
 // --- MissingItemData --------------------------------------------------------------------
 
 namespace {
-
-// Stores an article weight (and sends it to Billbee if asked); the message of a failure.
-QCoro::Task<std::optional<QString>> storeGrams(Store* store, double grams, OrderItem item,
-                                               bool toBillbee) {
-    try {
-        co_return co_await store->saveGrams(grams, std::move(item), toBillbee);
-    } catch (...) {
-        co_return QStringLiteral("Das Gewicht konnte nicht gespeichert werden.");
-    }
-}
 
 QList<OrderItem> uniqueArticles(const Order& order) {
     QList<OrderItem> unique;
@@ -340,8 +331,9 @@ void MissingItemData::sync() {
 void MissingItemData::saveWeight(const OrderItem& item, double grams, bool toBillbee) {
     // The panel may be gone by the answer, or show another parcel (nothing missing any more
     // is the same panel and shows the message).
-    QCoro::connect(storeGrams(&store_, grams, item, toBillbee), this,
-                   [this, toBillbee, parcel = order_.id](std::optional<QString> failure) {
+    QCoro::connect(orMessage(store_.saveGrams(grams, item, toBillbee),
+                             QStringLiteral("Das Gewicht konnte nicht gespeichert werden.")),
+                   this, [this, toBillbee, parcel = order_.id](std::optional<QString> failure) {
                        if (order_.id != parcel) return;
                        message_ = failure.value_or(
                            toBillbee ? QStringLiteral("Gewicht in Billbee gespeichert.")
