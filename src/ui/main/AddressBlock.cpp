@@ -3,7 +3,6 @@
 #include "store/Store.h"
 #include "ui/main/BrandFieldStyle.h"
 #include "ui/main/Caption.h"
-#include "ui/main/DecisionColumn.h"
 #include "ui/main/EditingFocus.h"
 #include "ui/main/OrMessage.h"
 #include "ui/main/PlainText.h"

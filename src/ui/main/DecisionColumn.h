@@ -1,15 +1,9 @@
 #pragma once
 
-#include "store/Store.h"
-
 #include <QScrollArea>
 #include <optional>
 
-// What the parts of the decision column show of the store: the selected parcel and what
-// decides its label (products, rules, item data, packagings, the queue's printed and
-// released parcels).
-inline constexpr Store::Changes parcelChanges = Store::Change::orders | Store::Change::selection |
-                                                Store::Change::itemData | Store::Change::packagings;
+class Store;
 
 // The right-hand column of the packing table: the delivery address above the postage, in a
 // scroll area without visible scroll bars. Shows the selected parcel; its widgets stay from

@@ -3,7 +3,6 @@
 #include "settings/Settings.h"
 #include "store/PostageText.h"
 #include "store/Store.h"
-#include "ui/main/DecisionColumn.h"
 #include "ui/main/MissingItemData.h"
 #include "ui/main/PlainText.h"
 #include "ui/main/StoreFollower.h"

@@ -4,7 +4,6 @@
 #include "settings/Settings.h"
 #include "store/Store.h"
 #include "ui/main/BrandFieldStyle.h"
-#include "ui/main/DecisionColumn.h"
 #include "ui/main/EditingFocus.h"
 #include "ui/main/OrMessage.h"
 #include "ui/main/PlainText.h"

@@ -4,7 +4,6 @@
 #include "model/Text.h"
 #include "store/Store.h"
 #include "ui/main/Caption.h"
-#include "ui/main/DecisionColumn.h"
 #include "ui/main/EnvelopeRow.h"
 #include "ui/main/PlainText.h"
 #include "ui/main/Quote.h"

@@ -8,6 +8,12 @@
 
 class QWidget;
 
+// What the parts of the decision column show of the store: the selected parcel and what
+// decides its label (products, rules, item data, packagings, the queue's printed and
+// released parcels).
+inline constexpr Store::Changes parcelChanges = Store::Change::orders | Store::Change::selection |
+                                                Store::Change::itemData | Store::Change::packagings;
+
 // Lets a view follow the store: calls `sync` after a change in one of the parts the view
 // shows, and only while the view is visible. A change while it is hidden is remembered and
 // synced once when it is shown again, so a page the seller is not looking at does no work.
