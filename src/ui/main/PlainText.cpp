@@ -15,6 +15,12 @@ QLabel* label(const QString& text, const QFont& font, QColor color, QWidget* par
     return label;
 }
 
+QLabel* wrappingLabel(const QString& text, const QFont& font, QColor color, QWidget* parent) {
+    QLabel* wrapping = label(text, font, color, parent);
+    wrapping->setWordWrap(true);
+    return wrapping;
+}
+
 void makeSelectable(QLabel* label) {
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setFocusPolicy(Qt::NoFocus);

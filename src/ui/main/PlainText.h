@@ -9,6 +9,9 @@
 namespace PlainText {
 
 QLabel* label(const QString& text, const QFont& font, QColor color, QWidget* parent = nullptr);
+// The same label, wrapping its lines.
+QLabel* wrappingLabel(const QString& text, const QFont& font, QColor color,
+                      QWidget* parent = nullptr);
 
 // Lets the reader select the text with the mouse without the label taking keyboard focus
 // from the packing table's keys.

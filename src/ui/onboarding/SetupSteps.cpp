@@ -5,6 +5,7 @@
 #include "settings/SettingsKeys.h"
 #include "store/Store.h"
 #include "ui/main/Lines.h"
+#include "ui/main/Panels.h"
 #include "ui/main/PlainText.h"
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/onboarding/StepParts.h"
@@ -23,56 +24,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QPainter>
 #include <QVBoxLayout>
 
 using namespace Onboarding;
 using namespace StepParts;
 
-namespace {
-
-QLabel* text(const QString& text, const QFont& font, QColor color, QWidget* parent) {
-    auto* label = PlainText::label(text, font, color, parent);
-    label->setWordWrap(true);
-    return label;
-}
-
 // The failure of the last connection test (or of keeping the draft): a warning sign and the
 // message on the alert wash.
-class ErrorBox : public QWidget {
-public:
-    explicit ErrorBox(QWidget* parent) : QWidget(parent) {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 9, 12, 9);
-        row->setSpacing(8);
-        auto* sign = new QLabel(this);
-        sign->setPixmap(BrandIcon::pixmap(QStringLiteral("exclamationmark.triangle.fill"),
-                                          Brand::alert, 15, devicePixelRatioF()));
-        row->addWidget(sign, 0, Qt::AlignTop);
-        message = text(QString(), BrandFont::body(13, QFont::Medium), Brand::alert, this);
-        PlainText::makeSelectable(message);
-        row->addWidget(message, 1);
-    }
-    QLabel* message;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Brand::alertBg);
-        painter.drawRoundedRect(rect(), 9, 9);
-    }
-};
-
-} // namespace
-
 QWidget* OnboardingView::errorBox() {
-    auto* box = new ErrorBox(this);
+    auto* box = new MessageBanner(Brand::alertBg, this);
     box->setObjectName(QStringLiteral("connectError"));
-    box->message->setObjectName(QStringLiteral("connectErrorText"));
+    box->mark()->setPixmap(BrandIcon::pixmap(QStringLiteral("exclamationmark.triangle.fill"),
+                                             Brand::alert, 15, devicePixelRatioF()));
+    box->message()->setObjectName(QStringLiteral("connectErrorText"));
     live_.errorBox = box;
-    live_.errorText = box->message;
+    live_.errorText = box->message();
     return box;
 }
 
@@ -143,10 +109,10 @@ QWidget* OnboardingView::printerStep() {
 
     auto* labels = new QVBoxLayout;
     labels->setSpacing(10);
-    labels->addWidget(text(QStringLiteral("Versandlabels"), BrandFont::body(15, QFont::DemiBold),
-                           Brand::ink, step));
-    labels->addWidget(text(QStringLiteral("Meist ein Etikettendrucker."), BrandFont::body(13),
-                           Brand::inkSoft, step));
+    labels->addWidget(PlainText::wrappingLabel(
+        QStringLiteral("Versandlabels"), BrandFont::body(15, QFont::DemiBold), Brand::ink, step));
+    labels->addWidget(PlainText::wrappingLabel(QStringLiteral("Meist ein Etikettendrucker."),
+                                               BrandFont::body(13), Brand::inkSoft, step));
     const QString chosen = settings().get(SettingsKeys::printer);
     const auto addRow = [&](const QString& shown, const QString& queue) {
         auto* row = new PrinterRow(
@@ -158,8 +124,8 @@ QWidget* OnboardingView::printerStep() {
     for (const QString& queue : std::as_const(printers_))
         addRow(queue, queue);
     if (printerAnswer_ == PrinterAnswer::silent) {
-        auto* silent =
-            text(Printing::serviceSilentReason, BrandFont::body(13), Brand::inkSoft, step);
+        auto* silent = PlainText::wrappingLabel(Printing::serviceSilentReason, BrandFont::body(13),
+                                                Brand::inkSoft, step);
         silent->setObjectName(QStringLiteral("printersSilentNote"));
         labels->addWidget(silent);
     }
@@ -170,7 +136,8 @@ QWidget* OnboardingView::printerStep() {
     test->setEnabled(!none);
     QObject::connect(test, &QAbstractButton::clicked, this, [this] { printTestLabel(); });
     testRow->addWidget(test);
-    live_.testResult = text(QString(), BrandFont::body(13, QFont::Medium), Brand::honeyInk, step);
+    live_.testResult = PlainText::wrappingLabel(QString(), BrandFont::body(13, QFont::Medium),
+                                                Brand::honeyInk, step);
     live_.testResult->setObjectName(QStringLiteral("testPrintResult"));
     testRow->addWidget(live_.testResult, 1);
     labels->addLayout(testRow);
@@ -181,12 +148,14 @@ QWidget* OnboardingView::printerStep() {
     auto* packColumn = new QVBoxLayout(pack);
     packColumn->setContentsMargins(0, 0, 0, 0);
     packColumn->setSpacing(10);
-    packColumn->addWidget(text(QStringLiteral("Packliste (optional)"),
-                               BrandFont::body(15, QFont::DemiBold), Brand::ink, pack));
-    packColumn->addWidget(text(QStringLiteral("Kommt auf A4, also ein normaler Drucker. Ohne "
-                                              "feste Wahl fragt Stapelmaus jedes Mal im "
-                                              "Druckdialog."),
-                               BrandFont::body(13), Brand::inkSoft, pack));
+    packColumn->addWidget(PlainText::wrappingLabel(QStringLiteral("Packliste (optional)"),
+                                                   BrandFont::body(15, QFont::DemiBold), Brand::ink,
+                                                   pack));
+    packColumn->addWidget(
+        PlainText::wrappingLabel(QStringLiteral("Kommt auf A4, also ein normaler Drucker. Ohne "
+                                                "feste Wahl fragt Stapelmaus jedes Mal im "
+                                                "Druckdialog."),
+                                 BrandFont::body(13), Brand::inkSoft, pack));
     live_.packPrinter = new QComboBox(pack);
     live_.packPrinter->setFont(BrandFont::body(14));
     live_.packPrinter->setFocusPolicy(Qt::NoFocus);

@@ -4,6 +4,7 @@
 #include "store/Store.h"
 #include "ui/main/BrandFieldStyle.h"
 #include "ui/main/Lines.h"
+#include "ui/main/Panels.h"
 #include "ui/main/PlainText.h"
 #include "ui/onboarding/KeyMail.h"
 #include "ui/onboarding/KeyReminder.h"
@@ -21,30 +22,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QVBoxLayout>
 
 using namespace Onboarding;
 using namespace StepParts;
-
-namespace {
-
-// The request mail on a raised card with a hairline border.
-class MailCard : public QWidget {
-public:
-    explicit MailCard(QWidget* parent) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Brand::line, 1));
-        painter.setBrush(Brand::surface);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    }
-};
-
-} // namespace
 
 QLineEdit* OnboardingView::credentialField(QString Credentials::*member, const QString& placeholder,
                                            bool secret) {
@@ -98,7 +79,8 @@ QWidget* OnboardingView::requestKeyStep() {
         new Field(QStringLiteral("Dein Billbee-Login (E-Mail)"), std::nullopt, login, step), 0,
         Qt::AlignLeft);
 
-    auto* card = new MailCard(step);
+    // The request mail on a raised card with a hairline border.
+    auto* card = new CardFrame(step);
     auto* mail = new QVBoxLayout(card);
     mail->setContentsMargins(0, 0, 0, 0);
     mail->setSpacing(0);

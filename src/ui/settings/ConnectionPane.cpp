@@ -5,6 +5,7 @@
 #include "store/Notifications.h"
 #include "store/Store.h"
 #include "ui/main/BrandFieldStyle.h"
+#include "ui/main/Panels.h"
 #include "ui/main/PlainText.h"
 #include "ui/main/Spinner.h"
 #include "ui/settings/SettingsBlocks.h"
@@ -103,22 +104,11 @@ ConnectionPane::ConnectionPane(Store& store, const SettingsServices& services, Q
     column->addLayout(actions);
     connect(save_, &QAbstractButton::clicked, this, [this] { saveAndTest(); });
 
-    auto* banner = new RoundedPanel(Brand::alertBg, 9, this);
-    outcome_ = banner;
+    outcome_ = new MessageBanner(Brand::alertBg, this);
     outcome_->setObjectName(QStringLiteral("outcome"));
-    auto* bannerRow = new QHBoxLayout(banner);
-    bannerRow->setContentsMargins(12, 9, 12, 9);
-    bannerRow->setSpacing(8);
-    outcomeMark_ = new QLabel(banner);
-    bannerRow->addWidget(outcomeMark_, 0, Qt::AlignTop);
-    outcomeText_ =
-        PlainText::label(QString(), BrandFont::body(13, QFont::Medium), Brand::alert, banner);
-    outcomeText_->setObjectName(QStringLiteral("outcomeText"));
-    outcomeText_->setWordWrap(true);
-    PlainText::makeSelectable(outcomeText_);
-    bannerRow->addWidget(outcomeText_, 1);
-    banner->hide();
-    column->addWidget(banner);
+    outcome_->message()->setObjectName(QStringLiteral("outcomeText"));
+    outcome_->hide();
+    column->addWidget(outcome_);
 
     auto* program = new SettingsCard(QStringLiteral("Programm"), QString(), this);
     auto* versionBox = new QWidget;
@@ -156,14 +146,16 @@ void ConnectionPane::sync() {
 }
 
 void ConnectionPane::showOutcome(bool ok, const QString& message) {
-    static_cast<RoundedPanel*>(outcome_)->setFill(ok ? Brand::okBg : Brand::alertBg);
+    outcome_->setFill(ok ? Brand::okBg : Brand::alertBg);
     const QColor ink = ok ? Brand::ok : Brand::alert;
-    const int side = QFontMetrics(outcomeText_->font()).ascent();
-    outcomeMark_->setPixmap(BrandIcon::pixmap(ok ? QStringLiteral("checkmark.circle.fill")
-                                                 : QStringLiteral("exclamationmark.triangle.fill"),
-                                              ink, side, devicePixelRatioF()));
-    PlainText::setColor(outcomeText_, ink);
-    PlainText::setText(outcomeText_, message);
+    QLabel* text = outcome_->message();
+    const int side = QFontMetrics(text->font()).ascent();
+    outcome_->mark()->setPixmap(
+        BrandIcon::pixmap(ok ? QStringLiteral("checkmark.circle.fill")
+                             : QStringLiteral("exclamationmark.triangle.fill"),
+                          ink, side, devicePixelRatioF()));
+    PlainText::setColor(text, ink);
+    PlainText::setText(text, message);
     outcome_->setVisible(!message.isEmpty());
 }
 

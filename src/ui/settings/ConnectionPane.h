@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class BrandButton;
+class MessageBanner;
 class QLabel;
 class QLineEdit;
 class Spinner;
@@ -39,9 +40,7 @@ private:
     QLineEdit* password_;
     BrandButton* save_;
     Spinner* spinner_;
-    QWidget* outcome_;
-    QLabel* outcomeMark_;
-    QLabel* outcomeText_;
+    MessageBanner* outcome_;
     QLabel* version_;
     BrandButton* update_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "store/Store.h"
 #include "ui/main/BrandFieldStyle.h"
 #include "ui/main/Lines.h"
+#include "ui/main/Panels.h"
 #include "ui/main/PlainText.h"
 #include "ui/main/StoreFollower.h"
 #include "ui/settings/KeyedRows.h"

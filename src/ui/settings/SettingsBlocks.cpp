@@ -2,6 +2,7 @@
 
 #include "ui/main/Caption.h"
 #include "ui/main/Lines.h"
+#include "ui/main/Panels.h"
 #include "ui/main/PlainText.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandButton.h"
@@ -28,29 +29,6 @@ constexpr int symbolSize = 13;
 
 QFont paneTitleFont(bool active) {
     return BrandFont::body(14, active ? QFont::DemiBold : QFont::Medium);
-}
-
-// The card behind the rows: the surface colour in a rounded rectangle with a 1 px outline
-// drawn inside it.
-class CardFrame : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(QPen(Brand::line, 1));
-        painter.setBrush(Brand::surface);
-        painter.drawRoundedRect(box, 12, 12);
-    }
-};
-
-QLabel* wrappingLabel(const QString& text, const QFont& font, QColor color, QWidget* parent) {
-    QLabel* label = PlainText::label(text, font, color, parent);
-    label->setWordWrap(true);
-    return label;
 }
 
 } // namespace
@@ -147,8 +125,8 @@ void SettingsCard::addLine() {
 }
 
 QLabel* SettingsCard::addResultLine() {
-    QLabel* line =
-        wrappingLabel(QString(), BrandFont::body(13, QFont::Medium), Brand::honeyInk, card_);
+    QLabel* line = PlainText::wrappingLabel(QString(), BrandFont::body(13, QFont::Medium),
+                                            Brand::honeyInk, card_);
     PlainText::makeSelectable(line);
     line->setContentsMargins(16, 0, 16, 12);
     line->hide();
@@ -167,7 +145,7 @@ SettingRow::SettingRow(const QString& title, const QString& hint, QWidget* contr
     title_ = PlainText::label(title, BrandFont::body(14, QFont::Medium), Brand::ink, this);
     text->addWidget(title_);
     if (!hint.isEmpty()) {
-        hint_ = wrappingLabel(hint, BrandFont::body(12.5), Brand::inkSoft, this);
+        hint_ = PlainText::wrappingLabel(hint, BrandFont::body(12.5), Brand::inkSoft, this);
         hint_->setObjectName(QStringLiteral("hintLabel"));
         text->addWidget(hint_);
     }
@@ -241,26 +219,7 @@ BrandButton* rowSymbolButton(const QString& symbol, const QString& tooltip) {
 }
 
 QLabel* cardNote(const QString& text) {
-    QLabel* note = wrappingLabel(text, BrandFont::body(13), Brand::inkSoft, nullptr);
+    QLabel* note = PlainText::wrappingLabel(text, BrandFont::body(13), Brand::inkSoft, nullptr);
     note->setContentsMargins(16, 16, 16, 16);
     return note;
-}
-
-RoundedPanel::RoundedPanel(QColor fill, qreal radius, QWidget* parent)
-    : QWidget(parent)
-    , fill_(fill)
-    , radius_(radius) {
-}
-
-void RoundedPanel::setFill(QColor fill) {
-    fill_ = fill;
-    update();
-}
-
-void RoundedPanel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill_);
-    painter.drawRoundedRect(QRectF(rect()), radius_, radius_);
 }

@@ -3,7 +3,6 @@
 #include "ui/settings/SettingsPane.h"
 
 #include <QAbstractButton>
-#include <QColor>
 #include <QFrame>
 #include <QWidget>
 #include <functional>
@@ -119,22 +118,6 @@ protected:
 
 private:
     QList<QLabel*> titles_;
-};
-
-// A panel on a rounded fill (an outcome message, the undo banner).
-class RoundedPanel : public QWidget {
-    Q_OBJECT
-
-public:
-    RoundedPanel(QColor fill, qreal radius, QWidget* parent = nullptr);
-    void setFill(QColor fill);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QColor fill_;
-    qreal radius_;
 };
 
 // Lays out a list row of a card: a line above, then the returned row of its cells, padded
