@@ -85,19 +85,11 @@ size_t qHash(const PaperSize& size, size_t seed) noexcept {
 
 namespace Printing {
 
-std::optional<QString> defaultPrinter() {
-    return defaultQueueIn(run(lpstat, {QStringLiteral("-d")}).out);
-}
-
 QCoro::Task<std::optional<QString>> defaultPrinterAsync() {
     const QStringList arguments{QStringLiteral("-d")};
     const ToolResult answer = co_await runAsync(lpstat, arguments);
     if (answer.timedOut) throw AppError(serviceSilent);
     co_return defaultQueueIn(answer.out);
-}
-
-QStringList printers() {
-    return queueNamesIn(run(lpstat, {QStringLiteral("-e")}).out);
 }
 
 QCoro::Task<PrinterList> printerListAsync() {
@@ -188,13 +180,6 @@ void checkPrinted(const ToolResult& result) {
 }
 
 } // namespace
-
-void print(const QString& pdfPath, const PrintSettings& settings) {
-    QString queue = settings.printer;
-    if (queue.isEmpty()) queue = defaultPrinter().value_or(QString());
-    if (queue.isEmpty()) throw AppError(noPrinterSet);
-    checkPrinted(run(lp, labelPrintArguments(queue, settings, pdfPath)));
-}
 
 QCoro::Task<void> printAsync(QString pdfPath, PrintSettings settings) {
     QString queue = settings.printer;

@@ -67,13 +67,9 @@ ToolResult run(const QString& program, const QStringList& arguments);
 // The same on the main thread without blocking it: the event loop runs while the tool does.
 QCoro::Task<ToolResult> runAsync(QString program, QStringList arguments);
 
-// The system's default queue ("lpstat -d"), or nothing.
-std::optional<QString> defaultPrinter();
-// The same without blocking the main thread; throws AppError(serviceSilent) when the print
-// service does not answer in time.
+// The system's default queue ("lpstat -d"), or nothing, without blocking the main thread;
+// throws AppError(serviceSilent) when the print service does not answer in time.
 QCoro::Task<std::optional<QString>> defaultPrinterAsync();
-// All queues ("lpstat -e") in the order the tool lists them.
-QStringList printers();
 // The queues and the default queue, as the print service lists them.
 struct PrinterList {
     QStringList queues;    // in the order "lpstat -e" lists them
@@ -91,12 +87,10 @@ QList<PaperSize> paperSizes(const QString& printer);
 // The paper sizes in a PPD file's bytes (UTF-8, else ISO Latin-1).
 QList<PaperSize> paperSizesInPpd(const QByteArray& ppd);
 
-// Prints a PDF on the label printer. Throws AppError.
-void print(const QString& pdfPath, const PrintSettings& settings);
-// The same without blocking the main thread; a print service that does not answer in time
-// fails with serviceSilent.
+// Prints a PDF on the label printer without blocking the main thread. Throws AppError; a
+// print service that does not answer in time fails with serviceSilent.
 QCoro::Task<void> printAsync(QString pdfPath, PrintSettings settings);
-// The arguments for lp that print() uses for the given queue.
+// The arguments for lp that printAsync() uses for the given queue.
 QStringList labelPrintArguments(const QString& queue, const PrintSettings& settings,
                                 const QString& pdfPath);
 

@@ -1,5 +1,4 @@
 #include "CupsQueues.h"
-#include "Expect.h"
 #include "PdfProbe.h"
 #include "Schedulers.h"
 #include "client/AppError.h"
@@ -89,8 +88,9 @@ TEST(ToolRunner, aToolKilledBySignalFailsAndStdinIsEmpty) {
 }
 
 TEST_F(PrintersOnCups, listsQueuesAndTheDefault) {
-    EXPECT_EQ(Printing::defaultPrinter(), CupsQueues::labelQueue());
-    const QStringList queues = Printing::printers();
+    const Printing::PrinterList list = QCoro::waitFor(Printing::printerListAsync());
+    EXPECT_EQ(list.systemDefault, CupsQueues::labelQueue());
+    const QStringList& queues = list.queues;
     EXPECT_TRUE(queues.contains(CupsQueues::labelQueue())) << qPrintable(queues.join(u','));
     EXPECT_TRUE(queues.contains(CupsQueues::pdfQueue()));
     for (const QString& queue : queues)
@@ -99,9 +99,10 @@ TEST_F(PrintersOnCups, listsQueuesAndTheDefault) {
 
 TEST_F(PrintersOnCups, withoutSchedulerThereIsNoPrinterAndPrintRefuses) {
     schedulers::Missing none;
-    EXPECT_EQ(Printing::defaultPrinter(), std::nullopt);
-    EXPECT_TRUE(Printing::printers().isEmpty());
-    EXPECT_EQ(appErrorOf([] { Printing::print(QStringLiteral("/tmp/x.pdf"), PrintSettings{}); }),
+    const Printing::PrinterList list = QCoro::waitFor(Printing::printerListAsync());
+    EXPECT_TRUE(list.systemDefault.isEmpty());
+    EXPECT_TRUE(list.queues.isEmpty());
+    EXPECT_EQ(asyncPrintError(PrintSettings{}),
               QStringLiteral(
                   "Kein Drucker eingerichtet. Bitte unter Einstellungen → Drucker auswählen."));
 }
@@ -203,8 +204,9 @@ TEST(PrintSettingsTest, readsTheUserSettingsEachTime) {
 TEST_F(PrintersOnCups, printsOnTheNamedQueueWithItsOptions) {
     QTemporaryDir dir;
     const QString pdf = printedPdf(dir);
-    Printing::print(pdf, PrintSettings{CupsQueues::pdfQueue(), QStringLiteral("A5"), true,
-                                       QStringLiteral(" -o  job-priority=60 ")});
+    QCoro::waitFor(
+        Printing::printAsync(pdf, PrintSettings{CupsQueues::pdfQueue(), QStringLiteral("A5"), true,
+                                                QStringLiteral(" -o  job-priority=60 ")}));
     const int job = CupsQueues::settledJob(CupsQueues::pdfQueue());
     ASSERT_GT(job, 0);
     const auto attributes = CupsQueues::jobAttributes(job);
@@ -221,7 +223,8 @@ TEST_F(PrintersOnCups, emptyPrinterUsesTheDefaultQueue) {
     QTemporaryDir dir;
     const QString pdf = printedPdf(dir);
     QFile::remove(CupsQueues::labelOutput());
-    Printing::print(pdf, PrintSettings{QString(), QString(), false, QString()});
+    QCoro::waitFor(
+        Printing::printAsync(pdf, PrintSettings{QString(), QString(), false, QString()}));
     const int job = CupsQueues::settledJob(CupsQueues::labelQueue());
     ASSERT_GT(job, 0);
     EXPECT_EQ(CupsQueues::jobAttributes(job).value("job-state"), QStringLiteral("completed"));
@@ -232,10 +235,8 @@ TEST_F(PrintersOnCups, emptyPrinterUsesTheDefaultQueue) {
 }
 
 TEST_F(PrintersOnCups, lpFailureCarriesItsTrimmedMessage) {
-    const QString message = appErrorOf([] {
-        Printing::print(QStringLiteral("/tmp/x.pdf"), PrintSettings{QStringLiteral("no-such-queue"),
-                                                                    QString(), false, QString()});
-    });
+    const QString message = asyncPrintError(
+        PrintSettings{QStringLiteral("no-such-queue"), QString(), false, QString()});
     EXPECT_TRUE(message.startsWith(QStringLiteral("Druck fehlgeschlagen: /usr/bin/lp: ")))
         << qPrintable(message);
     EXPECT_EQ(message, message.trimmed());
@@ -248,9 +249,12 @@ TEST_F(PrintersOnCups, lpSpeaksGermanOnAnEnglishSystem) {
     qputenv("LC_ALL", "en_US.UTF-8");
     const PrintSettings settings{QStringLiteral("no-such-queue"), QString(), false, QString()};
     const QString blocking =
-        appErrorOf([&] { Printing::print(QStringLiteral("/tmp/x.pdf"), settings); });
+        Printing::run(
+            QStringLiteral("/usr/bin/lp"),
+            Printing::labelPrintArguments(settings.printer, settings, QStringLiteral("/tmp/x.pdf")))
+            .err;
     const QString waiting = asyncPrintError(settings);
-    const auto defaultQueue = Printing::defaultPrinter();
+    const QString defaultQueue = QCoro::waitFor(Printing::printerListAsync()).systemDefault;
     before.isNull() ? qunsetenv("LC_ALL") : qputenv("LC_ALL", before);
     for (const QString& message : {blocking, waiting})
         EXPECT_TRUE(message.contains(QStringLiteral("Der Drucker oder die Klasse existiert nicht")))
@@ -261,10 +265,8 @@ TEST_F(PrintersOnCups, lpSpeaksGermanOnAnEnglishSystem) {
 
 TEST(LabelPrint, lpWithoutSchedulerFailsWithItsReason) {
     schedulers::Missing none;
-    const QString message = appErrorOf([] {
-        Printing::print(QStringLiteral("/tmp/x.pdf"),
-                        PrintSettings{QStringLiteral("q"), QString(), false, QString()});
-    });
+    const QString message =
+        asyncPrintError(PrintSettings{QStringLiteral("q"), QString(), false, QString()});
     EXPECT_TRUE(message.startsWith(QStringLiteral("Druck fehlgeschlagen: ")))
         << qPrintable(message);
     EXPECT_GT(message.size(), QStringLiteral("Druck fehlgeschlagen: ").size());

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCoro/QCoroTask>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrlQuery>
@@ -196,7 +197,8 @@ TEST_F(WizardTest, PrinterChoicesAreStoredAtOnceAndSummedUp) {
     s.settings().set(SettingsKeys::onboardingStep, 3);
     OnboardingView& w = open(s);
     ASSERT_EQ(shownView(), StepView::printer);
-    const QStringList printers = Printing::printers();
+    const Printing::PrinterList list = QCoro::waitFor(Printing::printerListAsync());
+    const QStringList& printers = list.queues;
     ASSERT_TRUE(printers.contains(CupsQueues::labelQueue()));
     // The step fills when the print service has answered.
     ASSERT_TRUE(spinUntil([&] {
@@ -204,7 +206,7 @@ TEST_F(WizardTest, PrinterChoicesAreStoredAtOnceAndSummedUp) {
     }));
     const auto rows = stepView()->findChildren<PrinterRow*>();
     EXPECT_FALSE(hasNamed(stepView(), QStringLiteral("printersSilentNote")));
-    EXPECT_EQ(rows[0]->name(), systemDefaultName(Printing::defaultPrinter().value_or(QString())));
+    EXPECT_EQ(rows[0]->name(), systemDefaultName(list.systemDefault));
     EXPECT_TRUE(rows[0]->selected());
     EXPECT_FALSE(shows(QStringLiteral("Testdruck gesendet.")));
 
