@@ -348,12 +348,9 @@ TEST_F(LabelRoadTest, CombinedOrdersAreSetShippedOneAfterTheOther) {
 
     // Only one fails: only its number. With markShipped off nothing is sent at all.
     Store& t = prepare(threeOrders());
-    t.combine(t.orders()[0]);
-    t.setChosen({{1, "1:10"}});
-    t.setSelection(1);
     fake.reset();
     serve(threeOrders());
-    buy("C-2");
+    combineAndBuy(t, "C-2");
     fake.answer("PUT", "/orders/2/orderstate", fake::Reply::json("{}", 200));
     fake.answer("PUT", "/orders/3/orderstate", fake::Reply::json("{}", 500));
     printNow();
@@ -361,13 +358,10 @@ TEST_F(LabelRoadTest, CombinedOrdersAreSetShippedOneAfterTheOther) {
                           "in Billbee nachholen.");
 
     Store& u = prepare(threeOrders());
-    u.combine(u.orders()[0]);
-    u.setChosen({{1, "1:10"}});
-    u.setSelection(1);
     settings->setFlag("markShipped", false);
     fake.reset();
     serve(threeOrders());
-    buy("C-3");
+    combineAndBuy(u, "C-3");
     printNow();
     EXPECT_EQ(count("PUT", "/orders/2/orderstate") + count("PUT", "/orders/3/orderstate"), 0);
     EXPECT_EQ(fake.requests().last().json().object().value("ChangeStateToSend").toBool(), false);
