@@ -2,6 +2,7 @@
 // the store's announcement to the repainted window. Goals: a new selection under 8 ms, a
 // reload that changes nothing under 4 ms.
 #include "settings/Settings.h"
+#include "store/QueueFixture.h"
 #include "store/Store.h"
 #include "ui/main/ContentView.h"
 
@@ -10,10 +11,6 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <memory>
-
-struct QueueTestAccess {
-    static void announce(Store& s, Store::Changes what) { s.markChanged(what); }
-};
 
 namespace {
 

@@ -2,13 +2,9 @@
 // parcel its block reasons and its siblings. A busy morning has 1,000 open orders; here 100
 // of them go to 50 recipients who ordered twice. Goal: one pass under 5 ms.
 #include "BenchStore.h"
+#include "store/QueueFixture.h"
 
 #include <benchmark/benchmark.h>
-
-struct QueueTestAccess {
-    static QSet<qint64>& printed(Store& s) { return s.printed_; }
-    static QList<Order>& orders(Store& s) { return s.orders_; }
-};
 
 namespace {
 
