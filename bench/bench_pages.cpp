@@ -108,19 +108,20 @@ void BM_HistoryKeystroke(benchmark::State& state) {
     page.resize(1240, 720);
     page.show();
     settle();
+    auto* const search = page.findChild<QLineEdit*>(QStringLiteral("searchEntry"));
     // "k" alone matches every entry: the first keystroke is the dearest.
     const QString typed = QStringLiteral("kundin 12");
     qsizetype at = 0;
     for (auto _ : state) {
         if (at == typed.size()) {
             state.PauseTiming();
-            page.findChild<QLineEdit*>(QStringLiteral("searchEntry"))->clear();
+            search->clear();
             settle();
             at = 0;
             state.ResumeTiming();
         }
         const auto begin = std::chrono::steady_clock::now();
-        page.findChild<QLineEdit*>(QStringLiteral("searchEntry"))->insert(typed.mid(at++, 1));
+        search->insert(typed.mid(at++, 1));
         settle();
         state.SetIterationTime(seconds(begin));
     }
