@@ -21,6 +21,8 @@ std::optional<QStringList> argumentsOf(const QStringList& arguments, const QStri
     return taken;
 }
 
+} // namespace
+
 std::optional<QUrl> baseUrl(const QString& text) {
     if (text.isEmpty()) {
         return std::nullopt;
@@ -31,8 +33,6 @@ std::optional<QUrl> baseUrl(const QString& text) {
     }
     return url;
 }
-
-} // namespace
 
 bool Plan::isNormalStart() const {
     return *this == Plan{};

@@ -61,4 +61,8 @@ struct Plan {
 // `arguments` is the whole argument vector; position 0 is the program.
 Plan parse(const QStringList& arguments);
 
+// The base address of the stress render, or nothing when the text does not parse (an empty
+// text does not).
+std::optional<QUrl> baseUrl(const QString& text);
+
 } // namespace CommandLine

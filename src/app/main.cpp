@@ -4,6 +4,7 @@
 #include "app/Modes.h"
 #include "app/SingleInstance.h"
 #include "app/StapelmausApp.h"
+#include "app/Usage.h"
 #include "app/Wiring.h"
 #include "assets/BrandAssets.h"
 #include "model/SafeFile.h"
@@ -26,8 +27,15 @@ QStringList argumentList(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    installCrashReports(QStringLiteral(STAPELMAUS_VERSION));
     const QStringList arguments = argumentList(argc, argv);
+    // Before the crash writer and the application object: "--help" and a mistyped switch
+    // need neither a display nor any of the seller's folders.
+    if (const auto answer =
+            CommandLine::answerBeforeStart(arguments, QStringLiteral(STAPELMAUS_VERSION))) {
+        std::fputs(answer->text.toUtf8().constData(), answer->toErrors ? stderr : stdout);
+        return answer->status;
+    }
+    installCrashReports(QStringLiteral(STAPELMAUS_VERSION));
     const CommandLine::Plan plan = CommandLine::parse(arguments);
 
     Modes modes(builtModeServices());

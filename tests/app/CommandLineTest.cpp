@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "app/Usage.h"
+
 #include <gtest/gtest.h>
 
 using namespace CommandLine;
@@ -110,6 +112,59 @@ TEST(CommandLine, SwitchTable) {
         EXPECT_EQ(plan, row.expected);
         EXPECT_EQ(plan.isNormalStart(), row.expected == Plan{});
     }
+}
+
+// Which starts are answered before the application exists. Nothing: the start goes on;
+// 0: help or version on standard output; 2: refused on standard error with the usage text.
+TEST(CommandLine, AnswersBeforeTheStart) {
+    const struct {
+        const char* what;
+        QStringList arguments;
+        std::optional<int> status;
+    } table[] = {
+        {"nothing", args({}), std::nullopt},
+        {"demo and its wizard", args({"--onboarding", "--demo"}), std::nullopt},
+        {"arguments that look like switches are the switch's",
+         args({"--stamp", "in.pdf", "out.pdf", "-7", "--packlist", "x.pdf", "--packlist-many"}),
+         std::nullopt},
+        {"the history probe's count and write", args({"--probe-history", "5", "--write"}),
+         std::nullopt},
+        {"Qt's own options with their values",
+         args({"-platform", "offscreen", "--style", "Fusion", "-reverse", "-session", "x1"}),
+         std::nullopt},
+        {"help", args({"--demo", "--help"}), 0},
+        {"short help", args({"-h"}), 0},
+        {"version", args({"--version"}), 0},
+        {"an unknown switch", args({"--demo", "--dmeo"}), 2},
+        {"a switch is whole and case-sensitive", args({"--selftest=1"}), 2},
+        {"a stray word", args({"bestellungen.pdf"}), 2},
+        {"a word after a complete switch", args({"--packlist", "a.pdf", "b.pdf"}), 2},
+        {"an unknown switch wins over help", args({"--help", "--bunt"}), 2},
+        {"stamp lacking its code", args({"--stamp", "in.pdf", "out.pdf"}), 2},
+        {"a switch as the stamp's output", args({"--stamp", "in.pdf", "--demo", "SO-1"}), 2},
+        {"pack list lacking its output", args({"--packlist"}), 2},
+        {"pack list before another switch", args({"--packlist", "--demo"}), 2},
+        {"fixture lacking its output", args({"--packlist-fixture", "e.json"}), 2},
+        {"stress with an empty address", args({"--packlist-http-stress", "", "out.pdf"}), 2},
+        {"stress with an address that does not parse",
+         args({"--packlist-http-stress", "http://[::1", "out.pdf"}), 2},
+        {"the wizard without demo", args({"--onboarding"}), 2},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        const auto answer = answerBeforeStart(row.arguments, QStringLiteral("1.2.3"));
+        ASSERT_EQ(answer.has_value(), row.status.has_value());
+        if (!answer) continue;
+        EXPECT_EQ(answer->status, *row.status);
+        EXPECT_EQ(answer->toErrors, *row.status != 0);
+        EXPECT_TRUE(answer->text.endsWith(QLatin1Char('\n')));
+        if (*row.status == 2) {
+            EXPECT_TRUE(answer->text.contains(usage()));
+        }
+    }
+    EXPECT_EQ(answerBeforeStart(args({"--version"}), QStringLiteral("1.2.3"))->text,
+              QStringLiteral("Stapelmaus 1.2.3\n"));
+    EXPECT_EQ(answerBeforeStart(args({"--help"}), QStringLiteral("1.2.3"))->text, usage());
 }
 
 } // namespace

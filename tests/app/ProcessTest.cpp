@@ -214,3 +214,51 @@ TEST(Process, TheProbesChangeNothingLocally) {
 }
 
 } // namespace
+
+namespace {
+
+// "--help", "--version" and a refused start answer before the application exists: no
+// display is needed, and neither the data folder nor a crash report nor the settings appear.
+TEST(Process, HelpVersionAndRefusalsNeedNoDisplayAndTouchNoFolder) {
+    const struct {
+        QStringList arguments;
+        int status;
+        const char* out;
+        const char* err;
+    } table[] = {
+        {{QStringLiteral("--help")}, 0, "--packlist-fixture <ein.json> <aus.pdf>", nullptr},
+        {{QStringLiteral("--version")}, 0, "Stapelmaus " STAPELMAUS_TEST_VERSION, nullptr},
+        {{QStringLiteral("--bunt")}, 2, nullptr, "unbekannter Schalter „--bunt“"},
+        {{QStringLiteral("--packlist"), QStringLiteral("--demo")},
+         2,
+         nullptr,
+         "„--packlist“ braucht ein Ausgabe-PDF"},
+        {{QStringLiteral("--onboarding")}, 2, nullptr, "nur zusammen mit „--demo“"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.arguments.join(QLatin1Char(' ')).toStdString());
+        QTemporaryDir home;
+        const Finished done =
+            runStapelmaus(row.arguments, false,
+                          {{QStringLiteral("HOME"), home.path()},
+                           {QStringLiteral("XDG_CONFIG_HOME"), home.filePath("config")},
+                           {QStringLiteral("XDG_DATA_HOME"), home.filePath("data")},
+                           {QStringLiteral("XDG_STATE_HOME"), home.filePath("state")},
+                           {QStringLiteral("XDG_CACHE_HOME"), home.filePath("cache")}});
+        EXPECT_EQ(done.status, row.status) << done.err.toStdString();
+        if (row.out) {
+            EXPECT_TRUE(done.out.contains(QString::fromUtf8(row.out))) << done.out.toStdString();
+            EXPECT_TRUE(done.err.isEmpty()) << done.err.toStdString();
+        } else {
+            EXPECT_TRUE(done.out.isEmpty()) << done.out.toStdString();
+            EXPECT_TRUE(done.err.contains(QString::fromUtf8(row.err))) << done.err.toStdString();
+            // The refusal shows how it is done right.
+            EXPECT_TRUE(done.err.contains(QStringLiteral("Aufruf: stapelmaus")));
+        }
+        EXPECT_EQ(
+            QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList());
+    }
+}
+
+} // namespace
