@@ -6,6 +6,7 @@
 // longer, in the main thread's own CPU time.
 #include "BenchStore.h"
 #include "support/FakeBillbee.h"
+#include "support/PrivateHome.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -239,6 +240,7 @@ void LoadThousandOrders(benchmark::State& state) {
 BENCHMARK(LoadThousandOrders)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
+    const PrivateHome home;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     TimedApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -7,7 +7,8 @@
 #   CUPS_SERVER                   the scheduler's socket; lp, lpstat and libcups follow it
 #   STAPELMAUS_CUPS_DIR           the scheduler's folder (configuration, spool with every job's
 #                                 document as it was sent, logs)
-#   STAPELMAUS_CUPS_PID           the scheduler's process id (stopped when the session ends)
+#   STAPELMAUS_CUPS_PID           the scheduler's process id (stopped, and its folder removed,
+#                                 when the session ends)
 #   STAPELMAUS_CUPS_LABEL_QUEUE   the label queue (Zebra ZPL), the default destination
 #   STAPELMAUS_CUPS_LABEL_OUTPUT  the file the label queue writes each job into
 #   STAPELMAUS_CUPS_PDF_QUEUE     the A4 queue
@@ -19,6 +20,7 @@
 stapelmaus_cups_start() {
     local dir socket label_queue pdf_queue label_out pdf_out zebra i
     dir=$(mktemp -d /tmp/stapelmaus-cups.XXXXXX) || return 1
+    stapelmaus_cups_dir=$dir
     # Filters run as the scheduler's unprivileged user and must reach the spool below.
     chmod 0755 "$dir"
     mkdir -p "$dir/etc/ppd" "$dir/spool" "$dir/cache" "$dir/state" "$dir/tmp" "$dir/log" "$dir/out"
@@ -88,10 +90,15 @@ EOF
     export STAPELMAUS_CUPS_PDF_QUEUE=$pdf_queue STAPELMAUS_CUPS_PDF_OUTPUT=$pdf_out
 }
 
+# Stops the scheduler and removes its folder: the spool keeps every printed job, and a run
+# leaves nothing behind in /tmp.
 stapelmaus_cups_stop() {
     if [ -n "${STAPELMAUS_CUPS_PID:-}" ]; then
         kill "$STAPELMAUS_CUPS_PID" 2>/dev/null || true
         wait "$STAPELMAUS_CUPS_PID" 2>/dev/null || true
+    fi
+    if [ -n "${stapelmaus_cups_dir:-}" ]; then
+        rm -rf "$stapelmaus_cups_dir"
     fi
 }
 

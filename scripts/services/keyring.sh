@@ -10,7 +10,8 @@
 # Exports:
 #   GNOME_KEYRING_CONTROL       the daemon's control folder (what the daemon itself reports)
 #   STAPELMAUS_KEYRING_HOME     the throwaway home whose data folder holds the keyrings
-#   STAPELMAUS_KEYRING_PID      the daemon's process id (it ends with the D-Bus session)
+#   STAPELMAUS_KEYRING_PID      the daemon's process id (stopped, and the throwaway home
+#                               removed, when the session ends)
 #   STAPELMAUS_KEYRING_READY    "1" when the default collection answered unlocked
 #
 # A daemon that does not come up leaves STAPELMAUS_KEYRING_READY unset and says so; the
@@ -27,6 +28,7 @@ stapelmaus_keyring_start() {
         return 1
     }
     home=$(mktemp -d /tmp/stapelmaus-keyring.XXXXXX) || return 1
+    stapelmaus_keyring_home=$home
     mkdir -p "$home/data" "$home/config" "$home/cache" "$home/runtime"
     chmod 0700 "$home" "$home/runtime"
 
@@ -78,4 +80,24 @@ stapelmaus_keyring_start() {
     fi
 }
 
+# Ends the daemon before its folder goes: it would otherwise still write its keyrings there
+# until the D-Bus session ends, and a run leaves nothing behind in /tmp.
+stapelmaus_keyring_stop() {
+    local i
+    if [ -n "${STAPELMAUS_KEYRING_PID:-}" ]; then
+        kill "$STAPELMAUS_KEYRING_PID" 2>/dev/null || true
+        for i in $(seq 1 50); do
+            kill -0 "$STAPELMAUS_KEYRING_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+    fi
+    if [ -n "${stapelmaus_keyring_home:-}" ]; then
+        rm -rf "$stapelmaus_keyring_home"
+    fi
+}
+
 stapelmaus_keyring_start || echo "keyring: not started; keychain tests will fail" >&2
+# Keep whatever exit handler an earlier service script set.
+stapelmaus_keyring_previous_trap=$(trap -p EXIT | sed -E "s/^trap -- '(.*)' EXIT$/\1/")
+# shellcheck disable=SC2064
+trap "stapelmaus_keyring_stop; ${stapelmaus_keyring_previous_trap}" EXIT

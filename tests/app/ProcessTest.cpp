@@ -188,6 +188,14 @@ TEST(Process, CrashTestEndsAbnormallyAtOnce) {
                     QStringLiteral("b"), QStringLiteral("c")});
     EXPECT_EQ(crashed.status, -1);
     EXPECT_TRUE(crashed.out.isEmpty());
+    // Its report lands in the test's own home, never in the home of whoever runs the tests.
+    const QString home = qEnvironmentVariable("HOME");
+    EXPECT_TRUE(home.startsWith(QDir::tempPath() + QStringLiteral("/stapelmaus-home.")))
+        << home.toStdString();
+    const QDir reports(qEnvironmentVariable("XDG_STATE_HOME") +
+                       QStringLiteral("/Stapelmaus/DiagnosticReports"));
+    EXPECT_TRUE(reports.absolutePath().startsWith(home + QLatin1Char('/')));
+    EXPECT_FALSE(reports.entryList(QDir::Files).isEmpty());
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -129,9 +130,20 @@ TEST(PackListPrint, printFileLivesInAPrivateFolder) {
     ASSERT_EQ(::stat(QFile::encodeName(Printing::printFolder()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
-    // A folder someone else could read, or a link, is not used.
+    // A folder someone else could read, or a link, is not used: the print file goes to a
+    // private folder in the temporary folder instead (one of the test's own, so that the test
+    // leaves nothing behind in /tmp).
     ::chmod(QFile::encodeName(runtime.filePath(QStringLiteral("stapelmaus"))).constData(), 0755);
-    EXPECT_NE(Printing::printFolder(), runtime.filePath(QStringLiteral("stapelmaus")));
+    QTemporaryDir temporary;
+    const QByteArray savedTemporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    EXPECT_EQ(Printing::printFolder(),
+              temporary.filePath(QStringLiteral("stapelmaus-%1").arg(::getuid())));
+    if (savedTemporary.isEmpty()) {
+        qunsetenv("TMPDIR");
+    } else {
+        qputenv("TMPDIR", savedTemporary);
+    }
     qputenv("XDG_RUNTIME_DIR", saved);
 }
 
