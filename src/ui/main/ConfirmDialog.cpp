@@ -1,6 +1,6 @@
 #include "ui/main/ConfirmDialog.h"
 
-#include "ui/main/PlainText.h"
+#include "ui/common/PlainText.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandButton.h"
 #include "ui/theme/BrandFont.h"

@@ -1,7 +1,7 @@
 #include "ui/main/DayProgress.h"
 
 #include "store/Store.h"
-#include "ui/main/StoreFollower.h"
+#include "ui/common/StoreFollower.h"
 #include "ui/theme/Brand.h"
 
 #include <QLinearGradient>

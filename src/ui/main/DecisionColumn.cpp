@@ -1,10 +1,10 @@
 #include "ui/main/DecisionColumn.h"
 
 #include "store/Store.h"
+#include "ui/common/Lines.h"
+#include "ui/common/StoreFollower.h"
 #include "ui/main/AddressBlock.h"
-#include "ui/main/Lines.h"
 #include "ui/main/PortoBlock.h"
-#include "ui/main/StoreFollower.h"
 #include "ui/theme/Brand.h"
 
 #include <QScrollBar>

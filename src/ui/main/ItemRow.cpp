@@ -1,11 +1,11 @@
 #include "ui/main/ItemRow.h"
 
 #include "model/Text.h"
-#include "ui/main/PackPills.h"
-#include "ui/main/PlainText.h"
-#include "ui/main/QtyBadge.h"
+#include "ui/common/PackPills.h"
+#include "ui/common/PlainText.h"
+#include "ui/common/QtyBadge.h"
+#include "ui/common/Thumb.h"
 #include "ui/main/SkuTag.h"
-#include "ui/main/Thumb.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandFont.h"
 

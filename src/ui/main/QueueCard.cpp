@@ -2,10 +2,10 @@
 
 #include "model/Text.h"
 #include "store/Store.h"
+#include "ui/common/PlainText.h"
+#include "ui/common/Thumb.h"
 #include "ui/main/Capsule.h"
-#include "ui/main/PlainText.h"
 #include "ui/main/RegionNames.h"
-#include "ui/main/Thumb.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandFont.h"
 #include "ui/theme/BrandIcon.h"

@@ -2,8 +2,8 @@
 
 #include "store/ImageLoader.h"
 #include "store/Store.h"
+#include "ui/common/StoreFollower.h"
 #include "ui/main/QueueCard.h"
-#include "ui/main/StoreFollower.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandFont.h"
 

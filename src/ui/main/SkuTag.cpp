@@ -1,7 +1,7 @@
 #include "ui/main/SkuTag.h"
 
-#include "ui/main/Caption.h"
-#include "ui/main/PlainText.h"
+#include "ui/common/Caption.h"
+#include "ui/common/PlainText.h"
 #include "ui/theme/Brand.h"
 
 #include <QFontDatabase>

@@ -1,8 +1,8 @@
 #include "ui/main/SyncStatus.h"
 
 #include "store/Store.h"
-#include "ui/main/PlainText.h"
-#include "ui/main/StoreFollower.h"
+#include "ui/common/PlainText.h"
+#include "ui/common/StoreFollower.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandFont.h"
 #include "ui/theme/BrandIcon.h"

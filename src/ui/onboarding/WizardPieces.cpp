@@ -1,6 +1,6 @@
 #include "ui/onboarding/WizardPieces.h"
 
-#include "ui/main/PlainText.h"
+#include "ui/common/PlainText.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandFont.h"
 #include "ui/theme/BrandIcon.h"

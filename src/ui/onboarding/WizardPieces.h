@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/main/WrapLabel.h"
+#include "ui/common/WrapLabel.h"
 
 #include <QAbstractButton>
 #include <QColor>

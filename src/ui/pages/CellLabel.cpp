@@ -1,6 +1,6 @@
 #include "ui/pages/CellLabel.h"
 
-#include "ui/main/PlainText.h"
+#include "ui/common/PlainText.h"
 
 #include <cmath>
 

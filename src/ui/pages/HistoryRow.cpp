@@ -1,7 +1,7 @@
 #include "ui/pages/HistoryRow.h"
 
 #include "store/Store.h"
-#include "ui/main/PlainText.h"
+#include "ui/common/PlainText.h"
 #include "ui/pages/CellLabel.h"
 #include "ui/pages/HistoryTexts.h"
 #include "ui/pages/LinkButton.h"

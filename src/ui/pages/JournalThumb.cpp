@@ -2,7 +2,7 @@
 
 #include "model/Links.h"
 #include "store/ImageLoader.h"
-#include "ui/main/Thumb.h"
+#include "ui/common/Thumb.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandIcon.h"
 

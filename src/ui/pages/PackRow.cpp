@@ -1,8 +1,8 @@
 #include "ui/pages/PackRow.h"
 
-#include "ui/main/PackPills.h"
-#include "ui/main/PlainText.h"
-#include "ui/main/QtyBadge.h"
+#include "ui/common/PackPills.h"
+#include "ui/common/PlainText.h"
+#include "ui/common/QtyBadge.h"
 #include "ui/pages/JournalThumb.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandFont.h"

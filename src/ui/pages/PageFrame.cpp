@@ -1,6 +1,6 @@
 #include "ui/pages/PageFrame.h"
 
-#include "ui/main/Lines.h"
+#include "ui/common/Lines.h"
 #include "ui/theme/Brand.h"
 
 #include <QHBoxLayout>

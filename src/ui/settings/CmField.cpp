@@ -4,7 +4,7 @@
 #include "model/Text.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeys.h"
-#include "ui/main/BrandFieldStyle.h"
+#include "ui/common/BrandFieldStyle.h"
 
 #include <charconv>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "settings/Settings.h"
 #include "settings/SettingsKeys.h"
 #include "store/Store.h"
-#include "ui/main/BrandFieldStyle.h"
+#include "ui/common/BrandFieldStyle.h"
 #include "ui/settings/Picker.h"
 #include "ui/settings/SettingsBlocks.h"
 #include "ui/theme/BrandButton.h"

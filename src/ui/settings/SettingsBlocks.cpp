@@ -1,9 +1,9 @@
 #include "ui/settings/SettingsBlocks.h"
 
-#include "ui/main/Caption.h"
-#include "ui/main/Lines.h"
-#include "ui/main/Panels.h"
-#include "ui/main/PlainText.h"
+#include "ui/common/Caption.h"
+#include "ui/common/Lines.h"
+#include "ui/common/Panels.h"
+#include "ui/common/PlainText.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandButton.h"
 #include "ui/theme/BrandFont.h"

@@ -2,8 +2,8 @@
 
 #include "settings/Settings.h"
 #include "store/Store.h"
-#include "ui/main/Lines.h"
-#include "ui/main/PlainText.h"
+#include "ui/common/Lines.h"
+#include "ui/common/PlainText.h"
 #include "ui/settings/ConnectionPane.h"
 #include "ui/settings/FlowPane.h"
 #include "ui/settings/ItemDataPane.h"

@@ -5,10 +5,10 @@
 #include "MainWindowTesting.h"
 #include "TableParts.h"
 #include "store/WorkflowFixture.h"
+#include "ui/common/Placeholder.h"
 #include "ui/main/GoodsColumn.h"
 #include "ui/main/HeaderBar.h"
 #include "ui/main/ItemRow.h"
-#include "ui/main/Placeholder.h"
 #include "ui/main/QueueCard.h"
 #include "ui/main/QueueRail.h"
 

@@ -2,13 +2,13 @@
 #include "ui/main/GoodsColumn.h"
 
 #include "MainWindowTesting.h"
+#include "ui/common/Lines.h"
+#include "ui/common/PackPills.h"
+#include "ui/common/QtyBadge.h"
+#include "ui/common/Thumb.h"
 #include "ui/main/ItemRow.h"
-#include "ui/main/Lines.h"
-#include "ui/main/PackPills.h"
-#include "ui/main/QtyBadge.h"
 #include "ui/main/Quote.h"
 #include "ui/main/SkuTag.h"
-#include "ui/main/Thumb.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/Pill.h"
 

@@ -3,9 +3,9 @@
 
 #include "MainWindowTesting.h"
 #include "store/WorkflowFixture.h"
+#include "ui/common/Thumb.h"
 #include "ui/main/QueueCard.h"
 #include "ui/main/RegionNames.h"
-#include "ui/main/Thumb.h"
 #include "ui/theme/Brand.h"
 
 #include <QBuffer>

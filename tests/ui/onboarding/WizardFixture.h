@@ -2,7 +2,7 @@
 
 #include "settings/SettingsKeys.h"
 #include "store/WorkflowFixture.h"
-#include "ui/main/MainWindowTesting.h"
+#include "ui/common/UiTesting.h"
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/onboarding/StepRow.h"
 #include "ui/onboarding/WizardState.h"
@@ -50,7 +50,7 @@ protected:
         ownWizard = std::make_unique<OnboardingView>(s);
         wizard = ownWizard.get();
         wizard->setQuit([this] { ++quits; });
-        mw::showAt(wizard, QSize(1180, 760));
+        uitest::showAt(wizard, QSize(1180, 760));
         return *wizard;
     }
 
@@ -111,7 +111,7 @@ protected:
         ASSERT_NE(button, nullptr) << title.toStdString();
         ASSERT_TRUE(button->isEnabled()) << title.toStdString();
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-        mw::settle();
+        uitest::settle();
     }
 
     // The visible field of the step with this placeholder.
@@ -130,7 +130,7 @@ protected:
         // Key by key, with the characters' text, so umlauts type as well.
         for (const QChar ch : text)
             QTest::sendKeyEvent(QTest::Click, f, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        mw::settle();
+        uitest::settle();
     }
 
     // Whether a label of the step shows exactly this text.

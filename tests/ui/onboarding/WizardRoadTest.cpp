@@ -31,37 +31,37 @@ ContentViewParts withWizard(QPointer<OnboardingView>* latest, int* quits) {
 TEST_F(WizardTest, AFreshStartWalksThroughTheWizardToTheLoadedOrders) {
     Store& s = fresh();
     ContentView window(s, withWizard(&wizard, &quits));
-    mw::showAt(&window, QSize(1240, 780));
+    uitest::showAt(&window, QSize(1240, 780));
     ASSERT_EQ(window.screen(), QStringLiteral("onboarding"));
     ASSERT_TRUE(wizard);
     EXPECT_EQ(shownView(), StepView::welcome);
-    mw::shoot(&window, QStringLiteral("wizard-1-welcome"));
+    uitest::shoot(&window, QStringLiteral("wizard-1-welcome"));
 
     click(QStringLiteral("Los geht’s"));
     type(QStringLiteral("shop@beispiel.de"), QStringLiteral("packer@example.test"));
-    mw::shoot(&window, QStringLiteral("wizard-2-request-key"));
+    uitest::shoot(&window, QStringLiteral("wizard-2-request-key"));
     click(QStringLiteral("Mail ist raus"));
     ASSERT_EQ(shownView(), StepView::waiting);
-    mw::shoot(&window, QStringLiteral("wizard-2-waiting"));
+    uitest::shoot(&window, QStringLiteral("wizard-2-waiting"));
 
     click(QStringLiteral("Solange API-Passwort anlegen"));
     ASSERT_EQ(shownView(), StepView::apiPassword);
     EXPECT_EQ(field(QStringLiteral("shop@beispiel.de"))->text(),
               QStringLiteral("packer@example.test"));
     type(QStringLiteral("API-Passwort"), QStringLiteral("geheim:1"));
-    mw::shoot(&window, QStringLiteral("wizard-3-api-password"));
+    uitest::shoot(&window, QStringLiteral("wizard-3-api-password"));
     click(QStringLiteral("Weiter"));
     ASSERT_EQ(shownView(), StepView::printer);
     if (!CupsQueues::labelQueue().isEmpty()) {
         ASSERT_TRUE(spinUntil(
             [&] { return stepView() && stepView()->findChildren<PrinterRow*>().size() > 1; }));
     }
-    mw::shoot(&window, QStringLiteral("wizard-4-printer"));
+    uitest::shoot(&window, QStringLiteral("wizard-4-printer"));
     click(QStringLiteral("Weiter"));
     ASSERT_EQ(shownView(), StepView::connect);
     EXPECT_EQ(railRows()[4]->state(), RailState::current);
     EXPECT_EQ(field(QStringLiteral("shop@beispiel.de")), nullptr) << "login and password are there";
-    mw::shoot(&window, QStringLiteral("wizard-5-connect"));
+    uitest::shoot(&window, QStringLiteral("wizard-5-connect"));
 
     // Only the incomplete draft reached the keyring so far.
     ASSERT_TRUE(spinUntil([&] { return s.creds().password == QStringLiteral("geheim:1"); }));
@@ -92,10 +92,10 @@ TEST_F(WizardTest, AFreshStartWalksThroughTheWizardToTheLoadedOrders) {
     EXPECT_EQ(run(Keychain::load(keychainNames())), goodCredentials());
 
     ASSERT_TRUE(spinUntil([&] { return s.phase().kind == Store::Phase::ready; }));
-    mw::settle();
+    uitest::settle();
     EXPECT_EQ(lines[0]->value(), QStringLiteral("verbunden · 2 offene Bestellungen"));
     EXPECT_EQ(window.screen(), QStringLiteral("onboarding"));
-    mw::shoot(&window, QStringLiteral("wizard-6-done"));
+    uitest::shoot(&window, QStringLiteral("wizard-6-done"));
 
     click(QStringLiteral("Packtisch öffnen"));
     EXPECT_EQ(window.screen(), QStringLiteral("orders"));
@@ -104,7 +104,7 @@ TEST_F(WizardTest, AFreshStartWalksThroughTheWizardToTheLoadedOrders) {
     EXPECT_FALSE(stored().mailSent);
     EXPECT_FALSE(stored().finishing);
     EXPECT_EQ(quits, 0);
-    mw::shoot(&window, QStringLiteral("wizard-7-packing-table"));
+    uitest::shoot(&window, QStringLiteral("wizard-7-packing-table"));
 }
 
 TEST_F(WizardTest, AQuitWhileWaitingForTheKeyComesBackToTheConnectStepWithTheDraft) {
@@ -114,7 +114,7 @@ TEST_F(WizardTest, AQuitWhileWaitingForTheKeyComesBackToTheConnectStepWithTheDra
         Store& s = fresh();
         open(s);
         QTest::mouseClick(railRows()[4], Qt::LeftButton);
-        mw::settle();
+        uitest::settle();
         type(QStringLiteral("shop@beispiel.de"), draft.user);
         type(QStringLiteral("API-Passwort"), draft.password);
         // Typed only: nothing is kept until the step changes or the seller leaves.
@@ -135,7 +135,7 @@ TEST_F(WizardTest, AQuitWhileWaitingForTheKeyComesBackToTheConnectStepWithTheDra
         EXPECT_TRUE(shows(QStringLiteral("Ist der Key von Billbee schon da?")));
         EXPECT_EQ(field(QStringLiteral("API-Key"))->text(), draft.apiKey);
         EXPECT_EQ(field(QStringLiteral("shop@beispiel.de")), nullptr);
-        mw::shoot(&w, QStringLiteral("wizard-5-connect-came-back"));
+        uitest::shoot(&w, QStringLiteral("wizard-5-connect-came-back"));
 
         // A complete set that has not passed the test is never stored.
         QApplication::clipboard()->setText(QStringLiteral("test-api-key"));

@@ -40,7 +40,7 @@ TEST_F(WizardTest, AStrayStoredStepShowsTheWelcomeAndTheRailLocksWhileFinishing)
         EXPECT_FALSE(railRows()[5]->isEnabled());
         // Any other row leads to its step.
         QTest::mouseClick(railRows()[3], Qt::LeftButton);
-        mw::settle();
+        uitest::settle();
         EXPECT_EQ(shownView(), StepView::printer);
         EXPECT_EQ(stored().stepRaw, 3);
     }
@@ -48,13 +48,13 @@ TEST_F(WizardTest, AStrayStoredStepShowsTheWelcomeAndTheRailLocksWhileFinishing)
     // After a passed test every row is locked, and clicking one changes nothing.
     settings->set(SettingsKeys::onboardingStep, 5);
     settings->set(SettingsKeys::onboardingFinishing, true);
-    mw::settle();
+    uitest::settle();
     EXPECT_EQ(shownView(), StepView::done);
     for (StepRow* row : railRows()) {
         EXPECT_FALSE(row->isEnabled());
         QTest::mouseClick(row, Qt::LeftButton);
     }
-    mw::settle();
+    uitest::settle();
     EXPECT_EQ(stored().stepRaw, 5);
     EXPECT_EQ(railRows()[4]->state(), RailState::done);
 }
@@ -120,7 +120,7 @@ TEST_F(WizardTest, TheSwitchKeepsOneReminderAndShowingItSchedulesNothing) {
 
     for (const bool on : {false, true, false, true}) {
         QTest::mouseClick(toggle, Qt::LeftButton);
-        mw::settle();
+        uitest::settle();
         EXPECT_EQ(s.settings().get(SettingsKeys::onboardingRemind), on);
         EXPECT_EQ(KeyReminder::pending(s.settings()).has_value(), on);
     }
@@ -131,7 +131,7 @@ TEST_F(WizardTest, TheConnectStepAsksForWhatIsMissingAndReportsAFailedTest) {
     Store& s = fresh();
     OnboardingView& w = open(s);
     QTest::mouseClick(railRows()[4], Qt::LeftButton);
-    mw::settle();
+    uitest::settle();
     ASSERT_EQ(shownView(), StepView::connect);
     EXPECT_FALSE(cameBack());
     EXPECT_TRUE(shows(QStringLiteral("Mit Billbee verbinden")));
@@ -172,16 +172,16 @@ TEST_F(WizardTest, TheConnectStepAsksForWhatIsMissingAndReportsAFailedTest) {
     fake.enqueue("GET", "/shipment/shippingproviders", fake::Reply::empty(401));
     click(QStringLiteral("Verbindung testen"));
     ASSERT_TRUE(spinUntil([&] { return !busy(); }));
-    mw::settle();
+    uitest::settle();
     EXPECT_FALSE(result().isEmpty());
     EXPECT_TRUE(shows(result()));
     EXPECT_EQ(shownView(), StepView::connect);
     EXPECT_EQ(run(Keychain::load(keychainNames())), std::nullopt) << "complete, untested";
-    mw::shoot(&w, QStringLiteral("wizard-connect-failed"));
+    uitest::shoot(&w, QStringLiteral("wizard-connect-failed"));
 
     click(QStringLiteral("Zurück"));
     QTest::mouseClick(railRows()[4], Qt::LeftButton);
-    mw::settle();
+    uitest::settle();
     EXPECT_TRUE(result().isEmpty());
     EXPECT_FALSE(shows(result()));
     // Login and password were both there when the step was entered: only the key is asked.
@@ -215,7 +215,7 @@ TEST_F(WizardTest, PrinterChoicesAreStoredAtOnceAndSummedUp) {
         if (row->name() == CupsQueues::labelQueue()) label = row;
     ASSERT_NE(label, nullptr);
     QTest::mouseClick(label, Qt::LeftButton);
-    mw::settle();
+    uitest::settle();
     EXPECT_EQ(s.settings().text(QStringLiteral("printer")), CupsQueues::labelQueue());
     EXPECT_TRUE(label->selected());
     EXPECT_FALSE(rows[0]->selected());
@@ -239,11 +239,11 @@ TEST_F(WizardTest, PrinterChoicesAreStoredAtOnceAndSummedUp) {
     ASSERT_EQ(pills.size(), 2);
     QTest::mouseClick(pills[0]->segments()[1], Qt::LeftButton); // Beidseitig
     QTest::mouseClick(pills[1]->segments()[1], Qt::LeftButton); // Schwarz-Weiß
-    mw::settle();
+    uitest::settle();
     EXPECT_EQ(s.settings().text(QStringLiteral("packPrinter")), CupsQueues::pdfQueue());
     EXPECT_TRUE(s.settings().flag(QStringLiteral("packDuplex"), false));
     EXPECT_FALSE(s.settings().flag(QStringLiteral("packColor"), true));
-    mw::shoot(&w, QStringLiteral("wizard-printer"));
+    uitest::shoot(&w, QStringLiteral("wizard-printer"));
 
     // Leaving and coming back keeps the last test result.
     click(QStringLiteral("Weiter"));
@@ -252,7 +252,7 @@ TEST_F(WizardTest, PrinterChoicesAreStoredAtOnceAndSummedUp) {
 
     // The summary on the last step reads what was chosen.
     s.settings().set(SettingsKeys::onboardingStep, 5);
-    mw::settle();
+    uitest::settle();
     const auto lines = stepView()->findChildren<Summary*>();
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[1]->value(), CupsQueues::labelQueue());
@@ -303,7 +303,7 @@ TEST_F(WizardTest, ThePrinterStepShowsAtOnceAndSaysWhenThePrintServiceIsSilent) 
         if (silent) {
             // The service kept the question for the whole time limit meanwhile.
             EXPECT_GT(ticks, 10);
-            mw::shoot(&w, QStringLiteral("wizard-printer-silent"));
+            uitest::shoot(&w, QStringLiteral("wizard-printer-silent"));
         }
     }
 }

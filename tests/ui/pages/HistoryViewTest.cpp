@@ -7,10 +7,10 @@
 #include "model/TimeZoneGuard.h"
 #include "store/FakeFileManager.h"
 #include "store/WorkflowFixture.h"
+#include "ui/common/Placeholder.h"
+#include "ui/common/PlainText.h"
+#include "ui/common/Spinner.h"
 #include "ui/main/ContentView.h"
-#include "ui/main/Placeholder.h"
-#include "ui/main/PlainText.h"
-#include "ui/main/Spinner.h"
 #include "ui/pages/CellLabel.h"
 #include "ui/pages/HistoryRow.h"
 #include "ui/pages/LazyList.h"
@@ -76,7 +76,7 @@ bool chosenWindow(const HistoryView& view, int segment) {
 }
 
 struct Page {
-    mw::DemoStore files;
+    uitest::DemoStore files;
     Store* store = nullptr;
     std::unique_ptr<HistoryView> view;
 
@@ -84,7 +84,7 @@ struct Page {
         store = &files.make();
         store->setHistory(std::move(history));
         view = std::make_unique<HistoryView>(*store);
-        mw::showAt(view.get(), QSize(1240, 700));
+        uitest::showAt(view.get(), QSize(1240, 700));
     }
 };
 
@@ -187,9 +187,9 @@ TEST_F(HistoryImport, TheButtonRestsWhileAnImportRunsAndTheStatusTellsTheEnd) {
                     R"({"ShippingId":"N1","Shipper":"DHL","Created":"2026-02-01T10:00:00"}]})")
                     .delayed(300));
     HistoryView view(s);
-    mw::showAt(&view, QSize(1240, 700));
+    uitest::showAt(&view, QSize(1240, 700));
     QTest::mouseClick(named<BrandButton>(&view, "emptyImportButton"), Qt::LeftButton);
-    mw::settle();
+    uitest::settle();
     EXPECT_TRUE(s.importing());
     EXPECT_FALSE(named<BrandButton>(&view, "importButton")->isEnabled());
     EXPECT_FALSE(named<BrandButton>(&view, "emptyImportButton")->isEnabled());
@@ -198,7 +198,7 @@ TEST_F(HistoryImport, TheButtonRestsWhileAnImportRunsAndTheStatusTellsTheEnd) {
     QTest::mouseClick(named<BrandButton>(&view, "importButton"),
                       Qt::LeftButton); // disabled: nothing
     ASSERT_TRUE(pages::waitUntil([&] { return !s.importing(); }));
-    mw::settle();
+    uitest::settle();
     EXPECT_EQ(fake.requests().size(), 1);
     EXPECT_TRUE(named<BrandButton>(&view, "importButton")->isEnabled());
     EXPECT_FALSE(named<Spinner>(&view, "progress")->isVisibleTo(&view));
@@ -303,7 +303,7 @@ TEST(HistoryView, RowsLinkFillInAndFallBack) {
     EXPECT_EQ(named<LinkButton>(shown[0], "orderLink")->cursor().shape(), Qt::PointingHandCursor);
     QApplication::sendEvent(shown[0], &enter);
     EXPECT_TRUE(shown[0]->hovering());
-    EXPECT_TRUE(mw::near(shown[0]->grab().toImage().pixelColor(3, 3), Brand::surface));
+    EXPECT_TRUE(uitest::near(shown[0]->grab().toImage().pixelColor(3, 3), Brand::surface));
 }
 
 TEST(HistoryView, ReprintAndRevealGoThroughTheStoreAndStayInTheLabelsFolder) {
@@ -331,7 +331,7 @@ TEST(HistoryView, ReprintAndRevealGoThroughTheStoreAndStayInTheLabelsFolder) {
     QTest::mouseClick(named<BrandButton>(bad, "revealButton"), Qt::LeftButton);
     EXPECT_EQ(page.store->status(),
               QStringLiteral("Das gespeicherte Label fehlt (../Stapelmaus.conf)."));
-    mw::settle();
+    uitest::settle();
     EXPECT_TRUE(page.store->statusIsError());
     EXPECT_EQ(PlainText::color(status(*page.view)), Brand::alert);
 
@@ -354,15 +354,15 @@ TEST(HistoryView, LongHistoryMakesRowsOnlyForWhatIsInView) {
 }
 
 TEST(HistoryView, EachEntryIntoThePageStartsFresh) {
-    mw::DemoStore files;
+    uitest::DemoStore files;
     Store& s = files.started();
     s.setHistory(pages::history(5));
     ContentViewParts parts;
     parts.history = [](Store& store) -> QWidget* { return new HistoryView(store); };
     ContentView window(s, parts);
-    mw::showAt(&window, QSize(1240, 780));
+    uitest::showAt(&window, QSize(1240, 780));
     s.setPage(Store::Page::history);
-    mw::settle();
+    uitest::settle();
     QPointer<HistoryView> first = window.findChild<HistoryView*>();
     ASSERT_TRUE(first);
     named<QLineEdit>(first, "searchEntry")->setText(QStringLiteral("kundin 3"));
@@ -370,16 +370,16 @@ TEST(HistoryView, EachEntryIntoThePageStartsFresh) {
     const QStringList kept = numbers(*first);
     ASSERT_LT(kept.size(), 5);
     s.setStatus(QStringLiteral("Etwas anderes"), false);
-    mw::settle();
+    uitest::settle();
     EXPECT_EQ(window.findChild<HistoryView*>(), first.data());
     EXPECT_EQ(named<QLineEdit>(first, "searchEntry")->text(), QStringLiteral("kundin 3"));
     EXPECT_TRUE(chosenWindow(*first, 2));
     EXPECT_EQ(numbers(*first), kept);
     s.setPage(Store::Page::packList);
-    mw::settle();
+    uitest::settle();
     EXPECT_TRUE(first.isNull());
     s.setPage(Store::Page::history);
-    mw::settle();
+    uitest::settle();
     HistoryView* again = window.findChild<HistoryView*>();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(named<QLineEdit>(again, "searchEntry")->text(), QString());
@@ -390,12 +390,12 @@ TEST(HistoryView, EachEntryIntoThePageStartsFresh) {
 TEST(HistoryView, PicturesWithDemoDataAndThreeHundredEntries) {
     Page few(pages::history(6));
     few.store->setStatus(QStringLiteral("Label erneut gedruckt."), false);
-    mw::settle();
-    mw::shoot(few.view.get(), QStringLiteral("history-few"));
+    uitest::settle();
+    uitest::shoot(few.view.get(), QStringLiteral("history-few"));
 
     Page many(pages::history(300));
-    mw::shoot(many.view.get(), QStringLiteral("history-300"));
+    uitest::shoot(many.view.get(), QStringLiteral("history-300"));
     Page none({});
-    mw::shoot(none.view.get(), QStringLiteral("history-empty"));
+    uitest::shoot(none.view.get(), QStringLiteral("history-empty"));
     EXPECT_EQ(found(*many.view), 300);
 }

@@ -7,10 +7,10 @@
 #include "model/Dates.h"
 #include "printing/CupsQueues.h"
 #include "settings/Settings.h"
+#include "ui/common/PackPills.h"
+#include "ui/common/Placeholder.h"
+#include "ui/common/PlainText.h"
 #include "ui/main/ContentView.h"
-#include "ui/main/PackPills.h"
-#include "ui/main/Placeholder.h"
-#include "ui/main/PlainText.h"
 #include "ui/pages/JournalThumb.h"
 #include "ui/pages/LazyList.h"
 #include "ui/pages/PackRow.h"
@@ -76,11 +76,11 @@ bool printing(const PackListView& view) {
 void choose(PackListView& view, int segment) {
     QTest::mouseClick(named<SegmentPillsBase>(&view, "filterPills")->segments()[segment],
                       Qt::LeftButton);
-    mw::settle();
+    uitest::settle();
 }
 
 struct Page {
-    mw::DemoStore files;
+    uitest::DemoStore files;
     Store* store = nullptr;
     std::unique_ptr<PackListView> view;
 
@@ -88,7 +88,7 @@ struct Page {
         store = &files.make();
         pages::setJournal(*store, std::move(journal));
         view = std::make_unique<PackListView>(*store);
-        mw::showAt(view.get(), QSize(1100, 700));
+        uitest::showAt(view.get(), QSize(1100, 700));
     }
 };
 
@@ -126,7 +126,7 @@ TEST(PackListView, TickedRowsStayUnderTheirFilterUntilTheFilterChanges) {
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(named<PackCheck>(row, "check")->toolTip(), QStringLiteral("Als gepackt abhaken"));
     QTest::mouseClick(named<PackCheck>(row, "check"), Qt::LeftButton);
-    mw::settle();
+    uitest::settle();
     EXPECT_TRUE(page.store->journal()[0].packedAt.has_value());
     EXPECT_EQ(shownIds(view), (QList<qint64>{1, 2}));
     row = rowOf(view, 1);
@@ -139,10 +139,10 @@ TEST(PackListView, TickedRowsStayUnderTheirFilterUntilTheFilterChanges) {
               QStringLiteral("Wieder als offen markieren"));
     // With the other one ticked too, nothing is left to print and the button rests.
     QTest::mouseClick(named<PackCheck>(rowOf(view, 2), "check"), Qt::LeftButton);
-    mw::settle();
+    uitest::settle();
     EXPECT_FALSE(named<BrandButton>(&view, "printButton")->isEnabled());
     QTest::mouseClick(named<PackCheck>(rowOf(view, 2), "check"), Qt::LeftButton);
-    mw::settle();
+    uitest::settle();
     EXPECT_TRUE(named<BrandButton>(&view, "printButton")->isEnabled());
 
     // Another filter and back: the ticked row is gone.
@@ -155,7 +155,7 @@ TEST(PackListView, TickedRowsStayUnderTheirFilterUntilTheFilterChanges) {
     EXPECT_FALSE(named<QCheckBox>(&view, "newestFirstBox")->isVisibleTo(&view));
     EXPECT_EQ(shownIds(view).first(), 1);
     QTest::mouseClick(named<PackCheck>(rowOf(view, 3), "check"), Qt::LeftButton);
-    mw::settle();
+    uitest::settle();
     EXPECT_EQ(shownIds(view), (QList<qint64>{3, 1}));
     EXPECT_FALSE(rowOf(view, 3)->packed());
     EXPECT_EQ(rowOf(view, 3)->opacity(), 1.0);
@@ -167,7 +167,7 @@ TEST(PackListView, TickedRowsStayUnderTheirFilterUntilTheFilterChanges) {
 TEST(PackListView, NewestFirstReversesTheList) {
     Page page({pages::entry(1, today(), 1), pages::entry(2, today(), 2)});
     named<QCheckBox>(page.view.get(), "newestFirstBox")->click();
-    mw::settle();
+    uitest::settle();
     EXPECT_EQ(shownIds(*page.view), (QList<qint64>{2, 1}));
     EXPECT_EQ(rows(*page.view).first()->entryId(), 2);
 }
@@ -255,11 +255,12 @@ TEST(PackListView, HoverTintsOpenRowsOnly) {
     EXPECT_TRUE(row->hovering());
     EXPECT_EQ(named<PackCheck>(row, "check")->tint(), Brand::ink);
     const QImage hovered = row->grab().toImage();
-    EXPECT_TRUE(mw::near(hovered.pixelColor(row->width() - 3, 3), Brand::surface));
+    EXPECT_TRUE(uitest::near(hovered.pixelColor(row->width() - 3, 3), Brand::surface));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(row, &leave);
     EXPECT_EQ(named<PackCheck>(row, "check")->tint(), Brand::inkSoft);
-    EXPECT_FALSE(mw::near(row->grab().toImage().pixelColor(row->width() - 3, 3), Brand::surface));
+    EXPECT_FALSE(
+        uitest::near(row->grab().toImage().pixelColor(row->width() - 3, 3), Brand::surface));
 }
 
 TEST(PackListView, LongJournalMakesRowsOnlyForWhatIsInView) {
@@ -271,36 +272,36 @@ TEST(PackListView, LongJournalMakesRowsOnlyForWhatIsInView) {
     const int made = int(list->findChildren<PackRow*>().size());
     EXPECT_LT(made, 30);
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
-    mw::settle();
+    uitest::settle();
     // At the end the last entry shows, in rows that were reused.
     EXPECT_EQ(rows(view).last()->entryId(), lastId);
     EXPECT_LE(list->findChildren<PackRow*>().size(), made + 2);
-    mw::shoot(&view, QStringLiteral("packlist-2000-end"));
+    uitest::shoot(&view, QStringLiteral("packlist-2000-end"));
 }
 
 TEST(PackListView, EnteringThePageMakesItAfreshAndOtherChangesKeepIt) {
-    mw::DemoStore files;
+    uitest::DemoStore files;
     Store& s = files.started();
     pages::setJournal(s, {pages::entry(1, today(), 1)});
     ContentViewParts parts;
     parts.packList = [](Store& store) -> QWidget* { return new PackListView(store); };
     ContentView window(s, parts);
-    mw::showAt(&window, QSize(1240, 780));
+    uitest::showAt(&window, QSize(1240, 780));
     s.setPage(Store::Page::packList);
-    mw::settle();
+    uitest::settle();
     QPointer<PackListView> first = window.findChild<PackListView*>();
     ASSERT_TRUE(first);
     choose(*first, 2);
     s.setStatus(QStringLiteral("irgendwas"), false);
-    mw::settle();
+    uitest::settle();
     EXPECT_EQ(window.findChild<PackListView*>(), first.data());
     EXPECT_TRUE(chosen(*first, 2));
 
     s.setPage(Store::Page::orders);
-    mw::settle();
+    uitest::settle();
     EXPECT_TRUE(first.isNull());
     s.setPage(Store::Page::packList);
-    mw::settle();
+    uitest::settle();
     auto* again = window.findChild<PackListView*>();
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(chosen(*again, 0));
@@ -351,9 +352,9 @@ TEST_F(PackListPrint, APrintOutlivesItsPage) {
 
 TEST(PackListView, PicturesWithDemoDataAndThreeHundredEntries) {
     Page demo(Demo::packEntries(1));
-    mw::shoot(demo.view.get(), QStringLiteral("packlist-demo"));
+    uitest::shoot(demo.view.get(), QStringLiteral("packlist-demo"));
     Page many(pages::journal(300));
     choose(*many.view, 1);
-    mw::shoot(many.view.get(), QStringLiteral("packlist-300"));
+    uitest::shoot(many.view.get(), QStringLiteral("packlist-300"));
     EXPECT_EQ(named<LazyList>(many.view.get(), "entries")->count(), 300);
 }

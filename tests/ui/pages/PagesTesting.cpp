@@ -101,7 +101,7 @@ QList<Shipment> history(int count) {
 void setJournal(Store& store, QList<JournalEntry> journal) {
     StoreTestAccess::journal(store) = std::move(journal);
     store.setStatus(QString(), false);
-    mw::settle();
+    uitest::settle();
 }
 
 bool waitUntil(const std::function<bool()>& done) {

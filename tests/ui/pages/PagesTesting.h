@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MainWindowTesting.h"
 #include "model/Journal.h"
 #include "model/Shipment.h"
+#include "ui/common/UiTesting.h"
 
 #include <QDateTime>
 #include <QList>

@@ -3,7 +3,7 @@
 #include "SettingsTesting.h"
 #include "client/Keychain.h"
 #include "support/ChildTests.h"
-#include "ui/main/PlainText.h"
+#include "ui/common/PlainText.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandButton.h"
 

@@ -1,7 +1,7 @@
 #include "SettingsTesting.h"
 
-#include "ui/main/Caption.h"
-#include "ui/main/MainWindowTesting.h"
+#include "ui/common/Caption.h"
+#include "ui/common/UiTesting.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -23,13 +23,13 @@ SettingsView& SettingsWindowTest::open(SettingsServices services) {
 namespace settings_test {
 
 void settle() {
-    mw::settle();
+    uitest::settle();
 }
 
 QImage shoot(QWidget* widget, const QString& name) {
     // A change just made has its layout pass still to come.
     settle();
-    return mw::shoot(widget, name);
+    return uitest::shoot(widget, name);
 }
 
 QString cardTitle(QWidget* card) {

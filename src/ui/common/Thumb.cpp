@@ -1,4 +1,4 @@
-#include "ui/main/Thumb.h"
+#include "ui/common/Thumb.h"
 
 #include "store/ImageLoader.h"
 #include "ui/theme/Brand.h"

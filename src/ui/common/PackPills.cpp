@@ -1,7 +1,7 @@
-#include "ui/main/PackPills.h"
+#include "ui/common/PackPills.h"
 
 #include "model/Text.h"
-#include "ui/main/Flow.h"
+#include "ui/common/Flow.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandFont.h"
 

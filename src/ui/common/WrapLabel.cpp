@@ -1,4 +1,4 @@
-#include "ui/main/WrapLabel.h"
+#include "ui/common/WrapLabel.h"
 
 WrapLabel::WrapLabel(QWidget* parent) : QLabel(parent) {
     setWordWrap(true);

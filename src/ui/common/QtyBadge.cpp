@@ -1,4 +1,4 @@
-#include "ui/main/QtyBadge.h"
+#include "ui/common/QtyBadge.h"
 
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandFont.h"

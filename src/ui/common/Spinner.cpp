@@ -1,4 +1,4 @@
-#include "ui/main/Spinner.h"
+#include "ui/common/Spinner.h"
 
 #include <QPainter>
 #include <QTimer>

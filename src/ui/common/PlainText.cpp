@@ -1,4 +1,4 @@
-#include "ui/main/PlainText.h"
+#include "ui/common/PlainText.h"
 
 #include <QPainter>
 #include <QTextDocument>

@@ -1,4 +1,4 @@
-#include "ui/main/WindowLook.h"
+#include "ui/common/WindowLook.h"
 
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandFont.h"

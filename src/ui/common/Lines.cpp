@@ -1,4 +1,4 @@
-#include "ui/main/Lines.h"
+#include "ui/common/Lines.h"
 
 #include "ui/theme/Brand.h"
 

@@ -1,7 +1,7 @@
-#include "ui/main/Placeholder.h"
+#include "ui/common/Placeholder.h"
 
 #include "assets/BrandAssets.h"
-#include "ui/main/PlainText.h"
+#include "ui/common/PlainText.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandFont.h"
 

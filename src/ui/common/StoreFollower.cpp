@@ -1,4 +1,4 @@
-#include "ui/main/StoreFollower.h"
+#include "ui/common/StoreFollower.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "ui/main/BrandFieldStyle.h"
+#include "ui/common/BrandFieldStyle.h"
 
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandFont.h"

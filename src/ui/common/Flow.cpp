@@ -1,4 +1,4 @@
-#include "ui/main/Flow.h"
+#include "ui/common/Flow.h"
 
 #include <QWidget>
 #include <cmath>
