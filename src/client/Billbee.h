@@ -128,7 +128,7 @@ public:
     // mean it is offline.
     using Reachability = std::function<QNetworkInformation::Reachability()>;
     void setReachability(Reachability source) { reachability_ = std::move(source); }
-    // What the system's NetworkManager says; Unknown without one.
+    // What the system's NetworkManager says; without it, what the network interfaces tell.
     static QNetworkInformation::Reachability systemReachability();
 
     static bool isGatewayCode(int status) {

@@ -1,4 +1,5 @@
 #include "client/Billbee.h"
+#include "client/InterfaceReach.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -88,7 +89,11 @@ QNetworkInformation::Reachability Billbee::systemReachability() {
     static const bool loaded =
         QNetworkInformation::loadBackendByName(QStringLiteral("networkmanager"));
     const QNetworkInformation* info = loaded ? QNetworkInformation::instance() : nullptr;
-    return info ? info->reachability() : QNetworkInformation::Reachability::Unknown;
+    const auto reach = info ? info->reachability() : QNetworkInformation::Reachability::Unknown;
+    // Without NetworkManager (or while it knows nothing) the interfaces still tell a machine
+    // without any network.
+    if (reach != QNetworkInformation::Reachability::Unknown) return reach;
+    return InterfaceReach::judge(InterfaceReach::current());
 }
 
 double Billbee::retryWait(const std::optional<QByteArray>& retryAfter) {
