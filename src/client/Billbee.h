@@ -121,6 +121,9 @@ public:
     // service refused with a status below 500, a cancel before sending) say nothing was bought.
     QCoro::Task<PurchasedLabel> buyLabel(qint64 orderId, ShippingProduct product, bool markShipped,
                                          Credentials credentials, CancelToken token = {});
+    // The label in the answer of a purchase; an UnclearPurchaseError (with whatever the answer
+    // said of the shipment) when it holds no usable PDF.
+    static PurchasedLabel labelOf(const QByteArray& body);
 
     // --- messages ---------------------------------------------------------------------------
 

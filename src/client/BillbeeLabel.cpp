@@ -50,6 +50,10 @@ QCoro::Task<PurchasedLabel> Billbee::buyLabel(qint64 orderId, ShippingProduct pr
             QStringLiteral("). Bitte in Billbee prüfen, ob das Label schon erzeugt wurde, bevor "
                            "du es erneut versuchst."));
 
+    co_return labelOf(body);
+}
+
+PurchasedLabel Billbee::labelOf(const QByteArray& body) {
     std::optional<ApiResult<BBLabel>> answer;
     try {
         answer = decodeAnswer<ApiResult<BBLabel>>(body);
@@ -58,9 +62,11 @@ QCoro::Task<PurchasedLabel> Billbee::buyLabel(qint64 orderId, ShippingProduct pr
     }
     if (answer->data && answer->data->labelDataPdf) {
         const auto pdf = strictBase64(*answer->data->labelDataPdf);
-        if (pdf && !pdf->isEmpty()) co_return PurchasedLabel{*pdf, *answer->data};
+        if (pdf && !pdf->isEmpty()) return PurchasedLabel{*pdf, *answer->data};
     }
+    // An empty message would leave the seller with an empty status line.
+    const QString message = answer->errorMessage.value_or(QString()).trimmed();
     throw UnclearPurchaseError(
-        answer->errorMessage.value_or(QStringLiteral("Billbee hat kein Label geliefert.")),
+        message.isEmpty() ? QStringLiteral("Billbee hat kein Label geliefert.") : message,
         answer->data);
 }

@@ -62,6 +62,9 @@ TEST_F(LabelPurchaseTest, KeepsOnlyValidNonEmptyBase64AsTheLabel) {
         {R"({"Data":{"ShippingId":"1"}})", "Billbee hat kein Label geliefert."},
         {R"({"Data":{"LabelDataPdf":42}})", "Billbee hat kein Label geliefert."},
         {R"({"ErrorMessage":"Kein Guthaben"})", "Kein Guthaben"},
+        {R"({"ErrorMessage":""})", "Billbee hat kein Label geliefert."},
+        {R"({"Data":{"LabelDataPdf":""},"ErrorMessage":" \n"})",
+         "Billbee hat kein Label geliefert."},
         {R"({"Data":null})", "Billbee hat kein Label geliefert."},
         // The real error answer of a purchase, had it come with a success status.
         {fake::sampleBytes("error-shipwithlabel-invalid-shipping-services.json"),
