@@ -168,6 +168,20 @@ QString Order::makeRuleKey(const QList<OrderItem>& items) {
     return sorted.join(u'|');
 }
 
+QList<Order> Order::fromService(const QList<BBOrder>& wire) {
+    QList<Order> orders;
+    orders.reserve(wire.size());
+    for (const BBOrder& order : wire)
+        orders.append(Order(order));
+    orders = oneCopyEach(orders);
+    std::stable_sort(orders.begin(), orders.end(), [](const Order& a, const Order& b) {
+        if (!b.created) return false;
+        if (!a.created) return true;
+        return *a.created < *b.created;
+    });
+    return orders;
+}
+
 QList<Order> Order::oneCopyEach(const QList<Order>& orders) {
     QHash<qint64, qsizetype> last;
     last.reserve(orders.size());

@@ -107,6 +107,9 @@ struct Order {
     // One order per id: a list fetched page by page can repeat an order that moved between
     // pages. The last copy is the newest and takes the place of the first.
     static QList<Order> oneCopyEach(const QList<Order>& orders);
+    // The service's orders as the packing table's: one per id, stably sorted by creation with
+    // the undated first. Pure; the load runs it on a worker.
+    static QList<Order> fromService(const QList<BBOrder>& wire);
 
     // Every field the same, the address text by text (not after canonical composition):
     // whether a reload brought anything new.

@@ -20,22 +20,6 @@ namespace {
 // does not flash.
 constexpr double failurePause = 0.8;
 
-// The service's orders as the packing table's: one per id (a list fetched page by page can
-// repeat one), stably sorted by creation with the undated first. Pure; runs on a worker.
-QList<Order> convertedOrders(const QList<BBOrder>& wire) {
-    QList<Order> orders;
-    orders.reserve(wire.size());
-    for (const BBOrder& order : wire)
-        orders.append(Order(order));
-    orders = Order::oneCopyEach(orders);
-    std::stable_sort(orders.begin(), orders.end(), [](const Order& a, const Order& b) {
-        if (!b.created) return false;
-        if (!a.created) return true;
-        return *a.created < *b.created;
-    });
-    return orders;
-}
-
 } // namespace
 
 void Store::setKeychainNames(KeychainNames names) {
@@ -163,7 +147,7 @@ QCoro::Task<void> Store::load(CancelToken token) {
 
                 // Converted, made one per id and sorted on a worker: the main thread only takes
                 // the finished list.
-                QList<Order> orders = co_await QtConcurrent::run(&convertedOrders, wire);
+                QList<Order> orders = co_await QtConcurrent::run(&Order::fromService, wire);
                 if (gone()) co_return;
                 setOrders(std::move(orders));
                 // Learning the article names of a long list takes its own turn of the loop.
