@@ -36,9 +36,11 @@ void checkConversion(const QList<BBOrder>& wire, const QList<Order>& orders) {
         fuzz::check(it != last.cend(), "an order appears that the page does not hold");
         fuzz::check(Order::identical(orders[i], Order(**it)),
                     "an order repeated on the page is not its last copy");
-        if (i > 0 && orders[i].created)
-            fuzz::check(orders[i - 1].created && *orders[i - 1].created <= *orders[i].created,
-                        "the orders are not in the order of creation, the undated first");
+        if (i == 0) continue;
+        const std::optional<QDateTime>& before = orders[i - 1].created;
+        const std::optional<QDateTime>& now = orders[i].created;
+        fuzz::check(now ? !before || *before <= *now : !before,
+                    "the orders are not in the order of creation, the undated first");
     }
 }
 
