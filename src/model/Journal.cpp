@@ -95,3 +95,7 @@ QByteArray JournalEntry::encodeList(const QList<JournalEntry>& list) {
 QList<JournalEntry> JournalEntry::decodeList(QByteArrayView json) {
     return StoredJson::decodeList<JournalEntry>(json);
 }
+
+StoredJson::Entries<JournalEntry> JournalEntry::readList(QByteArrayView json) {
+    return StoredJson::readEntries<JournalEntry>(json);
+}

@@ -2,6 +2,7 @@
 
 #include "model/Json.h"
 #include "model/JsonRead.h"
+#include "model/StoredJson.h"
 
 #include <QDateTime>
 #include <QList>
@@ -60,4 +61,7 @@ struct JournalEntry {
     static QByteArray encodeList(const QList<JournalEntry>& list);
     // Throws DecodingError when the text or any entry does not read.
     static QList<JournalEntry> decodeList(QByteArrayView json);
+    // Entry by entry: the entries that read, and how many did not. Throws DecodingError only
+    // when the text is no JSON array.
+    static StoredJson::Entries<JournalEntry> readList(QByteArrayView json);
 };

@@ -1,9 +1,10 @@
 #include "model/SafeFile.h"
 
+#include "model/SystemErrors.h"
+
 #include <QFile>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,7 +24,7 @@ Stamp stampFrom(const struct stat& info) {
 }
 
 QString systemError(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return SystemErrors::text(error);
 }
 
 ReadResult refused(ReadResult::Status status, QString error) {

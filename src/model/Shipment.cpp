@@ -228,19 +228,35 @@ QByteArray Shipment::encodeList(const QList<Shipment>& list) {
 }
 
 QList<Shipment> Shipment::decodeList(QByteArrayView json) {
+    return readRecords(json, true).entries;
+}
+
+StoredJson::Entries<Shipment> Shipment::readList(QByteArrayView json) {
+    return readRecords(json, false);
+}
+
+StoredJson::Entries<Shipment> Shipment::readRecords(QByteArrayView json, bool strict) {
     // The texts come shared from the reader; equal item lists share one list as well. Their
     // lines are the shared texts, so a list is known by where its lines' texts lie.
     QHash<QList<const QChar*>, QStringList> itemLists;
     QList<const QChar*> where;
-    QList<Shipment> list;
-    JsonRead::CodingPath path;
+    StoredJson::Entries<Shipment> result;
+    QList<Shipment>& list = result.entries;
     const bool isList = Json::forEachRecord(
         json, shipmentKeys, [&](const Json::RecordMembers* members, size_t index, size_t count) {
             if (index == 0) list.reserve(qsizetype(count));
+            JsonRead::CodingPath path;
             path.push(qsizetype(index));
-            JsonRead::Fields fields(members, path);
-            Shipment& s = list.emplace_back(read(fields));
-            path.pop();
+            std::optional<Shipment> read;
+            try {
+                JsonRead::Fields fields(members, path);
+                read = Shipment::read(fields);
+            } catch (const DecodingError&) {
+                if (strict) throw;
+                ++result.dropped;
+                return;
+            }
+            Shipment& s = list.emplace_back(std::move(*read));
             if (!s.items) return;
             where.clear();
             for (const QString& line : *s.items)
@@ -251,6 +267,6 @@ QList<Shipment> Shipment::decodeList(QByteArrayView json) {
             else
                 itemLists.insert(where, *s.items);
         });
-    if (!isList) path.fail(QStringLiteral("Liste erwartet"));
-    return list;
+    if (!isList) JsonRead::CodingPath().fail(QStringLiteral("Liste erwartet"));
+    return result;
 }

@@ -3,6 +3,7 @@
 #include "model/Json.h"
 #include "model/JsonRead.h"
 #include "model/ShippingProduct.h"
+#include "model/StoredJson.h"
 
 #include <QDateTime>
 #include <QList>
@@ -84,7 +85,14 @@ struct Shipment {
     static Shipment fromJson(const JsonValue& json);
     // The history file: pretty-printed with sorted keys.
     static QByteArray encodeList(const QList<Shipment>& list);
+    // Throws DecodingError when the text or any entry does not read.
     static QList<Shipment> decodeList(QByteArrayView json);
+    // Entry by entry: the entries that read, and how many did not. Throws DecodingError only
+    // when the text is no JSON array.
+    static StoredJson::Entries<Shipment> readList(QByteArrayView json);
+
+private:
+    static StoredJson::Entries<Shipment> readRecords(QByteArrayView json, bool strict);
 };
 
 // Moved as bytes when a long history's list grows: a purchase appends without moving 100,000

@@ -69,6 +69,32 @@ template <class T> QList<T> decodeList(QByteArrayView text) {
     return list;
 }
 
+// The entries of a stored list that read, and how many did not.
+template <class T> struct Entries {
+    QList<T> entries;
+    qsizetype dropped = 0;
+};
+
+// Reads a JSON array of records entry by entry: an entry that does not read is left out and
+// counted, the others keep their order. Throws DecodingError only when the text is no JSON
+// array at all, so one bad record never hides a whole history.
+template <class T> Entries<T> readEntries(QByteArrayView text) {
+    Entries<T> result;
+    const bool isList = Json::forEachElement(
+        text, Json::Keys::AsWritten, [&](const JsonValue& element, size_t index, size_t count) {
+            if (index == 0) result.entries.reserve(qsizetype(count));
+            JsonRead::CodingPath path;
+            path.push(qsizetype(index));
+            try {
+                result.entries.append(JsonRead::Read<T>::read(element, path));
+            } catch (const DecodingError&) {
+                ++result.dropped;
+            }
+        });
+    if (!isList) JsonRead::CodingPath().fail(QStringLiteral("Liste erwartet"));
+    return result;
+}
+
 template <class T>
 QByteArray encodeList(const QList<T>& list, JsonValue::Layout layout, bool sortKeys) {
     return value(list).toJson(layout, sortKeys);

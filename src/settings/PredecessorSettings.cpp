@@ -1,13 +1,14 @@
 #include "settings/PredecessorSettings.h"
 
 #include "settings/Settings.h"
+#include "settings/SettingsFile.h"
 
-#include <QFileInfo>
 #include <QSettings>
 
 void copyPredecessorSettings(Settings& settings, const QString& predecessorFile) {
     if (settings.get(SettingsKeys::migratedFromBrunsel)) return;
-    if (QFileInfo::exists(predecessorFile)) {
+    // Only a plain file is opened: QSettings would wait for ever on a FIFO.
+    if (SettingsFile::readable(predecessorFile)) {
         // Only read here; our Settings object stays the one writer of our file.
         const QSettings old(predecessorFile, QSettings::IniFormat);
         for (const QString& key : old.allKeys()) {

@@ -1,5 +1,7 @@
 #include "settings/Settings.h"
 
+#include "settings/SettingsFile.h"
+
 #include <QStandardPaths>
 
 namespace {
@@ -68,9 +70,16 @@ std::optional<QVariantList> toList(const QVariant& v) {
 
 Settings::Settings(const QString& filePath, QObject* parent)
     : QObject(parent)
-    , settings_(filePath, QSettings::IniFormat)
+    , filePath_(filePath)
     , defaults_(SettingsKeys::defaults()) {
+    // QSettings reads the file as it is made.
+    const SettingsFile::Opening opening = SettingsFile::prepare(filePath);
+    fileNote_ = opening.note;
+    if (opening.useFile)
+        settings_ = std::make_unique<QSettings>(filePath, QSettings::IniFormat, this);
 }
+
+Settings::~Settings() = default;
 
 QString Settings::standardFile() {
     return configFile(QStringLiteral("Stapelmaus"));
@@ -86,7 +95,7 @@ Settings& Settings::shared() {
 }
 
 QString Settings::filePath() const {
-    return settings_.fileName();
+    return filePath_;
 }
 
 void Settings::registerDefaults(const QVariantMap& defaults) {
@@ -99,15 +108,15 @@ QVariant Settings::registeredDefault(const QString& key) const {
 }
 
 bool Settings::contains(const QString& key) const {
-    return settings_.contains(key);
+    return settings_ ? settings_->contains(key) : memory_.contains(key);
 }
 
 QStringList Settings::keys() const {
-    return settings_.allKeys();
+    return settings_ ? settings_->allKeys() : memory_.keys();
 }
 
 QVariant Settings::value(const QString& key) const {
-    if (settings_.contains(key)) return settings_.value(key);
+    if (contains(key)) return settings_ ? settings_->value(key) : memory_.value(key);
     return defaults_.value(key);
 }
 
@@ -181,6 +190,20 @@ std::optional<QList<qint64>> Settings::integers(const QString& key) const {
     return out;
 }
 
+std::optional<Settings::Integers> Settings::integerEntries(const QString& key) const {
+    const auto list = toList(value(key));
+    if (!list) return std::nullopt;
+    Integers out;
+    out.values.reserve(list->size());
+    for (const auto& element : *list) {
+        if (const auto n = toInteger(element))
+            out.values.append(*n);
+        else
+            ++out.dropped;
+    }
+    return out;
+}
+
 std::optional<QStringList> Settings::texts(const QString& key) const {
     const auto list = toList(value(key));
     if (!list) return std::nullopt;
@@ -194,7 +217,10 @@ std::optional<QStringList> Settings::texts(const QString& key) const {
 }
 
 void Settings::setValue(const QString& key, const QVariant& value) {
-    settings_.setValue(key, value);
+    if (settings_)
+        settings_->setValue(key, value);
+    else
+        memory_.insert(key, value);
     emit changed(key);
 }
 
@@ -227,10 +253,13 @@ void Settings::setTexts(const QString& key, const QStringList& values) {
 }
 
 void Settings::remove(const QString& key) {
-    settings_.remove(key);
+    if (settings_)
+        settings_->remove(key);
+    else
+        memory_.remove(key);
     emit changed(key);
 }
 
 void Settings::sync() {
-    settings_.sync();
+    if (settings_) settings_->sync();
 }

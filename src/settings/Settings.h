@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <optional>
 #include <type_traits>
 
@@ -24,8 +25,11 @@ class Settings : public QObject {
     Q_OBJECT
 
 public:
-    // Settings kept in the given INI file (created on the first write).
+    // Settings kept in the given INI file (created on the first write). Whatever else than a
+    // plain file lies at the path is dealt with first (SettingsFile::prepare); when it cannot
+    // be, the settings are kept in memory for this run.
     explicit Settings(const QString& filePath, QObject* parent = nullptr);
+    ~Settings() override;
 
     // The application's own file: ~/.config/Stapelmaus/Stapelmaus.conf.
     static QString standardFile();
@@ -35,6 +39,11 @@ public:
     static Settings& shared();
 
     QString filePath() const;
+    // What the seller must hear of the file (set aside, or settings only in memory); none
+    // when it was a plain file or absent.
+    std::optional<QString> fileNote() const { return fileNote_; }
+    // Whether the settings are kept only in memory for this run.
+    bool inMemory() const { return !settings_; }
 
     // A key of the catalogue as its type; its default while the file stores none (or a value
     // that is not of the type).
@@ -77,6 +86,13 @@ public:
     std::optional<QByteArray> data(const QString& key) const;
     // A list of whole numbers; nothing when the value is absent or any element is not one.
     std::optional<QList<qint64>> integers(const QString& key) const;
+    // A list of whole numbers entry by entry: the numbers in order, and how many entries were
+    // no whole number. Nothing when the value is absent or no list.
+    struct Integers {
+        QList<qint64> values;
+        qsizetype dropped = 0;
+    };
+    std::optional<Integers> integerEntries(const QString& key) const;
     // A list of texts; nothing when the value is absent or not a list of texts.
     std::optional<QStringList> texts(const QString& key) const;
 
@@ -96,6 +112,10 @@ signals:
     void changed(const QString& key);
 
 private:
-    mutable QSettings settings_;
+    QString filePath_;
+    std::optional<QString> fileNote_;
+    // Null while the settings live in memory_.
+    std::unique_ptr<QSettings> settings_;
+    QVariantMap memory_;
     QVariantMap defaults_;
 };

@@ -1,5 +1,6 @@
 #include "store/DataFiles.h"
 
+#include "model/SystemErrors.h"
 #include "store/Log.h"
 
 #include <QDateTime>
@@ -7,8 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 DataFiles::DataFiles(QString folder) : folder_(std::move(folder)) {
 }
@@ -31,6 +30,10 @@ bool DataFiles::isUnreadable(const QString& name) const {
 }
 
 void DataFiles::markUnreadable(const QString& name) {
+    markUnreadable(name, QStringLiteral("Inhalt ungültig"));
+}
+
+void DataFiles::keepAsideLater(const QString& name) {
     const QMutexLocker locked(&lock_);
     unreadable_.insert(name);
 }
@@ -50,8 +53,8 @@ QString DataFiles::lastError(const QString& name) const {
     return errors_.value(name);
 }
 
-std::optional<QByteArray> DataFiles::readBytes(const QString& name) {
-    return accept(name, SafeFile::read(path(name)));
+std::optional<QByteArray> DataFiles::readBytes(const QString& name, qint64 limit) {
+    return accept(name, SafeFile::read(path(name), SafeFile::Links::refuse, limit));
 }
 
 std::optional<QByteArray> DataFiles::accept(const QString& name, SafeFile::ReadResult file) {
@@ -64,20 +67,53 @@ std::optional<QByteArray> DataFiles::accept(const QString& name, SafeFile::ReadR
         remember(name, {});
         return std::nullopt;
     default:
-        markUnreadable(name);
+        markUnreadable(name, file.error);
         return std::nullopt;
     }
 }
 
-bool DataFiles::keepAside(const QString& name, const QString& reason) {
+void DataFiles::markUnreadable(const QString& name, const QString& why) {
+    bool told = false;
+    {
+        const QMutexLocker locked(&lock_);
+        unreadable_.insert(name);
+        told = told_.contains(name);
+        told_.insert(name);
+    }
+    if (!told)
+        tell(QStringLiteral("Die Datei „%1“ ist nicht lesbar (%2). Die Stapelmaus arbeitet ohne "
+                            "ihren Inhalt und legt sie beiseite, bevor sie die Datei neu "
+                            "schreibt.")
+                 .arg(name, why));
+}
+
+void DataFiles::setNotice(Notice notice) {
+    const QMutexLocker locked(&lock_);
+    notice_ = std::move(notice);
+}
+
+void DataFiles::tell(const QString& text) const {
+    log(text);
+    Notice notice;
+    {
+        const QMutexLocker locked(&lock_);
+        notice = notice_;
+    }
+    if (notice) notice(text);
+}
+
+QString DataFiles::asideName(const QString& name, const QString& reason) const {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QString base = name + u'.' + reason + u'-' + stamp;
     QString aside = base;
     for (int n = 2; SafeFile::stampOf(path(aside)).exists; ++n)
         aside = base + u'-' + QString::number(n);
+    return aside;
+}
+
+bool DataFiles::keepAside(const QString& name, const QString& reason) {
+    const QString aside = asideName(name, reason);
     const bool unreadable = reason == u"unlesbar";
-    const QString what = unreadable ? QStringLiteral("Unlesbare Datei %1")
-                                    : QStringLiteral("Außerhalb geänderte Datei %1");
     // rename() moves a link or special file itself, never what it points to.
     const bool present = SafeFile::stampOf(path(name)).exists;
     const int failed = present ? ::rename(SafeFile::encodeName(path(name)).constData(),
@@ -86,12 +122,45 @@ bool DataFiles::keepAside(const QString& name, const QString& reason) {
     const int error = errno;
     if (failed == 0) {
         if (SafeFile::stampOf(path(aside)).exists)
-            log(what.arg(name) + QStringLiteral(" beiseitegelegt als ") + aside);
+            tell(unreadable ? QStringLiteral("Die Datei „%1“ war unlesbar. Sie ist unverändert "
+                                             "aufbewahrt unter %2; die Stapelmaus schreibt "
+                                             "„%1“ neu.")
+                                  .arg(name, path(aside))
+                            : QStringLiteral("Die Datei „%1“ wurde außerhalb der Stapelmaus "
+                                             "geändert. Diese Fassung ist aufbewahrt unter %2; "
+                                             "die Stapelmaus schreibt „%1“ neu.")
+                                  .arg(name, path(aside)));
         markReadable(name);
         return true;
     }
-    log(what.arg(name) + QStringLiteral(" konnte nicht beiseitegelegt werden: ") +
-        QString::fromLocal8Bit(std::strerror(error)));
+    tell((unreadable ? QStringLiteral("Die Datei „%1“ ist unlesbar")
+                     : QStringLiteral("Die Datei „%1“ wurde außerhalb der Stapelmaus geändert"))
+             .arg(name) +
+         QStringLiteral(" und konnte nicht beiseitegelegt werden (%1). Sie bleibt, wie sie ist, "
+                        "und wird nicht überschrieben.")
+             .arg(SystemErrors::text(error)));
+    return false;
+}
+
+bool DataFiles::readInPart(const QString& name, const QString& what, const QByteArray& bytes,
+                           qsizetype dropped) {
+    const QString aside = asideName(name, QStringLiteral("unlesbar"));
+    const auto error = SafeFile::write(path(aside), bytes);
+    const QString missing =
+        dropped == 1
+            ? QStringLiteral("1 Eintrag konnte nicht gelesen werden und fehlt")
+            : QStringLiteral("%1 Einträge konnten nicht gelesen werden und fehlen").arg(dropped);
+    if (!error) {
+        tell(QStringLiteral("%1 (%2): %3; alle anderen sind geladen. Die Datei ist "
+                            "unverändert aufbewahrt unter %4.")
+                 .arg(what, name, missing, path(aside)));
+        return true;
+    }
+    keepAsideLater(name);
+    tell(QStringLiteral("%1 (%2): %3; alle anderen sind geladen. Eine Kopie der Datei "
+                        "ließ sich nicht anlegen (%4): sie wird vor dem nächsten Speichern "
+                        "beiseitegelegt.")
+             .arg(what, name, missing, *error));
     return false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/SafeFile.h"
+#include "model/StoredJson.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -25,6 +26,9 @@
 // same way as "<name>.geändert-<time>" before the rewrite, so what the seller put there is
 // never overwritten blindly. A write never replaces a link or anything but a plain file.
 //
+// Each such event is told once to the seller (through the notice the store sets, which shows
+// it in the window) and logged, with the file's name and where the copy lies.
+//
 // Files may be written from a worker thread (one file by one thread at a time): what this
 // object remembers about them is guarded.
 class DataFiles {
@@ -35,13 +39,14 @@ public:
     QString path(const QString& name) const;
     QString labelsFolder() const;
 
-    // Reads and decodes one file. Missing → nothing. Present but unreadable, or the
-    // decoder gives nothing → nothing, and the file is remembered as unreadable until it
-    // is read well again or moved aside by the next write.
+    // Reads and decodes one file. Missing → nothing. Present but unreadable, larger than
+    // `limit`, or the decoder gives nothing → nothing, and the file is remembered as
+    // unreadable until it is read well again or moved aside by the next write.
     template <class T>
     std::optional<T> read(const QString& name,
-                          const std::function<std::optional<T>(const QByteArray&)>& decode) {
-        const auto bytes = readBytes(name);
+                          const std::function<std::optional<T>(const QByteArray&)>& decode,
+                          qint64 limit = SafeFile::readLimit) {
+        const auto bytes = readBytes(name, limit);
         if (!bytes) return std::nullopt;
         auto value = decode(*bytes);
         if (!value)
@@ -51,8 +56,41 @@ public:
         return value;
     }
 
-    // The raw bytes; nothing when missing or unreadable (the latter is remembered).
-    std::optional<QByteArray> readBytes(const QString& name);
+    // Reads a list file entry by entry with `decode` (which throws only when the text is no
+    // list at all): the entries that read are kept. When some did not, the file as read is
+    // copied aside ("<name>.unlesbar-<time>") and the seller is told how many entries are
+    // missing and where the copy lies; the next write then replaces the file. Missing or
+    // unreadable as a whole → nothing, as read().
+    template <class T>
+    std::optional<QList<T>>
+    readEntries(const QString& name, const QString& what,
+                const std::function<StoredJson::Entries<T>(QByteArrayView)>& decode,
+                qint64 limit = SafeFile::readLimit) {
+        const auto bytes = readBytes(name, limit);
+        if (!bytes) return std::nullopt;
+        std::optional<StoredJson::Entries<T>> read;
+        try {
+            read = decode(*bytes);
+        } catch (const std::exception&) {
+        }
+        if (!read) {
+            markUnreadable(name);
+            return std::nullopt;
+        }
+        markReadable(name);
+        if (read->dropped > 0) readInPart(name, what, *bytes, read->dropped);
+        return std::move(read->entries);
+    }
+
+    // For a list file whose `dropped` entries did not read: keeps a copy of the bytes read
+    // beside it and tells the seller; when no copy can be made the file counts as
+    // unreadable (kept aside before its rewrite). Whether the copy was kept. Any thread.
+    bool readInPart(const QString& name, const QString& what, const QByteArray& bytes,
+                    qsizetype dropped);
+
+    // The raw bytes; nothing when missing or unreadable (the latter is remembered, and the
+    // seller is told once per run that the file will be kept aside).
+    std::optional<QByteArray> readBytes(const QString& name, qint64 limit = SafeFile::readLimit);
     // As readBytes, for a read of path(name) done elsewhere (a worker thread).
     std::optional<QByteArray> accept(const QString& name, SafeFile::ReadResult file);
 
@@ -62,9 +100,23 @@ public:
     bool write(const QString& name, const QByteArray& bytes, const QString& failurePrefix = {});
     QString lastError(const QString& name) const;
 
+    // Where the events of the folder are told (from any thread); nothing set: the log alone.
+    using Notice = std::function<void(const QString& text)>;
+    void setNotice(Notice notice);
+    // Logs the text and hands it to the notice.
+    void tell(const QString& text) const;
+
+    // A fresh name "<name>.<reason>-<time>" in the folder that nothing uses yet.
+    QString asideName(const QString& name, const QString& reason) const;
+
     bool exists(const QString& name) const;
     bool isUnreadable(const QString& name) const;
+    // Remembers the file as unreadable (kept aside before its next write); the seller hears
+    // of it once per run.
     void markUnreadable(const QString& name);
+    void markUnreadable(const QString& name, const QString& why);
+    // The same without telling the seller (who heard of the file otherwise).
+    void keepAsideLater(const QString& name);
 
     // The names of all entries of the labels folder; empty when it cannot be listed. A
     // folder with a label per shipment holds many thousands: list it off the main thread.
@@ -79,7 +131,10 @@ private:
 
     const QString folder_;
     mutable QMutex lock_;
+    Notice notice_;
     QSet<QString> unreadable_;
+    // Files whose unreadable state the seller has heard of in this run.
+    QSet<QString> told_;
     // Each file as this object last read or wrote it (also "missing"); a file never read
     // or written here is not compared.
     QHash<QString, SafeFile::Stamp> seen_;

@@ -1,5 +1,6 @@
 #include "store/DataFolder.h"
 
+#include "model/SystemErrors.h"
 #include "store/Log.h"
 
 #include <QDir>
@@ -27,7 +28,7 @@ QString in(const QString& base) {
     std::filesystem::rename(old.toStdString(), fresh.toStdString(), ec);
     if (!ec) return fresh;
     log(QStringLiteral("Umzug des Datenordners fehlgeschlagen, nutze weiter ") + old +
-        QStringLiteral(": ") + QString::fromStdString(ec.message()));
+        QStringLiteral(": ") + SystemErrors::text(ec));
     return old;
 }
 

@@ -1,11 +1,11 @@
 #include "store/HistoryTail.h"
 
 #include "model/SafeFile.h"
+#include "model/SystemErrors.h"
 
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +15,7 @@ namespace HistoryTail {
 namespace {
 
 QString systemError() {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return SystemErrors::text(errno);
 }
 
 struct Descriptor {
@@ -71,6 +71,7 @@ Contents read(const QString& path) {
     if (file.status == SafeFile::ReadResult::missing) return contents;
     if (file.status != SafeFile::ReadResult::ok) {
         contents.error = file.error;
+        contents.tooLarge = file.status == SafeFile::ReadResult::tooLarge;
         return contents;
     }
     const QByteArray& bytes = file.bytes;

@@ -34,6 +34,8 @@ struct Contents {
     int unreadableLines = 0;
     // Why the file could not be read at all (missing is not an error).
     std::optional<QString> error;
+    // It was not read because it is larger than any file that is read whole.
+    bool tooLarge = false;
 };
 
 // Reads the file; changes nothing.

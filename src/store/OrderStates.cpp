@@ -4,19 +4,26 @@
 
 namespace OrderStates {
 
-QList<qint64> parse(const QString& text) {
-    QList<qint64> states;
+Read read(const QString& text) {
+    Read read;
     for (const QString& piece : text.split(u',', Qt::SkipEmptyParts)) {
         const qsizetype sign = (piece.startsWith(u'+') || piece.startsWith(u'-')) ? 1 : 0;
-        if (sign == piece.size()) continue;
-        const bool digitsOnly = std::all_of(piece.begin() + sign, piece.end(),
-                                            [](QChar c) { return c >= u'0' && c <= u'9'; });
-        if (!digitsOnly) continue;
+        const bool digitsOnly =
+            sign < piece.size() && std::all_of(piece.begin() + sign, piece.end(),
+                                               [](QChar c) { return c >= u'0' && c <= u'9'; });
         bool ok = false;
-        const qint64 state = piece.toLongLong(&ok);
-        if (ok) states.append(state);
+        const qint64 state = digitsOnly ? piece.toLongLong(&ok) : 0;
+        // The service's state ids count from 1; a repeat would ask for the same orders twice.
+        if (ok && state >= 1 && !read.ids.contains(state))
+            read.ids.append(state);
+        else
+            ++read.dropped;
     }
-    return states;
+    return read;
+}
+
+QList<qint64> parse(const QString& text) {
+    return read(text).ids;
 }
 
 QString text(QList<qint64> ids) {

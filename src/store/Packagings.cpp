@@ -25,7 +25,10 @@ QList<Packaging> Store::loadPackagings(Settings& settings, DataFiles& files) {
             SettingsKeys::packagingsUnreadablePrefix +
             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
         settings.setValue(aside, settings.value(SettingsKeys::packagings));
-        log(QStringLiteral("Unlesbare Verpackungsliste beiseitegelegt unter ") + aside);
+        files.tell(QStringLiteral("Die Verpackungsliste in den Einstellungen war unlesbar. Sie ist "
+                                  "unverändert aufbewahrt unter dem Schlüssel „%1“ in %2; die "
+                                  "Stapelmaus beginnt eine neue Liste.")
+                       .arg(aside, settings.filePath()));
     }
     QList<Packaging> list;
     if (files.exists(envelopesFile)) list = Packaging::legacyEnvelopes();

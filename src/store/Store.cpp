@@ -7,6 +7,7 @@
 #include "store/CoalescedWrite.h"
 #include "store/DataFolder.h"
 #include "store/HistoryRoom.h"
+#include "store/Log.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -20,6 +21,13 @@ Store::Store(StoreSetup setup, QObject* parent)
     , settings_(setup.settings ? setup.settings : &Settings::shared())
     , files_(setup.dataDir.isEmpty() ? DataFolder::standard() : setup.dataDir) {
     tailThread_.setMaxThreadCount(1);
+    // Events of the files may happen on a worker that writes one: the window hears of them
+    // on the main thread.
+    files_.setNotice([this](const QString& text) {
+        QMetaObject::invokeMethod(
+            this, [this, text] { showNotice(text); }, Qt::QueuedConnection);
+    });
+    if (const auto note = settings_->fileNote()) addNotice(*note);
     if (!setup.dataDir.isEmpty()) DataFolder::prepare(setup.dataDir);
 
     // Initial values (the member initialisers), then the packaging list, which may seed
@@ -78,6 +86,23 @@ void Store::setStatus(const QString& text, bool error) {
     statusIsError_ = error;
     if (error || text.isEmpty()) lastCode_.clear();
     markChanged(Change::status);
+}
+
+void Store::addNotice(const QString& text) {
+    log(text);
+    showNotice(text);
+}
+
+void Store::showNotice(const QString& text) {
+    if (notices_.contains(text)) return;
+    notices_.append(text);
+    markChanged(Change::notices);
+}
+
+void Store::dismissNotices() {
+    if (notices_.isEmpty()) return;
+    notices_.clear();
+    markChanged(Change::notices);
 }
 
 void Store::setPage(Page page) {

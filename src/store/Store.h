@@ -95,9 +95,10 @@ public:
         importing = 1 << 8,  // a history import under way
         page = 1 << 9,       // the page shown
         editing = 1 << 10,   // an inline edit is open
+        notices = 1 << 11,   // what happened to the data files and the settings file
     };
     Q_DECLARE_FLAGS(Changes, Change)
-    static constexpr Changes everything = Changes::fromInt(0x7ff);
+    static constexpr Changes everything = Changes::fromInt(0xfff);
 
     explicit Store(QObject* parent = nullptr);
     explicit Store(StoreSetup setup, QObject* parent = nullptr);
@@ -175,6 +176,15 @@ public:
     // The parcel an error status belongs to: it shows only while that parcel is selected and
     // goes when the selection moves to another one.
     std::optional<qint64> statusParcel() const { return statusParcel_; }
+
+    // What the seller must hear of the data folder and the settings file (a file changed
+    // on disk or unreadable and kept aside, entries that could not be read, settings kept
+    // only in memory), each once, in German, in the order they happened. Each is also logged.
+    const QStringList& notices() const { return notices_; }
+    // The seller has read them: they go.
+    void dismissNotices();
+    // Says a notice in the window and the log; one that is already shown is not repeated.
+    void addNotice(const QString& text);
 
     // The packaging list under the settings key "packagings"; seeded (and stored) when the
     // key is absent or does not decode: the three legacy envelopes when "umschlaege.json"
@@ -457,6 +467,8 @@ private:
     // Schedules one changed() for the end of this event-loop turn, naming `what`; without
     // a part named, every part counts as changed.
     void markChanged(Changes what = everything);
+    // Shows a notice that has been logged already.
+    void showNotice(const QString& text);
     // The shipping products; announced only when they differ.
     void setProducts(QList<ShippingProduct> products);
 
@@ -477,6 +489,14 @@ private:
     // --- workflows: private part ------------------------------------------------------
     friend struct WorkflowTestAccess;
     QCoro::Task<void> firstStart();
+    // Today's deferred orders, entry by entry; a list with entries that are no order id is
+    // kept aside and stored again without them (SettingsLists.cpp).
+    QSet<qint64> readDeferred();
+    // The same for the order states: only valid, distinct ids stay.
+    void checkOrderStates();
+    // Stores the key's old value under "<key>-unlesbar-<time>", the kept value (none: the key
+    // goes) under the key, and tells the seller.
+    void keepSettingAside(const QString& key, qsizetype dropped, const QVariant& kept);
     QCoro::Task<void> load(CancelToken token);
     QCoro::Task<void> loadImages(CancelToken token);
     QCoro::Task<bool> storeDraft(Credentials credentials);
@@ -602,6 +622,7 @@ private:
     QCoro::Task<void> readHistoryOffThread();
     QString status_;
     bool statusIsError_ = false;
+    QStringList notices_;
     QString lastCode_;
     bool isPrinting_ = false;
     bool importing_ = false;

@@ -1,6 +1,7 @@
 // The files of the data folder that mirror a value of the store: their names, forms and
 // the small operations that move a value between memory and its file.
 #include "client/Alive.h"
+#include "model/SystemErrors.h"
 #include "store/CoalescedWrite.h"
 #include "store/HistoryRoom.h"
 #include "store/HistoryTail.h"
@@ -14,6 +15,8 @@
 #include <QFutureWatcher>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <cerrno>
+#include <cstdio>
 
 namespace {
 
@@ -30,6 +33,16 @@ const QString envelopesFile = QStringLiteral("umschlaege.json");
 const QString itemDataFile = QStringLiteral("artikeldaten.json");
 const QString itemNamesFile = QStringLiteral("artikelnamen.json");
 const QString imageCacheFile = QStringLiteral("bilder.json");
+
+// Far beyond any real size of a file read on the main thread: such a file is refused unread
+// (and kept aside before its rewrite) instead of stalling the window. The journal holds the
+// parcels of three weeks and those never ticked off, each map a line per article.
+constexpr qint64 journalLimit = qint64(128) * 1024 * 1024;
+constexpr qint64 mapLimit = qint64(32) * 1024 * 1024;
+
+// The two record files as the seller's notices name them.
+const QString journalWhat = QStringLiteral("Journal");
+const QString historyWhat = QStringLiteral("Versand-Historie");
 
 template <class T>
 std::optional<T> decodeOrNothing(T (*decode)(QByteArrayView), const QByteArray& b) {
@@ -55,9 +68,8 @@ QString Store::historyTailFileName() const {
 }
 
 void Store::loadJournal() {
-    const auto all = files_.read<QList<JournalEntry>>(journalFileName(), [](const QByteArray& b) {
-        return decodeOrNothing(&JournalEntry::decodeList, b);
-    });
+    const auto all = files_.readEntries<JournalEntry>(journalFileName(), journalWhat,
+                                                      &JournalEntry::readList, journalLimit);
     const QDateTime cutoff = QDateTime::currentDateTimeUtc().addSecs(-journalKeepSeconds);
     QList<JournalEntry> kept;
     for (const JournalEntry& entry : all.value_or(QList<JournalEntry>{})) {
@@ -73,10 +85,7 @@ void Store::saveJournal() {
 }
 
 QList<Shipment> Store::readHistory() {
-    return files_
-        .read<QList<Shipment>>(
-            historyFileName(),
-            [](const QByteArray& b) { return decodeOrNothing(&Shipment::decodeList, b); })
+    return files_.readEntries<Shipment>(historyFileName(), historyWhat, &Shipment::readList)
         .value_or(QList<Shipment>{});
 }
 
@@ -89,6 +98,8 @@ QCoro::Task<void> Store::readHistoryOffThread() {
     struct Read {
         SafeFile::ReadResult file;
         std::optional<QList<Shipment>> history;
+        // Read in part, and no copy of the file could be kept.
+        bool uncopied = false;
         qsizetype takenIn = 0;
         std::optional<QString> tailError;
         int unreadableLines = 0;
@@ -101,31 +112,56 @@ QCoro::Task<void> Store::readHistoryOffThread() {
     const QString name = historyFileName();
     // A long history takes a good part of a second to read and index, and the list of its
     // labels a good part of that again: the window and the queue do not wait for them.
-    QFuture<Read> reading = QtConcurrent::run([path = files_.path(name),
+    QFuture<Read> reading = QtConcurrent::run([files = &files_, name, path = files_.path(name),
                                                tailPath = files_.path(historyTailFileName()),
                                                labels = files_.labelsFolder()] {
         Read read;
         read.labelNames = DataFiles::labelNamesIn(labels);
         read.file = SafeFile::read(path);
         if (read.file.status == SafeFile::ReadResult::ok) {
-            read.history = decodeOrNothing(&Shipment::decodeList, read.file.bytes);
+            // Entry by entry: one bad entry never hides the others. A copy of a file read in
+            // part is kept at once, while its bytes are at hand.
+            if (const auto entries = decodeOrNothing(&Shipment::readList, read.file.bytes)) {
+                read.history = std::move(entries->entries);
+                if (entries->dropped > 0)
+                    read.uncopied =
+                        !files->readInPart(name, historyWhat, read.file.bytes, entries->dropped);
+            }
             read.file.bytes.clear();
         }
         // Purchases the last run did not get into the file any more.
         const HistoryTail::Contents tail = HistoryTail::read(tailPath);
         read.tailError = tail.error;
+        if (tail.tooLarge) {
+            // Every purchase appends to it and no rewrite could ever empty it: it is refused
+            // as a history of that size is, kept aside whole, and the next purchase starts a
+            // fresh one.
+            const QString tailName = QFileInfo(tailPath).fileName();
+            const QString aside =
+                files->path(files->asideName(tailName, QStringLiteral("unlesbar")));
+            const bool moved = std::rename(SafeFile::encodeName(tailPath).constData(),
+                                           SafeFile::encodeName(aside).constData()) == 0;
+            read.tailError = moved ? QStringLiteral("%1; er ist unverändert aufbewahrt unter %2, "
+                                                    "neue Sendungen kommen in einen neuen "
+                                                    "Nachtrag")
+                                         .arg(*read.tailError, aside)
+                                   : QStringLiteral("%1; er ließ sich nicht beiseitelegen: %2")
+                                         .arg(*read.tailError, SystemErrors::text(errno));
+        }
         read.unreadableLines = tail.unreadableLines;
         if (tail.unreadableLines > 0) {
             // The file is emptied by the next rewrite: what could not be read is kept.
-            const QString aside =
-                tailPath + QStringLiteral(".unlesbar-") +
-                QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+            const QString aside = files->path(
+                files->asideName(QFileInfo(tailPath).fileName(), QStringLiteral("unlesbar")));
             const SafeFile::ReadResult copy = SafeFile::read(tailPath);
             const auto error = copy.status == SafeFile::ReadResult::ok
                                    ? SafeFile::write(aside, copy.bytes)
                                    : std::optional<QString>(copy.error);
-            read.keptAside = error ? QStringLiteral("nicht kopiert: ") + *error
-                                   : QStringLiteral("kopiert nach ") + QFileInfo(aside).fileName();
+            read.keptAside =
+                error ? QStringLiteral("Eine Kopie ließ sich nicht anlegen (%1).").arg(*error)
+                      : QStringLiteral("Die Datei ist unverändert aufbewahrt "
+                                       "unter %1.")
+                            .arg(aside);
         }
         // An undecodable file stays unreadable (it is kept aside before its rewrite); what
         // the tail holds is taken in either way.
@@ -150,7 +186,9 @@ QCoro::Task<void> Store::readHistoryOffThread() {
     const bool wasRead = read.file.status == SafeFile::ReadResult::ok;
     const bool decoded = !wasRead || read.history.has_value();
     files_.accept(name, std::move(read.file));
+    // A file read in part without a copy is kept aside before its rewrite.
     if (!decoded) files_.markUnreadable(name);
+    if (read.uncopied) files_.keepAsideLater(name);
     QList<Shipment> history = read.history.value_or(QList<Shipment>{});
     // Purchases made while it was read follow the file's entries; their tail lines may have
     // been read with it already.
@@ -163,13 +201,16 @@ QCoro::Task<void> Store::readHistoryOffThread() {
     labelNames_ = std::move(read.labelNames);
     historyArrived_ = true;
     markChanged(Change::history);
+    const QString tailName = historyTailFileName();
     if (read.tailError)
-        log(QStringLiteral("Nachtrag der Versand-Historie nicht lesbar: ") + *read.tailError);
+        files_.tell(QStringLiteral("Der Nachtrag der Versand-Historie (%1) ist nicht lesbar (%2).")
+                        .arg(tailName, *read.tailError));
     if (read.unreadableLines > 0)
-        log(QStringLiteral("Nachtrag der Versand-Historie: %1 unlesbare Zeile(n) übergangen, die "
-                           "Datei ist ")
-                .arg(read.unreadableLines) +
-            read.keptAside);
+        files_.tell(QStringLiteral("Nachtrag der Versand-Historie (%1): %2 Zeile(n) konnten nicht "
+                                   "gelesen werden und fehlen; alle anderen sind übernommen. ")
+                        .arg(tailName)
+                        .arg(read.unreadableLines) +
+                    read.keptAside);
     if (read.takenIn > 0)
         log(QStringLiteral("Versand-Historie: %1 Sendung(en) aus dem Nachtrag übernommen")
                 .arg(read.takenIn));
@@ -292,12 +333,12 @@ void Store::saveRules() {
 }
 
 QMap<QString, QString> Store::readRules() {
-    return files_.read<QMap<QString, QString>>(rulesFile, &JsonMaps::decodeTexts)
+    return files_.read<QMap<QString, QString>>(rulesFile, &JsonMaps::decodeTexts, mapLimit)
         .value_or(QMap<QString, QString>{});
 }
 
 QMap<QString, QString> Store::readEnvelopes() {
-    return files_.read<QMap<QString, QString>>(envelopesFile, &JsonMaps::decodeTexts)
+    return files_.read<QMap<QString, QString>>(envelopesFile, &JsonMaps::decodeTexts, mapLimit)
         .value_or(QMap<QString, QString>{});
 }
 
@@ -317,7 +358,7 @@ void Store::waitForWrites() {
 QMap<QString, ItemData> Store::readItemData() {
     // What a keystroke saved a moment ago is on disk before the file is read again.
     waitForWrites();
-    return files_.read<QMap<QString, ItemData>>(itemDataFile, &JsonMaps::decodeItemData)
+    return files_.read<QMap<QString, ItemData>>(itemDataFile, &JsonMaps::decodeItemData, mapLimit)
         .value_or(QMap<QString, ItemData>{});
 }
 
@@ -333,7 +374,7 @@ bool Store::writeItemData() {
 }
 
 QMap<QString, QString> Store::readItemNames() {
-    return files_.read<QMap<QString, QString>>(itemNamesFile, &JsonMaps::decodeTexts)
+    return files_.read<QMap<QString, QString>>(itemNamesFile, &JsonMaps::decodeTexts, mapLimit)
         .value_or(QMap<QString, QString>{});
 }
 
@@ -342,7 +383,7 @@ bool Store::writeItemNames() {
 }
 
 QMap<QString, QString> Store::readImageCache() {
-    return files_.read<QMap<QString, QString>>(imageCacheFile, &JsonMaps::decodeTexts)
+    return files_.read<QMap<QString, QString>>(imageCacheFile, &JsonMaps::decodeTexts, mapLimit)
         .value_or(QMap<QString, QString>{});
 }
 

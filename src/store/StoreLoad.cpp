@@ -51,8 +51,8 @@ void Store::start() {
     }
     learnNames(pairs);
     readHistoryOffThread();
-    const QList<qint64> deferred = settings_->integers(deferredKey()).value_or(QList<qint64>{});
-    deferred_ = QSet<qint64>(deferred.cbegin(), deferred.cend());
+    deferred_ = readDeferred();
+    checkOrderStates();
     const QStringList separated = settings_->texts(separatedKey()).value_or(QStringList{});
     separated_ = QSet<QString>(separated.cbegin(), separated.cend());
     markChanged();

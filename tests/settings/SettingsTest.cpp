@@ -1,10 +1,20 @@
 #include "settings/Settings.h"
 
 #include "settings/PredecessorSettings.h"
+#include "support/SpecialFiles.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
+#include <fcntl.h>
+#include <functional>
+#include <future>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -154,4 +164,160 @@ TEST(PredecessorSettings, WithoutPredecessorOnlyTheMarkIsSet) {
     EXPECT_EQ(s.keys(), QStringList{"migratedFromBrunsel"});
     EXPECT_TRUE(s.flag(QStringLiteral("migratedFromBrunsel")));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing.conf"))));
+}
+
+namespace {
+
+// Makes the settings object on another thread: should it hang on what lies at the path, a
+// writer that opens and closes the FIFO lets it go and the test fails instead of hanging.
+std::unique_ptr<Settings> openWithoutHanging(const QString& path, const QString& fifo) {
+    QThread* const here = QThread::currentThread();
+    std::packaged_task<std::unique_ptr<Settings>()> make([path, here] {
+        auto settings = std::make_unique<Settings>(path);
+        settings->moveToThread(here);
+        return settings;
+    });
+    std::future<std::unique_ptr<Settings>> made = make.get_future();
+    std::thread worker(std::move(make));
+    // Far longer than checking a file takes on a loaded machine.
+    const bool ended = made.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    if (!ended) {
+        const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+    }
+    worker.join();
+    EXPECT_TRUE(ended) << "opening the settings waited on the FIFO";
+    return made.get();
+}
+
+QStringList asideOf(const QString& folder) {
+    return QDir(folder).entryList({QStringLiteral("Stapelmaus.conf.unlesbar-*")},
+                                  QDir::AllEntries | QDir::System);
+}
+
+bool isFifo(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
+// HOME and the XDG folders in a folder of the test's own, so the standard file is there.
+struct PrivateHome {
+    QTemporaryDir dir;
+    QByteArray home = qgetenv("HOME");
+    QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    PrivateHome() {
+        qputenv("HOME", QFile::encodeName(dir.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral(".config"))));
+    }
+    ~PrivateHome() {
+        qputenv("HOME", home);
+        qputenv("XDG_CONFIG_HOME", config);
+    }
+};
+
+} // namespace
+
+// A FIFO where the settings file belongs, or a link to one: opening the settings neither
+// waits nor writes into it; the entry is moved aside, the settings start afresh in a plain
+// file of their own, and the seller is told where the old entry lies.
+TEST(SettingsFile, SpecialEntriesAreMovedAsideWithoutWaiting) {
+    PrivateHome home;
+    const QString file = Settings::standardFile();
+    ASSERT_TRUE(file.startsWith(home.dir.path()));
+    const QString folder = QFileInfo(file).path();
+    const QString scratch = home.dir.filePath(QStringLiteral("scratch"));
+    QDir().mkpath(folder);
+    QDir().mkpath(scratch);
+    const QString fifo = scratch + QStringLiteral("/fifo");
+    ASSERT_TRUE(special::fifo(fifo));
+
+    const struct {
+        const char* what;
+        std::function<bool()> make;
+        const char* kind;
+    } cases[] = {
+        {"fifo", [&] { return special::fifo(file); }, "eine Warteschlange (FIFO)"},
+        {"link to a fifo", [&] { return special::link(fifo, file); },
+         "eine Verknüpfung auf eine Warteschlange (FIFO)"},
+        {"folder", [&] { return QDir().mkdir(file); }, "ein Ordner"},
+        {"dangling link", [&] { return special::link(scratch + QStringLiteral("/none"), file); },
+         "eine Verknüpfung ins Leere"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.make());
+        std::unique_ptr<Settings> settings = openWithoutHanging(file, fifo);
+        ASSERT_TRUE(settings);
+        const QStringList aside = asideOf(folder);
+        ASSERT_EQ(aside.size(), 1);
+        ASSERT_TRUE(settings->fileNote());
+        EXPECT_EQ(*settings->fileNote(),
+                  QStringLiteral("Die Einstellungsdatei %1 war %2. Sie ist beiseitegelegt unter "
+                                 "%3; die Stapelmaus beginnt mit neuen Einstellungen.")
+                      .arg(file, QString::fromUtf8(c.kind), folder + u'/' + aside[0]));
+        EXPECT_FALSE(settings->inMemory());
+        settings->setText(SettingsKeys::printer, QStringLiteral("Zebra"));
+        settings->sync();
+        EXPECT_TRUE(QFileInfo(file).isFile() && !QFileInfo(file).isSymLink());
+        EXPECT_EQ(Settings(file).get(SettingsKeys::printer), QStringLiteral("Zebra"));
+        // Nothing was written through the link.
+        EXPECT_TRUE(isFifo(fifo));
+        QFile::remove(file);
+        QDir(folder + u'/' + aside[0]).removeRecursively();
+        QFile::remove(folder + u'/' + aside[0]);
+    }
+
+    // The predecessor's file is only read, and only a plain one.
+    const QString predecessor = scratch + QStringLiteral("/Brunsel.conf");
+    ASSERT_TRUE(special::fifo(predecessor));
+    Settings ours(file);
+    copyPredecessorSettings(ours, predecessor);
+    EXPECT_TRUE(ours.get(SettingsKeys::migratedFromBrunsel));
+    EXPECT_TRUE(isFifo(predecessor));
+}
+
+// A link to a plain file keeps the seller's settings but is never written through: the link
+// is set aside, and what it showed becomes a file of our own.
+TEST(SettingsFile, ALinkedFileIsTakenOverNotWrittenThrough) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("elsewhere.conf"));
+    writeText(target, "[General]\nprinter=Zebra\n");
+    const QString file = dir.filePath(QStringLiteral("Stapelmaus.conf"));
+    ASSERT_TRUE(special::link(target, file));
+
+    Settings settings(file);
+    EXPECT_EQ(settings.get(SettingsKeys::printer), QStringLiteral("Zebra"));
+    ASSERT_TRUE(settings.fileNote());
+    EXPECT_TRUE(settings.fileNote()->contains(QStringLiteral("war eine Verknüpfung")));
+    settings.setText(SettingsKeys::printer, QStringLiteral("Brother"));
+    settings.sync();
+    EXPECT_FALSE(QFileInfo(file).isSymLink());
+    EXPECT_EQ(Settings(file).get(SettingsKeys::printer), QStringLiteral("Brother"));
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("[General]\nprinter=Zebra\n"));
+}
+
+// When the entry cannot be moved (its folder may not be changed), the settings work in
+// memory for this run, the entry stays untouched, and the note says so.
+TEST(SettingsFile, WhatCannotBeMovedLeavesTheSettingsInMemory) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Stapelmaus"));
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("/Stapelmaus.conf");
+    ASSERT_TRUE(special::fifo(file));
+    special::Immutable locked(folder);
+    if (!locked.ok()) GTEST_SKIP() << "the file system cannot mark a folder immutable";
+
+    std::unique_ptr<Settings> settings = openWithoutHanging(file, file);
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(settings->inMemory());
+    ASSERT_TRUE(settings->fileNote());
+    EXPECT_TRUE(settings->fileNote()->contains(QStringLiteral("gelten darum nur bis zum Beenden")))
+        << settings->fileNote()->toStdString();
+    settings->setIntegers(QStringLiteral("deferred-2026-12-17"), {1001});
+    settings->sync();
+    EXPECT_EQ(settings->integers(QStringLiteral("deferred-2026-12-17")), QList<qint64>{1001});
+    EXPECT_EQ(settings->get(SettingsKeys::orderStates), QStringLiteral("3"));
+    EXPECT_TRUE(isFifo(file));
 }

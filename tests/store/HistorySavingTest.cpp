@@ -1,9 +1,12 @@
 // Saving the history: a purchase's tail line first, the long file rewritten off the main
 // thread afterwards, and what a crash between the steps leaves behind.
 #include "StoreFixture.h"
+#include "model/Dates.h"
 #include "store/HistoryTail.h"
 #include "support/AwaitTask.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -125,4 +128,69 @@ TEST(HistorySaving, ACrashAtAnyStepLosesNothingAndRepeatsNothing) {
         EXPECT_EQ(fileIds(t), all);
         EXPECT_EQ(t.readFile(tailName), QByteArray());
     }
+}
+
+namespace {
+
+QStringList keptCopies(const TempStore& t, const QString& name) {
+    return QDir(t.dataDir()).entryList({name + QStringLiteral(".unlesbar-*")}, QDir::Files);
+}
+
+} // namespace
+
+// One entry that does not read (a time beyond the year 9999, a key missing) hides nothing
+// else: every other entry is loaded and guards its order, the seller hears how many are
+// missing, and the file as it was stays beside the history, which the next save rewrites.
+TEST(HistorySaving, OneBadEntryHidesNoOther) {
+    TempStore t;
+    QByteArray text = Shipment::encodeList({entry(1), entry(2), entry(3), entry(4)});
+    const QByteArray second = Dates::isoTimestamp(entry(2).boughtAt).toUtf8();
+    text.replace(second, "10000-01-01T00:00:00Z");
+    text.replace("\"#4\"", "4"); // a number where a text belongs
+    t.writeFile(historyName, text);
+
+    Store& s = startAgain(t);
+    EXPECT_EQ(orderIds(s.history()), (QList<qint64>{1, 3}));
+    const QStringList copies = keptCopies(t, historyName);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(t.readFile(copies[0]), text);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(s.notices().size(), 1);
+    EXPECT_TRUE(s.notices()[0].startsWith(QStringLiteral(
+        "Versand-Historie (brunsel.json): 2 Einträge konnten nicht gelesen werden und fehlen")))
+        << s.notices()[0].toStdString();
+    EXPECT_TRUE(s.notices()[0].contains(t.dataFile(copies[0])));
+
+    StoreTestAccess::recordPurchase(s, 5);
+    test_support::awaitTask(s.historySaved());
+    EXPECT_EQ(fileIds(t), (QList<qint64>{1, 3, 5}));
+    EXPECT_EQ(keptCopies(t, historyName), copies);
+}
+
+// A tail beyond what is ever read whole would never be emptied, while every purchase still
+// appends to it: it is kept aside whole like a history of that size, and the purchases start
+// a new one.
+TEST(HistorySaving, AnOversizedTailIsKeptAsideAndANewOneBegins) {
+    TempStore t;
+    t.writeFile(historyName, Shipment::encodeList({entry(1)}));
+    t.writeFile(tailName, HistoryTail::line(entry(2)));
+    ASSERT_TRUE(QFile::resize(t.dataFile(tailName), SafeFile::readLimit + 1));
+
+    Store& s = startAgain(t);
+    const QStringList copies = keptCopies(t, tailName);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(QFileInfo(t.dataFile(copies[0])).size(), SafeFile::readLimit + 1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(s.notices().size(), 1);
+    EXPECT_TRUE(s.notices()[0].contains(t.dataFile(copies[0]))) << s.notices()[0].toStdString();
+
+    QList<qint64> tailWhenAppended;
+    StoreTestAccess::onHistoryStep(s, [&](StoreTestAccess::HistoryStep step) {
+        if (step == StoreTestAccess::HistoryStep::appended) tailWhenAppended = tailIds(t);
+    });
+    StoreTestAccess::recordPurchase(s, 3);
+    test_support::awaitTask(s.historySaved());
+    EXPECT_EQ(tailWhenAppended, QList<qint64>{3});
+    EXPECT_EQ(fileIds(t), (QList<qint64>{1, 3}));
+    EXPECT_EQ(t.readFile(tailName), QByteArray());
 }

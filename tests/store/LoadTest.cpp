@@ -103,7 +103,9 @@ TEST_F(WorkflowTest, OrderStatesComeFromTheSetting) {
     } cases[] = {
         {"3,,5", "&orderStateId=3&orderStateId=5"},
         {" 3,5", "&orderStateId=5"},
-        {"-1,+2", "&orderStateId=-1&orderStateId=2"},
+        // Only valid, distinct states are asked for.
+        {"-1,+2", "&orderStateId=2"},
+        {"3,abc,-1,4,3", "&orderStateId=3&orderStateId=4"},
         {"x", "&orderStateId=3"},
         {"", "&orderStateId=3"},
     };
@@ -117,6 +119,46 @@ TEST_F(WorkflowTest, OrderStatesComeFromTheSetting) {
                                               QString::fromUtf8(c.query)))
             << c.setting << ": " << requestTargets().join(", ").toStdString();
         EXPECT_EQ(s.phase().kind, Store::Phase::ready);
+    }
+}
+
+// A settings list with entries that are no valid value keeps every valid one: the start takes
+// them, stores the list again without the others, keeps the old value under a key of its own
+// and tells the seller how many entries it left out.
+TEST_F(WorkflowTest, SettingsListsAreReadEntryByEntry) {
+    serve({wireOrder(1)});
+    Store& s = makeSignedIn();
+    const QString deferredKey = QStringLiteral("deferred-") + day(0);
+    settings->setValue(deferredKey, QStringList{"1001", "abc", "1002"});
+    settings->setText(QStringLiteral("orderStates"), QStringLiteral("3,abc,-1,3"));
+    s.start();
+    ASSERT_TRUE(waitForLoads(1));
+
+    EXPECT_EQ(s.deferred(), (QSet<qint64>{1001, 1002}));
+    EXPECT_EQ(settings->integers(deferredKey), (QList<qint64>{1001, 1002}));
+    EXPECT_EQ(settings->text(QStringLiteral("orderStates")), QStringLiteral("3"));
+    EXPECT_TRUE(requestTargets().contains(
+        QStringLiteral("GET /orders?pageSize=250&page=1&orderStateId=3")));
+    const struct {
+        QString key;
+        QString old;
+        const char* told;
+    } lists[] = {
+        {deferredKey, QStringLiteral("1001,abc,1002"), "1 Eintrag war ungültig oder doppelt"},
+        {QStringLiteral("orderStates"), QStringLiteral("3,abc,-1,3"),
+         "3 Einträge waren ungültig oder doppelt"},
+    };
+    for (const auto& list : lists) {
+        QStringList aside;
+        for (const QString& key : settings->keys())
+            if (key.startsWith(list.key + QStringLiteral("-unlesbar-"))) aside << key;
+        ASSERT_EQ(aside.size(), 1) << list.key.toStdString();
+        EXPECT_EQ(settings->text(aside[0]), list.old);
+        EXPECT_TRUE(std::any_of(s.notices().cbegin(), s.notices().cend(), [&](const QString& n) {
+            return n.startsWith(QStringLiteral("Einstellung „") + list.key + QStringLiteral("“: ") +
+                                QString::fromUtf8(list.told)) &&
+                   n.contains(aside[0]);
+        })) << s.notices().join(u'\n').toStdString();
     }
 }
 

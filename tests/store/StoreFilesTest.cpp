@@ -6,6 +6,7 @@
 #include "support/AwaitTask.h"
 #include "support/SpecialFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -289,13 +290,13 @@ TEST(StoreFiles, JournalDropsOldPackedEntriesAtLoad) {
     EXPECT_EQ(JournalEntry::decodeList(t.readFile(QStringLiteral("journal.json"))).size(), 4);
 }
 
-// One record that lacks a required key spoils the whole file; the next save keeps the old
-// file aside instead of destroying it.
+// A file that does not read as a whole (cut off in the middle); the next save keeps the old
+// file aside instead of destroying it, and the seller hears of it in the window.
 TEST(StoreFiles, AnUnreadableFileIsKeptAsideBeforeItsRewrite) {
     TempStore t;
     Store& s = t.make();
-    QByteArray good = JournalEntry::encodeList({entry(1001, utc("2026-03-05T10:00:00Z"))});
-    const QByteArray spoiled = good.replace(R"("code":"DO-1",)", "");
+    const QByteArray good = JournalEntry::encodeList({entry(1001, utc("2026-03-05T10:00:00Z"))});
+    const QByteArray spoiled = good.left(good.size() / 2);
     t.writeFile(QStringLiteral("journal.json"), spoiled);
     s.loadJournal();
     EXPECT_TRUE(s.journal().isEmpty());
@@ -308,9 +309,13 @@ TEST(StoreFiles, AnUnreadableFileIsKeptAsideBeforeItsRewrite) {
     const QStringList aside = asideFiles(t.dataDir(), QStringLiteral("journal.json"));
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(t.readFile(aside[0]), spoiled);
-    EXPECT_EQ(logged,
-              QStringLiteral("[Stapelmaus] Unlesbare Datei journal.json beiseitegelegt als ") +
-                  aside[0] + u'\n');
+    const QString told = QStringLiteral("Die Datei „journal.json“ war unlesbar. Sie ist "
+                                        "unverändert aufbewahrt unter ") +
+                         t.dataFile(aside[0]) +
+                         QStringLiteral("; die Stapelmaus schreibt „journal.json“ neu.");
+    EXPECT_EQ(logged, QStringLiteral("[Stapelmaus] ") + told + u'\n');
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(s.notices().contains(told)) << s.notices().join(u'\n').toStdString();
     const auto written = JournalEntry::decodeList(t.readFile(QStringLiteral("journal.json")));
     ASSERT_EQ(written.size(), 1);
     EXPECT_EQ(written[0].id, 2002);
@@ -318,6 +323,36 @@ TEST(StoreFiles, AnUnreadableFileIsKeptAsideBeforeItsRewrite) {
     // Set aside once: the next save just writes.
     s.saveJournal();
     EXPECT_EQ(asideFiles(t.dataDir(), QStringLiteral("journal.json")).size(), 1);
+}
+
+// One journal entry that lacks a required key no longer empties the pack list: the others
+// are loaded, the seller hears that one is missing, and the file as it was is kept beside
+// the journal before anything rewrites it.
+TEST(StoreFiles, AJournalEntryThatDoesNotReadHidesNoOther) {
+    TempStore t;
+    Store& s = t.make();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QByteArray text = JournalEntry::encodeList({entry(1001, now), entry(1002, now)});
+    const qsizetype second = text.indexOf(R"({"id":1002,)");
+    text.replace(text.indexOf(R"("code":"DO-1",)", second), 14, "");
+    t.writeFile(QStringLiteral("journal.json"), text);
+
+    s.loadJournal();
+    ASSERT_EQ(s.journal().size(), 1);
+    EXPECT_EQ(s.journal()[0].id, 1001);
+    const QStringList aside = asideFiles(t.dataDir(), QStringLiteral("journal.json"));
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(t.readFile(aside[0]), text);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s.notices(),
+              QStringList{QStringLiteral("Journal (journal.json): 1 Eintrag konnte nicht gelesen "
+                                         "werden und fehlt; alle anderen sind geladen. Die Datei "
+                                         "ist unverändert aufbewahrt unter ") +
+                          t.dataFile(aside[0]) + u'.'});
+
+    s.setPacked(1001, true);
+    EXPECT_EQ(JournalEntry::decodeList(t.readFile(QStringLiteral("journal.json"))).size(), 1);
+    EXPECT_EQ(asideFiles(t.dataDir(), QStringLiteral("journal.json")), aside);
 }
 
 TEST(StoreFiles, EveryKindOfUnreadableFileIsKeptAside) {
@@ -528,10 +563,15 @@ TEST(StoreFiles, AFileChangedOnDiskIsKeptAsideBeforeItsRewrite) {
         const QStringList aside = changedAside(t.dataDir(), QStringLiteral("brunsel.json"));
         ASSERT_EQ(aside.size(), 1) << c.what;
         EXPECT_EQ(t.readFile(aside[0]), restored) << c.what;
-        EXPECT_EQ(logged, QStringLiteral("[Stapelmaus] Außerhalb geänderte Datei brunsel.json "
-                                         "beiseitegelegt als ") +
-                              aside[0] + u'\n')
-            << c.what;
+        // Told from the worker that wrote the file: the window hears of it on its own thread.
+        const QString told = QStringLiteral("Die Datei „brunsel.json“ wurde außerhalb der "
+                                            "Stapelmaus geändert. Diese Fassung ist aufbewahrt "
+                                            "unter ") +
+                             t.dataFile(aside[0]) +
+                             QStringLiteral("; die Stapelmaus schreibt „brunsel.json“ neu.");
+        EXPECT_EQ(logged, QStringLiteral("[Stapelmaus] ") + told + u'\n') << c.what;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(s.notices(), QStringList{told}) << c.what;
         EXPECT_EQ(Shipment::decodeList(t.readFile(QStringLiteral("brunsel.json"))).last().orderId,
                   3003)
             << c.what;

@@ -137,9 +137,14 @@ TEST(StorePackagings, AnUndecodableListIsKeptAsideBeforeSeeding) {
         if (key.startsWith(SettingsKeys::packagingsUnreadablePrefix)) aside << key;
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(t.settings->data(aside[0]), broken);
-    EXPECT_TRUE(logged.contains(QStringLiteral("Unlesbare Verpackungsliste beiseitegelegt unter ") +
-                                aside[0]))
+    EXPECT_TRUE(logged.contains(QStringLiteral("Die Verpackungsliste in den Einstellungen war "
+                                               "unlesbar. Sie ist unverändert aufbewahrt unter "
+                                               "dem Schlüssel „") +
+                                aside[0] + QStringLiteral("“ in ") + t.settingsFile()))
         << logged.toStdString();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(s.notices().size(), 1);
+    EXPECT_TRUE(logged.contains(s.notices()[0]));
 }
 
 TEST(StorePackagings, EveryEditStoresTheListAndClearsChosenProducts) {

@@ -1,0 +1,94 @@
+#include "settings/SettingsFile.h"
+
+#include "model/SafeFile.h"
+#include "model/SystemErrors.h"
+
+#include <QDateTime>
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace SettingsFile {
+
+namespace {
+
+// What lies at the path, in the words of the seller's notice.
+QString kindOf(const struct stat& info) {
+    if (S_ISFIFO(info.st_mode)) return QStringLiteral("eine Warteschlange (FIFO)");
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return QStringLiteral("ein Gerät");
+    if (S_ISSOCK(info.st_mode)) return QStringLiteral("ein Socket");
+    if (S_ISDIR(info.st_mode)) return QStringLiteral("ein Ordner");
+    return QStringLiteral("keine gewöhnliche Datei");
+}
+
+QString asidePath(const QString& path) {
+    const QString base = path + QStringLiteral(".unlesbar-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = base;
+    for (int n = 2; SafeFile::stampOf(aside).exists; ++n)
+        aside = base + u'-' + QString::number(n);
+    return aside;
+}
+
+// rename() moves a link or special file itself, never what it points to. The error, if any.
+std::optional<int> moveAside(const QString& path, const QString& aside) {
+    if (std::rename(SafeFile::encodeName(path).constData(),
+                    SafeFile::encodeName(aside).constData()) == 0)
+        return std::nullopt;
+    return errno;
+}
+
+Opening inMemory(const QString& path, const QString& kind, int error) {
+    return {false, QStringLiteral("Die Einstellungsdatei %1 ist %2 und ließ sich nicht "
+                                  "beiseitelegen (%3). Die Einstellungen gelten darum nur bis "
+                                  "zum Beenden und werden nicht gespeichert.")
+                       .arg(path, kind, SystemErrors::text(error))};
+}
+
+} // namespace
+
+Opening prepare(const QString& path) {
+    const QByteArray name = SafeFile::encodeName(path);
+    struct stat entry {};
+    if (::lstat(name.constData(), &entry) != 0 || S_ISREG(entry.st_mode)) return {};
+
+    struct stat target {};
+    const bool leads = S_ISLNK(entry.st_mode) && ::stat(name.constData(), &target) == 0;
+    const QString aside = asidePath(path);
+    if (leads && S_ISREG(target.st_mode)) {
+        // The seller's settings stay: what the link shows becomes a file of ours.
+        const SafeFile::ReadResult content = SafeFile::read(path, SafeFile::Links::follow);
+        if (content.status == SafeFile::ReadResult::ok) {
+            if (const auto error = moveAside(path, aside))
+                return inMemory(path, QStringLiteral("eine Verknüpfung"), *error);
+            if (const auto failure = SafeFile::write(path, content.bytes)) {
+                return {false,
+                        QStringLiteral("Die Einstellungsdatei %1 war eine Verknüpfung und ist "
+                                       "beiseitegelegt unter %2; eine eigene Datei ließ sich "
+                                       "nicht anlegen (%3). Die Einstellungen gelten darum nur "
+                                       "bis zum Beenden und werden nicht gespeichert.")
+                            .arg(path, aside, *failure)};
+            }
+            return {true, QStringLiteral("Die Einstellungsdatei %1 war eine Verknüpfung. Sie ist "
+                                         "beiseitegelegt unter %2; die Einstellungen sind in "
+                                         "eine eigene Datei übernommen.")
+                              .arg(path, aside)};
+        }
+    }
+    const QString kind =
+        S_ISLNK(entry.st_mode)
+            ? (leads ? QStringLiteral("eine Verknüpfung auf %1").arg(kindOf(target))
+                     : QStringLiteral("eine Verknüpfung ins Leere"))
+            : kindOf(entry);
+    if (const auto error = moveAside(path, aside)) return inMemory(path, kind, *error);
+    return {true, QStringLiteral("Die Einstellungsdatei %1 war %2. Sie ist beiseitegelegt unter "
+                                 "%3; die Stapelmaus beginnt mit neuen Einstellungen.")
+                      .arg(path, kind, aside)};
+}
+
+bool readable(const QString& path) {
+    struct stat info {};
+    return ::stat(SafeFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+} // namespace SettingsFile

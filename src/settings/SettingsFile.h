@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// The settings file as the data files are treated: a plain file or none. QSettings would wait
+// for ever on a FIFO, read a device, and replace a device or what a link points to with its
+// INI file; so whatever else lies at the path is looked at before QSettings opens it.
+namespace SettingsFile {
+
+struct Opening {
+    // Whether QSettings may use the file; false: the settings live in memory for this run.
+    bool useFile = true;
+    // What the seller must hear of it, in German; none when the file was fine.
+    std::optional<QString> note;
+};
+
+// Makes the path fit for QSettings. A plain file or nothing stays as it is. A link to a plain
+// file is set aside and its content becomes a plain file of its own (a link is never written
+// through). Anything else (a FIFO, device, socket, folder, or a link to one or to nothing) is
+// moved aside as "<name>.unlesbar-<time>"; when it cannot be moved, the file is not used.
+// Never waits on what lies there.
+Opening prepare(const QString& path);
+
+// Whether the file may be read: a plain file, also behind links. Nothing else is opened.
+bool readable(const QString& path);
+
+} // namespace SettingsFile
