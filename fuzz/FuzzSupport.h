@@ -49,4 +49,15 @@ template <class T> bool sameRecords(const QList<T>& a, const QList<T>& b) {
     return true;
 }
 
+// A file read whole by `decode` (nothing when it does not read) and written by `encode`: what
+// was read is written back readably and unchanged.
+template <class Decode, class Encode>
+void roundTripWhole(QByteArrayView input, Decode decode, Encode encode) {
+    const auto read = decode(input.toByteArray());
+    if (!read) return;
+    const auto again = decode(encode(*read));
+    check(again.has_value(), "what was read is written back unreadably");
+    check(*again == *read, "what was read is written back changed");
+}
+
 } // namespace fuzz

@@ -1,9 +1,8 @@
 // The history's tail file ("brunsel-nachtrag.jsonl"), as a crash or the seller may have left
 // it: what it holds must go into the history file and back unchanged, written back line by
 // line it must read the same, and a purchase appended to it is never lost to a line cut short.
-#include "RecordListFile.h"
+#include "HistoryChecks.h"
 #include "store/HistoryTail.h"
-#include "store/StoredLists.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,14 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QList<Shipment> history;
     HistoryTail::takeIn(history, contents.shipments);
     fuzz::check(history.size() <= contents.shipments.size(), "takeIn adds more than it reads");
-    HistoryText text;
-    try {
-        fuzz::check(
-            fuzz::sameRecords(Shipment::decodeList(text.encode(history, {}).bytes), history),
-            "a tail entry is written to the history file changed");
-    } catch (const std::exception&) {
-        fuzz::fail("a tail entry makes the history file unreadable");
-    }
+    fuzz::checkHistoryFile(history);
 
     // Written back line by line, the file reads the same.
     QFile::remove(rewritten);

@@ -2,13 +2,10 @@
 // the answer said of the shipment. Either way its texts become a label file name, a line of
 // the history and an entry of the unclear list, which must stay a plain name in the labels
 // folder and read back unchanged; a tracking link opened from the history is a web link.
-#include "FuzzSupport.h"
+#include "HistoryChecks.h"
 #include "client/Billbee.h"
 #include "store/HistoryTail.h"
-#include "store/StoredLists.h"
 #include "store/UnclearPurchase.h"
-
-#include <QUrl>
 
 namespace {
 
@@ -18,14 +15,6 @@ void checkFileName(const QString& name) {
     fuzz::check(!name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
                     !name.contains(QChar(0)) && name.endsWith(QStringLiteral(".pdf")),
                 "the label file name is no plain name in the labels folder");
-}
-
-void checkLink(const Shipment& shipment) {
-    const std::optional<QUrl> link = shipment.trackingURL();
-    if (!link) return;
-    fuzz::check(link->isValid() && !link->host().isEmpty() &&
-                    (link->scheme() == u"https" || link->scheme() == u"http"),
-                "a tracking link opens something else than a web page");
 }
 
 void record(const BBLabel& label) {
@@ -40,21 +29,17 @@ void record(const BBLabel& label) {
     shipment.shippingId = label.shippingId;
     shipment.trackingUrl = label.trackingUrl;
     shipment.labelFile = name;
-    checkLink(shipment);
+    fuzz::checkTrackingLink(shipment);
     try {
         const QByteArray line = HistoryTail::line(shipment);
         fuzz::check(line.count('\n') == 1 && line.endsWith('\n'),
                     "the history tail line of a purchase is not one line");
         fuzz::check(fuzz::stored(Shipment::fromJson(Json::parse(line))) == fuzz::stored(shipment),
                     "the history tail line of a purchase reads back changed");
-        HistoryText text;
-        const QList<Shipment> history{shipment};
-        fuzz::check(
-            fuzz::sameRecords(Shipment::decodeList(text.encode(history, {}).bytes), history),
-            "the history file reads the purchase back changed");
     } catch (const std::exception&) {
-        fuzz::fail("the purchase makes the history unreadable");
+        fuzz::fail("the purchase makes the history tail unreadable");
     }
+    fuzz::checkHistoryFile({shipment});
 
     UnclearPurchase unclear;
     unclear.orderId = 4711;

@@ -1,13 +1,10 @@
 // A page of the service's shipment list, as the history import takes it in: each shipment
 // with a shipping id comes in once, and what comes in is written to the history file and
 // read back unchanged; a tracking link opened from the history is a web link.
-#include "FuzzSupport.h"
-#include "model/Shipment.h"
+#include "HistoryChecks.h"
 #include "model/Wire.h"
-#include "store/StoredLists.h"
 
 #include <QSet>
-#include <QUrl>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Paged<BBShipment> page;
@@ -30,22 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::check(!seen.contains(*shipment.shippingId), "a shipment is taken in twice");
         seen.insert(*shipment.shippingId);
         fuzz::check(known.contains(*shipment.shippingId), "a shipment taken in is not known");
-        if (const auto link = shipment.trackingURL())
-            fuzz::check(link->isValid() && !link->host().isEmpty() &&
-                            (link->scheme() == u"https" || link->scheme() == u"http"),
-                        "a tracking link opens something else than a web page");
+        fuzz::checkTrackingLink(shipment);
         (void)shipment.searchLine();
     }
     fuzz::check(Shipment::newOnes(items, known, products).isEmpty(),
                 "a second import of the same page takes shipments in again");
 
-    HistoryText text;
-    try {
-        fuzz::check(
-            fuzz::sameRecords(Shipment::decodeList(text.encode(imported, {}).bytes), imported),
-            "an imported shipment is written to the history file changed");
-    } catch (const std::exception&) {
-        fuzz::fail("an imported shipment makes the history file unreadable");
-    }
+    fuzz::checkHistoryFile(imported);
     return 0;
 }

@@ -4,10 +4,6 @@
 #include "store/JsonMaps.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const auto read = JsonMaps::decodeTexts(fuzz::bytes(data, size).toByteArray());
-    if (!read) return 0;
-    const auto again = JsonMaps::decodeTexts(JsonMaps::encodeTexts(*read));
-    fuzz::check(again.has_value(), "what was read is written back unreadably");
-    fuzz::check(*again == *read, "what was read is written back changed");
+    fuzz::roundTripWhole(fuzz::bytes(data, size), &JsonMaps::decodeTexts, &JsonMaps::encodeTexts);
     return 0;
 }
