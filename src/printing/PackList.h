@@ -21,9 +21,13 @@ using ImageMap = QHash<QString, QImage>;
 bool packListPDF(const QList<JournalEntry>& entries, const QString& path, const ImageMap& images,
                  bool color);
 
+// The most one pack-list picture may take; a longer answer is given up the moment it passes.
+inline constexpr qint64 maxPackListImageBytes = 20 * 1024 * 1024;
+
 // Downloads the entries' web pictures (http/https only, each address once, at most six at a
-// time, 3 s without data or 4 s in all per picture, at most 20 MB each). Pictures that do not
-// arrive are simply missing from the map. Runs on the calling thread's event loop.
+// time, 3 s without data or 4 s in all per picture, at most maxPackListImageBytes each).
+// Pictures that do not arrive are simply missing from the map. Runs on the calling thread's
+// event loop.
 QCoro::Task<ImageMap> prefetchPackListImages(QList<JournalEntry> entries);
 
 // The pack-list print options from the user settings, read anew on every call.

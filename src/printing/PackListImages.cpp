@@ -1,5 +1,6 @@
 #include "printing/PackList.h"
 
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -16,7 +17,11 @@ namespace {
 constexpr int window = 6;
 constexpr int idleTimeoutMs = 3000;
 constexpr int wholeTimeoutMs = 4000;
-constexpr qint64 maxImageBytes = 20 * 1024 * 1024;
+constexpr qint64 maxImageBytes = maxPackListImageBytes;
+// The network thread reads no further ahead than this; without a bound it reads an endless
+// answer as fast as the line allows, faster than the cap below can stop it, and starves the
+// other downloads it serves.
+constexpr qint64 readAheadBytes = 256 * 1024;
 
 // The web pictures of the entries, each address once, in the order they first appear.
 QStringList webAddresses(const QList<JournalEntry>& entries) {
@@ -63,6 +68,8 @@ private:
             return;
         QNetworkRequest request(url);
         QNetworkReply* reply = network_.get(request);
+        reply->setReadBufferSize(readAheadBytes);
+        bodies_.insert(reply, QByteArray());
         ++running_;
         auto* whole = new QTimer(reply);
         whole->setSingleShot(true);
@@ -72,18 +79,27 @@ private:
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
             if (length.isValid() && length.toLongLong() > maxImageBytes) reply->abort();
         });
-        connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-            if (received > maxImageBytes) reply->abort();
-        });
+        connect(reply, &QNetworkReply::readyRead, this, [this, reply] { take(reply); });
         connect(reply, &QNetworkReply::finished, this,
                 [this, reply, address] { done(reply, address); });
     }
 
+    // Keeps what arrived, so that the network thread may read on, and gives up the moment
+    // the answer passes the cap. abort() finishes the reply at once, so it comes last.
+    void take(QNetworkReply* reply) {
+        const auto body = bodies_.find(reply);
+        if (body == bodies_.end()) return;
+        body->append(reply->readAll());
+        if (body->size() > maxImageBytes) reply->abort();
+    }
+
     void done(QNetworkReply* reply, const QString& address) {
         reply->deleteLater();
+        QByteArray body = bodies_.take(reply);
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299) {
-            const QImage image = QImage::fromData(reply->readAll());
+            body.append(reply->readAll());
+            const QImage image = body.size() <= maxImageBytes ? QImage::fromData(body) : QImage();
             if (!image.isNull()) images_.insert(address, image);
         }
         --running_;
@@ -97,6 +113,7 @@ private:
     qsizetype next_ = 0;
     int running_ = 0;
     ImageMap images_;
+    QHash<QNetworkReply*, QByteArray> bodies_; // what each running download has received
 };
 
 } // namespace

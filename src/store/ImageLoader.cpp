@@ -50,8 +50,16 @@ QCoro::Task<void> ImageLoader::load(QUrl url) {
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     QNetworkReply* reply = network_.get(request);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > maxBytes || total > maxBytes) reply->abort();
+    // The network thread reads no further ahead than this, and what arrived is taken at once:
+    // the cap then holds however fast an endless answer comes.
+    reply->setReadBufferSize(readAheadBytes);
+    QByteArray bytes;
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, &bytes] {
+        bytes.append(reply->readAll());
+        if (bytes.size() > maxBytes) reply->abort();
+    });
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64, qint64 total) {
+        if (total > maxBytes) reply->abort();
     });
     co_await qCoro(reply).waitForFinished();
     if (!alive) {
@@ -60,7 +68,7 @@ QCoro::Task<void> ImageLoader::load(QUrl url) {
     }
     QImage picture;
     if (reply->error() == QNetworkReply::NoError) {
-        const QByteArray bytes = reply->readAll();
+        bytes.append(reply->readAll());
         if (bytes.size() <= maxBytes) picture = QImage::fromData(bytes);
     }
     reply->deleteLater();

@@ -18,6 +18,7 @@ class ImageLoader : public QObject {
 public:
     static constexpr qint64 maxBytes = 10 * 1024 * 1024;
     static constexpr int timeoutMs = 15000;
+    static constexpr qint64 readAheadBytes = 256 * 1024;
 
     explicit ImageLoader(QObject* parent = nullptr);
 

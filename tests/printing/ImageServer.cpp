@@ -45,7 +45,9 @@ ImageServer::ImageServer() : server_(std::make_unique<httplib::Server>()) {
         enter();
         response.set_chunked_content_provider("image/png", [this](size_t, httplib::DataSink& sink) {
             static const std::string block(1 << 20, 'x');
-            return !stopping_ && sink.write(block.data(), block.size());
+            if (stopping_ || !sink.write(block.data(), block.size())) return false;
+            hugeSent_ += qint64(block.size());
+            return true;
         });
         leave();
     });

@@ -17,7 +17,7 @@ class Server;
 //   /png/<name>    a small PNG, after a short pause (so that downloads overlap)
 //   /missing       404
 //   /text          200 with a body that is no picture
-//   /huge          200 with an endless body
+//   /huge          200 with an endless body (counting what it sent)
 //   /stall         200 that sends nothing for ten seconds
 // and counts the requests per path and the most downloads it served at once.
 class ImageServer {
@@ -28,6 +28,8 @@ public:
     QString url(const QString& path) const;
     int requests(const std::string& path);
     int mostAtOnce() const { return most_.load(); }
+    // The bytes of the endless body that reached the connection so far.
+    qint64 hugeBytesSent() const { return hugeSent_.load(); }
 
 private:
     void enter();
@@ -40,5 +42,6 @@ private:
     std::map<std::string, int> requests_;
     std::atomic<int> running_{0};
     std::atomic<int> most_{0};
+    std::atomic<qint64> hugeSent_{0};
     std::atomic<bool> stopping_{false};
 };

@@ -93,6 +93,9 @@ TEST(PackListImages, stalledAndOversizedDownloadsGiveUp) {
         {entryWithImages({server.url("/stall"), server.url("/huge"), server.url("/png/ok")})});
     EXPECT_EQ(map.size(), 1);
     EXPECT_TRUE(map.contains(server.url("/png/ok")));
+    // The endless answer was given up near the cap, not read on while the others waited: what
+    // the connection took beyond the cap is no more than the sockets' buffers hold.
+    EXPECT_LT(server.hugeBytesSent(), 2 * Printing::maxPackListImageBytes);
 }
 
 TEST(PackListSettings, readFromTheUserSettingsWithTheirOwnDefaults) {
