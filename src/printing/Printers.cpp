@@ -85,24 +85,29 @@ size_t qHash(const PaperSize& size, size_t seed) noexcept {
 
 namespace Printing {
 
-QCoro::Task<std::optional<QString>> defaultPrinterAsync() {
+QCoro::Task<std::optional<QString>> defaultPrinterAsync(QPointer<const QObject> owner) {
     const QStringList arguments{QStringLiteral("-d")};
-    const ToolResult answer = co_await runAsync(lpstat, arguments);
+    const ToolResult answer = co_await runAsync(lpstat, arguments, owner);
+    if (answer.ownerGone) co_return std::nullopt;
     if (answer.timedOut) throw AppError(serviceSilent);
     co_return defaultQueueIn(answer.out);
 }
 
-QCoro::Task<PrinterList> printerListAsync() {
+QCoro::Task<PrinterList> printerListAsync(QPointer<const QObject> owner) {
     PrinterList list;
+    const bool owned = !owner.isNull();
     const QStringList queuesArguments{QStringLiteral("-e")};
-    const ToolResult queues = co_await runAsync(lpstat, queuesArguments);
+    const ToolResult queues = co_await runAsync(lpstat, queuesArguments, owner);
+    if (queues.ownerGone) co_return list;
     // A service that kept one question waiting would keep the next one waiting too.
     if (queues.timedOut) {
         list.silent = true;
         co_return list;
     }
+    if (owned && !owner) co_return list;
     const QStringList defaultArguments{QStringLiteral("-d")};
-    const ToolResult fallback = co_await runAsync(lpstat, defaultArguments);
+    const ToolResult fallback = co_await runAsync(lpstat, defaultArguments, owner);
+    if (fallback.ownerGone) co_return list;
     if (fallback.timedOut) {
         list.silent = true;
         co_return list;

@@ -2,6 +2,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QImage>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -47,7 +49,8 @@ struct ToolResult {
     int status = -1; // exit status; -1 when the tool could not be started or was killed
     QString out;
     QString err;
-    bool timedOut = false; // the tool did not end within the time limit and was killed
+    bool timedOut = false;  // the tool did not end within the time limit and was killed
+    bool ownerGone = false; // the one who asked went away first and the tool was killed
 };
 
 // Why a print fails, or a printer list stays empty, when the print service does not answer
@@ -65,19 +68,25 @@ void setToolTimeLimit(std::chrono::milliseconds limit);
 // bytes replaced. For worker threads and the command-line modes.
 ToolResult run(const QString& program, const QStringList& arguments);
 // The same on the main thread without blocking it: the event loop runs while the tool does.
-QCoro::Task<ToolResult> runAsync(QString program, QStringList arguments);
+// When an owner is given and goes away, the tool is killed and the wait ends with ownerGone.
+QCoro::Task<ToolResult> runAsync(QString program, QStringList arguments,
+                                 QPointer<const QObject> owner = {});
+// How many runAsync() waits are under way.
+int runningTools();
 
 // The system's default queue ("lpstat -d"), or nothing, without blocking the main thread;
-// throws AppError(serviceSilent) when the print service does not answer in time.
-QCoro::Task<std::optional<QString>> defaultPrinterAsync();
+// throws AppError(serviceSilent) when the print service does not answer in time. Nothing, too,
+// once the owner is gone: the question is not asked on.
+QCoro::Task<std::optional<QString>> defaultPrinterAsync(QPointer<const QObject> owner = {});
 // The queues and the default queue, as the print service lists them.
 struct PrinterList {
     QStringList queues;    // in the order "lpstat -e" lists them
     QString systemDefault; // empty when none is set
     bool silent = false;   // the print service did not answer in time: both are empty
 };
-// Both without blocking the main thread.
-QCoro::Task<PrinterList> printerListAsync();
+// Both without blocking the main thread. The view that asks is the owner: once it goes, the
+// print service is no longer asked and the list that comes back is empty.
+QCoro::Task<PrinterList> printerListAsync(QPointer<const QObject> owner = {});
 // The default queue in the output of "lpstat -d": the text behind its last ": ".
 std::optional<QString> defaultQueueIn(const QString& out);
 // The queue names in the output of "lpstat -e": one a line, blanks kept, empty lines dropped.

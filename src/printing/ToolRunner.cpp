@@ -11,6 +11,7 @@ namespace Printing {
 namespace {
 
 std::atomic<qint64> limitMs{15'000};
+int running = 0; // runAsync() frames alive; main thread only
 
 QString decodeRepairing(const QByteArray& bytes) {
     // QStringDecoder replaces every invalid sequence by U+FFFD.
@@ -51,6 +52,12 @@ ToolResult silent() {
     return result;
 }
 
+ToolResult dropped() {
+    ToolResult result;
+    result.ownerGone = true;
+    return result;
+}
+
 } // namespace
 
 std::chrono::milliseconds toolTimeLimit() {
@@ -74,17 +81,36 @@ ToolResult run(const QString& program, const QStringList& arguments) {
     return ended(process);
 }
 
-QCoro::Task<ToolResult> runAsync(QString program, QStringList arguments) {
+int runningTools() {
+    return running;
+}
+
+QCoro::Task<ToolResult> runAsync(QString program, QStringList arguments,
+                                 QPointer<const QObject> owner) {
+    const struct Count {
+        Count() { ++running; }
+        ~Count() { --running; }
+    } count;
+    const bool owned = !owner.isNull();
     QProcess process;
     prepare(process, program, arguments);
+    // Nobody waits for the answer any more: the wait ends with the tool, on the next turn of
+    // the event loop, when the owner is long gone and nothing is handed to it.
+    if (owned) QObject::connect(owner, &QObject::destroyed, &process, &QProcess::kill);
     process.start(QIODevice::ReadOnly);
-    if (!co_await qCoro(process).waitForStarted(toolTimeLimit()))
-        co_return ToolResult{-1, {}, process.errorString()};
+    const bool started = co_await qCoro(process).waitForStarted(toolTimeLimit());
+    if (owned && !owner) {
+        process.kill();
+        co_await qCoro(process).waitForFinished(std::chrono::seconds(5));
+        co_return dropped();
+    }
+    if (!started) co_return ToolResult{-1, {}, process.errorString()};
     if (!co_await qCoro(process).waitForFinished(toolTimeLimit())) {
         process.kill();
         co_await qCoro(process).waitForFinished(std::chrono::seconds(5));
-        co_return silent();
+        co_return owned && !owner ? dropped() : silent();
     }
+    if (owned && !owner) co_return dropped();
     co_return ended(process);
 }
 

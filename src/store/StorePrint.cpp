@@ -172,7 +172,7 @@ QCoro::Task<void> Store::printCurrent() {
     std::optional<QString> printerProblem;
     if (printSettings.printer.isEmpty()) {
         try {
-            if (!co_await Printing::defaultPrinterAsync()) printerProblem = noPrinter;
+            if (!co_await Printing::defaultPrinterAsync(this)) printerProblem = noPrinter;
         } catch (const std::exception& error) {
             printerProblem = userMessage(error);
         }

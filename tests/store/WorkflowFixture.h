@@ -2,6 +2,7 @@
 
 #include "client/ClientLog.h"
 #include "client/Keychain.h"
+#include "printing/Printing.h"
 #include "settings/Settings.h"
 #include "store/Notifications.h"
 #include "store/Store.h"
@@ -150,6 +151,12 @@ protected:
 
     ~WorkflowTest() override {
         store.reset();
+        // A tool that a gone view or store no longer waits for ends on the next turns of the
+        // event loop; a test that ends at once would leave its wait to the end of the program.
+        const auto limit = Printing::toolTimeLimit() + std::chrono::seconds(30);
+        EXPECT_TRUE(test_support::spinUntil([] { return Printing::runningTools() == 0; },
+                                            int(limit.count())))
+            << "a print tool is still awaited";
         setClientLogSink({});
         Installation::forceInstalled(std::nullopt);
     }

@@ -196,7 +196,7 @@ void OnboardingView::askForPrinters() {
     // before) leaves the print service alone.
     if (printerAnswer_ != PrinterAnswer::unasked) return;
     printerAnswer_ = PrinterAnswer::awaited;
-    QCoro::connect(Printing::printerListAsync(), this,
+    QCoro::connect(Printing::printerListAsync(this), this,
                    [this](const Printing::PrinterList& found) { printersArrived(found); });
 }
 

@@ -253,15 +253,17 @@ void PrinterPane::fillPackPickers() {
 }
 
 void PrinterPane::loadPrinters() {
-    QCoro::connect(Printing::printerListAsync(), this, [this](const Printing::PrinterList& found) {
-        printers_ = found.queues;
-        systemDefault_ = found.systemDefault;
-        // An empty list from a service that answered needs no word; a silent one does.
-        for (QLabel* note : {printerSilent_, packPrinterSilent_})
-            note->setVisible(found.silent);
-        fillPrinterPickers();
-        loadSizes();
-    });
+    QCoro::connect(Printing::printerListAsync(this), this,
+                   [this](const Printing::PrinterList& found) {
+                       printers_ = found.queues;
+                       systemDefault_ = found.systemDefault;
+                       // A silent service needs a word; an empty list from one that answered
+                       // does not.
+                       for (QLabel* note : {printerSilent_, packPrinterSilent_})
+                           note->setVisible(found.silent);
+                       fillPrinterPickers();
+                       loadSizes();
+                   });
 }
 
 void PrinterPane::loadSizes() {

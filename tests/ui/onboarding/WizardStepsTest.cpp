@@ -260,6 +260,22 @@ TEST_F(WizardTest, PrinterChoicesAreStoredAtOnceAndSummedUp) {
               CupsQueues::pdfQueue() + QStringLiteral(" · beidseitig · schwarz-weiß"));
 }
 
+// A wizard closed while the print service keeps its printer question waiting takes the
+// question with it: the tool is stopped and no wait is left behind (LeakSanitizer sees one).
+TEST_F(WizardTest, ClosingThePrinterStepEndsItsPrinterQuestion) {
+    const schedulers::Silent silent;
+    // Only the closing can end the wait.
+    Printing::setToolTimeLimit(std::chrono::hours(1));
+    const int before = Printing::runningTools();
+    Store& s = make();
+    s.settings().set(SettingsKeys::onboardingStep, 3);
+    open(s);
+    ASSERT_EQ(shownView(), StepView::printer);
+    ASSERT_EQ(Printing::runningTools(), before + 1);
+    ownWizard.reset();
+    EXPECT_TRUE(spinUntil([&] { return Printing::runningTools() <= before; }, 60000));
+}
+
 // The step shows at once, before the print service has said anything, and the window keeps
 // working while it waits. Only a service that answered can say there is no printer; one that
 // does not answer is named where the printers would be.

@@ -96,6 +96,20 @@ TEST_F(PrinterPaneTest, APrintServiceThatDoesNotAnswerIsNamedUnderTheLists) {
     }
 }
 
+// A pane left while the print service keeps its printer question waiting takes the question
+// with it: the tool is stopped and no wait is left behind (LeakSanitizer sees one).
+TEST_F(PrinterPaneTest, ALeftPaneEndsItsPrinterQuestion) {
+    const schedulers::Silent silent;
+    // Only leaving the pane can end the wait.
+    Printing::setToolTimeLimit(std::chrono::hours(1));
+    const int before = Printing::runningTools();
+    open();
+    view->choose(SettingsPane::printer);
+    ASSERT_EQ(Printing::runningTools(), before + 1);
+    view->choose(SettingsPane::flow);
+    EXPECT_TRUE(wf::spinUntil([&] { return Printing::runningTools() <= before; }, 60000));
+}
+
 TEST_F(PrinterPaneTest, AStoredPrinterThatIsGoneStaysChosen) {
     settings->setText(SettingsKeys::printer, QStringLiteral("Abgebaut"));
     settings->setText(SettingsKeys::pageSize, QStringLiteral("w288h144"));
