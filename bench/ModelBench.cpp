@@ -122,8 +122,9 @@ void searchHistoryWithoutIndex(benchmark::State& state) {
 }
 BENCHMARK(searchHistoryWithoutIndex)->Unit(benchmark::kMillisecond);
 
-// Reading the history file at start: 20,000 shipments are about 12 MB, 100,000 about 62 MB.
-// Goal: under 60 ms and under 300 ms.
+// Decoding the history file again and again on a warm heap, the list let go of outside the
+// timing: what the decoder itself costs, for comparison. What the seller pays at start, the
+// first decode in a fresh process, is measured by bench_history_start.
 void decodeHistoryFile(benchmark::State& state) {
     const QByteArray text = Shipment::encodeList(benchHistory(int(state.range(0))));
     for (auto _ : state) {
