@@ -19,7 +19,7 @@
 
 stapelmaus_cups_start() {
     local dir socket label_queue pdf_queue label_out pdf_out zebra i
-    dir=$(mktemp -d /tmp/stapelmaus-cups.XXXXXX) || return 1
+    dir=$(mktemp -d "${TMPDIR:-/tmp}/stapelmaus-cups.XXXXXX") || return 1
     stapelmaus_cups_dir=$dir
     # Filters run as the scheduler's unprivileged user and must reach the spool below.
     chmod 0755 "$dir"

@@ -27,7 +27,7 @@ stapelmaus_keyring_start() {
         echo "keyring: gnome-keyring-daemon is not installed" >&2
         return 1
     }
-    home=$(mktemp -d /tmp/stapelmaus-keyring.XXXXXX) || return 1
+    home=$(mktemp -d "${TMPDIR:-/tmp}/stapelmaus-keyring.XXXXXX") || return 1
     stapelmaus_keyring_home=$home
     mkdir -p "$home/data" "$home/config" "$home/cache" "$home/runtime"
     chmod 0700 "$home" "$home/runtime"
