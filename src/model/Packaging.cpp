@@ -2,8 +2,10 @@
 
 #include "model/StoredJson.h"
 
+#include <QSet>
 #include <QUuid>
 #include <algorithm>
+#include <cmath>
 
 double Packaging::portoGrams(double content) const {
     return std::max(content + grams, minPortoGrams.value_or(0));
@@ -76,6 +78,54 @@ QByteArray Packaging::encodeList(const QList<Packaging>& list) {
 
 QList<Packaging> Packaging::decodeList(QByteArrayView json) {
     return StoredJson::decodeList<Packaging>(json);
+}
+
+namespace {
+
+bool isWeight(std::optional<double> grams) {
+    return !grams || (std::isfinite(*grams) && *grams >= 0 && *grams <= Packaging::maxGrams);
+}
+
+bool isLength(std::optional<double> cm) {
+    return !cm || (std::isfinite(*cm) && *cm > 0 && *cm <= Packaging::maxCm);
+}
+
+} // namespace
+
+QString Packaging::flaw() const {
+    if (name.trimmed().isEmpty()) return QStringLiteral("ohne Namen");
+    if (!isWeight(grams) || !isWeight(upToGrams) || !isWeight(minPortoGrams))
+        return QStringLiteral("unmögliches Gewicht");
+    if (!isLength(lengthCm) || !isLength(widthCm) || !isLength(thicknessCm))
+        return QStringLiteral("unmögliches Maß");
+    return QString();
+}
+
+Packaging::UsableList Packaging::decodeUsable(QByteArrayView json) {
+    UsableList list;
+    QSet<QString> ids;
+    const bool isList = Json::forEachElement(
+        json, Json::Keys::AsWritten, [&](const JsonValue& element, size_t index, size_t) {
+            const QString place = QStringLiteral("Eintrag ") + QString::number(index + 1);
+            Packaging p;
+            try {
+                p = fromJson(element);
+            } catch (const std::exception&) {
+                list.dropped << place + QStringLiteral(" (unlesbar)");
+                return;
+            }
+            const QString named = p.name.trimmed().isEmpty() ? place : p.name;
+            QString why = p.flaw();
+            if (why.isEmpty() && ids.contains(p.id)) why = QStringLiteral("doppelte Kennung");
+            if (!why.isEmpty()) {
+                list.dropped << named + QStringLiteral(" (") + why + u')';
+                return;
+            }
+            ids.insert(p.id);
+            list.usable.append(std::move(p));
+        });
+    if (!isList) JsonRead::CodingPath().fail(QStringLiteral("Liste erwartet"));
+    return list;
 }
 
 size_t qHash(const Packaging& p, size_t seed) {

@@ -9,6 +9,10 @@
 
 // One of the seller's packagings (an envelope, a box).
 struct Packaging {
+    // Beyond these a weight or a length is a slip of the finger, not a parcel.
+    static constexpr double maxGrams = 100000;
+    static constexpr double maxCm = 500;
+
     // The three legacy rows use their name; new ones a UUID text.
     QString id;
     QString name;
@@ -40,6 +44,19 @@ struct Packaging {
     static QByteArray encodeList(const QList<Packaging>& list);
     // Throws DecodingError when the text or any element does not read.
     static QList<Packaging> decodeList(QByteArrayView json);
+
+    // Why a packaging cannot be used, in a few German words; empty when it can: an empty
+    // name, a weight (own, limit or floor) below 0, not a number or above maxGrams, a length
+    // not above 0 or above maxCm.
+    QString flaw() const;
+    // A stored list read entry by entry: the usable packagings in their order and, for each
+    // entry left out, its name (or place) and why (unreadable, a flaw, an id met before).
+    struct UsableList {
+        QList<Packaging> usable;
+        QStringList dropped;
+    };
+    // Throws DecodingError only when the text is no list at all.
+    static UsableList decodeUsable(QByteArrayView json);
 
     // A fresh id for a packaging the seller adds: a UUID in upper-case hyphenated form.
     static QString freshId();

@@ -14,17 +14,28 @@ const QString envelopesFile = QStringLiteral("umschlaege.json");
 
 QList<Packaging> Store::loadPackagings(Settings& settings, DataFiles& files) {
     if (settings.contains(SettingsKeys::packagings)) {
+        std::optional<Packaging::UsableList> read;
         if (const auto bytes = settings.data(SettingsKeys::packagings)) {
             try {
-                return Packaging::decodeList(*bytes);
+                read = Packaging::decodeUsable(*bytes);
             } catch (const std::exception&) {
             }
         }
-        // The seller's list must not vanish under the seeded one: keep the old value.
+        if (read && read->dropped.isEmpty()) return read->usable;
+        // The seller's list must not vanish or shrink unseen: the old value is kept aside
+        // before anything is written over it, and the window says what was left out.
         const QString aside =
             SettingsKeys::packagingsUnreadablePrefix +
             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
         settings.setValue(aside, settings.value(SettingsKeys::packagings));
+        if (read) {
+            files.tell(
+                QStringLiteral("Unbrauchbare Verpackungen weggelassen: %1. Die Liste ist "
+                               "unverändert aufbewahrt unter dem Schlüssel „%2“ in %3.")
+                    .arg(read->dropped.join(QStringLiteral(", ")), aside, settings.filePath()));
+            settings.setData(SettingsKeys::packagings, Packaging::encodeList(read->usable));
+            return read->usable;
+        }
         files.tell(QStringLiteral("Die Verpackungsliste in den Einstellungen war unlesbar. Sie ist "
                                   "unverändert aufbewahrt unter dem Schlüssel „%1“ in %2; die "
                                   "Stapelmaus beginnt eine neue Liste.")

@@ -186,9 +186,11 @@ public:
     // Says a notice in the window and the log; one that is already shown is not repeated.
     void addNotice(const QString& text);
 
-    // The packaging list under the settings key "packagings"; seeded (and stored) when the
-    // key is absent or does not decode: the three legacy envelopes when "umschlaege.json"
-    // exists in the data folder, else an empty list.
+    // The packaging list under the settings key "packagings", read entry by entry: unusable
+    // entries are left out; seeded (and stored) when the key is absent or is no list: the
+    // three legacy envelopes when "umschlaege.json" exists in the data folder, else an empty
+    // list. When anything was left out the old value is kept aside under its own key first,
+    // and the seller is told.
     static QList<Packaging> loadPackagings(Settings& settings, DataFiles& files);
 
     // --- stored files (StoreFiles.cpp) --------------------------------------------------

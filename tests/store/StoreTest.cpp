@@ -121,7 +121,7 @@ TEST(StorePackagings, SeededFromTheEnvelopeFile) {
 
 TEST(StorePackagings, AnUndecodableListIsKeptAsideBeforeSeeding) {
     TempStore t;
-    const QByteArray broken = R"([{"id":"Karton","name":"Karton"}])"; // no "grams"
+    const QByteArray broken = R"({"id":"Karton","name":"Karton","grams":10})"; // no list
     {
         Settings ours(t.settingsFile());
         ours.setData(SettingsKeys::packagings, broken);
@@ -145,6 +145,53 @@ TEST(StorePackagings, AnUndecodableListIsKeptAsideBeforeSeeding) {
     QCoreApplication::processEvents();
     ASSERT_EQ(s.notices().size(), 1);
     EXPECT_TRUE(logged.contains(s.notices()[0]));
+}
+
+TEST(StorePackagings, UnusableEntriesAreLeftOutWithANoticeAndTheListKeptAside) {
+    TempStore t;
+    const QByteArray stored = R"([{"id":"C6","name":"C6","grams":10,"upToGrams":50},
+        {"id":"N","name":"Negativ","grams":-50},
+        {"id":"H","name":"Riesig","grams":1e308},
+        {"id":"C6","name":"Zweiter","grams":5},
+        {"id":"E","name":" ","grams":5},
+        {"id":"X","name":"Kaputt","grams":"NaN"},
+        {"id":"L","name":"Lang","grams":5,"lengthCm":0},
+        {"id":"U","name":"Grenze","grams":5,"upToGrams":-1},
+        {"id":"B6","name":"B6","grams":10,"upToGrams":150,"lengthCm":500}])";
+    {
+        Settings ours(t.settingsFile());
+        ours.setData(SettingsKeys::packagings, stored);
+        ours.sync();
+    }
+    StderrCapture capture;
+    Store& s = t.make();
+    capture.finish();
+    QStringList ids;
+    for (const Packaging& p : s.packagings())
+        ids << p.id;
+    EXPECT_EQ(ids, (QStringList{"C6", "B6"}));
+    EXPECT_EQ(t.settings->data(SettingsKeys::packagings), Packaging::encodeList(s.packagings()));
+    QStringList aside;
+    for (const QString& key : t.settings->keys())
+        if (key.startsWith(SettingsKeys::packagingsUnreadablePrefix)) aside << key;
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(t.settings->data(aside[0]), stored);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(s.notices().size(), 1);
+    const QString notice = s.notices()[0];
+    for (const char* said :
+         {"Negativ (unmögliches Gewicht)", "Riesig (unmögliches Gewicht)",
+          "Zweiter (doppelte Kennung)", "Eintrag 5 (ohne Namen)", "Eintrag 6 (unlesbar)",
+          "Lang (unmögliches Maß)", "Grenze (unmögliches Gewicht)"})
+        EXPECT_TRUE(notice.contains(QString::fromUtf8(said))) << said;
+    EXPECT_TRUE(notice.contains(aside[0])) << notice.toStdString();
+
+    // Once cleaned, the next start reads it without a word.
+    t.settings->sync();
+    Store& again = t.make();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(again.notices().isEmpty());
+    EXPECT_EQ(again.packagings().size(), 2);
 }
 
 TEST(StorePackagings, EveryEditStoresTheListAndClearsChosenProducts) {

@@ -6,28 +6,62 @@
 #include "settings/SettingsKeys.h"
 #include "ui/common/BrandFieldStyle.h"
 
+#include <QFocusEvent>
 #include <charconv>
 #include <cmath>
 
-bool isStorableNumber(double value) {
-    // 2^63: from here on a whole number of grams no longer fits 64 bits.
-    return std::isfinite(value) && std::fabs(value) < 9223372036854775808.0;
+namespace {
+
+// The whole text as a number in the C form, "," read as "."; none when anything is left over
+// or the number is not finite.
+std::optional<double> readNumber(QString text) {
+    text.replace(u',', u'.');
+    QByteArray bytes = text.toUtf8();
+    // The C form allows a leading "+", which from_chars does not read.
+    if (bytes.startsWith('+') && !bytes.startsWith("+-")) bytes.remove(0, 1);
+    if (bytes.isEmpty()) return std::nullopt;
+    double number = 0;
+    const char* end = bytes.constData() + bytes.size();
+    const auto [stop, error] = std::from_chars(bytes.constData(), end, number);
+    if (error != std::errc() || stop != end || !std::isfinite(number)) return std::nullopt;
+    return number;
 }
 
-CmField::CmField(Binding value, const QString& placeholder, bool length, Settings& settings,
+// A weight in grams: a number, optionally followed by "g" or by "kg" for kilograms.
+std::optional<double> readGrams(const QString& text) {
+    double factor = 1;
+    QString number = text;
+    if (number.endsWith(QStringLiteral("kg"), Qt::CaseInsensitive)) {
+        factor = 1000;
+        number.chop(2);
+    } else if (number.endsWith(u'g', Qt::CaseInsensitive)) {
+        number.chop(1);
+    }
+    const auto read = readNumber(Text::trimmedOfSpacesAndTabs(number));
+    if (!read) return std::nullopt;
+    return *read * factor;
+}
+
+bool isMillimetres(CmField::Kind kind, const QString& unit) {
+    return kind == CmField::Kind::length && unit == u"mm";
+}
+
+} // namespace
+
+CmField::CmField(Binding value, const QString& placeholder, Kind kind, Settings& settings,
                  QWidget* parent)
     : QLineEdit(parent)
     , value_(std::move(value))
-    , length_(length)
+    , kind_(kind)
     , settings_(settings) {
     BrandFieldStyle::apply(this);
     setPlaceholderText(placeholder);
     setFixedWidth(fieldWidth);
-    setText(format(value_.get(), length_, unit()));
+    setText(format(value_.get(), kind_, unit()));
     connect(this, &QLineEdit::textEdited, this, &CmField::edited);
-    if (length_)
+    if (kind_ == Kind::length)
         connect(&settings_, &Settings::changed, this, [this](const QString& key) {
-            if (key == SettingsKeys::lengthUnit) setText(format(value_.get(), length_, unit()));
+            if (key == SettingsKeys::lengthUnit) setText(format(value_.get(), kind_, unit()));
         });
 }
 
@@ -35,27 +69,47 @@ QString CmField::unit() const {
     return Length::unit(settings_.text(SettingsKeys::lengthUnit));
 }
 
-std::optional<double> CmField::parse(const QString& text, bool length, const QString& unit) {
-    QString cleaned = Text::trimmedOfSpacesAndTabs(text);
-    cleaned.replace(u',', u'.');
-    QByteArray bytes = cleaned.toUtf8();
-    // The C form allows a leading "+", which from_chars does not read.
-    if (bytes.startsWith('+') && !bytes.startsWith("+-")) bytes.remove(0, 1);
-    if (bytes.isEmpty()) return std::nullopt;
-    double number = 0;
-    const char* end = bytes.constData() + bytes.size();
-    const auto [stop, error] = std::from_chars(bytes.constData(), end, number);
-    if (error != std::errc() || stop != end) return std::nullopt;
-    // "inf", "nan" and numbers beyond what a whole 64-bit number holds are refused.
-    if (!isStorableNumber(number) || !(number > 0)) return std::nullopt;
-    return length && unit == u"mm" ? number / 10 : number;
+std::optional<double> CmField::parse(const QString& text, Kind kind, const QString& unit) {
+    const QString cleaned = Text::trimmedOfSpacesAndTabs(text);
+    if (kind == Kind::length) {
+        const auto number = readNumber(cleaned);
+        if (!number || !(*number > 0)) return std::nullopt;
+        const double cm = isMillimetres(kind, unit) ? *number / 10 : *number;
+        if (cm > maxCm) return std::nullopt;
+        return cm;
+    }
+    const auto grams = readGrams(cleaned);
+    if (!grams || *grams > maxGrams) return std::nullopt;
+    if (kind == Kind::grams) return *grams > 0 ? grams : std::nullopt;
+    if (*grams < 0) return std::nullopt;
+    return std::round(*grams);
 }
 
-QString CmField::format(std::optional<double> value, bool length, const QString& unit) {
+QString CmField::format(std::optional<double> value, Kind kind, const QString& unit) {
     if (!value) return QString();
     double shown = *value;
-    if (length) shown = std::round(shown * (unit == u"mm" ? 10 : 1) * 100) / 100;
+    if (kind == Kind::length)
+        shown = std::round(shown * (isMillimetres(kind, unit) ? 10 : 1) * 100) / 100;
+    if (kind == Kind::wholeGrams) {
+        // A weight from elsewhere beyond a 64-bit count of grams is shown as it is.
+        const double whole = std::round(shown);
+        if (std::fabs(whole) < 9223372036854775808.0)
+            return QString::number(static_cast<qint64>(whole));
+    }
     return Format::g(shown).replace(u'.', u',');
+}
+
+QString CmField::refusal(Kind kind, const QString& unit) {
+    switch (kind) {
+    case Kind::length:
+        return unit == u"mm" ? QStringLiteral("Nur Maße über 0 bis 5000 mm.")
+                             : QStringLiteral("Nur Maße über 0 bis 500 cm.");
+    case Kind::grams:
+        return QStringLiteral("Nur Gewichte über 0 bis 100 kg.");
+    case Kind::wholeGrams:
+        break;
+    }
+    return QStringLiteral("Nur Gewichte von 0 bis 100 kg.");
 }
 
 void CmField::edited(const QString& text) {
@@ -63,20 +117,35 @@ void CmField::edited(const QString& text) {
         value_.set(std::nullopt);
         return;
     }
-    if (const auto number = parse(text, length_, unit())) value_.set(number);
+    if (const auto number = parse(text, kind_, unit())) value_.set(number);
+}
+
+void CmField::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    // Another window or a menu in front is no leaving: the seller comes back to the text.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
+    const bool wasRefused =
+        !Text::trimmedOfSpacesAndTabs(text()).isEmpty() && !parse(text(), kind_, unit());
+    // Left, the field shows what is stored, in its own form ("31,5 kg" as 31500).
+    const QString stored = format(value_.get(), kind_, unit());
+    if (stored != text()) setText(stored);
+    if (wasRefused) emit refused(refusal(kind_, unit()));
 }
 
 void CmField::sync() {
     const std::optional<double> value = value_.get();
-    const std::optional<double> typed = parse(text(), length_, unit());
+    const std::optional<double> typed = parse(text(), kind_, unit());
     QString wanted = text();
     if (typed) {
         if (!value)
             wanted.clear();
         else if (*value != *typed)
-            wanted = format(value, length_, unit());
-    } else if (value) {
-        wanted = format(value, length_, unit());
+            wanted = format(value, kind_, unit());
+    } else if (value && !(hasFocus() && Text::trimmedOfSpacesAndTabs(text()).isEmpty())) {
+        // An emptied field the seller is in stays empty for the next figure (a weight that
+        // stores 0 for empty shows it once the field is left).
+        wanted = format(value, kind_, unit());
     }
     if (wanted != text()) setText(wanted);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Packaging.h"
+
 #include <QLineEdit>
 #include <functional>
 #include <optional>
@@ -7,11 +9,13 @@
 class Settings;
 
 // The number field of the settings panes: a length, shown and typed in the chosen length
-// unit and stored in centimetres, or a plain number (grams). A comma or a point may be typed
-// as the decimal mark; only numbers above 0 are taken. Every text that reads as such a number
-// is stored at once; an emptied field stores none; other text is kept but stores nothing.
-// While the stored value is the one the text reads as, the text is left alone, so typing is
-// never reformatted under the cursor.
+// unit and stored in centimetres; a weight in grams; or a packaging's weight, stored as whole
+// grams. A comma or a point may be typed as the decimal mark, a weight may end in "g" or "kg".
+// Every text that reads as such a number is stored at once; an emptied field stores none;
+// other text is kept while the seller types but stores nothing, and when the field is left it
+// shows the stored value again and says why the text was refused. While the stored value is
+// the one the text reads as, the text is left alone, so typing is never reformatted under the
+// cursor.
 class CmField : public QLineEdit {
     Q_OBJECT
 
@@ -21,30 +25,49 @@ public:
         std::function<void(std::optional<double>)> set;
     };
 
-    static constexpr int fieldWidth = 64;
+    enum class Kind {
+        // Above 0, at most maxCm.
+        length,
+        // Above 0, at most maxGrams.
+        grams,
+        // 0 or more, at most maxGrams, rounded to whole grams (halves away from zero).
+        wholeGrams,
+    };
 
-    CmField(Binding value, const QString& placeholder, bool length, Settings& settings,
+    static constexpr int fieldWidth = 64;
+    static constexpr double maxCm = Packaging::maxCm;
+    static constexpr double maxGrams = Packaging::maxGrams;
+
+    CmField(Binding value, const QString& placeholder, Kind kind, Settings& settings,
             QWidget* parent = nullptr);
 
     // Text to a stored number: trimmed of blanks and tabs, "," read as ".", the whole text a
-    // number in the C form, above 0 and finite and within a whole 64-bit number; a length in
-    // "mm" is divided by 10. None when any of that fails.
-    static std::optional<double> parse(const QString& text, bool length, const QString& unit);
+    // number in the C form (a weight may end in "g" or "kg", the latter read as kilograms),
+    // finite and within the kind's range; a length in "mm" is divided by 10. None when any of
+    // that fails.
+    static std::optional<double> parse(const QString& text, Kind kind, const QString& unit);
     // A stored number to text: a length in "mm" times 10 and rounded to two decimals (halves
-    // away from zero); then "%g" with a decimal comma. None gives the empty text.
-    static QString format(std::optional<double> value, bool length, const QString& unit);
+    // away from zero), whole grams rounded; then "%g" with a decimal comma. None gives the
+    // empty text.
+    static QString format(std::optional<double> value, Kind kind, const QString& unit);
+    // Why a text of this kind was refused, in a few words.
+    static QString refusal(Kind kind, const QString& unit);
 
     // Follows a stored value that changed elsewhere (see the class comment).
     void sync();
+
+signals:
+    // The seller left the field with text that stores nothing; it shows the stored value again.
+    void refused(const QString& why);
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QString unit() const;
     void edited(const QString& text);
 
     Binding value_;
-    bool length_;
+    Kind kind_;
     Settings& settings_;
 };
-
-// Numbers that the settings panes refuse: not finite, or too large for a whole 64-bit number.
-bool isStorableNumber(double value);

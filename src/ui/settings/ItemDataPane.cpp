@@ -16,6 +16,7 @@
 #include "ui/theme/BrandFont.h"
 #include "ui/theme/Pill.h"
 
+#include <QApplication>
 #include <QCoroTask>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -119,6 +120,10 @@ void ItemDataRow::build() {
     name_->setObjectName(QStringLiteral("name"));
     PlainText::makeSelectable(name_);
     title->addWidget(name_);
+    hint_ = PlainText::label(QString(), BrandFont::body(12, QFont::Medium), Brand::honeyInk, this);
+    hint_->setObjectName(QStringLiteral("hint"));
+    hint_->hide();
+    title->addWidget(hint_);
     row->addLayout(title, 1);
 
     auto own = [this](std::optional<double> ItemData::*member) -> CmField::Binding {
@@ -139,7 +144,8 @@ void ItemDataRow::build() {
     auto* ownWeight = new QHBoxLayout(ownWeightBox_);
     ownWeight->setContentsMargins(0, 0, 0, 0);
     ownWeight->setSpacing(6);
-    weight_ = new CmField(own(&ItemData::grams), QStringLiteral("fehlt"), false, settings);
+    weight_ =
+        new CmField(own(&ItemData::grams), QStringLiteral("fehlt"), CmField::Kind::grams, settings);
     ownWeight->addWidget(weight_);
     ownWeight->addWidget(unitText(QStringLiteral("g"), ownWeightBox_));
     push_ = rowSymbolButton(QStringLiteral("arrow.up.circle"),
@@ -156,7 +162,8 @@ void ItemDataRow::build() {
     auto* ownHeight = new QHBoxLayout(ownHeightBox_);
     ownHeight->setContentsMargins(0, 0, 0, 0);
     ownHeight->setSpacing(6);
-    height_ = new CmField(own(&ItemData::heightCm), QStringLiteral("fehlt"), true, settings);
+    height_ = new CmField(own(&ItemData::heightCm), QStringLiteral("fehlt"), CmField::Kind::length,
+                          settings);
     ownHeight->addWidget(height_);
     heightUnit_ = unitText(QString(), ownHeightBox_);
     ownHeight->addWidget(heightUnit_);
@@ -176,6 +183,13 @@ void ItemDataRow::build() {
     remove_->setObjectName(QStringLiteral("remove"));
     row->addWidget(remove_);
 
+    for (CmField* field : {weight_, height_}) {
+        connect(field, &CmField::refused, this, [this](const QString& why) {
+            PlainText::setText(hint_, why);
+            hint_->show();
+        });
+        connect(field, &QLineEdit::textEdited, hint_, &QWidget::hide);
+    }
     connect(push_, &QAbstractButton::clicked, this, [this] {
         const auto it = store_.itemData().constFind(sku_);
         if (item_ && it != store_.itemData().constEnd() && it->grams)
@@ -210,7 +224,8 @@ void ItemDataRow::refresh() {
     serviceHeightBox_->setVisible(height.has_value());
     ownHeightBox_->setVisible(!height);
     if (height)
-        PlainText::setText(serviceHeight_, CmField::format(height, true, unit) + u' ' + unit);
+        PlainText::setText(serviceHeight_,
+                           CmField::format(height, CmField::Kind::length, unit) + u' ' + unit);
     height_->sync();
     PlainText::setText(heightUnit_, unit);
     remove_->setVisible(hasOwn);
@@ -259,7 +274,20 @@ ItemDataPane::ItemDataPane(Store& store, QWidget* parent) : QWidget(parent), sto
     connect(&store_.settings(), &Settings::changed, this, [this](const QString& key) {
         if (key == SettingsKeys::lengthUnit) sync();
     });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        // Losing the window's activation is not leaving the row: the focus comes back to it.
+        if (held_.isEmpty() || !now) return;
+        if (ItemDataRow* row = rows_.value(held_); row && row->isAncestorOf(now)) return;
+        sync();
+    });
     sync();
+}
+
+QString ItemDataPane::focusedSku() const {
+    const QWidget* focus = window()->focusWidget();
+    for (auto it = rows_.constBegin(); it != rows_.constEnd(); ++it)
+        if (it.value()->isAncestorOf(focus)) return it.key();
+    return QString();
 }
 
 std::optional<OrderItem> ItemDataPane::firstLine(const QString& sku) const {
@@ -281,6 +309,12 @@ void ItemDataPane::sync() {
         }
     for (auto it = store_.itemData().constBegin(); it != store_.itemData().constEnd(); ++it)
         if (!items.contains(it.key())) met.append(it.key());
+    const qsizetype total = met.size();
+    held_ = focusedSku();
+    if (held_.isEmpty() || met.contains(held_))
+        held_.clear();
+    else
+        met.append(held_);
 
     if (met != met_) {
         met_ = met;
@@ -310,7 +344,6 @@ void ItemDataPane::sync() {
                                  (own != store_.itemData().constEnd() && own->grams.has_value());
         if (!weightKnown || !store_.heightCm(*item)) ++incomplete;
     }
-    const qsizetype total = order_.size();
     const QString summary =
         total == 0       ? QStringLiteral("Keine Artikel")
         : incomplete > 0 ? QString::number(incomplete) + QStringLiteral(" von ") +

@@ -52,6 +52,8 @@ private:
     bool built_ = false;
     bool buildAsked_ = false;
     QLabel* name_ = nullptr;
+    // Why the last entry was refused, until the seller types again.
+    QLabel* hint_ = nullptr;
     QWidget* serviceWeightBox_;
     QLabel* serviceWeight_;
     QWidget* ownWeightBox_;
@@ -67,7 +69,9 @@ private:
 
 // The article-data pane: one row per SKU of the loaded orders and of the own data, in the
 // natural order of the SKUs, with a summary of what is still missing. Rows are kept per SKU
-// and follow the store in place, so typing never loses the field.
+// and follow the store in place, so typing never loses the field. A row whose SKU went away
+// while the seller is in one of its fields stays until the focus leaves it: were it taken
+// away under the cursor, the next key would land in the next row's field.
 class ItemDataPane : public QWidget {
     Q_OBJECT
 
@@ -76,6 +80,8 @@ public:
 
 private:
     void sync();
+    // The SKU whose row holds the window's focus; empty when none does.
+    QString focusedSku() const;
     std::optional<OrderItem> firstLine(const QString& sku) const;
     void push(double grams, OrderItem item);
 
@@ -89,4 +95,6 @@ private:
     // The SKUs as last met (orders, then own data) and in the order shown.
     QStringList met_;
     QStringList order_;
+    // A row kept on screen only because the seller is in it (its SKU went away meanwhile).
+    QString held_;
 };

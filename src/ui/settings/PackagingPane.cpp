@@ -1,6 +1,5 @@
 #include "ui/settings/PackagingPane.h"
 
-#include "model/Text.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeys.h"
 #include "store/Store.h"
@@ -20,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
-#include <cmath>
 
 namespace {
 
@@ -31,15 +29,15 @@ QLabel* softText(const QString& text, QWidget* parent) {
 }
 
 // A weight entry: the field and the unit "g" beside it.
-QWidget* weightEntry(QLineEdit* field, const QString& placeholder) {
+QWidget* weightEntry(CmField* field) {
     auto* box = new QWidget;
     box->setFixedWidth(weightWidth);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     field->setParent(box);
-    field->setPlaceholderText(placeholder);
-    BrandFieldStyle::apply(field);
+    field->setMinimumWidth(0);
+    field->setMaximumWidth(QWIDGETSIZE_MAX);
     row->addWidget(field, 1);
     row->addWidget(PlainText::label(QStringLiteral("g"), BrandFont::body(14), Brand::inkSoft, box));
     return box;
@@ -51,25 +49,6 @@ void showText(QLineEdit* field, const QString& text) {
 }
 
 } // namespace
-
-QString PackagingRow::gramsText(std::optional<double> grams) {
-    if (!grams) return QString();
-    const double whole = std::round(*grams);
-    if (!isStorableNumber(whole)) return Format::g(*grams);
-    return QString::number(static_cast<qint64>(whole));
-}
-
-PackagingRow::TypedWeight PackagingRow::typedGrams(const QString& text) {
-    QString digits;
-    for (const QString& character : Text::characters(text))
-        if (Text::isNumericCharacter(character)) digits += character;
-    bool ok = false;
-    const double number = QLocale::c().toDouble(digits, &ok);
-    // Digits of other scripts, fractions and the like read as no number.
-    if (!ok && !std::isinf(number)) return {};
-    if (!isStorableNumber(number)) return {std::nullopt, true};
-    return {number, false};
-}
 
 PackagingRow::PackagingRow(Store& store, QString id, QWidget* parent)
     : QWidget(parent)
@@ -89,10 +68,25 @@ PackagingRow::PackagingRow(Store& store, QString id, QWidget* parent)
     name_->setPlaceholderText(QStringLiteral("z. B. C6-Umschlag"));
     BrandFieldStyle::apply(name_);
     first->addWidget(name_, 1);
-    grams_ = new QLineEdit;
-    first->addWidget(weightEntry(grams_, QStringLiteral("0")));
-    upTo_ = new QLineEdit;
-    first->addWidget(weightEntry(upTo_, QStringLiteral("alles")));
+    // The own weight is 0 when left empty; the limit is none.
+    grams_ = new CmField({[this]() -> std::optional<double> {
+                              const auto p = packaging();
+                              return p ? std::optional<double>(p->grams) : std::nullopt;
+                          },
+                          [this](std::optional<double> grams) {
+                              change([&](Packaging& p) { p.grams = grams.value_or(0); });
+                          }},
+                         QStringLiteral("0"), CmField::Kind::wholeGrams, settings);
+    first->addWidget(weightEntry(grams_));
+    upTo_ = new CmField({[this] {
+                             const auto p = packaging();
+                             return p ? p->upToGrams : std::nullopt;
+                         },
+                         [this](std::optional<double> grams) {
+                             change([&](Packaging& p) { p.upToGrams = grams; });
+                         }},
+                        QStringLiteral("alles"), CmField::Kind::wholeGrams, settings);
+    first->addWidget(weightEntry(upTo_));
     delete_ = rowSymbolButton(QStringLiteral("trash"), QStringLiteral("Verpackung löschen"));
     name_->setObjectName(QStringLiteral("name"));
     grams_->setObjectName(QStringLiteral("grams"));
@@ -114,10 +108,11 @@ PackagingRow::PackagingRow(Store& store, QString id, QWidget* parent)
                     change([&](Packaging& p) { p.*member = value; });
                 }};
     };
-    length_ = new CmField(length(&Packaging::lengthCm), QStringLiteral("Länge"), true, settings);
-    width_ = new CmField(length(&Packaging::widthCm), QStringLiteral("Breite"), true, settings);
+    const auto kind = CmField::Kind::length;
+    length_ = new CmField(length(&Packaging::lengthCm), QStringLiteral("Länge"), kind, settings);
+    width_ = new CmField(length(&Packaging::widthCm), QStringLiteral("Breite"), kind, settings);
     thickness_ =
-        new CmField(length(&Packaging::thicknessCm), QStringLiteral("Dicke"), true, settings);
+        new CmField(length(&Packaging::thicknessCm), QStringLiteral("Dicke"), kind, settings);
     length_->setObjectName(QStringLiteral("length"));
     width_->setObjectName(QStringLiteral("width"));
     thickness_->setObjectName(QStringLiteral("thickness"));
@@ -131,12 +126,22 @@ PackagingRow::PackagingRow(Store& store, QString id, QWidget* parent)
     second->addWidget(unitLabels_.last());
     second->addStretch(1);
     column->addLayout(second);
+    hint_ = PlainText::label(QString(), BrandFont::body(12, QFont::Medium), Brand::honeyInk, this);
+    hint_->setObjectName(QStringLiteral("hint"));
+    hint_->setContentsMargins(16, 0, 16, 8);
+    hint_->hide();
+    column->addWidget(hint_);
+    for (CmField* field : {grams_, upTo_, length_, width_, thickness_}) {
+        connect(field, &CmField::refused, this, [this](const QString& why) {
+            PlainText::setText(hint_, why);
+            hint_->show();
+        });
+        connect(field, &QLineEdit::textEdited, hint_, &QWidget::hide);
+    }
 
     // Stored exactly as typed.
     connect(name_, &QLineEdit::textEdited, this,
             [this](const QString& text) { change([&](Packaging& p) { p.name = text; }); });
-    connect(grams_, &QLineEdit::textEdited, this, [this] { typedWeight(grams_, false); });
-    connect(upTo_, &QLineEdit::textEdited, this, [this] { typedWeight(upTo_, true); });
     connect(delete_, &QAbstractButton::clicked, this, [this] {
         QList<Packaging> kept;
         for (const Packaging& p : store_.packagings())
@@ -165,32 +170,11 @@ void PackagingRow::change(const std::function<void(Packaging&)>& edit) {
     }
 }
 
-void PackagingRow::typedWeight(QLineEdit* field, bool optional) {
-    const QString typed = field->text();
-    const TypedWeight weight = typedGrams(typed);
-    if (!weight.refused) {
-        change([&](Packaging& p) {
-            if (optional)
-                p.upToGrams = weight.grams;
-            else
-                p.grams = weight.grams.value_or(0);
-        });
-    }
-    // The field shows the stored weight again; the cursor keeps its place from the end.
-    const auto p = packaging();
-    const QString shown = gramsText(!p ? std::nullopt : optional ? p->upToGrams : p->grams);
-    const int fromEnd = static_cast<int>(typed.size()) - field->cursorPosition();
-    showText(field, shown);
-    field->setCursorPosition(std::max(0, static_cast<int>(shown.size()) - fromEnd));
-}
-
 void PackagingRow::sync() {
     const auto p = packaging();
     if (!p) return;
     showText(name_, p->name);
-    if (!grams_->hasFocus()) showText(grams_, gramsText(p->grams));
-    if (!upTo_->hasFocus()) showText(upTo_, gramsText(p->upToGrams));
-    for (CmField* field : {length_, width_, thickness_})
+    for (CmField* field : {grams_, upTo_, length_, width_, thickness_})
         field->sync();
     // The unit the lengths are shown and typed in, whatever else the setting may hold.
     const QString unit = Length::unit(store_.settings().text(SettingsKeys::lengthUnit));

@@ -17,8 +17,9 @@ class QVBoxLayout;
 class Store;
 
 // One packaging of the list: name, own weight, suggest-up-to weight and outer dimensions.
-// Every keystroke writes the whole list back through the store; the row stays and follows
-// the stored values without touching the field being typed in.
+// Every keystroke that reads as a value writes the whole list back through the store; the row
+// stays and follows the stored values without touching the field being typed in. A refused
+// entry is replaced by the stored value when the field is left, with a hint why under the row.
 class PackagingRow : public QWidget {
     Q_OBJECT
 
@@ -27,31 +28,20 @@ public:
 
     void sync();
 
-    // The whole grams a weight shows as (halves away from zero); empty for none.
-    static QString gramsText(std::optional<double> grams);
-    // A typed weight: only its numeric characters, read as a number; none when nothing is
-    // left or they read as no number. A number too large for a whole 64-bit count of grams
-    // is refused: the stored weight stays.
-    struct TypedWeight {
-        std::optional<double> grams;
-        bool refused = false;
-    };
-    static TypedWeight typedGrams(const QString& text);
-
 private:
     std::optional<Packaging> packaging() const;
     void change(const std::function<void(Packaging&)>& edit);
-    void typedWeight(QLineEdit* field, bool optional);
 
     Store& store_;
     QString id_;
     QLineEdit* name_;
-    QLineEdit* grams_;
-    QLineEdit* upTo_;
+    CmField* grams_;
+    CmField* upTo_;
     CmField* length_;
     CmField* width_;
     CmField* thickness_;
     QList<QLabel*> unitLabels_;
+    QLabel* hint_;
     BrandButton* delete_;
 };
 

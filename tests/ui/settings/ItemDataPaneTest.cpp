@@ -150,6 +150,37 @@ TEST_F(ItemDataPaneTest, OwnValuesAreStoredAsTypedAndTheRowsStay) {
     EXPECT_FALSE(store->itemData().contains("A-1"));
 }
 
+TEST_F(ItemDataPaneTest, AnEmptiedOwnOnlyRowStaysWhileTheSellerIsInIt) {
+    makeSignedIn();
+    store->setItemData("SKU-10", [](ItemData& d) { d.heightCm = 5; });
+    store->setItemData("WACHS-3", [](ItemData& d) { d.grams = 3; });
+    ItemDataPane& p = openItems();
+    CmField* height = in(p, "SKU-10", "height");
+    height->setFocus();
+    height->selectAll();
+    QTest::keyClick(height, Qt::Key_Backspace);
+    settle();
+    EXPECT_FALSE(store->itemData().contains("SKU-10"));
+    // The row and its field stay where the seller typed; the next key lands there.
+    EXPECT_EQ(skus(p), (QStringList{"SKU-10", "WACHS-3"}));
+    EXPECT_TRUE(height->hasFocus());
+    QTest::keyClicks(height, QStringLiteral("7"));
+    settle();
+    EXPECT_EQ(store->itemData().value("SKU-10").heightCm, 7);
+    EXPECT_EQ(store->itemData().value("WACHS-3").heightCm, std::nullopt);
+
+    // Emptied again and left: the row goes once the seller is elsewhere.
+    height->selectAll();
+    QTest::keyClick(height, Qt::Key_Backspace);
+    settle();
+    CmField* other = in(p, "WACHS-3", "weight");
+    other->setFocus();
+    settle();
+    EXPECT_EQ(skus(p), QStringList{"WACHS-3"});
+    EXPECT_TRUE(other->hasFocus());
+    EXPECT_EQ(store->itemData().value("WACHS-3").grams, 3);
+}
+
 TEST_F(ItemDataPaneTest, PushingAWeightReportsTheServicesAnswer) {
     makeSignedIn();
     store->setOrders(
@@ -213,5 +244,15 @@ TEST_F(ItemDataPaneTest, DemoModeOffersNoPushAndCountsDemoHeights) {
         }
     }
     EXPECT_NE(part<BrandButton>(rows.first(), "push"), nullptr);
+    // The demo's heights come from its own data, not from the service, and count as known:
+    // with the service's weights every article is complete.
+    bool demoHeight = false;
+    for (const Order& order : store->orders())
+        for (const OrderItem& item : order.items) {
+            ASSERT_TRUE(store->heightCm(item).has_value()) << item.sku.toStdString();
+            demoHeight = demoHeight || !store->heightFromBillbee(item);
+        }
+    EXPECT_TRUE(demoHeight);
+    EXPECT_EQ(summary(p), QStringLiteral("ALLE %1 ARTIKEL VOLLSTÄNDIG").arg(rows.size()));
     shoot(view.get(), QStringLiteral("settings-items-demo"));
 }

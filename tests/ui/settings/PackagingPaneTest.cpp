@@ -17,34 +17,56 @@ using settings_test::settle;
 using settings_test::shoot;
 using settings_test::shownRows;
 
+using Kind = CmField::Kind;
+
 TEST(CmField, ParsesCommaOrPointInTheUnitAndRefusesTheRest) {
     const struct {
         QString text;
-        bool length;
+        Kind kind;
         QString unit;
         std::optional<double> stored;
     } cases[] = {
-        {"2,5", true, "mm", 0.25},
-        {"12,34", true, "mm", 1.234},
-        {" \t1.5 ", true, "cm", 1.5},
-        {"+2", true, "cm", 2},
-        {"1e2", false, "cm", 100},
-        {"1500", false, "mm", 1500},
-        {"0", true, "cm", std::nullopt},
-        {"-3", true, "cm", std::nullopt},
-        {"", true, "cm", std::nullopt},
-        {"abc", false, "cm", std::nullopt},
-        {"1,5cm", true, "cm", std::nullopt},
-        {"1,2,3", true, "cm", std::nullopt},
-        {"0x10", false, "cm", std::nullopt},
-        {"inf", false, "cm", std::nullopt},
-        {"nan", false, "cm", std::nullopt},
-        {"1e400", false, "cm", std::nullopt},
-        {"1234567890123456789012345", false, "cm", std::nullopt},
+        {"2,5", Kind::length, "mm", 0.25},
+        {"12,34", Kind::length, "mm", 1.234},
+        {" \t1.5 ", Kind::length, "cm", 1.5},
+        {"+2", Kind::length, "cm", 2},
+        {"500", Kind::length, "cm", 500},
+        {"1e2", Kind::grams, "cm", 100},
+        {"1500", Kind::grams, "mm", 1500},
+        {"12,5", Kind::grams, "cm", 12.5},
+        // Whole figures as typed; a decimal mark is a decimal, "kg" kilograms, rounded.
+        {"1500", Kind::wholeGrams, "cm", 1500},
+        {"31,5 kg", Kind::wholeGrams, "cm", 31500},
+        {"0.25kg", Kind::wholeGrams, "cm", 250},
+        {"12,5", Kind::wholeGrams, "cm", 13},
+        {"1.5", Kind::wholeGrams, "cm", 2},
+        {"40 g", Kind::wholeGrams, "cm", 40},
+        {"0", Kind::wholeGrams, "cm", 0},
+        {"100 kg", Kind::wholeGrams, "cm", 100000},
+        {"0", Kind::length, "cm", std::nullopt},
+        {"0", Kind::grams, "cm", std::nullopt},
+        {"-3", Kind::length, "cm", std::nullopt},
+        {"-50", Kind::wholeGrams, "cm", std::nullopt},
+        {"", Kind::length, "cm", std::nullopt},
+        {"abc", Kind::grams, "cm", std::nullopt},
+        {"1,5cm", Kind::length, "cm", std::nullopt},
+        {"1,5x", Kind::wholeGrams, "cm", std::nullopt},
+        {"1,2,3", Kind::length, "cm", std::nullopt},
+        {"0x10", Kind::grams, "cm", std::nullopt},
+        {"inf", Kind::grams, "cm", std::nullopt},
+        {"nan", Kind::wholeGrams, "cm", std::nullopt},
+        {"1e400", Kind::grams, "cm", std::nullopt},
+        // Beyond a parcel: more than 500 cm, more than 100 kg.
+        {"500,1", Kind::length, "cm", std::nullopt},
+        {"5001", Kind::length, "mm", std::nullopt},
+        {"99999999999999999999", Kind::length, "cm", std::nullopt},
+        {"100001", Kind::grams, "cm", std::nullopt},
+        {"100,5 kg", Kind::wholeGrams, "cm", std::nullopt},
+        {"1234567890123456789012345", Kind::wholeGrams, "cm", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString() + " " + c.unit.toStdString());
-        const auto parsed = CmField::parse(c.text, c.length, c.unit);
+        const auto parsed = CmField::parse(c.text, c.kind, c.unit);
         ASSERT_EQ(parsed.has_value(), c.stored.has_value());
         if (parsed) {
             EXPECT_DOUBLE_EQ(*parsed, *c.stored);
@@ -55,24 +77,20 @@ TEST(CmField, ParsesCommaOrPointInTheUnitAndRefusesTheRest) {
 TEST(CmField, FormatsWithTwoDecimalsInTheUnitAndADecimalComma) {
     const struct {
         std::optional<double> value;
-        bool length;
+        Kind kind;
         QString unit;
         QString shown;
     } cases[] = {
-        {12.5, true, "cm", "12,5"},
-        {12.5, true, "mm", "125"},
-        {3.14159, true, "cm", "3,14"},
-        {3.14159, true, "mm", "31,42"},
-        {0.125, true, "cm", "0,13"},
-        {1.234, true, "cm", "1,23"},
-        {1500, false, "mm", "1500"},
-        {0.5, false, "mm", "0,5"},
-        {1234567, false, "cm", "1,23457e+06"},
-        {std::nullopt, true, "cm", ""},
+        {12.5, Kind::length, "cm", "12,5"},          {12.5, Kind::length, "mm", "125"},
+        {3.14159, Kind::length, "cm", "3,14"},       {3.14159, Kind::length, "mm", "31,42"},
+        {0.125, Kind::length, "cm", "0,13"},         {1.234, Kind::length, "cm", "1,23"},
+        {1500, Kind::grams, "mm", "1500"},           {0.5, Kind::grams, "mm", "0,5"},
+        {1234567, Kind::grams, "cm", "1,23457e+06"}, {1234567, Kind::wholeGrams, "cm", "1234567"},
+        {12.5, Kind::wholeGrams, "cm", "13"},        {std::nullopt, Kind::length, "cm", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown.toStdString());
-        EXPECT_EQ(CmField::format(c.value, c.length, c.unit), c.shown);
+        EXPECT_EQ(CmField::format(c.value, c.kind, c.unit), c.shown);
     }
 }
 
@@ -132,22 +150,24 @@ TEST_F(PackagingPaneTest, EmptyListThenAddedPackagingsEditedAsTyped) {
     EXPECT_TRUE(find(row, "name")->hasFocus());
     EXPECT_EQ(find(row, "name")->cursorPosition(), 4);
 
-    // Weights keep their numeric characters only.
-    type(find(row, "grams"), QStringLiteral("1,5x"));
-    EXPECT_EQ(first().grams, 15);
-    EXPECT_EQ(find(row, "grams")->text(), QStringLiteral("15"));
+    // Weights: a decimal mark reads as one, "kg" as kilograms; left, the field shows whole
+    // grams. Emptied, the own weight is 0 and the limit none.
+    clear(find(row, "grams"));
+    type(find(row, "grams"), QStringLiteral("12,5"));
+    EXPECT_EQ(first().grams, 13);
+    EXPECT_EQ(find(row, "grams")->text(), QStringLiteral("12,5"));
+    type(find(row, "upTo"), QStringLiteral("31,5 kg"));
+    EXPECT_EQ(first().upToGrams, 31500);
+    EXPECT_EQ(find(row, "grams")->text(), QStringLiteral("13"));
     clear(find(row, "grams"));
     EXPECT_EQ(first().grams, 0);
+    find(row, "upTo")->setFocus();
+    settle();
     EXPECT_EQ(find(row, "grams")->text(), QStringLiteral("0"));
+    EXPECT_EQ(find(row, "upTo")->text(), QStringLiteral("31500"));
+    clear(find(row, "upTo"));
     type(find(row, "upTo"), QStringLiteral("50"));
     EXPECT_EQ(first().upToGrams, 50);
-    // Too large for whole grams (pasted over the field): refused, the stored weight stays.
-    QGuiApplication::clipboard()->setText(QStringLiteral("1234567890123456789012345"));
-    find(row, "upTo")->selectAll();
-    QTest::keyClick(find(row, "upTo"), Qt::Key_V, Qt::ControlModifier);
-    settle();
-    EXPECT_EQ(first().upToGrams, 50);
-    EXPECT_EQ(find(row, "upTo")->text(), QStringLiteral("50"));
     clear(find(row, "upTo"));
     EXPECT_EQ(first().upToGrams, std::nullopt);
     EXPECT_EQ(find(row, "upTo")->placeholderText(), QStringLiteral("alles"));
@@ -162,8 +182,56 @@ TEST_F(PackagingPaneTest, EmptyListThenAddedPackagingsEditedAsTyped) {
         EXPECT_EQ(first().lengthCm, std::nullopt) << bad.toStdString();
     }
     type(find(row, "width"), QStringLiteral("11,4"));
+    EXPECT_EQ(find(row, "length")->text(), QString());
     shoot(view.get(), QStringLiteral("settings-packaging"));
     EXPECT_TRUE(settings_test::savedShown(*view));
+}
+
+TEST_F(PackagingPaneTest, ARefusedEntryShowsTheStoredValueAgainWithAHintWhenLeft) {
+    make();
+    store->setPackagings({Packaging{QStringLiteral("C6"), QStringLiteral("C6"), 10, 50, 16.2, 11.4,
+                                    std::nullopt, std::nullopt}});
+    PackagingPane& p = openPackagings();
+    PackagingRow* row = rows(p).first();
+    auto* hint = find<QLabel>(row, "hint");
+    EXPECT_FALSE(hint->isVisible());
+    const struct {
+        const char* field;
+        QString typed;
+        QString shown;
+        QString why;
+    } cases[] = {
+        {"length", "0", "16,2", "Nur Maße über 0 bis 500 cm."},
+        {"width", "99999999999999999999", "11,4", "Nur Maße über 0 bis 500 cm."},
+        {"grams", "-50", "10", "Nur Gewichte von 0 bis 100 kg."},
+        {"upTo", "101 kg", "50", "Nur Gewichte von 0 bis 100 kg."},
+        {"upTo", "1,5x", "50", "Nur Gewichte von 0 bis 100 kg."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        // Pasted over the field: one edit, no shorter figure on the way.
+        QLineEdit* field = find(row, c.field);
+        field->setFocus();
+        field->selectAll();
+        QGuiApplication::clipboard()->setText(c.typed);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(field->text(), c.typed);
+        EXPECT_FALSE(hint->isVisible());
+        // Leaving it the seller's way, with Tab.
+        QTest::keyClick(field, Qt::Key_Tab);
+        settle();
+        EXPECT_FALSE(field->hasFocus());
+        EXPECT_EQ(field->text(), c.shown);
+        EXPECT_TRUE(hint->isVisible());
+        EXPECT_EQ(hint->text(), c.why);
+    }
+    EXPECT_EQ(first(), (Packaging{QStringLiteral("C6"), QStringLiteral("C6"), 10, 50, 16.2, 11.4,
+                                  std::nullopt, std::nullopt}));
+    shoot(view.get(), QStringLiteral("settings-packaging-refused"));
+    // The next entry that stores puts the hint away.
+    type(find(row, "grams"), QStringLiteral("2"));
+    EXPECT_FALSE(hint->isVisible());
 }
 
 TEST_F(PackagingPaneTest, TheUnitChangesWhatIsShownNotWhatIsStored) {
