@@ -433,3 +433,34 @@ TEST_F(PackListPdf, aTallBlockNeverStartsBelowTheLimit) {
         }
     }
 }
+
+TEST_F(PackListPdf, anEmojiTheFontLacksIsDrawnFromTheColourEmojiFont) {
+    JournalEntry parcel =
+        entry(QStringLiteral("A"), {item(QStringLiteral("1"), QStringLiteral("Kerze"))});
+    parcel.notes = {QStringLiteral("🎁 Geschenk")};
+    render({parcel});
+    const QImage page = PdfProbe::render(pdf, 1, 144);
+    const auto words = PdfProbe::wordsOnPage(pdf, 1);
+    ASSERT_FALSE(matching(words, QStringLiteral("Hinweis:")).isEmpty());
+    ASSERT_FALSE(matching(words, QStringLiteral("Geschenk")).isEmpty());
+    const Word before = matching(words, QStringLiteral("Hinweis:")).first();
+    const Word after = matching(words, QStringLiteral("Geschenk")).first();
+    // Between the two words: the gift's picture, in colours other than the notes' red.
+    const QColor noteRed = [&] {
+        QColor darkest(Qt::white);
+        for (int x = int(before.box.left() * 2); x < int(before.box.right() * 2); ++x)
+            for (int y = int(before.box.top() * 2); y < int(before.box.bottom() * 2); ++y)
+                if (page.pixelColor(x, y).lightness() < darkest.lightness())
+                    darkest = page.pixelColor(x, y);
+        return darkest;
+    }();
+    int coloured = 0;
+    for (int x = int(before.box.right() * 2) + 1; x < int(after.box.left() * 2); ++x)
+        for (int y = int(before.box.top() * 2) - 4; y < int(before.box.bottom() * 2) + 4; ++y) {
+            const QColor c = page.pixelColor(x, y);
+            const int hueAway = std::abs(c.hsvHue() - noteRed.hsvHue());
+            if (c.hsvSaturation() > 60 && std::min(hueAway, 360 - hueAway) > 25) ++coloured;
+        }
+    EXPECT_GT(coloured, 20);
+    saveShot(pdf, 1, QStringLiteral("packliste-emoji.png"));
+}

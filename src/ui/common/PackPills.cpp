@@ -212,6 +212,8 @@ void PackPills::setAttributes(const QStringList& attrs) {
         } else {
             auto* pill = new AttributePill(attrs[i], size_, this);
             flow_->addWidget(pill);
+            // Counted by the next measure, not only once Qt shows it a turn later.
+            pill->show();
             pills_.append(pill);
         }
     }

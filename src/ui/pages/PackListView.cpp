@@ -80,6 +80,8 @@ PackListView::PackListView(Store& store, QWidget* parent) : QWidget(parent), sto
         QStringLiteral("Ein Stapel liegt umgekehrt: das zuletzt gedruckte Label liegt oben."));
     QPalette boxPalette = newestFirstBox_->palette();
     boxPalette.setColor(QPalette::Highlight, Brand::honey);
+    // The style draws the tick in the text colour.
+    boxPalette.setColor(QPalette::Text, Brand::honey);
     newestFirstBox_->setPalette(boxPalette);
     handCursor(newestFirstBox_);
     connect(newestFirstBox_, &QCheckBox::toggled, this, &PackListView::setNewestFirst);

@@ -228,11 +228,14 @@ void PackRow::setEntry(const JournalEntry& entry) {
     }
     PlainText::setColor(code_, packed_ ? Brand::inkSoft : Brand::honeyInk);
 
-    // Article lines and notes are kept by position and only added or dropped at the end.
+    // Article lines and notes are kept by position and only added or dropped at the end. A
+    // part added to a row on screen is shown at once: the list measures the row right after
+    // this, and a layout leaves out what is not shown yet (Qt would show it a turn later).
     while (articles_.size() < entry.items.size()) {
         auto* article = new PackArticle(this);
         article->setObjectName(QStringLiteral("article"));
         articlesColumn_->insertWidget(int(articles_.size()), article);
+        article->show();
         articles_.append(article);
     }
     while (articles_.size() > entry.items.size())
@@ -242,6 +245,7 @@ void PackRow::setEntry(const JournalEntry& entry) {
     while (notes_.size() < entry.notes.size()) {
         QWidget* note = makeNote(this);
         articlesColumn_->addWidget(note);
+        note->show();
         notes_.append(note);
     }
     while (notes_.size() > entry.notes.size())

@@ -393,9 +393,23 @@ TEST(HistoryView, PicturesWithDemoDataAndThreeHundredEntries) {
     uitest::settle();
     uitest::shoot(few.view.get(), QStringLiteral("history-few"));
 
+    // Every row of the short list on the page, with nothing over or under another.
+    const QList<HistoryRow*> fewRows = rows(*few.view);
+    EXPECT_EQ(fewRows.size(), 6);
+    for (qsizetype i = 1; i < fewRows.size(); ++i)
+        EXPECT_GE(fewRows[i]->y(), fewRows[i - 1]->geometry().bottom() + 1);
+    EXPECT_FALSE(named<QWidget>(few.view.get(), "noHistory")->isVisible());
+
     Page many(pages::history(300));
     uitest::shoot(many.view.get(), QStringLiteral("history-300"));
+    // The long one fills the page from the top with whole rows.
+    const QList<HistoryRow*> manyRows = rows(*many.view);
+    ASSERT_FALSE(manyRows.isEmpty());
+    EXPECT_EQ(manyRows.first()->y(), 0);
+    auto* list = named<LazyList>(many.view.get(), "shipments");
+    EXPECT_GE(manyRows.last()->geometry().bottom(), list->viewport()->height() - 1);
     Page none({});
     uitest::shoot(none.view.get(), QStringLiteral("history-empty"));
-    EXPECT_EQ(found(*many.view), 300);
+    EXPECT_TRUE(named<QWidget>(none.view.get(), "noHistory")->isVisible());
+    EXPECT_TRUE(rows(*none.view).isEmpty());
 }

@@ -104,6 +104,40 @@ void cancelNextDialog() {
     timer->start(50);
 }
 
+// A row as tall as what it shows: its article lines and notes one under another, inside it.
+void expectHoldsItsContent(PackRow* row) {
+    SCOPED_TRACE(row->entryId());
+    EXPECT_GE(row->height(), row->heightForWidth(row->width()));
+    int bottom = 0;
+    QList<QWidget*> parts;
+    for (QWidget* part : row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (part->isVisible() &&
+            (part->objectName() == u"article" || part->findChild<QLabel*>("note")))
+            parts.append(part);
+    std::sort(parts.begin(), parts.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+    for (QWidget* part : parts) {
+        EXPECT_GE(part->y(), bottom) << "overlaps the part above";
+        EXPECT_GE(part->height(), part->hasHeightForWidth() ? part->heightForWidth(part->width())
+                                                            : part->sizeHint().height());
+        bottom = part->geometry().bottom() + 1;
+    }
+    EXPECT_LE(bottom, row->height());
+}
+
+// An entry with several article lines (with pills and pictures) and a gift note.
+JournalEntry bigEntry(qint64 id, qint64 seq) {
+    JournalEntry e = pages::entry(id, today(), seq);
+    for (int i = 0; i < 3; ++i) {
+        JournalItem item = e.items.first();
+        item.sku = QStringLiteral("WACHS-%1").arg(i);
+        item.attrs = QStringList{QStringLiteral("Duft: Lavendel"), QStringLiteral("Größe: L")};
+        e.items.append(item);
+    }
+    e.notes = {QStringLiteral("🎁 Bitte als Geschenk verpacken, ohne Rechnung."),
+               QStringLiteral("Liefern an die Nachbarin.")};
+    return e;
+}
+
 class PackListPrint : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -166,10 +200,38 @@ TEST(PackListView, TickedRowsStayUnderTheirFilterUntilTheFilterChanges) {
 
 TEST(PackListView, NewestFirstReversesTheList) {
     Page page({pages::entry(1, today(), 1), pages::entry(2, today(), 2)});
-    named<QCheckBox>(page.view.get(), "newestFirstBox")->click();
+    auto* box = named<QCheckBox>(page.view.get(), "newestFirstBox");
+    box->click();
     uitest::settle();
+    // Its tick is honey (the style draws it in the text colour, which would be ink).
+    const QImage picture = box->grab().toImage();
+    bool honey = false;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            honey = honey ||
+                    (c.hsvSaturation() > 120 && std::abs(c.hsvHue() - Brand::honey.hsvHue()) < 8);
+        }
+    EXPECT_TRUE(honey);
     EXPECT_EQ(shownIds(*page.view), (QList<qint64>{2, 1}));
     EXPECT_EQ(rows(*page.view).first()->entryId(), 2);
+}
+
+TEST(PackListView, ARowReusedForABiggerEntryGrowsToHoldIt) {
+    Page page({pages::entry(1, today(), 1), bigEntry(2, 2), pages::entry(3, today(), 3)});
+    for (PackRow* row : rows(*page.view))
+        expectHoldsItsContent(row);
+    // Reversed, the row that showed one article line shows four and two notes.
+    named<QCheckBox>(page.view.get(), "newestFirstBox")->click();
+    uitest::settle();
+    EXPECT_EQ(shownIds(*page.view), (QList<qint64>{3, 2, 1}));
+    for (PackRow* row : rows(*page.view))
+        expectHoldsItsContent(row);
+    uitest::shoot(page.view.get(), QStringLiteral("packlist-reversed"));
+    named<QCheckBox>(page.view.get(), "newestFirstBox")->click();
+    uitest::settle();
+    for (PackRow* row : rows(*page.view))
+        expectHoldsItsContent(row);
 }
 
 TEST(PackListView, EmptyStateNamesTheFilterAndLeadsToTheOrders) {
@@ -353,8 +415,18 @@ TEST_F(PackListPrint, APrintOutlivesItsPage) {
 TEST(PackListView, PicturesWithDemoDataAndThreeHundredEntries) {
     Page demo(Demo::packEntries(1));
     uitest::shoot(demo.view.get(), QStringLiteral("packlist-demo"));
+    ASSERT_FALSE(rows(*demo.view).isEmpty());
+    for (PackRow* row : rows(*demo.view))
+        expectHoldsItsContent(row);
     Page many(pages::journal(300));
     choose(*many.view, 1);
     uitest::shoot(many.view.get(), QStringLiteral("packlist-300"));
-    EXPECT_EQ(named<LazyList>(many.view.get(), "entries")->count(), 300);
+    // The page is filled with whole rows from the top, every one holding what it shows.
+    const QList<PackRow*> shownRows = rows(*many.view);
+    ASSERT_GE(shownRows.size(), 3);
+    EXPECT_EQ(shownRows.first()->y(), 0);
+    for (PackRow* row : shownRows)
+        expectHoldsItsContent(row);
+    auto* list = named<LazyList>(many.view.get(), "entries");
+    EXPECT_GE(shownRows.last()->geometry().bottom(), list->viewport()->height() - 1);
 }
