@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -43,6 +44,14 @@ SettingsWindow::SettingsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     // Named like the main window's placeholder pages, so a test finds every view to come.
     upcoming->setObjectName(QStringLiteral("upcoming"));
     layout->addWidget(upcoming);
+    // Closed from the keyboard by the window itself: with no window manager (or one that
+    // binds no key to closing) the seller would have no way out but the mouse.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
 }
 
 void SettingsWindow::setContent(QWidget* content) {

@@ -95,6 +95,19 @@ TEST(Scenes, SettingsCommandOpensTheSettingsWindow) {
     EXPECT_EQ(l.app->commands().quit->shortcutContext(), Qt::ApplicationShortcut);
 }
 
+TEST(Scenes, EscapeAndCtrlWCloseTheSettingsWindow) {
+    Launched l(false);
+    SettingsWindow* window = l.app->settingsWindow();
+    for (const QKeyCombination keys :
+         {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)}) {
+        l.app->commands().settings->trigger();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, keys.key(), keys.keyboardModifiers());
+        EXPECT_FALSE(window->isVisible()) << QKeySequence(keys).toString().toStdString();
+    }
+    EXPECT_TRUE(l.app->mainWindow()->isVisible());
+}
+
 // Each opening makes new content (the first pane, fresh fields); while the window is open the
 // command only brings it forward.
 TEST(Scenes, SettingsContentIsMadeAfreshOnEveryOpening) {

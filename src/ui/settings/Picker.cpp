@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 Picker::Picker(QWidget* parent) : QComboBox(parent) {
     setFocusPolicy(Qt::NoFocus);
@@ -58,10 +60,26 @@ void Picker::showPopup() {
     QComboBox::showPopup();
 }
 
-void Picker::paintEvent(QPaintEvent* event) {
-    QComboBox::paintEvent(event);
+void Picker::keyPressEvent(QKeyEvent* event) {
+    if (!filled_) fill(true);
+    QComboBox::keyPressEvent(event);
+}
+
+void Picker::paintEvent(QPaintEvent*) {
+    // The box without its text, then the text cut with "…" where the field ends: a long entry
+    // ("Systemstandard (…)" with a long queue name) never runs into the chevron.
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QString text = option.currentText;
+    option.currentText.clear();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    painter.setPen(Brand::ink);
+    painter.drawText(field, Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(text, Qt::ElideRight, field.width()));
     // The styled box has no arrow of its own: a small chevron says that it opens.
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(Brand::inkSoft, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     const QPointF centre(width() - 13, height() / 2.0);

@@ -32,6 +32,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The arrow keys choose among all entries, also of a list filled lazily.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void fill(bool all);

@@ -2,6 +2,7 @@
 
 #include "settings/Settings.h"
 #include "store/Store.h"
+#include "ui/common/KeyboardReach.h"
 #include "ui/common/Lines.h"
 #include "ui/common/PlainText.h"
 #include "ui/settings/ConnectionPane.h"
@@ -135,6 +136,7 @@ SettingsView::SettingsView(Store& store, SettingsServices services, QWidget* par
 
     connect(&store_.settings(), &Settings::changed, this, &SettingsView::settingsChanged);
     buildPane();
+    KeyboardReach::enable(this);
 }
 
 void SettingsView::choose(SettingsPane pane) {

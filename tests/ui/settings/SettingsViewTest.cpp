@@ -1,9 +1,14 @@
 #include "SettingsTesting.h"
 #include "settings/SettingsKeys.h"
 #include "ui/settings/ConnectionPane.h"
+#include "ui/settings/PackagingPane.h"
+#include "ui/settings/Picker.h"
 #include "ui/settings/SettingsBlocks.h"
 #include "ui/settings/WatchedSettings.h"
+#include "ui/theme/Brand.h"
+#include "ui/theme/BrandButton.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -163,4 +168,70 @@ TEST_F(SettingsWindowTest, CardsAndRowsShowFootersAndHintsOnlyWhenGiven) {
     SettingRow row(QStringLiteral("Titel"), QString(), control);
     EXPECT_FALSE(hasNamed<QLabel>(&row, "hintLabel"));
     EXPECT_EQ(control->accessibleName(), QStringLiteral("Titel"));
+}
+
+namespace {
+
+// Presses Tab until `wanted` holds for the widget with the focus; false after a whole round.
+bool tabTo(QWidget* window, const std::function<bool(QWidget*)>& wanted) {
+    for (int i = 0; i < 200; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window,
+                        Qt::Key_Tab);
+        settle();
+        if (QWidget* focus = QApplication::focusWidget(); focus && wanted(focus)) return true;
+    }
+    return false;
+}
+
+// Whether the widget as drawn now shows the honey of the focus ring.
+bool showsHoney(QWidget* widget) {
+    const QImage picture = widget->grab().toImage();
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (std::abs(c.red() - Brand::honey.red()) < 12 &&
+                std::abs(c.green() - Brand::honey.green()) < 12 &&
+                std::abs(c.blue() - Brand::honey.blue()) < 12)
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+TEST_F(SettingsWindowTest, EveryControlIsReachedWithTabAndWorkedFromTheKeyboard) {
+    make();
+    SettingsView& v = open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+    // Every sidebar entry takes the focus in turn.
+    QSet<PaneButton*> reached;
+    ASSERT_TRUE(tabTo(&v, [&](QWidget* focus) {
+        if (auto* entry = qobject_cast<PaneButton*>(focus)) reached.insert(entry);
+        return reached.size() == paneButtons(v).size();
+    }));
+    // Return opens the entry with the focus.
+    ASSERT_TRUE(tabTo(&v, [](QWidget* focus) {
+        auto* entry = qobject_cast<PaneButton*>(focus);
+        return entry && entry->pane() == SettingsPane::packaging;
+    }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    ASSERT_NE(v.findChild<PackagingPane*>(), nullptr);
+    // The picker: reached, marked, and worked with the arrow keys.
+    auto* unit = v.findChild<Picker*>(QStringLiteral("unit"));
+    ASSERT_NE(unit, nullptr);
+    EXPECT_FALSE(showsHoney(unit));
+    ASSERT_TRUE(tabTo(&v, [&](QWidget* focus) { return focus == unit; }));
+    EXPECT_TRUE(showsHoney(unit));
+    shoot(&v, QStringLiteral("settings-keyboard-focus"));
+    QTest::keyClick(unit, Qt::Key_Down);
+    settle();
+    EXPECT_EQ(settings->text(SettingsKeys::lengthUnit), QStringLiteral("mm"));
+    // A button of the pane works with Space.
+    auto* add = v.findChild<BrandButton*>(QStringLiteral("add"));
+    ASSERT_TRUE(tabTo(&v, [&](QWidget* focus) { return focus == add; }));
+    EXPECT_FALSE(showsHoney(unit));
+    QTest::keyClick(add, Qt::Key_Space);
+    settle();
+    EXPECT_EQ(store->packagings().size(), 1);
 }
