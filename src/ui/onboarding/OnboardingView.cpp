@@ -7,6 +7,7 @@
 #include "settings/Settings.h"
 #include "settings/SettingsKeys.h"
 #include "store/Store.h"
+#include "ui/common/KeyboardReach.h"
 #include "ui/common/Lines.h"
 #include "ui/common/PlainText.h"
 #include "ui/common/Spinner.h"
@@ -126,6 +127,7 @@ OnboardingView::OnboardingView(Store& store, QWidget* parent)
     new StoreFollower(store_, this, Store::Changes(Store::Change::phase) | Store::Change::orders,
                       [this] { refresh(); });
     sync();
+    KeyboardReach::enable(this);
 }
 
 OnboardingView::~OnboardingView() = default;
@@ -333,8 +335,13 @@ void OnboardingView::refresh() {
         live_.color->sync();
     }
     if (live_.billbee) {
-        live_.billbee->setValue(
-            billbeeSummary(store_.phase().kind == Store::Phase::ready, store_.orders().size()));
+        const Store::Phase& phase = store_.phase();
+        const Load load = phase.kind == Store::Phase::ready    ? Load::ready
+                          : phase.kind == Store::Phase::failed ? Load::failed
+                                                               : Load::loading;
+        live_.billbee->setValue(billbeeSummary(load, store_.orders().size()));
+        live_.loadFailed->setVisible(load == Load::failed);
+        PlainText::setText(live_.loadFailedText, phase.message);
         live_.labels->setValue(labelsSummary(printer));
         live_.packList->setValue(packListSummary(settings().get(SettingsKeys::packPrinter),
                                                  settings().get(SettingsKeys::packDuplex),
@@ -353,6 +360,7 @@ void OnboardingView::go(Step step) {
     store_.saveDraft(c_);
     cameBack_ = false;
     showMail_ = false;
+    askLogin_ = false;
     result_.clear();
     // Rebuilt even when the step stays, so that its heading forgets the return.
     built_ = false;
@@ -384,7 +392,14 @@ QCoro::Task<void> OnboardingView::connectNow() {
         if (alive) busy_ = false;
         if (!passed) {
             if (alive) {
-                result_ = message;
+                result_ = wizardMessage(message);
+                if (credentialsRefused(message) && !askLogin_) {
+                    // The login fields come back into the step to be checked.
+                    askLogin_ = true;
+                    built_ = false;
+                    sync();
+                    co_return;
+                }
                 refresh();
             }
             co_return;

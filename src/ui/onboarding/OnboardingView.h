@@ -77,6 +77,8 @@ private:
         Summary* billbee = nullptr;
         Summary* labels = nullptr;
         Summary* packList = nullptr;
+        QWidget* loadFailed = nullptr;
+        QLabel* loadFailedText = nullptr;
         BrandButton* testConnection = nullptr;
         Spinner* busy = nullptr;
         Switch* remind = nullptr;
@@ -134,6 +136,8 @@ private:
     bool showMail_ = false;
     bool copied_ = false;
     bool busy_ = false;
+    // The service refused the login: the connect step shows the login fields again.
+    bool askLogin_ = false;
     QString result_;
     // What the print service said so far.
     enum class PrinterAnswer { unasked, awaited, listed, silent };

@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -107,7 +108,12 @@ QWidget* OnboardingView::printerStep() {
     auto* columns = new QHBoxLayout;
     columns->setSpacing(28);
 
-    auto* labels = new QVBoxLayout;
+    // The two columns share the width evenly whatever they hold: a long queue name is cut in
+    // its row, never pushing the other column aside.
+    auto* labelsBox = new QWidget(step);
+    labelsBox->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* labels = new QVBoxLayout(labelsBox);
+    labels->setContentsMargins(0, 0, 0, 0);
     labels->setSpacing(10);
     labels->addWidget(PlainText::wrappingLabel(
         QStringLiteral("Versandlabels"), BrandFont::body(15, QFont::DemiBold), Brand::ink, step));
@@ -135,16 +141,18 @@ QWidget* OnboardingView::printerStep() {
     auto* test = new BrandButton(QStringLiteral("Testetikett drucken"), GhostButtonStyle(14), step);
     test->setEnabled(!none);
     QObject::connect(test, &QAbstractButton::clicked, this, [this] { printTestLabel(); });
-    testRow->addWidget(test);
+    // At the leading edge whether its result shows beside it or not.
+    testRow->addWidget(test, 0, Qt::AlignLeft);
     live_.testResult = PlainText::wrappingLabel(QString(), BrandFont::body(13, QFont::Medium),
                                                 Brand::honeyInk, step);
     live_.testResult->setObjectName(QStringLiteral("testPrintResult"));
     testRow->addWidget(live_.testResult, 1);
     labels->addLayout(testRow);
     labels->addStretch(1);
-    columns->addLayout(labels, 1);
+    columns->addWidget(labelsBox, 1);
 
     auto* pack = new QWidget(step);
+    pack->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* packColumn = new QVBoxLayout(pack);
     packColumn->setContentsMargins(0, 0, 0, 0);
     packColumn->setSpacing(10);
@@ -159,6 +167,8 @@ QWidget* OnboardingView::printerStep() {
     live_.packPrinter = new QComboBox(pack);
     live_.packPrinter->setFont(BrandFont::body(14));
     live_.packPrinter->setFocusPolicy(Qt::NoFocus);
+    live_.packPrinter->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    live_.packPrinter->setMinimumContentsLength(24);
     live_.packPrinter->addItem(QStringLiteral("Jedes Mal im Druckdialog wählen"), QString());
     for (const QString& queue : std::as_const(printers_))
         live_.packPrinter->addItem(queue, queue);
@@ -181,6 +191,12 @@ QWidget* OnboardingView::printerStep() {
     packColumn->addWidget(color, 0, Qt::AlignLeft);
     packColumn->addStretch(1);
     pack->setEnabled(!none);
+    if (none) {
+        // Its texts keep their own colours: the column fades as a whole to look disabled.
+        auto* fade = new QGraphicsOpacityEffect(pack);
+        fade->setOpacity(0.45);
+        pack->setGraphicsEffect(fade);
+    }
     columns->addWidget(pack, 1);
     column->addLayout(columns);
 
@@ -253,7 +269,7 @@ QWidget* OnboardingView::connectStep() {
 
     // Decided when the step is built: the fields must not vanish under the seller's cursor
     // while the second of them is being typed.
-    if (c_.user.isEmpty() || c_.password.isEmpty()) {
+    if (askLogin_ || c_.user.isEmpty() || c_.password.isEmpty()) {
         auto* pair = new QWidget(step);
         pair->setMaximumWidth(460);
         auto* row = new QHBoxLayout(pair);
@@ -309,5 +325,21 @@ QWidget* OnboardingView::doneStep() {
     lines->addWidget(new HLine(summary));
     lines->addWidget(live_.packList);
     column->addWidget(summary);
+
+    // A first load that failed: what went wrong and another try.
+    auto* failed = new MessageBanner(Brand::alertBg, step);
+    failed->setObjectName(QStringLiteral("loadFailed"));
+    failed->setMaximumWidth(520);
+    failed->mark()->setPixmap(BrandIcon::pixmap(QStringLiteral("exclamationmark.triangle.fill"),
+                                                Brand::alert, 15, devicePixelRatioF()));
+    failed->message()->setObjectName(QStringLiteral("loadFailedText"));
+    auto* retry = new BrandButton(QStringLiteral("Erneut laden"), GhostButtonStyle(14), failed);
+    retry->setObjectName(QStringLiteral("retryLoad"));
+    QObject::connect(retry, &QAbstractButton::clicked, this, [this] { store_.reload(); });
+    static_cast<QBoxLayout*>(failed->layout())->addWidget(retry, 0, Qt::AlignTop);
+    failed->hide();
+    live_.loadFailed = failed;
+    live_.loadFailedText = failed->message();
+    column->addWidget(failed);
     return step;
 }

@@ -41,8 +41,10 @@ void paintMarker(QPainter& painter, const QRectF& box, const MarkerLook& look) {
     if (look.ring) {
         QPen pen(*look.ring, look.ringWidth);
         if (look.dashed) {
-            // Dash lengths are in units of the pen's width.
+            // Dash lengths are in units of the pen's width; square caps would stretch each
+            // dash by the pen's width and fill the gaps.
             pen.setDashPattern({3.0 / look.ringWidth, 2.0 / look.ringWidth});
+            pen.setCapStyle(Qt::FlatCap);
         }
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);

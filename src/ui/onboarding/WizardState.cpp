@@ -91,10 +91,32 @@ QString systemDefaultName(const QString& systemDefault) {
     return QStringLiteral("Systemstandard (") + systemDefault + u')';
 }
 
-QString billbeeSummary(bool ready, qsizetype openOrders) {
-    if (!ready) return QStringLiteral("verbunden · Bestellungen werden geladen …");
+QString billbeeSummary(Load load, qsizetype openOrders) {
+    if (load == Load::failed) return QStringLiteral("verbunden · Laden fehlgeschlagen");
+    if (load == Load::loading) return QStringLiteral("verbunden · Bestellungen werden geladen …");
     return QStringLiteral("verbunden · ") + QString::number(openOrders) +
            QStringLiteral(" offene Bestellungen");
+}
+
+namespace {
+
+// The advice that ends the client's message for refused credentials (401, 403), written for
+// the settings window.
+const QString credentialsAdvice =
+    QStringLiteral("Bitte API-Key, Benutzername und API-Passwort in den Einstellungen prüfen.");
+
+} // namespace
+
+bool credentialsRefused(const QString& message) {
+    return message.endsWith(credentialsAdvice);
+}
+
+QString wizardMessage(const QString& message) {
+    if (!credentialsRefused(message)) return message;
+    return message.chopped(credentialsAdvice.size()) +
+           QStringLiteral("Bitte API-Key, Billbee-Login und API-Passwort hier im Schritt "
+                          "„Verbinden“ prüfen. Das API-Passwort ist das aus dem Schritt "
+                          "„API-Passwort“, nicht dein Billbee-Login-Passwort.");
 }
 
 QString labelsSummary(const QString& printer) {

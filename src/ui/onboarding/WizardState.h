@@ -66,8 +66,16 @@ bool canTest(const Credentials& typed, bool busy);
 QString systemDefaultName(const QString& systemDefault);
 
 // The three values of the done step's summary.
-// "verbunden · <n> offene Bestellungen" once the orders are loaded, else the loading text.
-QString billbeeSummary(bool ready, qsizetype openOrders);
+// "verbunden · <n> offene Bestellungen" once the orders are loaded, "verbunden · Laden
+// fehlgeschlagen" when the load failed, else the loading text.
+enum class Load { loading, failed, ready };
+QString billbeeSummary(Load load, qsizetype openOrders);
+
+// What a refused login says in the wizard: where the fields are that hold the credentials.
+// Other messages stay as they are.
+QString wizardMessage(const QString& message);
+// Whether the message says that the service refused the credentials.
+bool credentialsRefused(const QString& message);
 QString labelsSummary(const QString& printer);
 QString packListSummary(const QString& packPrinter, bool duplex, bool color);
 

@@ -3,9 +3,14 @@
 #include "model/TimeZoneGuard.h"
 #include "ui/onboarding/KeyMail.h"
 #include "ui/onboarding/KeyReminder.h"
+#include "ui/onboarding/WizardPieces.h"
 #include "ui/onboarding/WizardState.h"
+#include "ui/theme/Brand.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QUrlQuery>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace Onboarding;
@@ -116,10 +121,10 @@ TEST(WizardConnect, TestsOnlyWithKeyAndLoginBeyondBlanksAndAnyPassword) {
 }
 
 TEST(WizardDone, SummarisesConnectionAndPrinters) {
-    EXPECT_EQ(billbeeSummary(false, 12),
+    EXPECT_EQ(billbeeSummary(Load::loading, 12),
               QStringLiteral("verbunden · Bestellungen werden geladen …"));
-    EXPECT_EQ(billbeeSummary(true, 0), QStringLiteral("verbunden · 0 offene Bestellungen"));
-    EXPECT_EQ(billbeeSummary(true, 3), QStringLiteral("verbunden · 3 offene Bestellungen"));
+    EXPECT_EQ(billbeeSummary(Load::ready, 0), QStringLiteral("verbunden · 0 offene Bestellungen"));
+    EXPECT_EQ(billbeeSummary(Load::ready, 3), QStringLiteral("verbunden · 3 offene Bestellungen"));
     EXPECT_EQ(labelsSummary(QString()), QStringLiteral("Systemstandard"));
     EXPECT_EQ(labelsSummary(QStringLiteral("Zebra")), QStringLiteral("Zebra"));
     EXPECT_EQ(packListSummary(QStringLiteral("Laser"), true, false),
@@ -205,4 +210,32 @@ TEST(KeyReminder, ComesAtTheNextNineOClockOnTheClock) {
         EXPECT_EQ(next.time(), QTime(9, 0)) << c.now;
         EXPECT_EQ(at(c.now).secsTo(next), c.secondsLater) << c.now;
     }
+}
+
+TEST(WizardMarker, ADashedRingShowsItsGapsAndASolidOneNone) {
+    // The share of the ring's middle line where the page shows through.
+    const auto gaps = [](bool dashed) {
+        QImage picture(28, 28, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        MarkerLook look;
+        look.ring = Brand::honey;
+        look.dashed = dashed;
+        look.ringWidth = 2;
+        {
+            QPainter painter(&picture);
+            paintMarker(painter, QRectF(0, 0, 28, 28), look);
+        }
+        int open = 0;
+        constexpr int samples = 360;
+        for (int i = 0; i < samples; ++i) {
+            const double angle = 2 * M_PI * i / samples;
+            const int x = int(std::lround(14 + 13 * std::cos(angle) - 0.5));
+            const int y = int(std::lround(14 + 13 * std::sin(angle) - 0.5));
+            if (qAlpha(picture.pixel(x, y)) < 64) ++open;
+        }
+        return double(open) / samples;
+    };
+    // 3 on, 2 off: about two fifths open.
+    EXPECT_GT(gaps(true), 0.2);
+    EXPECT_LT(gaps(false), 0.02);
 }

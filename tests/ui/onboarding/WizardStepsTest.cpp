@@ -127,6 +127,45 @@ TEST_F(WizardTest, TheSwitchKeepsOneReminderAndShowingItSchedulesNothing) {
     EXPECT_GT(KeyReminder::pending(s.settings())->at, QDateTime::currentDateTime());
 }
 
+TEST_F(WizardTest, TheStepsAreWorkedFromTheKeyboard) {
+    Store& s = fresh();
+    OnboardingView& w = open(s);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    // Presses Tab until the focus is on a widget `wanted` takes; false after a whole round.
+    const auto tabTo = [&](const std::function<bool(QWidget*)>& wanted) {
+        for (int i = 0; i < 100; ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : &w, Qt::Key_Tab);
+            uitest::settle();
+            if ((focus = QApplication::focusWidget()) && wanted(focus)) return true;
+        }
+        return false;
+    };
+    const auto buttonTitled = [](const QString& title) {
+        return [title](QWidget* focus) {
+            auto* b = qobject_cast<QAbstractButton*>(focus);
+            return b && b->text() == title;
+        };
+    };
+    ASSERT_TRUE(tabTo(buttonTitled(QStringLiteral("Los geht’s"))));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    uitest::settle();
+    ASSERT_EQ(shownView(), StepView::requestKey);
+    // The rail's steps are reached too.
+    ASSERT_TRUE(tabTo([](QWidget* focus) { return qobject_cast<StepRow*>(focus) != nullptr; }));
+    uitest::shoot(&w, QStringLiteral("wizard-keyboard-focus"));
+    ASSERT_TRUE(tabTo(buttonTitled(QStringLiteral("Mail ist raus"))));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    uitest::settle();
+    ASSERT_EQ(shownView(), StepView::waiting);
+    // The reminder's switch works with Space.
+    ASSERT_TRUE(tabTo([](QWidget* focus) { return qobject_cast<Switch*>(focus) != nullptr; }));
+    const bool before = s.settings().get(SettingsKeys::onboardingRemind);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    uitest::settle();
+    EXPECT_NE(s.settings().get(SettingsKeys::onboardingRemind), before);
+}
+
 TEST_F(WizardTest, TheConnectStepAsksForWhatIsMissingAndReportsAFailedTest) {
     Store& s = fresh();
     OnboardingView& w = open(s);
@@ -169,12 +208,18 @@ TEST_F(WizardTest, TheConnectStepAsksForWhatIsMissingAndReportsAFailedTest) {
     type(QStringLiteral("shop@beispiel.de"), QStringLiteral("packer@example.test"));
     ASSERT_TRUE(test->isEnabled());
 
+    // A refused login says where its fields are: in this step, not in the settings window.
+    const QString whereToLook = QStringLiteral("hier im Schritt „Verbinden“ prüfen");
     fake.enqueue("GET", "/shipment/shippingproviders", fake::Reply::empty(401));
     click(QStringLiteral("Verbindung testen"));
     ASSERT_TRUE(spinUntil([&] { return !busy(); }));
     uitest::settle();
-    EXPECT_FALSE(result().isEmpty());
-    EXPECT_TRUE(shows(result()));
+    const QString refused = result();
+    EXPECT_TRUE(refused.startsWith(QStringLiteral("Billbee lehnt die Zugangsdaten ab (401).")))
+        << refused.toStdString();
+    EXPECT_TRUE(refused.contains(whereToLook)) << refused.toStdString();
+    EXPECT_FALSE(refused.contains(QStringLiteral("Einstellungen")));
+    EXPECT_TRUE(shows(refused));
     EXPECT_EQ(shownView(), StepView::connect);
     EXPECT_EQ(run(Keychain::load(keychainNames())), std::nullopt) << "complete, untested";
     uitest::shoot(&w, QStringLiteral("wizard-connect-failed"));
@@ -183,11 +228,57 @@ TEST_F(WizardTest, TheConnectStepAsksForWhatIsMissingAndReportsAFailedTest) {
     QTest::mouseClick(railRows()[4], Qt::LeftButton);
     uitest::settle();
     EXPECT_TRUE(result().isEmpty());
-    EXPECT_FALSE(shows(result()));
+    EXPECT_FALSE(shows(refused));
     // Login and password were both there when the step was entered: only the key is asked.
     EXPECT_EQ(field(QStringLiteral("shop@beispiel.de")), nullptr);
     EXPECT_EQ(field(QStringLiteral("API-Passwort")), nullptr);
     EXPECT_NE(field(QStringLiteral("API-Key")), nullptr);
+
+    // Refused once more: the fields that hold login and password come back to be checked.
+    fake.enqueue("GET", "/shipment/shippingproviders", fake::Reply::empty(401));
+    click(QStringLiteral("Verbindung testen"));
+    ASSERT_TRUE(spinUntil([&] { return !busy() && field(QStringLiteral("API-Passwort")); }));
+    uitest::settle();
+    EXPECT_TRUE(shows(refused));
+    ASSERT_NE(field(QStringLiteral("shop@beispiel.de")), nullptr);
+    EXPECT_EQ(field(QStringLiteral("shop@beispiel.de"))->text(),
+              QStringLiteral("packer@example.test"));
+    EXPECT_EQ(field(QStringLiteral("API-Passwort"))->text(), QStringLiteral("geheim"));
+    uitest::shoot(&w, QStringLiteral("wizard-connect-refused-fields"));
+}
+
+TEST_F(WizardTest, AFailedFirstLoadShowsItselfAndLoadsAgainOnRequest) {
+    Store& s = fresh();
+    OnboardingView& w = open(s);
+    QTest::mouseClick(railRows()[4], Qt::LeftButton);
+    uitest::settle();
+    QApplication::clipboard()->setText(QStringLiteral("test-api-key"));
+    click(QStringLiteral("Einfügen"));
+    type(QStringLiteral("shop@beispiel.de"), QStringLiteral("packer@example.test"));
+    type(QStringLiteral("API-Passwort"), QStringLiteral("geheim"));
+    fake.answer("GET", "/shipment/shippingproviders", fake::Reply::json(providers(2)));
+    fake.answer("GET", "/orders",
+                fake::Reply::json(R"({"ErrorCode":1,"ErrorMessage":"Wartung","Data":null})", 400));
+    click(QStringLiteral("Verbindung testen"));
+    ASSERT_TRUE(spinUntil([&] { return stepView() && shownView() == StepView::done; }));
+    ASSERT_TRUE(spinUntil([&] { return s.phase().kind == Store::Phase::failed; }));
+    uitest::settle();
+    const auto lines = stepView()->findChildren<Summary*>();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0]->value(), QStringLiteral("verbunden · Laden fehlgeschlagen"));
+    auto* failed = stepView()->findChild<QWidget*>(QStringLiteral("loadFailed"));
+    ASSERT_NE(failed, nullptr);
+    EXPECT_TRUE(failed->isVisible());
+    EXPECT_TRUE(shows(s.phase().message));
+    EXPECT_FALSE(s.phase().message.isEmpty());
+    uitest::shoot(&w, QStringLiteral("wizard-done-load-failed"));
+
+    fake.answer("GET", "/orders", fake::Reply::json(ordersPage({wireOrder(1), wireOrder(2)})));
+    click(QStringLiteral("Erneut laden"));
+    ASSERT_TRUE(spinUntil([&] { return s.phase().kind == Store::Phase::ready; }));
+    uitest::settle();
+    EXPECT_EQ(lines[0]->value(), QStringLiteral("verbunden · 2 offene Bestellungen"));
+    EXPECT_FALSE(failed->isVisible());
 }
 
 TEST_F(WizardTest, PrinterChoicesAreStoredAtOnceAndSummedUp) {
@@ -221,6 +312,9 @@ TEST_F(WizardTest, PrinterChoicesAreStoredAtOnceAndSummedUp) {
     EXPECT_FALSE(rows[0]->selected());
 
     const int before = CupsQueues::settledJob(CupsQueues::labelQueue());
+    QAbstractButton* testButton = button(QStringLiteral("Testetikett drucken"));
+    ASSERT_NE(testButton, nullptr);
+    const QPoint testButtonAt = testButton->mapTo(&w, QPoint());
     click(QStringLiteral("Testetikett drucken"));
     const auto testResult = [&] {
         return named<QLabel>(stepView(), QStringLiteral("testPrintResult"))->text();
@@ -228,6 +322,9 @@ TEST_F(WizardTest, PrinterChoicesAreStoredAtOnceAndSummedUp) {
     ASSERT_TRUE(wf::spinUntil([&] { return !testResult().isEmpty(); }));
     EXPECT_EQ(testResult(), QStringLiteral("Testdruck gesendet."));
     EXPECT_TRUE(shows(QStringLiteral("Testdruck gesendet.")));
+    uitest::settle();
+    // The result comes beside the button; the button stays where it was.
+    EXPECT_EQ(testButton->mapTo(&w, QPoint()), testButtonAt);
     EXPECT_GT(CupsQueues::settledJob(CupsQueues::labelQueue()), before);
 
     auto* packPrinter = stepView()->findChild<QComboBox*>();
