@@ -57,6 +57,9 @@ inline const SettingKey<bool> onboardingFinishing{QStringLiteral("onboardingFini
 inline const SettingKey<QString> keyReminderAt{QStringLiteral("keyReminderAt")};
 inline const SettingKey<QString> keyReminderTitle{QStringLiteral("keyReminderTitle")};
 inline const SettingKey<QString> keyReminderBody{QStringLiteral("keyReminderBody")};
+// The moment (as keyReminderAt) for which the user's systemd holds a timer that shows the
+// reminder also while the application is closed; absent while none is held.
+inline const SettingKey<QString> keyReminderTimerAt{QStringLiteral("keyReminderTimerAt")};
 // The predecessor's settings were copied once.
 inline const SettingKey<bool> migratedFromBrunsel{QStringLiteral("migratedFromBrunsel"), false};
 

@@ -1,9 +1,11 @@
 #include "ui/onboarding/KeyReminder.h"
 
+#include "client/Alive.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeys.h"
 #include "store/Notifications.h"
 #include "store/Store.h"
+#include "ui/onboarding/KeyReminderTimer.h"
 
 #include <QTimer>
 
@@ -56,12 +58,15 @@ KeyReminderDelivery::KeyReminderDelivery(Store& store, DesktopNotifications& not
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, &KeyReminderDelivery::check);
     connect(&store.settings(), &Settings::changed, this, [this](const QString& key) {
-        if (key == SettingsKeys::keyReminderAt) check();
+        if (key != SettingsKeys::keyReminderAt) return;
+        check();
+        followTimer();
     });
     connect(&store, &Store::connectionPassed, this, [this] {
         if (store_) KeyReminder::cancel(store_->settings());
     });
     check();
+    followTimer();
 }
 
 void KeyReminderDelivery::check() {
@@ -77,13 +82,58 @@ void KeyReminderDelivery::check() {
         return;
     }
     timer_->stop();
+    // The user timer showed it (or shows it now): removed without a second one.
+    const bool carried = settings.get(SettingsKeys::keyReminderTimerAt) ==
+                         reminder->at.toUTC().toString(Qt::ISODate);
     // Removed before it is shown, so that the removal cannot show it a second time.
     KeyReminder::cancel(settings);
-    if (notifications_)
+    if (notifications_ && !carried)
         notifications_->post({KeyReminder::identifier, reminder->title, reminder->body});
 }
 
 void KeyReminderDelivery::arm(const QDateTime& at) {
     const qint64 wait = now_().msecsTo(at);
     timer_->start(int(std::clamp<qint64>(wait, 0, longestWaitMs)));
+}
+
+void KeyReminderDelivery::followTimer() {
+    if (!store_ || !Installation::runsInstalled()) return;
+    if (following_) {
+        followAgain_ = true;
+        return;
+    }
+    following_ = true;
+    followTimerTask();
+}
+
+QCoro::Task<void> KeyReminderDelivery::followTimerTask() {
+    const Alive alive(this);
+    try {
+        do {
+            followAgain_ = false;
+            if (!store_) break;
+            Settings& settings = store_->settings();
+            const std::optional<KeyReminder::Pending> reminder = KeyReminder::pending(settings);
+            const QString wanted = reminder && reminder->at > now_()
+                                       ? reminder->at.toUTC().toString(Qt::ISODate)
+                                       : QString();
+            const QString held = settings.get(SettingsKeys::keyReminderTimerAt);
+            if (wanted == held) continue;
+            // Forgotten before the timer goes: a reminder never counts as carried by a timer
+            // that may be gone.
+            if (settings.contains(SettingsKeys::keyReminderTimerAt.name))
+                settings.remove(SettingsKeys::keyReminderTimerAt.name);
+            bool scheduled = false;
+            if (wanted.isEmpty())
+                co_await KeyReminderTimer::cancel();
+            else
+                scheduled = co_await KeyReminderTimer::schedule(reminder->at, KeyReminder::title,
+                                                                KeyReminder::body);
+            if (!alive || !store_) co_return;
+            if (scheduled) store_->settings().set(SettingsKeys::keyReminderTimerAt, wanted);
+        } while (followAgain_);
+    } catch (...) {
+        // Without a timer the application's own reminder remains.
+    }
+    if (alive) following_ = false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
@@ -15,8 +16,10 @@ class Store;
 // The one-time morning reminder of the waiting seller: "Ist dein Billbee-Key schon da?" at
 // the next 9:00 local time. Desktop notifications cannot be scheduled, so the reminder is
 // kept in the settings (moment, title, text) and KeyReminderDelivery, which lives as long as
-// the application, shows it when the moment has come, or at the next start when the
-// application was closed then. Only an installed copy keeps or shows reminders.
+// the application, hands it to the desktop session's systemd user manager as a timer (shown
+// then whether the application runs or not) or, where there is none, shows it itself when
+// the moment has come, or at the next start when the application was closed then. Only an
+// installed copy keeps or shows reminders.
 namespace KeyReminder {
 
 // The notification's identifier; a click on it opens the main window.
@@ -52,6 +55,8 @@ void cancel(Settings& settings);
 // again whenever the reminder changes and at least once a minute, so a machine that slept
 // through 9 o'clock shows it when it wakes. A reminder is shown once and then removed; a
 // connection that passes its test (in the wizard or the settings window) removes it too.
+// Each pending reminder is also handed to the user's systemd as a timer, and the timer is
+// stopped when the reminder goes; one the timer carries is not shown a second time here.
 class KeyReminderDelivery : public QObject {
     Q_OBJECT
 
@@ -70,9 +75,14 @@ public:
 private:
     // Waits until `at`, but no longer than longestWaitMs.
     void arm(const QDateTime& at);
+    // Brings the user timer in line with the pending reminder, one change at a time.
+    void followTimer();
+    QCoro::Task<void> followTimerTask();
 
     QPointer<Store> store_;
     QPointer<DesktopNotifications> notifications_;
     Clock now_;
     QTimer* timer_;
+    bool following_ = false;
+    bool followAgain_ = false;
 };
