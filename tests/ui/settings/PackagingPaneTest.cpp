@@ -117,6 +117,11 @@ protected:
     }
 
     const Packaging& first() const { return store->packagings().first(); }
+    // An envelope with every value set.
+    static Packaging c6() {
+        return {QStringLiteral("C6"), QStringLiteral("C6"), 10, 50, 16.2, 11.4,
+                std::nullopt,         std::nullopt};
+    }
 
     template <class Part = QLineEdit> static Part* find(QWidget* in, const QString& name) {
         auto* found = in->findChild<Part*>(name);
@@ -189,8 +194,7 @@ TEST_F(PackagingPaneTest, EmptyListThenAddedPackagingsEditedAsTyped) {
 
 TEST_F(PackagingPaneTest, ARefusedEntryShowsTheStoredValueAgainWithAHintWhenLeft) {
     make();
-    store->setPackagings({Packaging{QStringLiteral("C6"), QStringLiteral("C6"), 10, 50, 16.2, 11.4,
-                                    std::nullopt, std::nullopt}});
+    store->setPackagings({c6()});
     PackagingPane& p = openPackagings();
     PackagingRow* row = rows(p).first();
     auto* hint = find<QLabel>(row, "hint");
@@ -226,8 +230,7 @@ TEST_F(PackagingPaneTest, ARefusedEntryShowsTheStoredValueAgainWithAHintWhenLeft
         EXPECT_TRUE(hint->isVisible());
         EXPECT_EQ(hint->text(), c.why);
     }
-    EXPECT_EQ(first(), (Packaging{QStringLiteral("C6"), QStringLiteral("C6"), 10, 50, 16.2, 11.4,
-                                  std::nullopt, std::nullopt}));
+    EXPECT_EQ(first(), c6());
     shoot(view.get(), QStringLiteral("settings-packaging-refused"));
     // The next entry that stores puts the hint away.
     type(find(row, "grams"), QStringLiteral("2"));
@@ -236,8 +239,7 @@ TEST_F(PackagingPaneTest, ARefusedEntryShowsTheStoredValueAgainWithAHintWhenLeft
 
 TEST_F(PackagingPaneTest, TheUnitChangesWhatIsShownNotWhatIsStored) {
     make();
-    store->setPackagings({Packaging{QStringLiteral("C6"), QStringLiteral("C6"), 10, 50, 16.2, 11.4,
-                                    std::nullopt, std::nullopt}});
+    store->setPackagings({c6()});
     PackagingPane& p = openPackagings();
     PackagingRow* row = rows(p).first();
     EXPECT_EQ(find(row, "length")->text(), QStringLiteral("16,2"));
