@@ -9,6 +9,7 @@
 #include "ui/common/StoreFollower.h"
 #include "ui/common/WindowLook.h"
 #include "ui/main/DayProgress.h"
+#include "ui/main/FileNotices.h"
 #include "ui/main/GoodsColumn.h"
 #include "ui/main/HeaderBar.h"
 #include "ui/main/PackingTable.h"
@@ -71,6 +72,7 @@ QWidget* ContentView::buildStation() {
     header->setObjectName(QStringLiteral("header"));
     connect(header, &HeaderBar::settingsRequested, this, &ContentView::settingsRequested);
     column->addWidget(header);
+    column->addWidget(new FileNotices(store_, station));
     auto* progress = new DayProgress(store_, station);
     progress->setObjectName(QStringLiteral("dayProgress"));
     column->addWidget(progress);

@@ -12,6 +12,7 @@
 #include "ui/main/QueueCard.h"
 #include "ui/main/QueueRail.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -323,4 +324,30 @@ TEST_F(ContentViewLoads, LoadingScreenThenFailedPanelWithRetry) {
     mw::settle();
     EXPECT_EQ(view.screen(), QStringLiteral("orders")); // orders are there, the phase stays ready
     ASSERT_TRUE(waitForLoads(ended + 2));
+}
+
+// What happened to a data file reaches the seller in the window, naming the file and where
+// the copy lies, until it is confirmed.
+TEST(ContentView, FileNoticesShowUntilConfirmed) {
+    mw::DemoStore files;
+    files.writeFile(QStringLiteral("journal-demo.json"), R"([{"id":1}])");
+    Store& s = files.started();
+    ContentView view(s);
+    mw::showAt(&view, QSize(1240, 780));
+    mw::settle();
+
+    auto* text = named<QLabel>(&view, "fileNoticesText");
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_TRUE(text->text().startsWith(QStringLiteral(
+        "Journal (journal-demo.json): 1 Eintrag konnte nicht gelesen werden und fehlt")))
+        << text->text().toStdString();
+    EXPECT_TRUE(
+        text->text().contains(files.dataFile(QStringLiteral("journal-demo.json.unlesbar-"))));
+    mw::shoot(&view, QStringLiteral("window-file-notice"));
+
+    QTest::mouseClick(named<QAbstractButton>(&view, "fileNoticesConfirm"), Qt::LeftButton);
+    mw::settle();
+    EXPECT_TRUE(s.notices().isEmpty());
+    EXPECT_FALSE(text->isVisible());
 }
