@@ -207,6 +207,13 @@ public:
     QCoro::Task<void> historySaved();
     void saveRules();
 
+    // Far beyond any real size of a file read on the main thread: such a file is refused
+    // unread (and kept aside before its rewrite) instead of stalling the window. The journal
+    // holds the parcels of three weeks and those never ticked off, each map a line per
+    // article. (The history is read on a worker.)
+    static constexpr qint64 journalReadLimit = qint64(128) * 1024 * 1024;
+    static constexpr qint64 mapReadLimit = qint64(32) * 1024 * 1024;
+
     // Readers of the other files; each gives the empty value for a missing, unreadable or
     // undecodable file (which is then kept aside before its next rewrite).
     QList<Shipment> readHistory();

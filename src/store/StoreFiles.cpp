@@ -34,12 +34,6 @@ const QString itemDataFile = QStringLiteral("artikeldaten.json");
 const QString itemNamesFile = QStringLiteral("artikelnamen.json");
 const QString imageCacheFile = QStringLiteral("bilder.json");
 
-// Far beyond any real size of a file read on the main thread: such a file is refused unread
-// (and kept aside before its rewrite) instead of stalling the window. The journal holds the
-// parcels of three weeks and those never ticked off, each map a line per article.
-constexpr qint64 journalLimit = qint64(128) * 1024 * 1024;
-constexpr qint64 mapLimit = qint64(32) * 1024 * 1024;
-
 // The two record files as the seller's notices name them.
 const QString journalWhat = QStringLiteral("Journal");
 const QString historyWhat = QStringLiteral("Versand-Historie");
@@ -69,7 +63,7 @@ QString Store::historyTailFileName() const {
 
 void Store::loadJournal() {
     const auto all = files_.readEntries<JournalEntry>(journalFileName(), journalWhat,
-                                                      &JournalEntry::readList, journalLimit);
+                                                      &JournalEntry::readList, journalReadLimit);
     const QDateTime cutoff = QDateTime::currentDateTimeUtc().addSecs(-journalKeepSeconds);
     QList<JournalEntry> kept;
     for (const JournalEntry& entry : all.value_or(QList<JournalEntry>{})) {
@@ -333,12 +327,12 @@ void Store::saveRules() {
 }
 
 QMap<QString, QString> Store::readRules() {
-    return files_.read<QMap<QString, QString>>(rulesFile, &JsonMaps::decodeTexts, mapLimit)
+    return files_.read<QMap<QString, QString>>(rulesFile, &JsonMaps::decodeTexts, mapReadLimit)
         .value_or(QMap<QString, QString>{});
 }
 
 QMap<QString, QString> Store::readEnvelopes() {
-    return files_.read<QMap<QString, QString>>(envelopesFile, &JsonMaps::decodeTexts, mapLimit)
+    return files_.read<QMap<QString, QString>>(envelopesFile, &JsonMaps::decodeTexts, mapReadLimit)
         .value_or(QMap<QString, QString>{});
 }
 
@@ -358,7 +352,8 @@ void Store::waitForWrites() {
 QMap<QString, ItemData> Store::readItemData() {
     // What a keystroke saved a moment ago is on disk before the file is read again.
     waitForWrites();
-    return files_.read<QMap<QString, ItemData>>(itemDataFile, &JsonMaps::decodeItemData, mapLimit)
+    return files_
+        .read<QMap<QString, ItemData>>(itemDataFile, &JsonMaps::decodeItemData, mapReadLimit)
         .value_or(QMap<QString, ItemData>{});
 }
 
@@ -374,7 +369,7 @@ bool Store::writeItemData() {
 }
 
 QMap<QString, QString> Store::readItemNames() {
-    return files_.read<QMap<QString, QString>>(itemNamesFile, &JsonMaps::decodeTexts, mapLimit)
+    return files_.read<QMap<QString, QString>>(itemNamesFile, &JsonMaps::decodeTexts, mapReadLimit)
         .value_or(QMap<QString, QString>{});
 }
 
@@ -383,7 +378,7 @@ bool Store::writeItemNames() {
 }
 
 QMap<QString, QString> Store::readImageCache() {
-    return files_.read<QMap<QString, QString>>(imageCacheFile, &JsonMaps::decodeTexts, mapLimit)
+    return files_.read<QMap<QString, QString>>(imageCacheFile, &JsonMaps::decodeTexts, mapReadLimit)
         .value_or(QMap<QString, QString>{});
 }
 

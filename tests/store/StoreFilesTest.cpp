@@ -653,6 +653,41 @@ TEST(StoreFiles, SpecialEntriesAreNeverReadAndAreKeptAside) {
     EXPECT_EQ(f.readAll(), QByteArray(R"({"a":"b"})"));
 }
 
+// Files read on the main thread are refused unread far beyond any real size, so a start never
+// stalls on them; the seller hears of it, and the file is kept aside before its rewrite.
+TEST(StoreFiles, FilesFarBeyondAnyRealSizeAreRefusedUnread) {
+    const struct {
+        const char* file;
+        qint64 limit;
+        std::function<bool(Store&)> readsEmpty;
+    } cases[] = {
+        {"journal.json", Store::journalReadLimit,
+         [](Store& s) {
+             s.loadJournal();
+             return s.journal().isEmpty();
+         }},
+        {"artikelnamen.json", Store::mapReadLimit,
+         [](Store& s) { return s.readItemNames().isEmpty(); }},
+        {"artikeldaten.json", Store::mapReadLimit,
+         [](Store& s) { return s.readItemData().isEmpty(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempStore t;
+        Store& s = t.make();
+        const QString name = QString::fromLatin1(c.file);
+        ASSERT_TRUE(special::sparse(t.dataFile(name), c.limit + 1));
+        EXPECT_TRUE(c.readsEmpty(s));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(s.notices(),
+                  QStringList{QStringLiteral("Die Datei „%1“ ist nicht lesbar (größer als %2 MB). "
+                                             "Die Stapelmaus arbeitet ohne ihren Inhalt und legt "
+                                             "sie beiseite, bevor sie die Datei neu schreibt.")
+                                  .arg(name)
+                                  .arg(c.limit / (1024 * 1024))});
+    }
+}
+
 // A record whose time the file form cannot hold is left out of the file and logged; the rest
 // of the file still reads back.
 TEST(StoreFiles, ARecordThatWouldNotReadBackIsLeftOutOfTheFile) {

@@ -41,7 +41,8 @@ TEST_F(SettingsWindowTest, StoredOrderStatesShowAsSwitches) {
         {"3,,13", "off off on on"},
         {"3,7", "off off on off"},
         {"abc", "off off off off"},
-        {"+1,-2,99999999999999999999", "on off off off"},
+        // -2 is no state: 1 is the only one left, so its switch stays.
+        {"+1,-2,99999999999999999999", "on- off off off"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored.value_or("(absent)").toStdString());
