@@ -273,19 +273,23 @@ void MissingItemData::sync() {
             spare.append(row);
     }
     QList<Row> next;
+    // The lambdas name what they take of the bindings: clang before 16 cannot capture a
+    // structured binding itself.
     for (const auto& [key, want] : std::as_const(wanted)) {
         const auto& [item, weight] = want;
         const auto found =
-            std::find_if(kept.cbegin(), kept.cend(), [&](const Row& r) { return r.key == key; });
+            std::find_if(kept.cbegin(), kept.cend(),
+                         [&wantedKey = key](const Row& r) { return r.key == wantedKey; });
         if (found != kept.cend()) {
             next.append(*found);
             continue;
         }
         // A spare row of the same kind takes the article; else one is made.
         const bool billbee = offersBillbee(item, weight);
-        const auto reused = std::find_if(spare.cbegin(), spare.cend(), [&](const Row& r) {
-            return r.weight == weight && r.billbee == billbee;
-        });
+        const auto reused = std::find_if(
+            spare.cbegin(), spare.cend(), [&wantedWeight = weight, billbee](const Row& r) {
+                return r.weight == wantedWeight && r.billbee == billbee;
+            });
         Row row;
         if (reused != spare.cend()) {
             row = *reused;
