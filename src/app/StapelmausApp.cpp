@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QSessionManager>
 
 StapelmausApp::StapelmausApp(Parts parts, QObject* parent)
     : QObject(parent)
@@ -33,6 +34,15 @@ void StapelmausApp::launch() {
         });
     }
     commands_ = installAppMenu(*main_, *settings_);
+    if (parts_.quitRequested) {
+        disconnect(commands_.quit, &QAction::triggered, qApp, nullptr);
+        connect(commands_.quit, &QAction::triggered, this,
+                [this] { parts_.quitRequested(main_.get()); });
+    }
+    if (parts_.sessionEnding) {
+        connect(qApp, &QGuiApplication::commitDataRequest, this,
+                [this](QSessionManager&) { parts_.sessionEnding(); });
+    }
     connect(commands_.checkForUpdates, &QAction::triggered, this,
             [this] { delegate_.updates().checkNow(main_->isVisible() ? main_.get() : nullptr); });
     connect(main_.get(), &MainWindow::shown, this, [this] {

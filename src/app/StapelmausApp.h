@@ -29,6 +29,11 @@ public:
         std::function<QWidget*(std::function<void(QWidget*)> checkForUpdates)> settingsContent;
         // Called every time the main window is shown (the state object's start).
         std::function<void()> mainShown;
+        // "Beenden": called in place of ending at once; ends the application (or not) itself.
+        // Gets the main window for a question.
+        std::function<void(QWidget* window)> quitRequested;
+        // The desktop ends the session: what must survive is written at once.
+        std::function<void()> sessionEnding;
         // What starts beside the update check when the application runs installed (the
         // crash reporter, the handling of notification clicks).
         std::function<void(AppDelegate&)> installedStart;

@@ -1,6 +1,7 @@
 // Connects the command-line modes and the windows to the libraries that serve them.
 #include "app/Wiring.h"
 
+#include "app/QuitQuestion.h"
 #include "app/SingleInstance.h"
 #include "demo/Demo.h"
 #include "diagnostics/CrashReporter.h"
@@ -74,6 +75,24 @@ StapelmausApp::Parts builtSceneParts(Settings& settings) {
         new KeyReminderDelivery(**store, DesktopNotifications::shared(), {}, store->get());
     };
     parts.mainShown = [store] { (*store)->start(); };
+    // Records a failed write left behind are written once more; the seller decides whether
+    // to quit without them.
+    parts.quitRequested = [store](QWidget* window) {
+        if (!*store) {
+            QCoreApplication::quit();
+            return;
+        }
+        QCoro::connect((*store)->saveBeforeQuit(), window, [store, window](bool saved) {
+            if (saved) {
+                QCoreApplication::quit();
+                return;
+            }
+            askQuitUnsaved(window, (*store)->unsavedFiles(), (*store)->unsavedNote());
+        });
+    };
+    parts.sessionEnding = [store] {
+        if (*store) (*store)->saveAtSessionEnd();
+    };
     parts.mainContent = [store, main = views.main]() -> QWidget* {
         return new ContentView(**store, main);
     };

@@ -51,6 +51,13 @@ struct UnclearPurchaseError : AppError {
     std::optional<BBLabel> label;
 };
 
+// A label purchase the service refused with its own error code: nothing was bought.
+struct RefusedPurchaseError : AppError {
+    RefusedPurchaseError(QString message, qint64 code) : AppError(std::move(message)), code(code) {}
+
+    qint64 code;
+};
+
 // A bought label: the PDF and the service's record of the new shipment.
 struct PurchasedLabel {
     QByteArray pdf;
@@ -117,13 +124,15 @@ public:
 
     // POST /shipment/shipwithlabel: buys one label, never repeated. A connection that breaks
     // during the purchase gets its own message that sends the seller to Billbee first. Every
-    // failure after which a label may exist is an UnclearPurchaseError; other failures (the
-    // service refused with a status below 500, a cancel before sending) say nothing was bought.
+    // failure after which a label may exist is an UnclearPurchaseError (an answer that names a
+    // shipment without a usable label says so); other failures (the service refused with a
+    // status below 500 or with its own error code, a cancel before sending) say nothing was
+    // bought.
     QCoro::Task<PurchasedLabel> buyLabel(qint64 orderId, ShippingProduct product, bool markShipped,
                                          Credentials credentials, CancelToken token = {});
     // The label in the answer of a purchase; an UnclearPurchaseError (with whatever the answer
     // said of the shipment) when it holds no usable PDF.
-    static PurchasedLabel labelOf(const QByteArray& body);
+    static PurchasedLabel labelOf(const QByteArray& body, const ShippingProduct& product = {});
 
     // --- messages ---------------------------------------------------------------------------
 

@@ -4,6 +4,10 @@
 
 namespace {
 
+// The service's code for a shipping product that lacks what the carrier needs (the
+// packaging type with its dimensions).
+constexpr qint64 invalidShippingServices = 22;
+
 // Standard Base64 of RFC 4648 with its padding; any other character, a line break included,
 // makes the text invalid.
 std::optional<QByteArray> strictBase64(const QString& text) {
@@ -14,6 +18,22 @@ std::optional<QByteArray> strictBase64(const QString& text) {
         if (c.unicode() > 0x7f) return std::nullopt;
     if (!decoded) return std::nullopt;
     return *decoded;
+}
+
+// What a refusal with the service's code says: the service's message, that nothing was
+// bought, and what to change where the code is known.
+QString refusalText(qint64 code, const std::optional<QString>& message,
+                    const ShippingProduct& product) {
+    QString text = QStringLiteral("Billbee lehnt den Label-Kauf ab: ") +
+                   (message && !message->trimmed().isEmpty()
+                        ? message->trimmed()
+                        : QStringLiteral("Fehler ") + QString::number(code)) +
+                   QStringLiteral(". Nichts gekauft");
+    if (code == invalidShippingServices)
+        return text + QStringLiteral(" – bitte in Billbee beim Versandprodukt „") +
+               product.shortName() +
+               QStringLiteral("“ einen Verpackungstyp festlegen, dann erneut versuchen.");
+    return text + u'.';
 }
 
 } // namespace
@@ -50,10 +70,10 @@ QCoro::Task<PurchasedLabel> Billbee::buyLabel(qint64 orderId, ShippingProduct pr
             QStringLiteral("). Bitte in Billbee prüfen, ob das Label schon erzeugt wurde, bevor "
                            "du es erneut versuchst."));
 
-    co_return labelOf(body);
+    co_return labelOf(body, product);
 }
 
-PurchasedLabel Billbee::labelOf(const QByteArray& body) {
+PurchasedLabel Billbee::labelOf(const QByteArray& body, const ShippingProduct& product) {
     std::optional<ApiResult<BBLabel>> answer;
     try {
         answer = decodeAnswer<ApiResult<BBLabel>>(body);
@@ -64,6 +84,25 @@ PurchasedLabel Billbee::labelOf(const QByteArray& body) {
         const auto pdf = strictBase64(*answer->data->labelDataPdf);
         if (pdf && !pdf->isEmpty()) return PurchasedLabel{*pdf, *answer->data};
     }
+    // An answer that names a shipment says a label was bought, whatever else it says.
+    const auto named = [](const std::optional<QString>& text) {
+        return text && !text->trimmed().isEmpty();
+    };
+    if (answer->data && (named(answer->data->shippingId) || named(answer->data->trackingUrl))) {
+        const QString shipment =
+            named(answer->data->shippingId)
+                ? QStringLiteral(" (Sendung ") + answer->data->shippingId->trimmed() + u')'
+                : QString();
+        throw UnclearPurchaseError(
+            QStringLiteral("Label ist gekauft") + shipment +
+                QStringLiteral(", aber Billbee hat keine brauchbare Label-Datei geliefert – bitte "
+                               "das Label in Billbee drucken. Hier wird nichts neu gekauft."),
+            answer->data);
+    }
+    // The service's own code of a refusal: nothing was bought.
+    if (answer->errorCode && *answer->errorCode != 0)
+        throw RefusedPurchaseError(refusalText(*answer->errorCode, answer->errorMessage, product),
+                                   *answer->errorCode);
     // An empty message would leave the seller with an empty status line.
     const QString message = answer->errorMessage.value_or(QString()).trimmed();
     throw UnclearPurchaseError(

@@ -14,10 +14,17 @@
 template <class T> struct ApiResult {
     std::optional<T> data;
     std::optional<QString> errorMessage;
+    // The service's code of a refusal; 0 or absent when it refused nothing.
+    std::optional<qint64> errorCode;
 
     static ApiResult read(const JsonValue& json, JsonRead::CodingPath& path) {
         JsonRead::Fields f(json, path);
-        return {f.optional<T>("data"), f.optional<QString>("errorMessage")};
+        ApiResult result;
+        result.data = f.optional<T>("data");
+        result.errorMessage = f.optional<QString>("errorMessage");
+        // Read tolerantly: an odd code never costs the answer its label.
+        result.errorCode = lenientValue(f.lenient<qint64>("errorCode"));
+        return result;
     }
 };
 

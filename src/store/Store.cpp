@@ -63,6 +63,7 @@ Store::Store(StoreSetup setup, QObject* parent)
 // store's text of the file); one that was still to come is left to the next start, which takes
 // the purchases in from the tail file.
 Store::~Store() {
+    closing_.cancel();
     loadToken_.cancel();
     historyWrite_.waitForFinished();
 }

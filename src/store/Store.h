@@ -238,6 +238,14 @@ public:
     // What the status line says while the journal or the history is not saved (naming the
     // files and why); empty when both are.
     QString unsavedNote() const;
+    // The record files whose last write failed.
+    QStringList unsavedFiles() const { return unsaved_.keys(); }
+    // Quitting: writes the records whose last write failed once more (the history on its
+    // worker, as always) and ends true when nothing is left unsaved.
+    QCoro::Task<bool> saveBeforeQuit();
+    // The desktop ends the session: writes on this thread what it can without waiting for a
+    // worker, and logs what stays unsaved.
+    void saveAtSessionEnd();
 
     // The mode's file names: "journal.json"/"brunsel.json", in demo mode the "-demo" ones.
     QString journalFileName() const;
@@ -442,6 +450,17 @@ public:
     // bought here whose file is missing. Such a parcel stands under "Braucht deine Hilfe"
     // whatever the seller released, so no automatic selection lands on it.
     std::optional<QString> labelTrouble(qint64 parcelId) const;
+    // Labels known to be bought in the service that must be printed there, oldest first: each
+    // stays in the window until the seller dismisses it, also across restarts. The history
+    // and the pack list hold them.
+    QList<UnclearPurchase> printInBillbee() const;
+    void dismissPrintInBillbee(qint64 orderId);
+    // What the window says while the list of unclear purchases could not be read whole (it
+    // was kept aside); empty when it could. Until the seller dismisses it and the list is
+    // written again, every purchase asks the service first.
+    const QString& unclearListNotice() const { return unclearListNotice_; }
+    void dismissUnclearListNotice();
+    bool asksBeforeEveryPurchase() const { return unclearUnknown_; }
     // Whether the store moved the selection by itself less than half a second ago: a Return
     // then was meant for the parcel before and is ignored.
     bool selectionJustMoved() const;
@@ -584,16 +603,42 @@ private:
 
     // --- unclear purchases: private part (StoreUnclear.cpp) ---
     void readUnclear();
-    void writeUnclear();
-    // Writes the memory of an unclear purchase before anything else happens, and puts what
-    // the answer held into the history (always when the label is known to be bought).
+    // False when the file could not be written (logged and said like a record's).
+    bool writeUnclear();
+    // The memory of a purchase about to be sent, on disk before the request leaves; the
+    // error when it could not be written (then nothing may be bought).
+    std::optional<QString> notePurchase(const Order& parcel, const ShippingProduct& product,
+                                        const QDateTime& sentAt);
+    // A purchase that ended clearly (bought and recorded, or refused): its memory goes.
+    void forgetPurchase(qint64 orderId);
+    // Keeps the memory of an unclear purchase with what the answer held, and puts a label the
+    // answer names into the history and the journal (always when it is known to be bought).
     void rememberUnclear(const Order& parcel, const ShippingProduct& product,
                          const QDateTime& sentAt, const std::optional<BBLabel>& answer,
                          bool labelBought = false);
-    // Asks the service about an unclear purchase of the parcel before a new one: the order's
-    // shipments now when no new shipment is there (the memory is cleared, buying may go on),
-    // else nothing (the reason is updated and the run ends).
-    QCoro::Task<std::optional<QList<OrderShipment>>> askBeforeBuying(Order parcel);
+    // What the service showed before a purchase: whether buying may go on (with the order's
+    // shipments now), else why not.
+    struct BuyCheck {
+        bool mayBuy = false;
+        QList<OrderShipment> shipments;
+        QString reason;
+    };
+    // Asks the service about the order before a purchase that may repeat an unclear one (or
+    // any purchase while the list of unclear ones is not known): a shipment the order did not
+    // have is recorded as a label to print in the service, and nothing is bought.
+    QCoro::Task<BuyCheck> askBeforeBuying(Order parcel);
+    // Records a shipment the service showed for an unclear purchase in the history (without a
+    // label file) and the journal, and keeps the memory as a label to print in the service.
+    void recordFoundLabel(qint64 orderId, const Order& order, const OrderShipment& shipment);
+    // Asks the service about the unclear purchases whose orders the last load did not bring
+    // (the service set them shipped), one request after the other.
+    QCoro::Task<void> settleLeftOrders(CancelToken token);
+    // Purchases whose request is under way in this run: not yet unclear.
+    QSet<qint64> inFlight_;
+    // The list of unclear purchases could not be read whole: every purchase asks first.
+    bool unclearUnknown_ = false;
+    bool unclearNoticeSeen_ = false;
+    QString unclearListNotice_;
     // Rebuilds the reasons of labelTrouble from the memory and the missing label files.
     void updateLabelTrouble();
     QHash<qint64, UnclearPurchase> unclear_;
@@ -650,6 +695,10 @@ private:
     bool demo_ = false;
     bool onboardingPreview_ = false;
     CancelToken loadToken_; // the running (or last) load's cancellation
+    // Cancelled when the store goes: a purchase or a check still waiting for the service ends
+    // then (a purchase stays noted on disk as unclear) instead of waiting for a reply that goes
+    // with the client.
+    CancelToken closing_;
     QTimer* pollTimer_ = nullptr;
     bool started_ = false;
     std::optional<QSet<qint64>> knownOrders_;

@@ -322,6 +322,40 @@ QString Store::unsavedNote() const {
                           "erneut geschrieben – bitte den Datenordner prüfen.");
 }
 
+QCoro::Task<bool> Store::saveBeforeQuit() {
+    const Alive alive(this);
+    waitForWrites();
+    if (unsaved_.contains(journalFileName())) writeJournal();
+    if (unsaved_.contains(UnclearPurchase::fileName())) writeUnclear();
+    if (unsaved_.contains(historyFileName()) || historyRewriting_ || historySaveWaiting_) {
+        if (unsaved_.contains(historyFileName())) saveHistoryOnly();
+        co_await historySaved();
+        if (!alive) co_return false;
+    }
+    co_return unsaved_.isEmpty();
+}
+
+void Store::saveAtSessionEnd() {
+    waitForWrites();
+    if (unsaved_.contains(journalFileName())) writeJournal();
+    if (unsaved_.contains(UnclearPurchase::fileName())) writeUnclear();
+    // A rewrite on its worker is left to finish; the history's tail holds every purchase.
+    const QString history = historyFileName();
+    if (unsaved_.contains(history) && historyArrived_ && !historyRewriting_) {
+        auto encoded = historyText_.encodeOver(history_, files_.path(history));
+        if (files_.write(history, encoded.bytes,
+                         QStringLiteral("Versand-Historie nicht gesichert: "))) {
+            historyText_.written(std::move(encoded.layout));
+            unsaved_.remove(history);
+        } else {
+            unsaved_.insert(history, files_.lastError(history));
+        }
+    }
+    for (auto it = unsaved_.cbegin(); it != unsaved_.cend(); ++it)
+        log(QStringLiteral("Sitzungsende: ") + it.key() + QStringLiteral(" nicht gespeichert (") +
+            it.value() + u')');
+}
+
 void Store::saveRules() {
     files_.write(rulesFile, JsonMaps::encodeTexts(rules_));
 }

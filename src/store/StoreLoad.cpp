@@ -258,6 +258,12 @@ QCoro::Task<void> Store::load(CancelToken token) {
         log(QStringLiteral("geladen: ") + QString::number(orders_.size()) +
             QStringLiteral(" Bestellungen, ") + QString::number(products_.size()) +
             QStringLiteral(" Versandprodukte"));
+        // Unclear purchases of orders the service no longer lists as open: asked about now,
+        // so a label bought there reaches the history, the pack list and the window.
+        if (!demo_) {
+            co_await settleLeftOrders(token);
+            if (gone()) co_return;
+        }
         co_await loadImages(token);
     } catch (...) {
         // A load reports through the store's state; nothing may escape the task.

@@ -125,8 +125,10 @@ QCoro::Task<void> Store::printCurrent() {
     // Whether a parcel was bought here already is looked up in the history: a key pressed
     // in the first moments after start waits for it to arrive.
     if (!historyArrived_) {
+        if (!isPrinting_) setStatus(QStringLiteral("Historie wird noch gelesen …"), false);
         co_await historyReady();
         if (!alive) co_return;
+        if (status_ == QStringLiteral("Historie wird noch gelesen …")) setStatus(QString(), false);
     }
     // Guards: nothing changes and nothing is said.
     const std::optional<Order> current = this->current();
@@ -189,9 +191,11 @@ QCoro::Task<void> Store::printCurrent() {
         co_return;
     }
     if (reprint && !labelFile) {
+        // A label known to be bought in the service says so; else the file went missing.
         failPrint(parcel, labelFile,
-                  QStringLiteral("Das gespeicherte Label fehlt. Zur Sicherheit wird nichts neu "
-                                 "gekauft – bitte in Billbee prüfen."));
+                  labelTrouble(parcel.id).value_or(
+                      QStringLiteral("Das gespeicherte Label fehlt. Zur Sicherheit wird "
+                                     "nichts neu gekauft – bitte in Billbee prüfen.")));
         co_return;
     }
 
@@ -204,31 +208,37 @@ QCoro::Task<void> Store::printCurrent() {
             markChanged();
             co_return;
         }
-        // An earlier purchase of this order may have bought a label: the service is asked
-        // first, and nothing is bought unless it shows no new shipment.
+        // An earlier purchase of this order may have bought a label (or, while the list of
+        // unclear purchases is not known, any may have): the service is asked first, and
+        // nothing is bought unless it shows no new shipment.
         Order buying = parcel;
-        if (unclear_.contains(parcel.id)) {
-            const auto shipmentsNow = co_await askBeforeBuying(parcel);
-            if (!alive) co_return;
-            if (!shipmentsNow) {
-                const auto memory = unclear_.constFind(parcel.id);
-                failPrint(parcel, labelFile,
-                          memory != unclear_.cend()
-                              ? memory->reason()
-                              : QStringLiteral("Nichts gekauft – bitte in Billbee prüfen."));
+        if (unclear_.contains(parcel.id) || unclearUnknown_) {
+            const BuyCheck check = co_await askBeforeBuying(parcel);
+            if (!alive || closing_.isCancelled()) co_return;
+            if (!check.mayBuy) {
+                failPrint(parcel, labelFile, check.reason);
                 co_return;
             }
-            buying.shipments = *shipmentsNow;
+            buying.shipments = check.shipments;
         }
 
-        setStatus(QStringLiteral("Kaufe Label …"), false);
+        // The purchase is on disk before its request leaves: a crash or a lost answer leaves
+        // it unclear, never forgotten.
         const QDateTime sentAt = QDateTime::currentDateTimeUtc();
+        if (const auto noted = notePurchase(buying, *product, sentAt)) {
+            failPrint(parcel, labelFile,
+                      QStringLiteral("Nichts gekauft: der Label-Kauf konnte nicht vorgemerkt "
+                                     "werden (") +
+                          *noted + QStringLiteral(") – bitte den Datenordner prüfen."));
+            co_return;
+        }
+        setStatus(QStringLiteral("Kaufe Label …"), false);
         std::optional<PurchasedLabel> purchase;
         std::optional<QString> failure;
         std::optional<std::optional<BBLabel>> unclear;
         try {
-            purchase = co_await api_->buyLabel(parcel.id, *product,
-                                               settings_->get(SettingsKeys::markShipped), creds_);
+            purchase = co_await api_->buyLabel(
+                parcel.id, *product, settings_->get(SettingsKeys::markShipped), creds_, closing_);
         } catch (const UnclearPurchaseError& error) {
             failure = error.message;
             unclear = error.label;
@@ -237,8 +247,12 @@ QCoro::Task<void> Store::printCurrent() {
         } catch (...) {
             failure = QStringLiteral("Unbekannter Fehler beim Labelkauf.");
         }
-        if (!alive) co_return;
-        if (unclear) rememberUnclear(buying, *product, sentAt, *unclear);
+        // A store gone meanwhile leaves the purchase on disk: the next start finds it unclear.
+        if (!alive || closing_.isCancelled()) co_return;
+        if (unclear)
+            rememberUnclear(buying, *product, sentAt, *unclear);
+        else if (failure)
+            forgetPurchase(parcel.id); // refused: nothing was bought
         if (failure) {
             failPrint(parcel, labelFile, *failure);
             co_return;
@@ -248,10 +262,10 @@ QCoro::Task<void> Store::printCurrent() {
         const BBLabel& label = purchase->label;
         const QString name = Shipment::labelName(parcel.id, label.shippingId);
         const QString path = labelsFolder() + u'/' + name;
-        log(QStringLiteral("Label gekauft: Bestellung ") + parcel.number + QStringLiteral(", ") +
-            product->name + QStringLiteral(", Sendung ") + orDash(label.shippingId) +
-            QStringLiteral(", Carrier ") + orDash(label.carrier) + QStringLiteral(", Tracking ") +
-            orDash(label.trackingUrl));
+        log(QStringLiteral("Label gekauft: Bestellung ") + parcelName(parcel) +
+            QStringLiteral(", ") + product->name + QStringLiteral(", Sendung ") +
+            orDash(label.shippingId) + QStringLiteral(", Carrier ") + orDash(label.carrier) +
+            QStringLiteral(", Tracking ") + orDash(label.trackingUrl));
         if (const auto writeError = SafeFile::write(path, purchase->pdf)) {
             // The label is paid for: it is remembered as unclear and the history keeps its
             // shipping id and tracking link, so the next Return refuses instead of buying.
@@ -276,9 +290,11 @@ QCoro::Task<void> Store::printCurrent() {
         markChanged();
         saveRules();
         bought = true;
-        // The label goes to the printer once its history line is on disk.
+        // The label goes to the printer once its history line is on disk; the journal and
+        // the history then hold the purchase, and its memory goes.
         co_await recorded;
         if (!alive) co_return;
+        forgetPurchase(parcel.id);
     }
 
     // Print, with the pack code stamped on a copy when the seller wants it.
@@ -308,11 +324,11 @@ QCoro::Task<void> Store::printCurrent() {
         for (const Order& member : mergedOrders(parcel)) {
             bool failed = false;
             try {
-                co_await api_->setOrderState(member.id, 4, creds_);
+                co_await api_->setOrderState(member.id, 4, creds_, closing_);
             } catch (...) {
                 failed = true;
             }
-            if (!alive) co_return;
+            if (!alive || closing_.isCancelled()) co_return;
             if (failed) failedNumbers.append(member.number);
         }
     }

@@ -29,10 +29,26 @@ QString UnclearPurchase::reason() const {
                           "existiert.");
 }
 
+QString UnclearPurchase::orderName() const {
+    if (!number.isEmpty()) return number;
+    if (recipient && !recipient->isEmpty()) return *recipient;
+    return QStringLiteral("Bestellung ") + QString::number(orderId);
+}
+
+QString UnclearPurchase::printInBillbeeText() const {
+    const QString shipment = found && !found->isEmpty() ? *found : shippingId.value_or(QString());
+    return orderName() + QStringLiteral(": Label wurde in Billbee gekauft") +
+           (shipment.isEmpty() ? QString() : QStringLiteral(" (Sendung ") + shipment + u')') +
+           QStringLiteral(" – bitte dort drucken. Historie und Packliste führen es.");
+}
+
 JsonValue UnclearPurchase::toJson() const {
     JsonValue json = JsonValue::Object();
     json.insert(QStringLiteral("orderId"), orderId);
     json.insert(QStringLiteral("number"), number);
+    StoredJson::insertIfPresent(json, "recipient", recipient);
+    StoredJson::insertIfPresent(json, "productId", productId);
+    StoredJson::insertIfPresent(json, "productName", productName);
     json.insert(QStringLiteral("at"), Dates::isoTimestamp(at));
     json.insert(QStringLiteral("knownShipments"),
                 StoredJson::value(QList<QString>(knownShipments)));
@@ -48,6 +64,9 @@ UnclearPurchase UnclearPurchase::read(const JsonValue& json, JsonRead::CodingPat
     UnclearPurchase p;
     p.orderId = f.required<qint64>("orderId");
     p.number = f.required<QString>("number");
+    p.recipient = f.optional<QString>("recipient");
+    p.productId = f.optional<QString>("productId");
+    p.productName = f.optional<QString>("productName");
     p.at = f.required<QDateTime>("at");
     p.knownShipments = f.required<QList<QString>>("knownShipments");
     p.shippingId = f.optional<QString>("shippingId");
@@ -63,4 +82,22 @@ QByteArray UnclearPurchase::encodeList(const QList<UnclearPurchase>& list) {
 
 QList<UnclearPurchase> UnclearPurchase::decodeList(QByteArrayView json) {
     return StoredJson::decodeList<UnclearPurchase>(json);
+}
+
+UnclearPurchase::ReadList UnclearPurchase::readList(QByteArrayView json) {
+    ReadList read;
+    try {
+        const bool isList = Json::forEachElement(
+            json, Json::Keys::AsWritten, [&read](const JsonValue& element, size_t, size_t) {
+                try {
+                    read.entries.append(StoredJson::readRecord<UnclearPurchase>(element));
+                } catch (const std::exception&) {
+                    ++read.unreadable;
+                }
+            });
+        read.broken = !isList;
+    } catch (const std::exception&) {
+        read.broken = true;
+    }
+    return read;
 }

@@ -278,8 +278,8 @@ TEST_F(LabelRoadTest, ALabelWhosePdfCannotBeStoredIsNeverBoughtAgain) {
     EXPECT_EQ(s.selection(), std::optional<qint64>(1));
 
     // The next Return refuses; so does one after a reload, which finds no label file.
-    const QString refusal = "#1: Das gespeicherte Label fehlt. Zur Sicherheit wird nichts neu "
-                            "gekauft – bitte in Billbee prüfen.";
+    const QString refusal = "#1: In Billbee existiert schon ein Label (Sendung S-1) – bitte "
+                            "dort drucken. Hier wird nichts neu gekauft.";
     printNow();
     EXPECT_EQ(s.status(), refusal);
     reloadAndWait();

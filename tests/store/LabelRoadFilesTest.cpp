@@ -61,20 +61,34 @@ protected:
     }
 };
 
-// A data folder that takes no new file, as a read-only or full disk: the write really fails.
-TEST_F(LabelRoadFilesTest, RecordsOfAFolderThatTakesNothingAreSavedLater) {
+// A data folder that takes no new file, as a read-only or full disk: the purchase cannot be
+// noted before its request would leave, so nothing is bought until the folder takes it.
+TEST_F(LabelRoadFilesTest, AFolderThatTakesNothingBuysNothing) {
     {
         QTemporaryDir probe;
         if (!special::Immutable(probe.path()).ok())
             GTEST_SKIP() << "chattr +i is not available here";
     }
+    Store& s = prepare(twoOrders());
+    s.setSelection(1);
+    buy("S-1");
     std::optional<special::Immutable> locked;
-    expectUnsavedRecordsAreKeptAndSavedLater(
-        [&] {
-            locked.emplace(dataDir());
-            return locked->ok();
-        },
-        [&] { locked->release(); });
+    locked.emplace(dataDir());
+    ASSERT_TRUE(locked->ok());
+    printNow();
+    EXPECT_EQ(purchases(), 0);
+    EXPECT_TRUE(s.status().startsWith("#1: Nichts gekauft: der Label-Kauf konnte nicht vorgemerkt "
+                                      "werden ("))
+        << qPrintable(s.status());
+    EXPECT_TRUE(s.journal().isEmpty());
+    EXPECT_TRUE(s.unclearPurchases().isEmpty());
+    EXPECT_EQ(ids(s.ready()), (QList<qint64>{1, 2}));
+
+    locked->release();
+    printNow();
+    EXPECT_EQ(purchases(), 1);
+    EXPECT_EQ(s.journal().size(), 1);
+    EXPECT_TRUE(UnclearPurchase::decodeList(readFile("unklare-labelkaeufe.json")).isEmpty());
 }
 
 // Something other than a file where the records belong: refused, not replaced.
@@ -88,6 +102,46 @@ TEST_F(LabelRoadFilesTest, RecordsBlockedByFoldersInTheirPlaceAreSavedLater) {
             QDir(dataFile("journal.json")).removeRecursively();
             QDir(dataFile("brunsel.json")).removeRecursively();
         });
+}
+
+// Quitting writes what a failed save left behind once more, and says whether it is on disk.
+TEST_F(LabelRoadFilesTest, QuittingWritesUnsavedRecordsOnceMore) {
+    Store& s = prepare(twoOrders());
+    s.setSelection(1);
+    ASSERT_TRUE(QDir().mkpath(dataFile("journal.json")));
+    ASSERT_TRUE(QDir().mkpath(dataFile("brunsel.json")));
+    buy("S-1");
+    printNow();
+    run(s.historySaved());
+    ASSERT_EQ(s.unsavedFiles(), (QStringList{"brunsel.json", "journal.json"}));
+
+    // Still refused: the quit must ask.
+    EXPECT_FALSE(run(s.saveBeforeQuit()));
+    EXPECT_EQ(s.unsavedFiles(), (QStringList{"brunsel.json", "journal.json"}));
+
+    // Writable again: quitting writes both, with nothing else saved in between.
+    QDir(dataFile("journal.json")).removeRecursively();
+    QDir(dataFile("brunsel.json")).removeRecursively();
+    EXPECT_TRUE(run(s.saveBeforeQuit()));
+    EXPECT_TRUE(s.unsavedFiles().isEmpty());
+    EXPECT_EQ(JournalEntry::decodeList(readFile("journal.json")).size(), 1);
+    EXPECT_EQ(Shipment::decodeList(readFile("brunsel.json")).size(), 1);
+}
+
+// The desktop ending the session writes on the spot and logs what it could not.
+TEST_F(LabelRoadFilesTest, TheEndOfTheSessionWritesWhatItCanAndLogsTheRest) {
+    Store& s = prepare(twoOrders());
+    s.setSelection(1);
+    ASSERT_TRUE(QDir().mkpath(dataFile("journal.json")));
+    ASSERT_TRUE(QDir().mkpath(dataFile("brunsel.json")));
+    buy("S-1");
+    printNow();
+    run(s.historySaved());
+    QDir(dataFile("journal.json")).removeRecursively();
+    s.saveAtSessionEnd();
+    EXPECT_EQ(JournalEntry::decodeList(readFile("journal.json")).size(), 1);
+    EXPECT_EQ(s.unsavedFiles(), QStringList{"brunsel.json"});
+    EXPECT_EQ(logCount("Sitzungsende: brunsel.json nicht gespeichert ("), 1);
 }
 
 // The print copy as a link never overwrites what it points to; a stored label that leads out
