@@ -131,7 +131,9 @@ public:
     QCoro::Task<PurchasedLabel> buyLabel(qint64 orderId, ShippingProduct product, bool markShipped,
                                          Credentials credentials, CancelToken token = {});
     // The label in the answer of a purchase; an UnclearPurchaseError (with whatever the answer
-    // said of the shipment) when it holds no usable PDF.
+    // said of the shipment) when it holds no usable PDF, a RefusedPurchaseError (naming what
+    // to change of the product where the code is known) when the service refused it with its
+    // own code.
     static PurchasedLabel labelOf(const QByteArray& body, const ShippingProduct& product = {});
 
     // --- messages ---------------------------------------------------------------------------

@@ -59,16 +59,24 @@ TEST_F(LabelPurchaseTest, KeepsOnlyValidNonEmptyBase64AsTheLabel) {
         {R"({"Data":{"LabelDataPdf":"JVBE Ri0x"}})", "Billbee hat kein Label geliefert."},
         {R"({"Data":{"LabelDataPdf":"JVBERi0"}})", "Billbee hat kein Label geliefert."},
         {R"({"Data":{"LabelDataPdf":"JVBER*0x"}})", "Billbee hat kein Label geliefert."},
-        {R"({"Data":{"ShippingId":"1"}})", "Billbee hat kein Label geliefert."},
+        // A shipment named without a usable label: bought, to be printed in the service.
+        {R"({"Data":{"ShippingId":"1"}})",
+         "Label ist gekauft (Sendung 1), aber Billbee hat keine brauchbare Label-Datei "
+         "geliefert – bitte das Label in Billbee drucken. Hier wird nichts neu gekauft."},
         {R"({"Data":{"LabelDataPdf":42}})", "Billbee hat kein Label geliefert."},
         {R"({"ErrorMessage":"Kein Guthaben"})", "Kein Guthaben"},
         {R"({"ErrorMessage":""})", "Billbee hat kein Label geliefert."},
         {R"({"Data":{"LabelDataPdf":""},"ErrorMessage":" \n"})",
          "Billbee hat kein Label geliefert."},
         {R"({"Data":null})", "Billbee hat kein Label geliefert."},
-        // The real error answer of a purchase, had it come with a success status.
+        // The real error answer of a purchase, had it come with a success status: a refusal
+        // that says what to change.
         {fake::sampleBytes("error-shipwithlabel-invalid-shipping-services.json"),
-         "Bitte einen Verpackungstyp auswählen"},
+         "Billbee lehnt den Label-Kauf ab: Bitte einen Verpackungstyp auswählen. Nichts gekauft "
+         "– bitte in Billbee beim Versandprodukt „" +
+             product.shortName() + "“ einen Verpackungstyp festlegen, dann erneut versuchen."},
+        {R"({"ErrorCode":3,"ErrorMessage":"Nein"})",
+         "Billbee lehnt den Label-Kauf ab: Nein. Nichts gekauft."},
     };
     for (const auto& c : cases) {
         fake.answer("POST", purchasePath, Reply::json(c.answer));
