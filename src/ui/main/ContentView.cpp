@@ -12,6 +12,7 @@
 #include "ui/main/FileNotices.h"
 #include "ui/main/GoodsColumn.h"
 #include "ui/main/HeaderBar.h"
+#include "ui/main/LabelNotices.h"
 #include "ui/main/PackingTable.h"
 #include "ui/main/QueueRail.h"
 #include "ui/theme/Brand.h"
@@ -76,6 +77,8 @@ QWidget* ContentView::buildStation() {
     auto* progress = new DayProgress(store_, station);
     progress->setObjectName(QStringLiteral("dayProgress"));
     column->addWidget(progress);
+    // Bought labels the seller must not lose sight of, above every page.
+    column->addWidget(new LabelNotices(store_, station));
 
     phases_ = new QStackedWidget(station);
     loading_ = buildLoading();

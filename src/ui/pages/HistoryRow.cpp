@@ -134,6 +134,9 @@ HistoryRow::HistoryRow(Store& store, QWidget* parent) : ListRow(parent), store_(
     reveal_->setObjectName(QStringLiteral("revealButton"));
     buttons->addWidget(reprint_);
     buttons->addWidget(reveal_);
+    printInBillbee_ = new LinkButton(medium, 4, actions_);
+    printInBillbee_->setObjectName(QStringLiteral("printInBillbee"));
+    buttons->addWidget(printInBillbee_);
     // Both go through the store, which finds the file inside the labels folder only. A reprint
     // runs on by itself and reports in the status line, also when the row is gone by then.
     connect(reprint_, &QAbstractButton::clicked, this, [this] { store_.reprint(shipment_); });
@@ -181,6 +184,17 @@ void HistoryRow::setShipment(const Shipment& shipment) {
     // The cell keeps its width without buttons, so the columns stay aligned.
     reprint_->setVisible(shipment.hasLabel());
     reveal_->setVisible(shipment.hasLabel());
+    // A label bought for an order here whose file never arrived is printed in Billbee.
+    const bool elsewhere = !shipment.hasLabel() && order.has_value();
+    if (elsewhere) {
+        printInBillbee_->setLink(QStringLiteral("in Billbee drucken"), *order);
+        printInBillbee_->setToolTip(PlainText::toolTip(
+            QStringLiteral("Das Label wurde gekauft, ist aber nicht hier gespeichert – bitte in "
+                           "Billbee drucken (Bestellung ") +
+            (shipment.number.isEmpty() ? QString::number(shipment.orderId) : shipment.number) +
+            QStringLiteral(")")));
+    }
+    printInBillbee_->setVisible(elsewhere);
 
     followPointer();
 }

@@ -21,7 +21,8 @@ inline constexpr int order = 124;
 inline constexpr int shop = 104;
 inline constexpr int tracking = 186;
 inline constexpr int carrier = 146;
-inline constexpr int actions = 74;
+// Wide enough for "in Billbee drucken" in place of the buttons.
+inline constexpr int actions = 120;
 } // namespace HistoryColumns
 
 // The column titles above the history list.
@@ -34,7 +35,9 @@ public:
 
 // One shipment of the history in eight cells: date, customer, order (a link into Billbee),
 // shop, articles, tracking number (a link to the carrier's page), carrier and product, and
-// the buttons that print the stored label again or show it in the file manager. Texts are
+// the buttons that print the stored label again or show it in the file manager (for a label
+// bought here that never reached the labels folder: "in Billbee drucken", a link to the order
+// in Billbee, where it can be printed). Texts are
 // selectable. Rows are reused for other entries as the list scrolls; setShipment() updates
 // one in place.
 class HistoryRow : public ListRow {
@@ -66,4 +69,5 @@ private:
     QWidget* actions_;
     BrandButton* reprint_;
     BrandButton* reveal_;
+    LinkButton* printInBillbee_;
 };

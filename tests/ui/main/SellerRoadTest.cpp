@@ -454,3 +454,37 @@ TEST_F(SellerRoad, AStateChangeOutlivesItsBar) {
     mw::settle();
     EXPECT_EQ(count(QStringLiteral("PUT"), QStringLiteral("/orders/3/orderstate")), 1);
 }
+
+// A label bought in Billbee that never reached the station is named above the packing table
+// until the seller has seen it.
+TEST_F(SellerRoad, ALabelBoughtInBillbeeIsNamedAboveTheTableUntilSeen) {
+    Store& s = open();
+    ContentView view(s);
+    mw::showAt(&view, QSize(1240, 780));
+    QWidget* notices = named(&view, "labelNotices");
+    EXPECT_FALSE(notices->isVisible());
+
+    s.setSelection(1);
+    s.setOverrides({1});
+    s.setChosen({{1, QStringLiteral("1:10")}});
+    fake.answer(
+        "POST", road::purchasePath,
+        fake::Reply::json(R"({"Data":{"LabelDataPdf":"kein base64!","ShippingId":"S-7"}})"));
+    printNow();
+    mw::settle();
+
+    ASSERT_TRUE(notices->isVisible());
+    const QList<QWidget*> rows = notices->findChildren<QWidget*>(QStringLiteral("printInBillbee"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(named<QLabel>(rows[0], "noticeText")->text(),
+              QStringLiteral("#1: Label wurde in Billbee gekauft (Sendung S-7) – bitte dort "
+                             "drucken. Historie und Packliste führen es."));
+    EXPECT_EQ(named<QLabel>(rows[0], "noticeText")->textFormat(), Qt::PlainText);
+    mw::shoot(&view, QStringLiteral("road-label-in-billbee"));
+
+    QTest::mouseClick(named<BrandButton>(rows[0], "noticeSeen"), Qt::LeftButton);
+    mw::settle();
+    EXPECT_TRUE(s.printInBillbee().isEmpty());
+    EXPECT_FALSE(notices->isVisible());
+    EXPECT_EQ(purchases(), 1);
+}

@@ -232,7 +232,12 @@ TEST(HistoryView, RowsLinkFillInAndFallBack) {
     unknown.productId = QStringLiteral("9:99");
     unknown.trackingUrl = QStringLiteral("https://track.example/10");
 
-    Page page({unknown, noNumber, imported, full});
+    // Bought here, its label file never arrived: printed in Billbee.
+    Shipment elsewhere =
+        shipment(11, QStringLiteral("#11"), QStringLiteral("Dora"), now.addSecs(-240));
+    elsewhere.labelFile.clear();
+
+    Page page({elsewhere, unknown, noNumber, imported, full});
     ShippingProduct letter;
     letter.id = QStringLiteral("1:11");
     letter.providerId = 1;
@@ -242,7 +247,7 @@ TEST(HistoryView, RowsLinkFillInAndFallBack) {
     StoreTestAccess::products(*page.store) = {letter};
     page.view->sync();
     const QList<HistoryRow*> shown = rows(*page.view);
-    ASSERT_EQ(shown.size(), 4);
+    ASSERT_EQ(shown.size(), 5);
 
     HistoryRow* r = shown[0];
     EXPECT_TRUE(named<LinkButton>(r, "orderLink")->isVisible());
@@ -279,6 +284,8 @@ TEST(HistoryView, RowsLinkFillInAndFallBack) {
     EXPECT_EQ(named<BrandButton>(r, "reprintButton")->parentWidget()->width(),
               HistoryColumns::actions);
 
+    EXPECT_FALSE(named<LinkButton>(r, "printInBillbee")->isVisibleTo(r));
+
     r = shown[2];
     EXPECT_FALSE(named<LinkButton>(r, "trackingLink")->isVisible());
     EXPECT_EQ(named<CellLabel>(r, "trackingText")->fullText(),
@@ -288,6 +295,14 @@ TEST(HistoryView, RowsLinkFillInAndFallBack) {
     EXPECT_EQ(named<CellLabel>(r, "carrier")->fullText(), QString());
     EXPECT_EQ(named<LinkButton>(r, "trackingLink")->toolTip(),
               QStringLiteral("Bei Versandanbieter verfolgen – track.example"));
+
+    r = shown[4];
+    EXPECT_FALSE(named<BrandButton>(r, "reprintButton")->isVisibleTo(r));
+    EXPECT_FALSE(named<BrandButton>(r, "revealButton")->isVisibleTo(r));
+    ASSERT_TRUE(named<LinkButton>(r, "printInBillbee")->isVisibleTo(r));
+    EXPECT_EQ(named<LinkButton>(r, "printInBillbee")->url(), *elsewhere.billbeeURL());
+    EXPECT_EQ(named<LinkButton>(r, "printInBillbee")->width(),
+              named<LinkButton>(r, "printInBillbee")->sizeHint().width());
 
     // The links open in the browser; only the hovered one is underlined.
     OpenedUrls opened({QStringLiteral("https"), QStringLiteral("javascript")});
