@@ -9,6 +9,7 @@
 #include "settings/Settings.h"
 #include "settings/SettingsKeys.h"
 #include "store/Log.h"
+#include "store/ParcelNames.h"
 #include "store/Store.h"
 #include "store/WorkflowErrors.h"
 
@@ -39,16 +40,11 @@ std::optional<qint64> nextSelection(const QList<Order>& ready, qint64 parcelId) 
 }
 
 QString recipientText(const Order& parcel) {
-    const QString name = parcel.address.name();
-    return name.isEmpty() ? parcel.address.company : name;
+    return ParcelNames::recipient(parcel);
 }
 
-// How a message names the parcel: its number, else its recipient, else its id.
 QString parcelName(const Order& parcel) {
-    if (!parcel.number.isEmpty()) return parcel.number;
-    const QString recipient = recipientText(parcel);
-    if (!recipient.isEmpty()) return recipient;
-    return QStringLiteral("Bestellung ") + QString::number(parcel.id);
+    return ParcelNames::of(parcel);
 }
 
 // The code of the parcel's own journal entry; "" when it has none.

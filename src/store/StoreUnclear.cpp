@@ -8,6 +8,7 @@
 #include "client/Alive.h"
 #include "model/SafeFile.h"
 #include "store/Log.h"
+#include "store/ParcelNames.h"
 #include "store/Store.h"
 #include "store/WorkflowErrors.h"
 
@@ -37,17 +38,20 @@ std::optional<QString> nonEmpty(const std::optional<QString>& text) {
     return text;
 }
 
-QString recipientOf(const Order& parcel) {
-    const QString name = parcel.address.name();
-    return name.isEmpty() ? parcel.address.company : name;
-}
-
-// How the label road names a parcel: its number, else its recipient, else its id.
-QString parcelNameOf(const Order& parcel) {
-    if (!parcel.number.isEmpty()) return parcel.number;
-    const QString recipient = recipientOf(parcel);
-    if (!recipient.isEmpty()) return recipient;
-    return QStringLiteral("Bestellung ") + QString::number(parcel.id);
+// What a later check needs of a purchase sent now: the order, the product, the shipments
+// the order had.
+UnclearPurchase memoryOf(const Order& parcel, const ShippingProduct& product,
+                         const QDateTime& sentAt) {
+    UnclearPurchase memory;
+    memory.orderId = parcel.id;
+    memory.number = parcel.number;
+    memory.recipient = nonEmpty(ParcelNames::recipient(parcel));
+    memory.productId = nonEmpty(product.id);
+    memory.productName = nonEmpty(product.shortName());
+    memory.at = sentAt;
+    for (const OrderShipment& shipment : parcel.shipments)
+        memory.knownShipments.append(shipment.id);
+    return memory;
 }
 
 } // namespace
@@ -129,15 +133,7 @@ bool Store::writeUnclear() {
 
 std::optional<QString> Store::notePurchase(const Order& parcel, const ShippingProduct& product,
                                            const QDateTime& sentAt) {
-    UnclearPurchase memory;
-    memory.orderId = parcel.id;
-    memory.number = parcel.number;
-    memory.recipient = nonEmpty(recipientOf(parcel));
-    memory.productId = product.id;
-    memory.productName = product.shortName();
-    memory.at = sentAt;
-    for (const OrderShipment& shipment : parcel.shipments)
-        memory.knownShipments.append(shipment.id);
+    const UnclearPurchase memory = memoryOf(parcel, product, sentAt);
     unclear_.insert(parcel.id, memory);
     inFlight_.insert(parcel.id);
     if (writeUnclear()) return std::nullopt;
@@ -157,18 +153,8 @@ void Store::rememberUnclear(const Order& parcel, const ShippingProduct& product,
                             bool labelBought) {
     inFlight_.remove(parcel.id);
     auto memory = unclear_.find(parcel.id);
-    if (memory == unclear_.end()) {
-        UnclearPurchase fresh;
-        fresh.orderId = parcel.id;
-        fresh.number = parcel.number;
-        fresh.recipient = nonEmpty(recipientOf(parcel));
-        fresh.productId = product.id;
-        fresh.productName = product.shortName();
-        fresh.at = sentAt;
-        for (const OrderShipment& shipment : parcel.shipments)
-            fresh.knownShipments.append(shipment.id);
-        memory = unclear_.insert(parcel.id, fresh);
-    }
+    if (memory == unclear_.end())
+        memory = unclear_.insert(parcel.id, memoryOf(parcel, product, sentAt));
     if (answer) {
         memory->shippingId = nonEmpty(answer->shippingId);
         memory->trackingUrl = nonEmpty(answer->trackingUrl);
@@ -226,16 +212,11 @@ QCoro::Task<Store::BuyCheck> Store::askBeforeBuying(Order parcel) {
     if (memory != unclear_.end()) memory->checkFailure.clear();
     if (!added.isEmpty()) {
         if (memory == unclear_.end()) {
-            UnclearPurchase found;
-            found.orderId = parcel.id;
-            found.number = parcel.number;
-            found.recipient = nonEmpty(recipientOf(parcel));
-            found.at = QDateTime::currentDateTimeUtc();
+            // Found while the list was not known: remembered as a label bought now.
+            UnclearPurchase found =
+                memoryOf(parcel, selectedProduct(parcel).value_or(ShippingProduct{}),
+                         QDateTime::currentDateTimeUtc());
             found.knownShipments = known.knownShipments;
-            if (const auto product = selectedProduct(parcel)) {
-                found.productId = product->id;
-                found.productName = product->shortName();
-            }
             unclear_.insert(parcel.id, found);
         }
         recordFoundLabel(parcel.id, parcel, added.first());
@@ -245,7 +226,7 @@ QCoro::Task<Store::BuyCheck> Store::askBeforeBuying(Order parcel) {
     if (memory != unclear_.end()) {
         unclear_.erase(memory);
         writeUnclear();
-        log(parcelNameOf(parcel) +
+        log(ParcelNames::of(parcel) +
             QStringLiteral(": Label-Kauf geklärt, in Billbee keine neue Sendung"));
     }
     updateLabelTrouble();

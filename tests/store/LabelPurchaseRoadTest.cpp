@@ -399,6 +399,23 @@ TEST_F(LabelRoadTest, ACombinedParcelsOrdersStayPrintedAfterARestart) {
     EXPECT_EQ(purchases(), 1);
 }
 
+// A Return in the first moments after start waits for the history and says so meanwhile;
+// it is not dropped.
+TEST_F(LabelRoadTest, AReturnBeforeTheHistoryArrivedWaitsAndSaysSo) {
+    Store& s = prepare(threeOrders());
+    s.setSelection(1);
+    buy("S-1");
+    s.start();
+    ASSERT_FALSE(s.historyArrived());
+    auto press = s.printCurrent();
+    EXPECT_EQ(s.status(), "Historie wird noch gelesen …");
+    EXPECT_EQ(purchases(), 0);
+    run(std::move(press));
+    EXPECT_TRUE(s.historyArrived());
+    EXPECT_EQ(purchases(), 1);
+    EXPECT_EQ(s.status(), "Anna Berger: Label gekauft und gedruckt");
+}
+
 TEST_F(LabelRoadTest, TheRecipientIsTheCompanyWhenNoNameIsGiven) {
     WireOrder company = wireOrder(1);
     company.firstName.clear();

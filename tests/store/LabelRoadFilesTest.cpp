@@ -24,6 +24,18 @@ QList<WireOrder> twoOrders() {
 
 class LabelRoadFilesTest : public LabelRoadTest {
 protected:
+    // Buys parcel 1 while folders stand where the journal and the history belong.
+    Store& buyWithRecordsBlocked() {
+        Store& s = prepare(twoOrders());
+        s.setSelection(1);
+        EXPECT_TRUE(QDir().mkpath(dataFile("journal.json")));
+        EXPECT_TRUE(QDir().mkpath(dataFile("brunsel.json")));
+        buy("S-1");
+        printNow();
+        run(s.historySaved());
+        return s;
+    }
+
     // Buys and prints parcel 1 while `block` keeps the journal and the history from being
     // written, then lifts it: the status line must have said so, the records must have stayed
     // in memory, and the next save must write them.
@@ -106,13 +118,7 @@ TEST_F(LabelRoadFilesTest, RecordsBlockedByFoldersInTheirPlaceAreSavedLater) {
 
 // Quitting writes what a failed save left behind once more, and says whether it is on disk.
 TEST_F(LabelRoadFilesTest, QuittingWritesUnsavedRecordsOnceMore) {
-    Store& s = prepare(twoOrders());
-    s.setSelection(1);
-    ASSERT_TRUE(QDir().mkpath(dataFile("journal.json")));
-    ASSERT_TRUE(QDir().mkpath(dataFile("brunsel.json")));
-    buy("S-1");
-    printNow();
-    run(s.historySaved());
+    Store& s = buyWithRecordsBlocked();
     ASSERT_EQ(s.unsavedFiles(), (QStringList{"brunsel.json", "journal.json"}));
 
     // Still refused: the quit must ask.
@@ -130,13 +136,7 @@ TEST_F(LabelRoadFilesTest, QuittingWritesUnsavedRecordsOnceMore) {
 
 // The desktop ending the session writes on the spot and logs what it could not.
 TEST_F(LabelRoadFilesTest, TheEndOfTheSessionWritesWhatItCanAndLogsTheRest) {
-    Store& s = prepare(twoOrders());
-    s.setSelection(1);
-    ASSERT_TRUE(QDir().mkpath(dataFile("journal.json")));
-    ASSERT_TRUE(QDir().mkpath(dataFile("brunsel.json")));
-    buy("S-1");
-    printNow();
-    run(s.historySaved());
+    Store& s = buyWithRecordsBlocked();
     QDir(dataFile("journal.json")).removeRecursively();
     s.saveAtSessionEnd();
     EXPECT_EQ(JournalEntry::decodeList(readFile("journal.json")).size(), 1);
