@@ -59,13 +59,18 @@ UnclearPurchase memoryOf(const Order& parcel, const ShippingProduct& product,
 void Store::readUnclear() {
     // Read on the main thread at construction: a real list holds a few hundred entries at most,
     // so a file far beyond that is refused unread, as a damaged one.
+    // The seller hears of a damaged list through its own notice below, which also holds the
+    // guard closed; the data files only keep it aside should the move here fail.
     const QString path = files_.path(unclearFile);
-    const auto bytes =
-        files_.accept(unclearFile, SafeFile::read(path, SafeFile::Links::refuse, unclearReadLimit));
+    SafeFile::ReadResult file = SafeFile::read(path, SafeFile::Links::refuse, unclearReadLimit);
+    const bool opened =
+        file.status == SafeFile::ReadResult::ok || file.status == SafeFile::ReadResult::missing;
+    std::optional<QByteArray> bytes;
+    if (opened) bytes = files_.accept(unclearFile, std::move(file));
     UnclearPurchase::ReadList read;
     if (bytes) read = UnclearPurchase::readList(*bytes);
-    if (read.broken) files_.markUnreadable(unclearFile);
-    const bool whole = !files_.isUnreadable(unclearFile) && !read.broken && read.unreadable == 0;
+    if (!opened || read.broken) files_.keepAsideLater(unclearFile);
+    const bool whole = opened && !read.broken && read.unreadable == 0;
     const QDateTime cutoff = QDateTime::currentDateTimeUtc().addSecs(-keepSeconds);
     unclear_.clear();
     for (const UnclearPurchase& memory : std::as_const(read.entries)) {
@@ -75,9 +80,7 @@ void Store::readUnclear() {
         // An unclear purchase may be among what could not be read: the guard stays closed, and
         // the original is kept for the seller before the list is written again.
         unclearUnknown_ = true;
-        const QString aside =
-            unclearFile + QStringLiteral(".unlesbar-") +
-            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        const QString aside = files_.asideName(unclearFile, QStringLiteral("unlesbar"));
         const bool dropped = !read.entries.isEmpty();
         QString keptAs;
         if (dropped) {
