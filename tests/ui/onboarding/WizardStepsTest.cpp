@@ -237,7 +237,8 @@ TEST_F(WizardTest, TheConnectStepAsksForWhatIsMissingAndReportsAFailedTest) {
     // Refused once more: the fields that hold login and password come back to be checked.
     fake.enqueue("GET", "/shipment/shippingproviders", fake::Reply::empty(401));
     click(QStringLiteral("Verbindung testen"));
-    ASSERT_TRUE(spinUntil([&] { return !busy() && field(QStringLiteral("API-Passwort")); }));
+    ASSERT_TRUE(
+        spinUntil([&] { return !busy() && stepView() && field(QStringLiteral("API-Passwort")); }));
     uitest::settle();
     EXPECT_TRUE(shows(refused));
     ASSERT_NE(field(QStringLiteral("shop@beispiel.de")), nullptr);
