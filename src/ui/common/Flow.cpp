@@ -95,8 +95,11 @@ QSize Flow::minimumSize() const {
     for (QLayoutItem* item : items_) {
         widest = std::max(widest, item->minimumSize().width());
     }
+    // The height belongs to the width the flow gets (heightForWidth); as a minimum, the
+    // height at the narrowest width would have every child on a line of its own and make a
+    // scroll area around it reach far past its end.
     const QMargins m = contentsMargins();
-    return QSize(widest + m.left() + m.right(), heightForWidth(widest + m.left() + m.right()));
+    return QSize(widest + m.left() + m.right(), sizeHint().height());
 }
 
 int Flow::heightForWidth(int width) const {

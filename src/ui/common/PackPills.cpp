@@ -15,9 +15,11 @@ namespace {
 
 constexpr qreal keyGap = 6;
 
-// Lines of `text` wrapped at `width` in `font`: the height they take and their widest line.
-QSizeF wrapped(const QString& text, const QFont& font, qreal width) {
-    QTextLayout layout(text, font);
+// Lays out the lines of `text` wrapped at `width` in `font`: between words, inside a word only
+// when it alone is wider than the width. Measuring and drawing both go through here, so the
+// pill is drawn with the lines it was measured with.
+QSizeF layOut(QTextLayout& layout, qreal width) {
+    const QFont font = layout.font();
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -36,6 +38,12 @@ QSizeF wrapped(const QString& text, const QFont& font, qreal width) {
     }
     layout.endLayout();
     return QSizeF(widest, std::max(height, QFontMetricsF(font).height()));
+}
+
+// The height the wrapped lines take and their widest line.
+QSizeF wrapped(const QString& text, const QFont& font, qreal width) {
+    QTextLayout layout(text, font);
+    return layOut(layout, width);
 }
 
 } // namespace
@@ -168,8 +176,10 @@ QSize AttributePill::minimumSizeHint() const {
     if (parts_.key) {
         fixed += QFontMetricsF(keyFont()).horizontalAdvance(*parts_.key) + keyGap;
     }
+    // The height follows the width given (heightForWidth); as a minimum, the height at the
+    // narrowest width would make every list around the pill far too tall.
     const int width = static_cast<int>(std::ceil(std::min<qreal>(fixed, sizeHint().width())));
-    return QSize(width, heightForWidth(width));
+    return QSize(width, sizeHint().height());
 }
 
 int AttributePill::heightForWidth(int width) const {
@@ -191,8 +201,10 @@ void AttributePill::paintEvent(QPaintEvent*) {
     }
     painter.setFont(valueFont());
     painter.setPen(parts_.muted ? Brand::inkSoft : Brand::page);
-    painter.drawText(g.value.adjusted(0, 0, 1, 0),
-                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere, parts_.value);
+    QTextLayout lines(parts_.value, valueFont());
+    // The width the value was measured in (not its widest line), so the breaks are the same.
+    layOut(lines, width() - g.value.left() - 0.7 * size_);
+    lines.draw(&painter, g.value.topLeft());
 }
 
 PackPills::PackPills(const QStringList& attrs, qreal size, QWidget* parent)

@@ -61,14 +61,42 @@ ElidedLabel::ElidedLabel(const QString& text, const QFont& font, QColor color, Q
     PlainText::setColor(this, color);
 }
 
+QSize ElidedLabel::sizeHint() const {
+    // Wide enough for the text as the eliding measures it.
+    const QSize base = QLabel::sizeHint();
+    const QMargins margins = contentsMargins();
+    return QSize(std::max(base.width(), fontMetrics().horizontalAdvance(text()) + margins.left() +
+                                            margins.right()),
+                 base.height());
+}
+
 QSize ElidedLabel::minimumSizeHint() const {
+    if (keptWhole_) return sizeHint();
     const QFontMetrics metrics(font());
     return QSize(std::min(metrics.horizontalAdvance(text()),
                           metrics.horizontalAdvance(QStringLiteral("…")) * 3),
                  QLabel::minimumSizeHint().height());
 }
 
-void ElidedLabel::paintEvent(QPaintEvent*) {
+void ElidedLabel::setKeptWhole(bool whole) {
+    if (whole == keptWhole_) return;
+    keptWhole_ = whole;
+    updateGeometry();
+}
+
+bool ElidedLabel::isElided() const {
+    return fontMetrics().horizontalAdvance(text()) > contentsRect().width();
+}
+
+void ElidedLabel::paintEvent(QPaintEvent* event) {
+    // The tooltip follows what is drawn: the whole text exactly while it is cut.
+    const bool elided = isElided();
+    const QString tip = elided ? PlainText::toolTip(text()) : QString();
+    if (toolTip() != tip) setToolTip(tip);
+    if (!elided) {
+        QLabel::paintEvent(event);
+        return;
+    }
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
     painter.setFont(font());

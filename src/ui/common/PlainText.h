@@ -30,15 +30,25 @@ QString toolTip(const QString& text);
 } // namespace PlainText
 
 // A one-line plain-text label that may get narrower than its text and then ends it with
-// "…", as a row of texts that runs out of room does.
+// "…" and shows the whole text as its tooltip, as a row of texts that runs out of room does.
+// Text that fits can be selected like any label's.
 class ElidedLabel : public QLabel {
     Q_OBJECT
 
 public:
     explicit ElidedLabel(const QString& text, const QFont& font, QColor color,
                          QWidget* parent = nullptr);
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+    // A label kept whole never gets narrower than its text (an order number).
+    void setKeptWhole(bool whole);
+    // Whether the text shown ends in "…" at the label's width.
+    bool isElided() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool keptWhole_ = false;
 };

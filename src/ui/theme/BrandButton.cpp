@@ -2,6 +2,7 @@
 
 #include "ui/theme/BrandIcon.h"
 #include "ui/theme/Hover.h"
+#include "ui/theme/KeyFocus.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -14,7 +15,7 @@ BrandButton::BrandButton(const QString& text, std::unique_ptr<ButtonStyle> style
     , style_(std::move(style))
     , hover_(Hover::attach(this)) {
     setText(text);
-    setFocusPolicy(Qt::NoFocus);
+    KeyFocus::attach(this);
     setFont(style_->font());
     applySizePolicy();
 }
@@ -119,4 +120,8 @@ void BrandButton::paintEvent(QPaintEvent*) {
         (style_->fillsWidth() || !symbol_.isEmpty() ? Qt::AlignLeft : Qt::AlignHCenter) |
         Qt::AlignVCenter;
     painter.drawText(content, align | Qt::TextSingleLine, title);
+    if (hasFocus()) {
+        KeyFocus::paintMark(painter, QRectF(rect()), style_->radius(),
+                            look.fill.alpha() > 128 && look.fill.lightness() < 128);
+    }
 }

@@ -12,8 +12,8 @@ class Hover;
 // A push button drawn by one of the brand styles:
 //   auto* print = new BrandButton(QStringLiteral("Drucken"), InkButtonStyle(16, 220));
 //   connect(print, &QAbstractButton::clicked, ...);
-// The title stays on one line. The button takes no keyboard focus (it is clicked, not typed
-// into) and reacts to clicks inside its rounded shape only.
+// The title stays on one line. The button takes the focus by Tab only (KeyFocus) and reacts
+// to clicks inside its rounded shape only.
 class BrandButton : public QAbstractButton {
     Q_OBJECT
 

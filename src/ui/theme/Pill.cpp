@@ -51,5 +51,8 @@ void Pill::paintEvent(QPaintEvent*) {
     const QRectF content = box.adjusted(paddingX(), paddingY(), -paddingX(), -paddingY());
     const QString shown =
         QFontMetricsF(font()).elidedText(text_, Qt::ElideRight, content.width() + 0.5);
+    // A cut text shows whole as the tooltip.
+    const QString tip = shown != text_ ? text_ : QString();
+    if (toolTip() != tip) setToolTip(tip);
     painter.drawText(content, Qt::AlignCenter | Qt::TextSingleLine, shown);
 }

@@ -11,6 +11,7 @@
 #include "ui/common/PlainText.h"
 #include "ui/common/QtyBadge.h"
 #include "ui/theme/Brand.h"
+#include "ui/theme/BrandFont.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -153,6 +154,31 @@ TEST(PackPills, ALongValueWrapsInsideItsPillWithinTheRow) {
     uitest::shoot(&host, QStringLiteral("pack-pills-wrapped"));
 }
 
+TEST(PackPills, AWrappedValueBreaksBetweenWords) {
+    // Two words, the pill wide enough for one and a half: the first line ends after the first
+    // word instead of cutting the second one in two.
+    const QString word = QStringLiteral("Geburtstag");
+    AttributePill pill(word + u' ' + word, 15);
+    const QFont font = BrandFont::body(15, QFont::Bold);
+    const qreal wordWidth = QFontMetricsF(font).horizontalAdvance(word);
+    const qreal padX = 0.7 * 15;
+    const int width = static_cast<int>(2 * padX + 1.6 * wordWidth);
+    pill.resize(width, pill.heightForWidth(width));
+    const qreal lineHeight = QFontMetricsF(font).height();
+    EXPECT_GE(pill.height(), 2 * lineHeight); // two lines, measured as drawn
+    const QImage image = pill.grab().toImage();
+    int inkRight = 0;
+    const int padY = static_cast<int>(0.25 * 15);
+    for (int y = padY + 2; y < padY + static_cast<int>(lineHeight) - 2; ++y) {
+        // Inside the pill's rounded ends.
+        for (int x = static_cast<int>(padX); x < image.width() - 12; ++x) {
+            if (image.pixelColor(x, y).lightness() > 160) inkRight = std::max(inkRight, x);
+        }
+    }
+    EXPECT_LE(inkRight, padX + wordWidth + 3);
+    EXPECT_GT(inkRight, padX + wordWidth / 2);
+}
+
 TEST(QtyBadge, OnlyTheExactTextOneIsPale) {
     struct Case {
         QString text;
@@ -214,6 +240,9 @@ TEST(BrandFieldStyle, DrawsAPageFieldWithALineOutlineAndNoFrame) {
     group.setPalette(palette);
     group.setAutoFillBackground(true);
     uitest::showAt(&group, QSize(240, 80));
+    // Without the cursor first (the window hands it to its only field).
+    field->clearFocus();
+    uitest::settle();
     const QImage image = uitest::shoot(&group, QStringLiteral("field"));
     const QRect box = field->geometry();
     // Outline on the left edge halfway down, page colour just inside it.
@@ -228,6 +257,22 @@ TEST(BrandFieldStyle, DrawsAPageFieldWithALineOutlineAndNoFrame) {
     }
     EXPECT_GE(textLeft, 10);
     EXPECT_LE(textLeft, 13);
+
+    // With the cursor: the focus mark, a 2 px ring in the dark accent, the text where it was.
+    field->setFocus();
+    uitest::settle();
+    const QImage focused = uitest::shoot(&group, QStringLiteral("field-focused"));
+    EXPECT_TRUE(near(focused.pixelColor(box.left(), box.center().y()), Brand::honeyInk, 8));
+    EXPECT_TRUE(near(focused.pixelColor(box.left() + 1, box.center().y()), Brand::honeyInk, 8));
+    EXPECT_TRUE(near(focused.pixelColor(box.left() + 3, box.center().y()), Brand::page));
+    int focusedTextLeft = -1;
+    for (int x = box.left() + 3; x < box.right() && focusedTextLeft < 0; ++x) {
+        // Clear of the ring's rounded corners.
+        for (int y = box.top() + 8; y < box.bottom() - 8 && focusedTextLeft < 0; ++y) {
+            if (focused.pixelColor(x, y).lightness() < 150) focusedTextLeft = x - box.left();
+        }
+    }
+    EXPECT_EQ(focusedTextLeft, textLeft);
 }
 
 TEST(Lines, AreOnePixelOfTheLineColour) {

@@ -6,6 +6,7 @@
 #include "ui/theme/Hover.h"
 
 #include <QPainter>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -39,6 +40,8 @@ struct Fixture {
         host.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&host));
         pointerAway(&host);
+        // The window hands its only Tab stop the focus; the looks below are without the mark.
+        button->clearFocus();
     }
     // The fill where no text or border is drawn: left padding, mid height.
     QColor fill() const { return picture(button).pixelColor(6, button->height() / 2); }
@@ -201,7 +204,37 @@ TEST(ButtonStyles, ClicksCountOnlyInsideTheRoundedShape) {
     EXPECT_EQ(clicked.count(), 0);
     QTest::mouseClick(f.button, Qt::LeftButton, {}, QPoint(12, f.button->height() / 2));
     EXPECT_EQ(clicked.count(), 1);
-    EXPECT_EQ(f.button->focusPolicy(), Qt::NoFocus);
+    // A click leaves the focus where it was.
+    EXPECT_FALSE(f.button->hasFocus());
+}
+
+TEST(KeyFocus, TabReachesAButtonThatShowsTheMarkAndTakesReturnBeforeTheWindow) {
+    Fixture f(std::make_unique<GhostButtonStyle>(14));
+    auto* windowReturn = new QShortcut(QKeySequence(Qt::Key_Return), &f.host);
+    QSignalSpy windowKey(windowReturn, &QShortcut::activated);
+    QSignalSpy clicked(f.button, &QAbstractButton::clicked);
+    EXPECT_EQ(f.button->focusPolicy(), Qt::TabFocus);
+    const int mid = f.button->height() / 2;
+    const QColor edge = picture(f.button).pixelColor(1, mid);
+
+    QTest::keyClick(&f.host, Qt::Key_Tab);
+    ASSERT_TRUE(f.button->hasFocus());
+    // The mark: the dark accent on both pixels of the edge.
+    EXPECT_TRUE(near(picture(f.button).pixelColor(0, mid), Brand::honeyInk));
+    EXPECT_TRUE(near(picture(f.button).pixelColor(1, mid), Brand::honeyInk));
+    EXPECT_FALSE(near(edge, Brand::honeyInk));
+
+    QTest::keyClick(f.button, Qt::Key_Return);
+    QTest::keyClick(f.button, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(f.button, Qt::Key_Space);
+    EXPECT_EQ(clicked.count(), 3);
+    EXPECT_EQ(windowKey.count(), 0);
+
+    // Without the focus, Return is the window's again.
+    f.button->clearFocus();
+    QTest::keyClick(&f.host, Qt::Key_Return);
+    EXPECT_EQ(windowKey.count(), 1);
+    EXPECT_EQ(clicked.count(), 3);
 }
 
 TEST(HandCursor, ShownOnlyOverEnabledControlsAndPutOnOnce) {
