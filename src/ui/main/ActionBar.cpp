@@ -20,6 +20,7 @@
 #include <QDesktopServices>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QShortcut>
@@ -31,7 +32,7 @@
 ActionMenu::ActionMenu(QWidget* parent) : QFrame(parent, Qt::Popup) {
     setObjectName(QStringLiteral("actionMenu"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedWidth(menuWidth);
+    setMinimumWidth(menuWidth);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Brand::surface);
     setPalette(palette);
@@ -45,6 +46,18 @@ ActionMenu::ActionMenu(QWidget* parent) : QFrame(parent, Qt::Popup) {
 void ActionMenu::add(QWidget* row) {
     row->setParent(this);
     layout()->addWidget(row);
+}
+
+void ActionMenu::focusFirstRow() {
+    focusNextPrevChild(true);
+}
+
+void ActionMenu::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) {
+        focusNextPrevChild(event->key() == Qt::Key_Down);
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 void ActionMenu::hideEvent(QHideEvent* event) {
@@ -144,13 +157,14 @@ ActionBar::ActionBar(Store& store, QWidget* parent) : QWidget(parent), store_(st
     spinner_->setObjectName(QStringLiteral("printSpinner"));
     badge_ = new CodeBadge(this);
     row->addWidget(badge_);
-    status_ = PlainText::label(QString(), BrandFont::body(14), Brand::ink, this);
+    // A long status ends in "…" and shows whole as its tooltip.
+    status_ = new ElidedLabel(QString(), BrandFont::body(14), Brand::ink, this);
     PlainText::makeSelectable(status_);
     status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(status_, 1);
     status_->setObjectName(QStringLiteral("status"));
     row->addSpacing(12);
-    hint_ = PlainText::label(QString(), BrandFont::body(14), Brand::inkSoft, this);
+    hint_ = new ElidedLabel(QString(), BrandFont::body(14), Brand::inkSoft, this);
     row->addWidget(hint_);
     hint_->setObjectName(QStringLiteral("postageHint"));
     main_ = new BrandButton(QStringLiteral("Label drucken ⏎"), InkButtonStyle(16, 220), this);
@@ -306,7 +320,10 @@ void ActionBar::openMenu() {
     // Above the button, its arrow side on the button's top edge.
     const QPoint anchor = more_->mapToGlobal(QPoint(0, 0));
     menu_->move(anchor.x(), anchor.y() - menu_->height() - 4);
+    const bool fromKeyboard = more_->hasFocus();
     menu_->show();
+    // Opened from the keyboard, the first row waits for the arrow keys and Return.
+    if (fromKeyboard) menu_->focusFirstRow();
 }
 
 void ActionBar::buildMenu(const Order& parcel) {

@@ -11,6 +11,7 @@
 #include <optional>
 
 class BrandButton;
+class ElidedLabel;
 class IconButton;
 class MenuRow;
 class QLabel;
@@ -25,7 +26,10 @@ class ActionMenu : public QFrame {
 public:
     explicit ActionMenu(QWidget* parent = nullptr);
     void add(QWidget* row);
+    // Puts the focus on the first row that can be chosen (a menu opened from the keyboard).
+    void focusFirstRow();
 
+    // At least this wide, and wider where a row needs it.
     static constexpr int menuWidth = 272;
 
 signals:
@@ -33,6 +37,8 @@ signals:
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    // Up and Down walk the rows.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The pack code to write on the parcel, large on a honey tint.
@@ -105,8 +111,8 @@ private:
     BrandButton* later_;
     Spinner* spinner_;
     CodeBadge* badge_;
-    QLabel* status_;
-    QLabel* hint_;
+    ElidedLabel* status_;
+    ElidedLabel* hint_;
     BrandButton* main_;
     QList<QShortcut*> returnKeys_;
     QPointer<ActionMenu> menu_;

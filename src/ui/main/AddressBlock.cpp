@@ -21,6 +21,7 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 // --- AddressForm ------------------------------------------------------------------------
@@ -192,6 +193,13 @@ AddressBlock::AddressBlock(Store& store, QWidget* parent)
     connect(edit_, &QAbstractButton::clicked, this, &AddressBlock::startEditing);
     connect(save_, &QAbstractButton::clicked, this, &AddressBlock::save);
     connect(cancel_, &QAbstractButton::clicked, this, &AddressBlock::cancel);
+    // From the keyboard: Return in a field saves, Escape anywhere in the form cancels.
+    for (QLineEdit* field : form_->fields()) {
+        connect(field, &QLineEdit::returnPressed, this, &AddressBlock::save);
+    }
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), editor_);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, &AddressBlock::cancel);
     new StoreFollower(store_, this, parcelChanges, [this] { sync(); });
     sync();
 }
@@ -292,6 +300,8 @@ void AddressBlock::startEditing() {
     editing_ = true;
     store_.setEditing(true);
     syncForm();
+    // The cursor waits in the first field, for the seller who opened the form by keyboard.
+    form_->fields().first()->setFocus(Qt::OtherFocusReason);
 }
 
 void AddressBlock::cancel() {

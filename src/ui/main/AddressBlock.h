@@ -26,6 +26,8 @@ public:
     void setDraft(const AddressFields& draft);
     // The address as typed, with the kept name addition.
     AddressFields draft() const;
+    // The fields in form order.
+    const QList<QLineEdit*>& fields() const { return fields_; }
 
 private:
     QLineEdit* add(const QString& label);

@@ -9,6 +9,7 @@
 #include "ui/common/StoreFollower.h"
 #include "ui/common/WindowLook.h"
 #include "ui/main/DayProgress.h"
+#include "ui/main/EditingFocus.h"
 #include "ui/main/FileNotices.h"
 #include "ui/main/GoodsColumn.h"
 #include "ui/main/HeaderBar.h"
@@ -19,7 +20,10 @@
 #include "ui/theme/BrandButton.h"
 #include "ui/theme/BrandFont.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -61,7 +65,91 @@ ContentView::ContentView(Store& store, ContentViewParts parts, QWidget* parent)
             sync();
         }
     });
+    // A click anywhere on the packing table ends an entry's editing (see eventFilter).
+    qApp->installEventFilter(this);
     sync();
+}
+
+void ContentView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The window starts with the focus on itself, in no control: Return prints and no first
+    // button waits for it.
+    if (!window()->focusWidget()) window()->setFocus(Qt::OtherFocusReason);
+}
+
+bool ContentView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() &&
+        screen() == QStringLiteral("orders")) {
+        auto* pressed = static_cast<QWidget*>(watched);
+        QWidget* focused = QApplication::focusWidget();
+        // A press on a control that a click does not focus (a button, a card, a row, the
+        // blank table) takes the focus out of the field or control that held it, so the
+        // editing ends and the window's keys act again. Presses in another window (a menu, a
+        // dialog) and on fields that take the click themselves change nothing here.
+        if (focused && focused != window() && pressed->window() == window() &&
+            isAncestorOf(pressed) && focused != pressed && !focused->isAncestorOf(pressed)) {
+            QWidget* taker = pressed;
+            while (taker && !(taker->focusPolicy() & Qt::ClickFocus) && !taker->isWindow()) {
+                taker = taker->parentWidget();
+            }
+            if (!taker || taker->isWindow()) EditingFocus::toNeutral(this);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QList<QWidget*> ContentView::tableTabOrder() const {
+    QList<QWidget*> regions{header_, fileNotices_, labelNotices_, rail_, goods_, decision_};
+    if (actionBar_) regions << actionBar_;
+    QList<QWidget*> order;
+    for (QWidget* region : std::as_const(regions)) {
+        if (!region || !region->isVisible()) continue;
+        QList<QWidget*> found;
+        for (QWidget* w : region->findChildren<QWidget*>()) {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
+                found << w;
+            }
+        }
+        if ((region->focusPolicy() & Qt::TabFocus) && region->isEnabled()) found.prepend(region);
+        std::stable_sort(found.begin(), found.end(), [this](const QWidget* a, const QWidget* b) {
+            const QPoint pa = a->mapTo(this, QPoint());
+            const QPoint pb = b->mapTo(this, QPoint());
+            return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+        });
+        order += found;
+    }
+    return order;
+}
+
+bool ContentView::focusNextPrevChild(bool next) {
+    if (screen() != QStringLiteral("orders")) return QWidget::focusNextPrevChild(next);
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && focused != window() && !focused->isVisible()) {
+        // The focused control is going away (a closed form, a row no longer needed): the
+        // focus goes back to the window rather than on into the next control, which may be
+        // an entry that would start an edit nobody asked for.
+        EditingFocus::toNeutral(this);
+        return true;
+    }
+    const QList<QWidget*> order = tableTabOrder();
+    if (order.isEmpty()) return QWidget::focusNextPrevChild(next);
+    const qsizetype at = order.indexOf(focused);
+    qsizetype to = 0;
+    if (at < 0) {
+        to = next ? 0 : order.size() - 1;
+    } else {
+        to = (at + (next ? 1 : -1) + order.size()) % order.size();
+    }
+    QWidget* target = order[to];
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    // The control reached comes into view in the column that scrolls it.
+    for (QWidget* w = target->parentWidget(); w && w != this; w = w->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(w);
+            area && area->widget() && area->widget()->isAncestorOf(target)) {
+            area->ensureWidgetVisible(target, 8, 8);
+        }
+    }
+    return true;
 }
 
 QWidget* ContentView::buildStation() {
@@ -70,15 +158,18 @@ QWidget* ContentView::buildStation() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* header = new HeaderBar(store_, station);
+    header_ = header;
     header->setObjectName(QStringLiteral("header"));
     connect(header, &HeaderBar::settingsRequested, this, &ContentView::settingsRequested);
     column->addWidget(header);
-    column->addWidget(new FileNotices(store_, station));
+    fileNotices_ = new FileNotices(store_, station);
+    column->addWidget(fileNotices_);
     auto* progress = new DayProgress(store_, station);
     progress->setObjectName(QStringLiteral("dayProgress"));
     column->addWidget(progress);
     // Bought labels the seller must not lose sight of, above every page.
-    column->addWidget(new LabelNotices(store_, station));
+    labelNotices_ = new LabelNotices(store_, station);
+    column->addWidget(labelNotices_);
 
     phases_ = new QStackedWidget(station);
     loading_ = buildLoading();
@@ -126,6 +217,7 @@ QWidget* ContentView::buildTable() {
     auto* rail = new QueueRail(store_, table);
     rail->setObjectName(QStringLiteral("rail"));
     rail->setFixedWidth(QueueRail::railWidth);
+    rail_ = rail;
     row->addWidget(rail);
     row->addWidget(new VLine(table));
 
@@ -141,6 +233,7 @@ QWidget* ContentView::buildTable() {
     decision->setParent(parcelArea_);
     decision->setObjectName(QStringLiteral("decision"));
     decision->setFixedWidth(decisionWidth);
+    decision_ = decision;
     parcel->addWidget(decision);
     work_->addWidget(parcelArea_);
     auto* reload = new BrandButton(QStringLiteral("Neu laden"), InkButtonStyle(15));
@@ -270,7 +363,9 @@ void ContentView::sync() {
         actionBar_->setVisible(current.has_value());
     }
 
-    const bool live = !store_.isEditing() && store_.page() == Store::Page::orders;
+    // The keys act only while the packing table itself is on screen: not behind the wizard,
+    // the loading or failed screens, or another page.
+    const bool live = !store_.isEditing() && screen() == QStringLiteral("orders");
     for (QShortcut* shortcut : std::as_const(keys_)) {
         shortcut->setEnabled(live);
     }

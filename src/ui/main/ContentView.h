@@ -57,6 +57,13 @@ public:
     static inline const QString upcomingViewName = QStringLiteral("upcoming");
     static inline const QString& onboardingFinishingKey = SettingsKeys::onboardingFinishing.name;
 
+protected:
+    // Tab walks the packing table region by region (header, notices, queue, goods, decision,
+    // action bar), each from top to bottom, and brings the control it reaches into view.
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 signals:
     // The seller asked for the settings window (header button, failed panel).
     void settingsRequested();
@@ -70,11 +77,18 @@ private:
     // (its filters, search and messages start fresh); leaving it lets it go.
     void showPage(Store::Page page);
     void showParcel(const Order& parcel);
+    // The controls of the packing table that Tab reaches, in walking order.
+    QList<QWidget*> tableTabOrder() const;
 
     Store& store_;
     ContentViewParts parts_;
     QStackedWidget* screens_;
     QWidget* station_ = nullptr;
+    QWidget* header_ = nullptr;
+    QWidget* fileNotices_ = nullptr;
+    QWidget* labelNotices_ = nullptr;
+    QWidget* rail_ = nullptr;
+    QWidget* decision_ = nullptr;
     QWidget* onboarding_ = nullptr;
     QStackedWidget* phases_ = nullptr;
     QWidget* loading_ = nullptr;

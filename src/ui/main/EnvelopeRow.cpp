@@ -9,12 +9,16 @@
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandFont.h"
 #include "ui/theme/HandCursor.h"
+#include "ui/theme/KeyFocus.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <cmath>
 
 namespace {
@@ -30,7 +34,7 @@ PackagingPill::PackagingPill(const Packaging& packaging, QWidget* parent)
     , id_(packaging.id) {
     setObjectName(QStringLiteral("packaging"));
     setText(packaging.name);
-    setFocusPolicy(Qt::NoFocus);
+    KeyFocus::attach(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     handCursor(this);
 }
@@ -57,6 +61,98 @@ void PackagingPill::paintEvent(QPaintEvent*) {
     painter.setPen(current_ ? Brand::honeyInk : Brand::inkSoft);
     painter.drawText(QRectF(rect()).adjusted(8, 3, -8, -3), Qt::AlignCenter | Qt::TextSingleLine,
                      text());
+    if (hasFocus()) {
+        KeyFocus::paintMark(painter, QRectF(rect()), 5);
+    }
+}
+
+namespace {
+
+// Fades the pills out towards an edge beyond which more of them lie.
+class StripFade : public QWidget {
+public:
+    StripFade(QScrollBar* bar, QWidget* parent) : QWidget(parent), bar_(bar) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const auto fade = [&](qreal from, qreal to) {
+            QLinearGradient gradient(from, 0, to, 0);
+            gradient.setColorAt(0, Brand::surface);
+            gradient.setColorAt(1, Brand::withOpacity(Brand::surface, 0));
+            painter.fillRect(QRectF(std::min(from, to), 0, std::abs(to - from), height()),
+                             gradient);
+        };
+        if (bar_->value() > bar_->minimum()) fade(0, edge);
+        if (bar_->value() < bar_->maximum()) fade(width(), width() - edge);
+    }
+
+private:
+    static constexpr qreal edge = 22;
+    QScrollBar* bar_;
+};
+
+} // namespace
+
+PillStrip::PillStrip(QWidget* content, QWidget* parent) : QScrollArea(parent) {
+    setObjectName(QStringLiteral("packagingStrip"));
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(false);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    setWidget(content);
+    fade_ = new StripFade(horizontalScrollBar(), this);
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, fade_, qOverload<>(&QWidget::update));
+}
+
+QSize PillStrip::sizeHint() const {
+    return QSize(0, widget()->sizeHint().height());
+}
+
+QSize PillStrip::minimumSizeHint() const {
+    return sizeHint();
+}
+
+void PillStrip::bringIntoView(QWidget* pill) {
+    if (QLayout* pills = widget()->layout()) pills->activate();
+    ensureWidgetVisible(pill, 0, 0);
+    fade_->update();
+}
+
+bool PillStrip::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Wheel) {
+        // The wheel turns the line sideways while there is more of it; at its ends the
+        // column scrolls on as usual.
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        QScrollBar* bar = horizontalScrollBar();
+        const int delta =
+            wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x();
+        const bool room = delta > 0 ? bar->value() > bar->minimum() : bar->value() < bar->maximum();
+        if (bar->maximum() > 0 && room) {
+            bar->setValue(bar->value() - delta / 2);
+            return true;
+        }
+        event->ignore();
+        return false;
+    }
+    return QScrollArea::viewportEvent(event);
+}
+
+void PillStrip::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    fade_->setGeometry(viewport()->geometry());
+    fade_->raise();
+}
+
+void PillStrip::scrollContentsBy(int dx, int dy) {
+    QScrollArea::scrollContentsBy(dx, dy);
+    fade_->update();
 }
 
 EnvelopeRow::EnvelopeRow(Store& store, QWidget* parent) : QWidget(parent), store_(store) {
@@ -64,13 +160,14 @@ EnvelopeRow::EnvelopeRow(Store& store, QWidget* parent) : QWidget(parent), store
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(5);
-    pillBox_ = new QWidget(this);
+    pillBox_ = new QWidget;
     pillBox_->setObjectName(QStringLiteral("packagings"));
     pillLayout_ = new QHBoxLayout(pillBox_);
     pillLayout_->setContentsMargins(0, 0, 0, 0);
     pillLayout_->setSpacing(5);
-    pillLayout_->addStretch(1);
-    column->addWidget(pillBox_);
+    pillLayout_->setSizeConstraint(QLayout::SetFixedSize);
+    strip_ = new PillStrip(pillBox_, this);
+    column->addWidget(strip_);
     info_ = PlainText::label(QString(), BrandFont::body(12), Brand::inkSoft, this);
     info_->setObjectName(QStringLiteral("envelopeInfo"));
     info_->setWordWrap(true);
@@ -118,10 +215,15 @@ void EnvelopeRow::sync() {
             pills_.append(pill);
         }
     }
+    PackagingPill* shown = nullptr;
     for (PackagingPill* pill : std::as_const(pills_)) {
-        pill->setCurrent(current && current->id == pill->packagingId());
+        const bool isCurrent = current && current->id == pill->packagingId();
+        pill->setCurrent(isCurrent);
+        if (isCurrent) shown = pill;
     }
-    pillBox_->setVisible(!packagings.isEmpty());
+    strip_->setVisible(!packagings.isEmpty());
+    // The parcel's packaging is always in view.
+    if (shown) strip_->bringIntoView(shown);
     PlainText::setText(info_, infoLine(store_, order_));
 }
 

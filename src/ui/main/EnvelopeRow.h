@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QList>
+#include <QScrollArea>
 #include <QWidget>
 
 class QHBoxLayout;
@@ -31,6 +32,29 @@ private:
     bool current_ = false;
 };
 
+// The packagings on one line inside the column's width: when they are wider, the line
+// scrolls sideways (by the wheel, or by Tab from pill to pill) and fades out where more pills
+// lie beyond the edge.
+class PillStrip : public QScrollArea {
+    Q_OBJECT
+
+public:
+    explicit PillStrip(QWidget* content, QWidget* parent = nullptr);
+
+    // Scrolls so that `pill` shows whole.
+    void bringIntoView(QWidget* pill);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool viewportEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    QWidget* fade_;
+};
+
 // Under the postage caption: the seller's packagings as pills (a click remembers the
 // packaging for this combination of articles), the line with weight, thickness and the
 // packaging's postage floor, and the panel of missing article data. Follows the selected
@@ -50,6 +74,7 @@ private:
 
     Store& store_;
     Order order_;
+    PillStrip* strip_;
     QWidget* pillBox_;
     QHBoxLayout* pillLayout_;
     QList<PackagingPill*> pills_;

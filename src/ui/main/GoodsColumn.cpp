@@ -9,12 +9,14 @@
 #include "ui/main/Quote.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandFont.h"
+#include "ui/theme/KeyFocus.h"
 #include "ui/theme/Pill.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -38,6 +40,9 @@ ShopBadge::ShopBadge(const Order& order, QWidget* parent) : QWidget(parent) {
     // A long shop name gives way (ending in "…") before the amounts do.
     pill_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     pill_->setMinimumWidth(48);
+    // A shop name longer than this ends in "…" even when there is room, so the date and the
+    // amounts beside it keep theirs.
+    pill_->setMaximumWidth(200);
     auto* box = new QHBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(pill_);
@@ -58,6 +63,12 @@ QString GoodsColumn::amountText(double value, const QString& currency) {
 }
 
 QString GoodsColumn::amountLine(const Order& order) {
+    const QString before = amountsBeforeNumber(order);
+    if (order.number.isEmpty()) return before;
+    return before.isEmpty() ? order.number : before + QStringLiteral(" · ") + order.number;
+}
+
+QString GoodsColumn::amountsBeforeNumber(const Order& order) {
     QStringList parts;
     if (order.total) {
         parts << amountText(*order.total, order.currency);
@@ -66,9 +77,6 @@ QString GoodsColumn::amountLine(const Order& order) {
         parts << (*order.shippingPaid > 0
                       ? QStringLiteral("Versand ") + amountText(*order.shippingPaid, order.currency)
                       : QStringLiteral("Versand gratis"));
-    }
-    if (!order.number.isEmpty()) {
-        parts << order.number;
     }
     return parts.join(QStringLiteral(" · "));
 }
@@ -103,17 +111,29 @@ GoodsColumn::GoodsColumn(Store& store, QWidget* parent) : QWidget(parent), store
     age_->setObjectName(QStringLiteral("age"));
     meta->addWidget(age_, 0, Qt::AlignVCenter);
     meta->addSpacerItem(new QSpacerItem(12, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    amounts_ = PlainText::label(QString(), BrandFont::body(12), Brand::inkSoft, this);
+    // The amounts give way (ending in "…") before the order number, which is cut only when
+    // it joins the numbers of a combined parcel.
+    auto* amountLine = new QHBoxLayout;
+    amountLine->setSpacing(QFontMetrics(BrandFont::body(12)).horizontalAdvance(u' '));
+    amounts_ = new ElidedLabel(QString(), BrandFont::body(12), Brand::inkSoft, this);
     amounts_->setObjectName(QStringLiteral("amounts"));
     PlainText::makeSelectable(amounts_);
-    meta->addWidget(amounts_, 0, Qt::AlignVCenter);
+    amountLine->addWidget(amounts_, 0, Qt::AlignVCenter);
+    number_ = new ElidedLabel(QString(), BrandFont::body(12), Brand::inkSoft, this);
+    number_->setObjectName(QStringLiteral("orderNumber"));
+    PlainText::makeSelectable(number_);
+    amountLine->addWidget(number_, 0, Qt::AlignVCenter);
+    meta->addLayout(amountLine);
     column->addLayout(meta);
     column->addWidget(new HLine(this));
 
     area_ = new QScrollArea(this);
     area_->setObjectName(QStringLiteral("articles"));
     area_->setFrameShape(QFrame::NoFrame);
-    area_->setFocusPolicy(Qt::NoFocus);
+    // A stop of the Tab order, so the articles scroll by keyboard (the arrow keys up and
+    // down, PageUp, PageDown); a click leaves the focus where it is.
+    area_->setFocusPolicy(Qt::TabFocus);
+    area_->installEventFilter(this);
     area_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area_->setWidgetResizable(true);
@@ -168,7 +188,13 @@ void GoodsColumn::display(const Order& order) {
     const bool old = days && *days >= 8;
     age_->setFont(BrandFont::body(13, old ? QFont::DemiBold : QFont::Normal));
     PlainText::setColor(age_, old ? Brand::alert : Brand::inkSoft);
-    PlainText::setText(amounts_, amountLine(order));
+    const QString before = amountsBeforeNumber(order);
+    PlainText::setText(amounts_, before.isEmpty() || order.number.isEmpty()
+                                     ? before
+                                     : before + QStringLiteral(" ·"));
+    amounts_->setVisible(!amounts_->text().isEmpty());
+    PlainText::setText(number_, order.number);
+    number_->setKeptWhole(order.mergedIds.isEmpty());
     syncEntries(order);
 }
 
@@ -287,6 +313,15 @@ void GoodsColumn::applyEdge() {
 bool GoodsColumn::eventFilter(QObject* watched, QEvent* event) {
     if (watched == area_->viewport() && event->type() == QEvent::Resize) {
         applyEdge();
+    }
+    if (watched == area_ &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        area_->viewport()->update();
+    }
+    if (watched == area_->viewport() && event->type() == QEvent::Paint && area_->hasFocus()) {
+        // The focus mark around the article area; the rows draw over their own part only.
+        QPainter painter(area_->viewport());
+        KeyFocus::paintMark(painter, QRectF(area_->viewport()->rect()).adjusted(4, 4, -4, -4), 10);
     }
     return QWidget::eventFilter(watched, event);
 }

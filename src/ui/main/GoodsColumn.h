@@ -6,6 +6,7 @@
 #include <QList>
 #include <QWidget>
 
+class ElidedLabel;
 class ItemRow;
 class Pill;
 class QLabel;
@@ -50,6 +51,8 @@ public:
     static QString amountText(double value, const QString& currency);
     // Total, shipping charge and order number joined by " · ".
     static QString amountLine(const Order& order);
+    // The same line without the order number (which stands apart so it is never cut).
+    static QString amountsBeforeNumber(const Order& order);
     // The thumbnail edge for `count` articles in an article area `height` px high.
     static int thumbEdge(int count, int height);
 
@@ -76,7 +79,8 @@ private:
     ShopBadge* shop_;
     QLabel* date_;
     QLabel* age_;
-    QLabel* amounts_;
+    ElidedLabel* amounts_;
+    ElidedLabel* number_;
     QScrollArea* area_;
     QWidget* list_;
     QVBoxLayout* listLayout_;

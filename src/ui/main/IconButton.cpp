@@ -3,6 +3,7 @@
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandIcon.h"
 #include "ui/theme/Hover.h"
+#include "ui/theme/KeyFocus.h"
 
 #include <QPainter>
 #include <QTimer>
@@ -20,7 +21,7 @@ IconButton::IconButton(const QString& symbol, const QString& hint, QWidget* pare
     , hover_(Hover::attach(this))
     , turn_(new QTimer(this)) {
     setToolTip(hint);
-    setFocusPolicy(Qt::NoFocus);
+    KeyFocus::attach(this);
     setFixedSize(edge, edge);
     connect(hover_, &Hover::hotChanged, this, qOverload<>(&QWidget::update));
     turn_->setInterval(16);
@@ -78,8 +79,12 @@ void IconButton::paintEvent(QPaintEvent*) {
         arc.setCapStyle(Qt::RoundCap);
         painter.setPen(arc);
         painter.drawArc(inner.adjusted(1, 1, -1, -1), -angle_ * 16, 270 * 16);
-        return;
+    } else {
+        const QPixmap icon =
+            BrandIcon::pixmap(symbol_, Brand::ink, symbolSize, devicePixelRatioF());
+        painter.drawPixmap(inner, icon, QRectF(icon.rect()));
     }
-    const QPixmap icon = BrandIcon::pixmap(symbol_, Brand::ink, symbolSize, devicePixelRatioF());
-    painter.drawPixmap(inner, icon, QRectF(icon.rect()));
+    if (hasFocus()) {
+        KeyFocus::paintMark(painter, box, cornerRadius);
+    }
 }

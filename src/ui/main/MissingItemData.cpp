@@ -15,10 +15,13 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollArea>
 #include <QSet>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -37,9 +40,9 @@ DataField::DataField(Store& store, const QString& unit, bool billbee, Save save,
     entry_->setPlaceholderText(QStringLiteral("0"));
     BrandFieldStyle::apply(entry_);
     entry_->setFixedWidth(64);
-    // Only a click puts the cursor here: the window never starts in this field, and focus
-    // that leaves another field never wanders into it (either would lock the table's keys).
-    entry_->setFocusPolicy(Qt::ClickFocus);
+    // A click or Tab puts the cursor here; the window never starts in it, and focus leaving a
+    // control that goes away returns to the window (the packing table sees to both).
+    entry_->setFocusPolicy(Qt::StrongFocus);
     entry_->installEventFilter(this);
     row->addWidget(entry_);
     row->addWidget(PlainText::label(unit, font(), Brand::inkSoft, this));
@@ -105,6 +108,13 @@ void DataField::commit(bool toBillbee) {
 
 bool DataField::eventFilter(QObject* watched, QEvent* event) {
     if (watched == entry_) {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            // Escape gives up what was typed and leaves the field.
+            entry_->clear();
+            EditingFocus::toNeutral(this);
+            return true;
+        }
         if (event->type() == QEvent::FocusIn) {
             store_.setEditing(true);
         } else if (event->type() == QEvent::FocusOut) {
@@ -171,10 +181,12 @@ MissingItemData::MissingItemData(Store& store, QWidget* parent) : QWidget(parent
     heightNote_->setObjectName(QStringLiteral("heightNote"));
     heightNote_->setWordWrap(true);
     column_->addWidget(heightNote_);
+    // The result of a weight save heads the panel, where it is brought into view: below a
+    // tall panel it would go unseen.
     messageLabel_ = PlainText::label(QString(), BrandFont::body(12), Brand::honeyInk, this);
     messageLabel_->setObjectName(QStringLiteral("saveMessage"));
     messageLabel_->setWordWrap(true);
-    column_->addWidget(messageLabel_);
+    column_->insertWidget(0, messageLabel_);
     setFont(BrandFont::body(12));
 
     new StoreFollower(
@@ -320,7 +332,7 @@ void MissingItemData::sync() {
             column_->removeWidget(row.widget);
         }
         for (qsizetype i = 0; i < next.size(); ++i) {
-            column_->insertWidget(static_cast<int>(i), next[i].widget);
+            column_->insertWidget(static_cast<int>(i) + 1, next[i].widget);
             next[i].widget->show();
         }
     }
@@ -342,7 +354,20 @@ void MissingItemData::saveWeight(const OrderItem& item, double grams, bool toBil
                            toBillbee ? QStringLiteral("Gewicht in Billbee gespeichert.")
                                      : QString());
                        sync();
+                       if (!message_.isEmpty()) showMessage();
                    });
+}
+
+void MissingItemData::showMessage() {
+    // Once the column has laid out the message, the column scrolls to it.
+    QTimer::singleShot(0, messageLabel_, [this] {
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(w)) {
+                area->ensureWidgetVisible(messageLabel_, 0, 20);
+                return;
+            }
+        }
+    });
 }
 
 void MissingItemData::saveHeight(const OrderItem& item, double value) {

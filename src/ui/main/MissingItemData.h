@@ -84,6 +84,7 @@ private:
     };
     void saveWeight(const OrderItem& item, double grams, bool toBillbee);
     void saveHeight(const OrderItem& item, double value);
+    void showMessage();
     // Whether a row offers "Auch in Billbee": the service takes the weight of its own
     // articles, and the demo sends nothing.
     bool offersBillbee(const OrderItem& item, bool weight) const;

@@ -4,6 +4,7 @@
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandFont.h"
 #include "ui/theme/Hover.h"
+#include "ui/theme/KeyFocus.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -25,7 +26,7 @@ NavItem::NavItem(const QString& title, int count, QColor tone, bool active, QWid
     , active_(active)
     , hover_(Hover::attach(this)) {
     setText(title);
-    setFocusPolicy(Qt::NoFocus);
+    KeyFocus::attach(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(hover_, &Hover::hotChanged, this, qOverload<>(&QWidget::update));
 }
@@ -97,4 +98,7 @@ void NavItem::paintEvent(QPaintEvent*) {
         Capsule::draw(painter, box, number, badgeFont(), Brand::withOpacity(tone_, 0.14), tone_);
     }
     painter.fillRect(QRectF(0, height() - 2, width(), 2), underline());
+    if (hasFocus()) {
+        KeyFocus::paintMark(painter, QRectF(rect()).adjusted(0, 2, 0, -3), 5);
+    }
 }

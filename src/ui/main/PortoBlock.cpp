@@ -12,6 +12,7 @@
 #include "ui/theme/BrandButton.h"
 #include "ui/theme/BrandFont.h"
 #include "ui/theme/Hover.h"
+#include "ui/theme/KeyFocus.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -43,7 +44,10 @@ QFont tabular(QFont font) {
 
 PortoRow::PortoRow(QWidget* parent) : QAbstractButton(parent), hover_(Hover::attach(this)) {
     setObjectName(QStringLiteral("portoRow"));
-    setFocusPolicy(Qt::NoFocus);
+    KeyFocus::attach(this);
+    // A button keeps at least its natural width; a row gives way to the column instead (its
+    // name ends in "…").
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(hover_, &Hover::hotChanged, this, qOverload<>(&QWidget::update));
 
     auto* row = new QHBoxLayout(this);
@@ -60,10 +64,12 @@ PortoRow::PortoRow(QWidget* parent) : QAbstractButton(parent), hover_(Hover::att
 
     auto* names = new QVBoxLayout;
     names->setSpacing(1);
-    name_ = PlainText::label(QString(), BrandFont::body(14, QFont::Medium), Brand::ink, this);
+    // A long product name ends in "…" (whole as tooltip) and never widens the column: price
+    // and limit always keep their room.
+    name_ = new ElidedLabel(QString(), BrandFont::body(14, QFont::Medium), Brand::ink, this);
     name_->setObjectName(QStringLiteral("name"));
     names->addWidget(name_);
-    fit_ = PlainText::label(QString(), BrandFont::body(11), Brand::inkSoft, this);
+    fit_ = new ElidedLabel(QString(), BrandFont::body(11), Brand::inkSoft, this);
     fit_->setObjectName(QStringLiteral("fit"));
     names->addWidget(fit_);
     row->addLayout(names, 1);
@@ -142,6 +148,9 @@ void PortoRow::paintEvent(QPaintEvent*) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(Brand::honey, 1.5));
         painter.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 8.25, 8.25);
+    }
+    if (hasFocus()) {
+        KeyFocus::paintMark(painter, box, 9);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "ui/theme/BrandFont.h"
 #include "ui/theme/BrandIcon.h"
 #include "ui/theme/Hover.h"
+#include "ui/theme/KeyFocus.h"
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -113,6 +114,9 @@ QueueCard::QueueCard(Store& store, Order order, QWidget* parent)
     , store_(store)
     , order_(std::move(order))
     , hover_(Hover::attach(this)) {
+    KeyFocus::attach(this);
+    // The rail is one stop of the Tab order: only the selected card takes the focus (the arrow
+    // keys step through the rest).
     setFocusPolicy(Qt::NoFocus);
     connect(hover_, &Hover::hotChanged, this, qOverload<>(&QWidget::update));
     setAttribute(Qt::WA_Hover);
@@ -211,6 +215,10 @@ void QueueCard::paintEvent(QPaintEvent*) {
         const QPixmap people = BrandIcon::pixmap(QStringLiteral("person.2.fill"), Brand::honeyInk,
                                                  static_cast<int>(symbolEdge), devicePixelRatioF());
         painter.drawPixmap(r.symbol, people, QRectF(people.rect()));
+    }
+    if (hasFocus()) {
+        painter.setOpacity(1);
+        KeyFocus::paintMark(painter, box, 9);
     }
 }
 

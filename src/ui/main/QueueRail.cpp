@@ -118,13 +118,22 @@ QueueRail::QueueRail(Store& store, QWidget* parent)
 // seller's own scrolling stays as long as the selection does.
 void QueueRail::syncSelection() {
     const std::optional<qint64> selection = store_.selection();
-    if (selection == scrolledTo_) return;
-    for (const std::optional<qint64>& id : {scrolledTo_, selection}) {
-        if (QueueCard* card = id ? cards_.value(*id) : nullptr) card->update();
+    QueueCard* card = selection ? cards_.value(*selection) : nullptr;
+    if (selection == scrolledTo_ && (!card || card->y() == scrolledToY_)) return;
+    QueueCard* before = scrolledTo_ ? cards_.value(*scrolledTo_) : nullptr;
+    if (before && before != card) {
+        before->update();
+        const bool hadFocus = before->hasFocus();
+        before->setFocusPolicy(Qt::NoFocus);
+        if (hadFocus && card) card->setFocus(Qt::OtherFocusReason);
     }
     scrolledTo_ = selection;
-    if (QueueCard* card = selection ? cards_.value(*selection) : nullptr)
+    scrolledToY_ = card ? card->y() : -1;
+    if (card) {
+        card->setFocusPolicy(Qt::TabFocus);
+        card->update();
         ensureWidgetVisible(card, 0, padding);
+    }
 }
 
 void QueueRail::sync() {

@@ -53,6 +53,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Brings the selected card into view when the selection changed or its card moved (a
+    // corrected address moves it into another group), and hands it the rail's Tab stop.
     void syncSelection();
     void place();
     void select(qint64 id);
@@ -63,6 +65,8 @@ private:
     QHash<qint64, QueueCard*> cards_;
     // The selection last scrolled into view.
     std::optional<qint64> scrolledTo_;
+    // Where its card stood then.
+    int scrolledToY_ = -1;
     // Per group: whether it shows, then its card ids (for placing after a resize).
     std::array<QList<qint64>, 4> groups_;
 };

@@ -114,7 +114,8 @@ TEST(HeaderBar, ShowsCountsDoneCounterAndDemoBadgeAfterADemoLoad) {
               QStringLiteral("Aktualisiert gerade eben"));
     EXPECT_FALSE(named<QLabel>(&header, "syncSymbol")->isVisible());
     EXPECT_FALSE(named<IconButton>(&header, "reload")->busy());
-    EXPECT_EQ(named<IconButton>(&header, "reload")->focusPolicy(), Qt::NoFocus);
+    // Reached by Tab, never focused by a click.
+    EXPECT_EQ(named<IconButton>(&header, "reload")->focusPolicy(), Qt::TabFocus);
     mw::shoot(&header, QStringLiteral("header-demo"));
 
     // Tabs switch the page at once; the active one keeps its honey underline.

@@ -237,7 +237,9 @@ TEST(QueueRail, ACardClickSelectsAndClearsTheStatusUnlessEditing) {
     EXPECT_EQ(s.status(), QString());
     mw::settle();
     EXPECT_TRUE(card->look().selected);
-    // The selected card on the surface colour, the selection bar in honey at its leading edge.
+    // The selected card on the surface colour, the selection bar in honey at its leading edge
+    // (seen without the focus mark, which the rail alone in its window hands the card).
+    card->clearFocus();
     const QImage image = card->grab().toImage();
     EXPECT_TRUE(mw::near(image.pixelColor(card->width() / 2, 2), Brand::surface));
     EXPECT_TRUE(mw::near(image.pixelColor(1, card->height() / 2), Brand::honey, 10));
