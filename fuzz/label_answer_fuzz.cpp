@@ -69,6 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const UnclearPurchaseError& error) {
         fuzz::check(!error.message.isEmpty(), "an unclear purchase without a message");
         if (error.label) record(*error.label);
+    } catch (const RefusedPurchaseError& error) {
+        // A refusal with the service's own code bought nothing: there is nothing to record.
+        fuzz::check(!error.message.isEmpty(), "a refusal without a message");
+        fuzz::check(error.code != 0, "a refusal without the service's code");
     }
     return 0;
 }
