@@ -9,6 +9,7 @@
 // The benchmark starts this program again for every round with a hidden first argument; the
 // fresh process reports its figures on one line of standard output.
 #include "BenchHistory.h"
+#include "BenchMemory.h"
 #include "BenchStore.h"
 #include "support/PrivateHome.h"
 
@@ -36,15 +37,6 @@ double milliseconds(std::chrono::steady_clock::time_point since) {
         .count();
 }
 
-// Resident memory of this process in megabytes, after handing freed memory back.
-double residentMegabytes() {
-    malloc_trim(0);
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / 1e6 : 0;
-}
-
 // The processor time this thread has used: on a machine busy with other work it tells what
 // the decode itself costs, where the time on the clock also counts the waits for a core.
 double threadCpuMilliseconds() {
@@ -53,16 +45,12 @@ double threadCpuMilliseconds() {
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-double heapInUseMegabytes() {
-    return double(mallinfo2().uordblks) / 1e6;
-}
-
 // One fresh process: decodes the file once and lets go of the list, as start-up and quitting
 // do. The file's bytes are let go of before the memory is measured, as the reading worker
 // does.
 int decodeOnce(const QString& path) {
-    const double residentBefore = residentMegabytes();
-    const double heapBefore = heapInUseMegabytes();
+    const double residentBefore = bench::residentMegabytes();
+    const double heapBefore = bench::heapInUseMegabytes();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return 1;
     QByteArray bytes = file.readAll();
@@ -72,8 +60,8 @@ int decodeOnce(const QString& path) {
     const double decodeMs = milliseconds(decodeStart);
     const double decodeCpuMs = threadCpuMilliseconds() - cpuStart;
     bytes = {};
-    const double addedMB = residentMegabytes() - residentBefore;
-    const double heapMB = heapInUseMegabytes() - heapBefore;
+    const double addedMB = bench::residentMegabytes() - residentBefore;
+    const double heapMB = bench::heapInUseMegabytes() - heapBefore;
     const qsizetype count = history.size();
     const auto freeStart = std::chrono::steady_clock::now();
     history = {};

@@ -2,6 +2,7 @@
 // sorted keys; rewritten whole on a worker thread after a purchase's line went to its tail file)
 // and the journal (compact). Each save rewrites the whole file atomically.
 #include "BenchHistory.h"
+#include "BenchMemory.h"
 #include "BenchStore.h"
 #include "store/StoreFixture.h"
 #include "support/AwaitTask.h"
@@ -149,20 +150,6 @@ void TickAndSaveJournal2000(benchmark::State& state) {
     }
 }
 
-// Resident memory of this process in megabytes, after handing freed memory back.
-double residentMegabytes() {
-    malloc_trim(0);
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / 1e6 : 0;
-}
-
-// Bytes the allocator has handed out and not taken back, in megabytes.
-double heapInUseMegabytes() {
-    return double(mallinfo2().uordblks) / 1e6;
-}
-
 // What a history of 100,000 shipments (about 62 MB of file) adds to the resident memory once
 // it is read at start and saved once. Goal: under 120 MB.
 void ResidentMemoryOfHistory100000(benchmark::State& state) {
@@ -170,14 +157,14 @@ void ResidentMemoryOfHistory100000(benchmark::State& state) {
         BenchStore b;
         const QString name = b.store->historyFileName();
         b.store->files().write(name, Shipment::encodeList(benchHistory(100000)));
-        const double before = residentMegabytes();
-        const double heapBefore = heapInUseMegabytes();
+        const double before = bench::residentMegabytes();
+        const double heapBefore = bench::heapInUseMegabytes();
         b.store->setHistory(b.store->readHistory());
         b.store->saveHistory();
         test_support::awaitTask(b.store->historySaved());
-        const double after = residentMegabytes();
+        const double after = bench::residentMegabytes();
         state.counters["addedMB"] = after - before;
-        state.counters["heapMB"] = heapInUseMegabytes() - heapBefore;
+        state.counters["heapMB"] = bench::heapInUseMegabytes() - heapBefore;
         if (b.store->history().size() != 100000) state.SkipWithError("history not read");
     }
 }
