@@ -1,6 +1,7 @@
 #include "client/Alive.h"
 #include "client/Billbee.h"
 #include "client/ClientLog.h"
+#include "client/LaterDelete.h"
 #include "client/OnceOnlyBody.h"
 
 #include <QCoroNetworkReply>
@@ -11,10 +12,6 @@
 #include <algorithm>
 
 namespace {
-
-struct LaterDelete {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
 
 bool isLoopbackHost(const QString& host) {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
@@ -148,7 +145,7 @@ QCoro::Task<Billbee::Answer> Billbee::transfer(QString method, QUrl url,
     } else {
         sent = network->sendCustomRequest(request, method.toLatin1(), json.value_or(QByteArray()));
     }
-    const std::unique_ptr<QNetworkReply, LaterDelete> reply(sent);
+    const LaterDeleted<QNetworkReply> reply(sent);
 
     bool abortedByToken = false;
     QNetworkReply* const pending = reply.get();

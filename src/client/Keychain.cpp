@@ -1,6 +1,7 @@
 #include "client/Keychain.h"
 
 #include "client/ClientLog.h"
+#include "client/LaterDelete.h"
 
 #include <QCoroSignal>
 #include <QTimer>
@@ -9,11 +10,7 @@
 
 namespace {
 
-struct LaterDelete {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
-
-template <typename Job> using JobPtr = std::unique_ptr<Job, LaterDelete>;
+template <typename Job> using JobPtr = LaterDeleted<Job>;
 
 template <typename Job> JobPtr<Job> makeJob(const QString& service, const QString& account) {
     JobPtr<Job> job(new Job(service));

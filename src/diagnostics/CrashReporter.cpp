@@ -1,5 +1,6 @@
 #include "diagnostics/CrashReporter.h"
 
+#include "client/LaterDelete.h"
 #include "diagnostics/CrashReports.h"
 #include "diagnostics/CrashUploadClient.h"
 #include "settings/Settings.h"
@@ -20,12 +21,8 @@ namespace {
 const QString tokenService = QStringLiteral("Stapelmaus – Absturzberichte");
 const QString tokenAccount = QStringLiteral("upload-token");
 
-struct LaterDelete {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
-
 QCoro::Task<std::optional<QString>> keyringToken() {
-    const std::unique_ptr<QKeychain::ReadPasswordJob, LaterDelete> job(
+    const LaterDeleted<QKeychain::ReadPasswordJob> job(
         new QKeychain::ReadPasswordJob(tokenService));
     job->setAutoDelete(false);
     job->setInsecureFallback(false);

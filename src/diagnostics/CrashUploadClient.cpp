@@ -1,5 +1,7 @@
 #include "diagnostics/CrashUploadClient.h"
 
+#include "client/LaterDelete.h"
+
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -9,10 +11,6 @@
 namespace {
 
 constexpr int timeoutMs = 60'000;
-
-struct LaterDelete {
-    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
-};
 
 } // namespace
 
@@ -45,7 +43,7 @@ QCoro::Task<void> CrashUploadClient::crash(QString token, QByteArray body) {
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
 
-    const std::unique_ptr<QNetworkReply, LaterDelete> reply(network->post(request, body));
+    const LaterDeleted<QNetworkReply> reply(network->post(request, body));
     co_await qCoro(reply.get()).waitForFinished();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // An HTTP error status also sets an error; only a failure without any status is the

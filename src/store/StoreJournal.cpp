@@ -5,6 +5,7 @@
 #include "model/Text.h"
 #include "store/HistoryTail.h"
 #include "store/Log.h"
+#include "store/ParcelNames.h"
 #include "store/Store.h"
 #include "store/WorkflowErrors.h"
 
@@ -13,12 +14,6 @@
 #include <algorithm>
 
 namespace {
-
-// The name the journal and the history show for the parcel's recipient.
-QString recipientText(const Order& parcel) {
-    const QString name = parcel.address.name();
-    return name.isEmpty() ? parcel.address.company : name;
-}
 
 const JournalEntry* entryOf(const QList<JournalEntry>& journal, qint64 id) {
     const auto it = std::find_if(journal.cbegin(), journal.cend(),
@@ -45,7 +40,7 @@ void Store::addJournal(const Order& parcel, const ShippingProduct& product) {
     entry.seq = seq;
     entry.number = parcel.number;
     entry.shop = parcel.shop;
-    entry.recipient = recipientText(parcel);
+    entry.recipient = ParcelNames::recipient(parcel);
     entry.place = parcel.place();
     entry.product = product.shortName();
     for (const OrderItem& item : parcel.items) {
@@ -75,7 +70,7 @@ QFuture<void> Store::addShipment(const Order& parcel, const ShippingProduct& pro
     Shipment shipment;
     shipment.orderId = parcel.id;
     shipment.number = parcel.number;
-    shipment.recipient = recipientText(parcel);
+    shipment.recipient = ParcelNames::recipient(parcel);
     shipment.boughtAt = QDateTime::currentDateTimeUtc();
     shipment.carrier = label.carrier;
     shipment.productId = product.id;

@@ -39,10 +39,6 @@ std::optional<qint64> nextSelection(const QList<Order>& ready, qint64 parcelId) 
     return std::nullopt;
 }
 
-QString recipientText(const Order& parcel) {
-    return ParcelNames::recipient(parcel);
-}
-
 QString parcelName(const Order& parcel) {
     return ParcelNames::of(parcel);
 }
@@ -340,7 +336,7 @@ QCoro::Task<void> Store::printCurrent() {
                                    QStringLiteral(" – bitte in Billbee nachholen."));
         lastCode_ = code;
     } else {
-        setStatus(recipientText(parcel) + QStringLiteral(": ") +
+        setStatus(ParcelNames::recipient(parcel) + QStringLiteral(": ") +
                       (bought ? QStringLiteral("Label gekauft und gedruckt")
                               : QStringLiteral("Nachdruck (kein neues Porto)")),
                   false);
