@@ -213,7 +213,7 @@ struct Out {
 };
 
 // A fixed-size text built without allocation, for the file name.
-struct Text {
+struct FixedText {
     char data[4096];
     size_t used = 0;
     void put(const char* text) {
@@ -225,7 +225,7 @@ struct Text {
 };
 
 // "2026-12-16-105114" in UTC (civil date from the day count; gmtime is not safe here).
-void appendUtcTime(Text& text, int64_t seconds) {
+void appendUtcTime(FixedText& text, int64_t seconds) {
     int64_t days = seconds / 86400;
     int64_t rest = seconds % 86400;
     if (rest < 0) {
@@ -267,7 +267,7 @@ void writeReport(int signal) {
 
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    Text path;
+    FixedText path;
     path.put(prepared->folder.c_str());
     path.put("Stapelmaus-");
     appendUtcTime(path, now.tv_sec);

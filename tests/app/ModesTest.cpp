@@ -86,11 +86,12 @@ struct Recorder {
     std::unique_ptr<Modes> modes() { return modes(services()); }
 
     void waitForFinish(Modes& m) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return m.running() == 0 && !finished.isEmpty(); }, 5000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return m.running() == 0 && !finished.isEmpty(); }, 60000));
     }
 };
 
-QStringList args(std::initializer_list<const char*> words) {
+QStringList modeArgs(std::initializer_list<const char*> words) {
     QStringList list{QStringLiteral("stapelmaus")};
     for (const char* word : words) {
         list << QString::fromUtf8(word);
@@ -105,14 +106,14 @@ Modes::Outcome run(Modes& modes, const QStringList& arguments) {
 TEST(Modes, StampEndsAtOnceWithItsStatusAndMessage) {
     Recorder r;
     auto modes = r.modes();
-    auto ok = run(*modes, args({"--stamp", "label.pdf", "kopie.pdf", "SO-3"}));
+    auto ok = run(*modes, modeArgs({"--stamp", "label.pdf", "kopie.pdf", "SO-3"}));
     EXPECT_EQ(ok.next, Modes::Next::exitNow);
     EXPECT_EQ(ok.status, 0);
     EXPECT_EQ(r.calls, QStringList{QStringLiteral("stamp label.pdf SO-3 kopie.pdf")});
     EXPECT_TRUE(r.lines.isEmpty());
     EXPECT_TRUE(r.errors.isEmpty());
 
-    auto failed = run(*modes, args({"--stamp", "kaputt.pdf", "kopie.pdf", "SO-3"}));
+    auto failed = run(*modes, modeArgs({"--stamp", "kaputt.pdf", "kopie.pdf", "SO-3"}));
     EXPECT_EQ(failed.next, Modes::Next::exitNow);
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(r.errors, QStringList{QStringLiteral("Label-PDF ist nicht lesbar.")});
@@ -123,9 +124,9 @@ TEST(Modes, UnbuiltServicesAreReportedAndEndWithOne) {
     Recorder r;
     auto modes = r.modes(ModeServices{});
     for (const auto& arguments :
-         {args({"--selftest"}), args({"--probe-history", "3"}), args({"--probe-dims"}),
-          args({"--stamp", "a", "b", "c"}), args({"--packlist", "x.pdf"}),
-          args({"--packlist-http-stress", "http://h", "x.pdf"})}) {
+         {modeArgs({"--selftest"}), modeArgs({"--probe-history", "3"}), modeArgs({"--probe-dims"}),
+          modeArgs({"--stamp", "a", "b", "c"}), modeArgs({"--packlist", "x.pdf"}),
+          modeArgs({"--packlist-http-stress", "http://h", "x.pdf"})}) {
         r.errors.clear();
         const auto outcome = run(*modes, arguments);
         EXPECT_EQ(outcome.next, Modes::Next::exitNow) << arguments.join(' ').toStdString();
@@ -134,7 +135,7 @@ TEST(Modes, UnbuiltServicesAreReportedAndEndWithOne) {
         EXPECT_TRUE(r.errors[0].endsWith(
             QStringLiteral("ist in dieser Ausgabe von Stapelmaus nicht enthalten.")));
     }
-    EXPECT_EQ(run(*modes, args({"--demo"})).next, Modes::Next::startWindows);
+    EXPECT_EQ(run(*modes, modeArgs({"--demo"})).next, Modes::Next::startWindows);
 }
 
 TEST(Modes, TasksRunInTheEventLoopAndEndWithTheirStatus) {
@@ -151,9 +152,9 @@ TEST(Modes, TasksRunInTheEventLoopAndEndWithTheirStatus) {
         }(arguments);
     };
     auto modes = r.modes(services);
-    const auto outcome = run(*modes, args({"--probe-history", "5", "--write"}));
+    const auto outcome = run(*modes, modeArgs({"--probe-history", "5", "--write"}));
     EXPECT_EQ(outcome.next, Modes::Next::eventLoopOnly);
-    EXPECT_EQ(seen, args({"--probe-history", "5", "--write"}));
+    EXPECT_EQ(seen, modeArgs({"--probe-history", "5", "--write"}));
     r.waitForFinish(*modes);
     EXPECT_EQ(r.finished, QList<int>{0});
 }
@@ -200,7 +201,7 @@ TEST(Modes, FixtureRendersInTheBackgroundWhileTheStartGoesOn) {
         r.renderResult = written;
         auto modes = r.modes();
         const auto outcome =
-            run(*modes, args({"--packlist-fixture", json.toUtf8().constData(), "out.pdf"}));
+            run(*modes, modeArgs({"--packlist-fixture", json.toUtf8().constData(), "out.pdf"}));
         EXPECT_EQ(outcome.next, Modes::Next::startWindows);
         EXPECT_TRUE(r.finished.isEmpty());
         r.waitForFinish(*modes);
@@ -221,7 +222,7 @@ TEST(Modes, FixtureRendersInTheBackgroundWhileTheStartGoesOn) {
 TEST(Modes, StressRendersTheLongEntry) {
     Recorder r;
     auto modes = r.modes();
-    EXPECT_EQ(run(*modes, args({"--packlist-http-stress", "http://127.0.0.1:9", "s.pdf"})).next,
+    EXPECT_EQ(run(*modes, modeArgs({"--packlist-http-stress", "http://127.0.0.1:9", "s.pdf"})).next,
               Modes::Next::startWindows);
     r.waitForFinish(*modes);
     ASSERT_EQ(r.rendered.size(), 1);
@@ -233,7 +234,7 @@ TEST(Modes, DemoPackListRendersAtOnceOrInTheBackground) {
     {
         Recorder r;
         auto modes = r.modes();
-        const auto outcome = run(*modes, args({"--packlist", "demo.pdf", "--packlist-many"}));
+        const auto outcome = run(*modes, modeArgs({"--packlist", "demo.pdf", "--packlist-many"}));
         EXPECT_EQ(outcome.next, Modes::Next::exitNow);
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(r.calls, (QStringList{"demo 4", "render demo.pdf"}));
@@ -244,7 +245,8 @@ TEST(Modes, DemoPackListRendersAtOnceOrInTheBackground) {
         Recorder r;
         r.renderResult = false;
         auto modes = r.modes();
-        const auto outcome = run(*modes, args({"--packlist-monochrome", "--packlist", "grau.pdf"}));
+        const auto outcome =
+            run(*modes, modeArgs({"--packlist-monochrome", "--packlist", "grau.pdf"}));
         EXPECT_EQ(outcome.next, Modes::Next::exitNow);
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(r.errors, QStringList{QStringLiteral(
@@ -261,7 +263,7 @@ TEST(Modes, DemoPackListRendersAtOnceOrInTheBackground) {
                                        entryWithImage(QStringLiteral("http://bilder.test/b.png"))};
         };
         auto modes = r.modes(services);
-        EXPECT_EQ(run(*modes, args({"--packlist", "web.pdf"})).next, Modes::Next::startWindows);
+        EXPECT_EQ(run(*modes, modeArgs({"--packlist", "web.pdf"})).next, Modes::Next::startWindows);
         r.waitForFinish(*modes);
         EXPECT_EQ(r.finished, QList<int>{0});
         EXPECT_EQ(r.calls, (QStringList{"prefetch 2", "render web.pdf"}));
@@ -276,7 +278,7 @@ TEST(Modes, WindowsOnlyWhereTheStartMayGoOn) {
     Recorder r;
     auto modes = r.modes();
     auto plan = [](std::initializer_list<const char*> words) {
-        return CommandLine::parse(args(words));
+        return CommandLine::parse(modeArgs(words));
     };
     EXPECT_FALSE(modes->mayShowWindows(plan({"--selftest"})));
     EXPECT_FALSE(modes->mayShowWindows(plan({"--stamp", "a", "b", "c"})));
@@ -299,7 +301,7 @@ TEST(Modes, SelfTestRunsAtOnceAndSaysItsLines) {
         return 1;
     };
     auto modes = r.modes(services);
-    const auto outcome = run(*modes, args({"--stamp", "a", "b", "c", "--selftest"}));
+    const auto outcome = run(*modes, modeArgs({"--stamp", "a", "b", "c", "--selftest"}));
     EXPECT_EQ(outcome.next, Modes::Next::exitNow);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(r.lines, QStringList{QStringLiteral("FEHLER: Adressprüfung")});

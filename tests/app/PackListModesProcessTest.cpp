@@ -14,7 +14,7 @@
 
 namespace {
 
-Finished stapelmaus(const QStringList& arguments) {
+Finished stapelmausOffscreen(const QStringList& arguments) {
     return runStapelmaus(arguments, true);
 }
 
@@ -36,9 +36,10 @@ TEST(PackListModes, DemoListOnceAndFourTimes) {
     QTemporaryDir dir;
     const QString one = dir.filePath(QStringLiteral("eins.pdf"));
     const QString four = dir.filePath(QStringLiteral("vier.pdf"));
-    EXPECT_EQ(stapelmaus({QStringLiteral("--packlist"), one}).status, 0);
+    EXPECT_EQ(stapelmausOffscreen({QStringLiteral("--packlist"), one}).status, 0);
     EXPECT_EQ(
-        stapelmaus({QStringLiteral("--packlist-many"), QStringLiteral("--packlist"), four}).status,
+        stapelmausOffscreen({QStringLiteral("--packlist-many"), QStringLiteral("--packlist"), four})
+            .status,
         0);
     const QString textOne = tool(QStringLiteral("pdftotext"), {one, QStringLiteral("-")});
     const QString textFour = tool(QStringLiteral("pdftotext"), {four, QStringLiteral("-")});
@@ -50,10 +51,10 @@ TEST(PackListModes, DemoListOnceAndFourTimes) {
 TEST(PackListModes, MonochromeListDrawsTheRedPicturesGrey) {
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("grau.pdf"));
-    ASSERT_EQ(
-        stapelmaus({QStringLiteral("--packlist"), pdf, QStringLiteral("--packlist-monochrome")})
-            .status,
-        0);
+    ASSERT_EQ(stapelmausOffscreen(
+                  {QStringLiteral("--packlist"), pdf, QStringLiteral("--packlist-monochrome")})
+                  .status,
+              0);
     const QString text = tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     EXPECT_TRUE(text.contains(QStringLiteral("3×")));
     tool(QStringLiteral("pdftoppm"),
@@ -101,12 +102,12 @@ TEST(PackListModes, FixtureFileRendersOrSaysWhyNot) {
     file.close();
 
     const QString pdf = dir.filePath(QStringLiteral("fixture.pdf"));
-    const Finished ok = stapelmaus({QStringLiteral("--packlist-fixture"), json, pdf});
+    const Finished ok = stapelmausOffscreen({QStringLiteral("--packlist-fixture"), json, pdf});
     EXPECT_EQ(ok.status, 0) << ok.out.toStdString();
     EXPECT_TRUE(tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})
                     .contains(QStringLiteral("Fixtureartikel")));
 
-    const Finished bad = stapelmaus(
+    const Finished bad = stapelmausOffscreen(
         {QStringLiteral("--packlist-fixture"), dir.filePath(QStringLiteral("fehlt.json")), pdf});
     EXPECT_EQ(bad.status, 1);
     EXPECT_TRUE(bad.err.endsWith(QStringLiteral("Fixture konnte nicht gelesen werden: nicht "
@@ -140,8 +141,9 @@ TEST(PackListModes, HttpStressFetchesThePicturesAndKeepsThePlaceholder) {
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("stress.pdf"));
-    const Finished done = stapelmaus({QStringLiteral("--packlist-http-stress"),
-                                      QStringLiteral("http://127.0.0.1:%1").arg(port), pdf});
+    const Finished done =
+        stapelmausOffscreen({QStringLiteral("--packlist-http-stress"),
+                             QStringLiteral("http://127.0.0.1:%1").arg(port), pdf});
     server.stop();
     listener.join();
 

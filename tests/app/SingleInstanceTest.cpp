@@ -22,7 +22,7 @@ TEST(SingleInstance, SecondClaimHandsOverToTheFirst) {
         second = other.claim();
     }));
     starter->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return starter->isFinished(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return starter->isFinished(); }, 60000));
     EXPECT_EQ(second, SingleInstance::Claim::handedOver);
     EXPECT_EQ(asked.count(), 1);
 

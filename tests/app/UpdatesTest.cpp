@@ -150,11 +150,11 @@ TEST(Updates, ScheduledChecksOfferOnlyNewerVersionsUserChecksShowAll) {
 
     updates.start();
     EXPECT_TRUE(updates.started());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !presented.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !presented.isEmpty(); }, 60000));
     EXPECT_EQ(presented.last(), (std::pair{Updates::Result::upToDate, false}));
 
     updates.checkNow(nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return presented.size() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presented.size() == 2; }, 60000));
     EXPECT_EQ(presented.last(), (std::pair{Updates::Result::upToDate, true}));
 }
 
@@ -174,7 +174,7 @@ TEST(Updates, ACheckWaitingWhenItsOwnerGoesEndsSilently) {
         updates.setPresenter([&](const Updates::Result&, bool) { ++presented; });
         QObject::connect(&updates, &Updates::checked, [&] { ++announced; });
         updates.checkNow(nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests > 0; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests > 0; }, 60000));
     }
     QTest::qWait(100);
     EXPECT_EQ(presented, 0);

@@ -221,7 +221,7 @@ TEST(ShipmentJson, HistoryFileRoundTrip) {
 namespace {
 
 // One history entry with every required key, and what follows it inside the object.
-QByteArray entry(const char* more = "") {
+QByteArray historyEntry(const char* more = "") {
     return QByteArray(
                R"({"orderId":7,"number":"#7","recipient":"Ida","boughtAt":"2026-03-05T10:00:00Z",)"
                R"("productId":"1:2","productName":"Päckchen","labelFile":"7-A.pdf","code":"MO-1")") +
@@ -236,14 +236,15 @@ TEST(ShipmentJson, HistoryFileErrorsNameTheEntryAndTheField) {
         const char* path;
         const char* cause;
     };
-    const QByteArray good = entry();
+    const QByteArray good = historyEntry();
     const Case cases[] = {
         {"{}", "", "Liste erwartet"},
         {'[' + good + ",5]", "[1]", "Objekt erwartet"},
         {'[' + good + R"(,{"orderId":8,"recipient":null}])", "[1].number", "Pflichtfeld fehlt"},
-        {'[' + entry(R"(,"items":["1× Buch",3])") + ']', "[0].items[1]", "Text erwartet"},
-        {'[' + entry(R"(,"items":"1× Buch")") + ']', "[0].items", "Liste erwartet"},
-        {'[' + entry(R"(,"weightGrams":"schwer")") + ']', "[0].weightGrams", "Zahl erwartet"},
+        {'[' + historyEntry(R"(,"items":["1× Buch",3])") + ']', "[0].items[1]", "Text erwartet"},
+        {'[' + historyEntry(R"(,"items":"1× Buch")") + ']', "[0].items", "Liste erwartet"},
+        {'[' + historyEntry(R"(,"weightGrams":"schwer")") + ']', "[0].weightGrams",
+         "Zahl erwartet"},
     };
     for (const Case& c : cases) {
         try {
@@ -261,8 +262,8 @@ TEST(ShipmentJson, HistoryFileErrorsNameTheEntryAndTheField) {
 TEST(ShipmentJson, HistoryFileEntriesShareRepeatedTexts) {
     const QByteArray items = R"(,"items":["2× Lesezeichen","1× Notizbuch"],"shop":"Werkstatt")";
     const QList<Shipment> back =
-        Shipment::decodeList('[' + entry(R"(,"code":"MO-2","neu":{"x":[1]})") + ',' + entry(items) +
-                             ',' + entry(items) + ']');
+        Shipment::decodeList('[' + historyEntry(R"(,"code":"MO-2","neu":{"x":[1]})") + ',' +
+                             historyEntry(items) + ',' + historyEntry(items) + ']');
     ASSERT_EQ(back.size(), 3);
     EXPECT_EQ(back[0].code, QStringLiteral("MO-2"));
     EXPECT_EQ(back[1].code, QStringLiteral("MO-1"));

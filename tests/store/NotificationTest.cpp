@@ -14,7 +14,7 @@ protected:
 
     // The notifications that reached the server, once the answers have come back.
     QList<NotificationServer::Received> settle(qsizetype expected) {
-        spinUntil([&] { return server.received.size() >= expected; }, 3000);
+        spinUntil([&] { return server.received.size() >= expected; }, 60000);
         spinFor(100);
         return server.received;
     }

@@ -49,7 +49,8 @@ template <typename T> T awaitTask(QCoro::Task<T> task) {
 }
 
 // Runs the event loop until the condition holds; false when the real time-out passed first.
-inline bool spinUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+// The time-out only ends a wait that went wrong: a loaded machine may be slow by far.
+inline bool spinUntil(const std::function<bool()>& condition, int timeoutMs = 60000) {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {

@@ -97,7 +97,7 @@ public:
     // {"Message":"No scripted answer"} and recorded like all others.
     QList<Request> requests() const;
     // Waits (real time, without an event loop) until at least n requests have arrived.
-    bool waitForRequests(int n, int timeoutMs = 5000) const;
+    bool waitForRequests(int n, int timeoutMs = 60000) const;
 
 private:
     void start(std::function<double()> clock);

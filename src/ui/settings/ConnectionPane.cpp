@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int controlWidth = 250;
+constexpr int connectionControlWidth = 250;
 
 // Stores the credentials and tests them; whether they passed, and what to tell the seller.
 QCoro::Task<std::pair<bool, QString>> testCredentials(Store* store, Credentials typed) {
@@ -65,7 +65,7 @@ ConnectionPane::ConnectionPane(Store& store, const SettingsServices& services, Q
     password_->setObjectName(QStringLiteral("passwordField"));
     for (QLineEdit* field : {apiKey_, user_, password_}) {
         BrandFieldStyle::apply(field);
-        settingsControl(field, controlWidth);
+        settingsControl(field, connectionControlWidth);
         connect(field, &QLineEdit::textChanged, this, &ConnectionPane::sync);
     }
 

@@ -26,9 +26,9 @@
 
 namespace {
 
-constexpr int weightWidth = 150;
+constexpr int itemWeightWidth = 150;
 constexpr int heightWidth = 130;
-constexpr int unbuiltHeight = 51;
+constexpr int itemRowUnbuiltHeight = 51;
 
 // A cell of a fixed width whose content lines up at its leading edge.
 QWidget* cell(int width, QHBoxLayout** row) {
@@ -87,7 +87,7 @@ ItemDataRow::ItemDataRow(Store& store, QString sku, Lookup firstLine, QWidget* p
     , firstLine_(std::move(firstLine)) {
     setObjectName(sku_);
     // The height of a made row, so that the list is as long before the rows are made.
-    setMinimumHeight(unbuiltHeight);
+    setMinimumHeight(itemRowUnbuiltHeight);
 }
 
 void ItemDataRow::paintEvent(QPaintEvent*) {
@@ -137,7 +137,7 @@ void ItemDataRow::build() {
     };
 
     QHBoxLayout* weightRow = nullptr;
-    row->addWidget(cell(weightWidth, &weightRow));
+    row->addWidget(cell(itemWeightWidth, &weightRow));
     serviceWeightBox_ = serviceValue(&serviceWeight_);
     weightRow->addWidget(serviceWeightBox_);
     ownWeightBox_ = new QWidget;
@@ -255,7 +255,7 @@ ItemDataPane::ItemDataPane(Store& store, QWidget* parent) : QWidget(parent), sto
     card_->setObjectName(QStringLiteral("card"));
     card_->addRow(empty_);
     header_ = new ListHeader({{QStringLiteral("Artikel"), 0},
-                              {QStringLiteral("Gewicht"), weightWidth},
+                              {QStringLiteral("Gewicht"), itemWeightWidth},
                               {QStringLiteral("Höhe"), heightWidth},
                               {QString(), 28}});
     header_->setObjectName(QStringLiteral("header"));

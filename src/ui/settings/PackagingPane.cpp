@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int weightWidth = 110;
+constexpr int packagingWeightWidth = 110;
 
 QLabel* softText(const QString& text, QWidget* parent) {
     return PlainText::label(text, BrandFont::body(12), Brand::inkSoft, parent);
@@ -31,7 +31,7 @@ QLabel* softText(const QString& text, QWidget* parent) {
 // A weight entry: the field and the unit "g" beside it.
 QWidget* weightEntry(CmField* field) {
     auto* box = new QWidget;
-    box->setFixedWidth(weightWidth);
+    box->setFixedWidth(packagingWeightWidth);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
@@ -222,8 +222,8 @@ PackagingPane::PackagingPane(Store& store, QWidget* parent) : QWidget(parent), s
     empty_->setObjectName(QStringLiteral("empty"));
     list->addRow(empty_);
     header_ = new ListHeader({{QStringLiteral("Name"), 0},
-                              {QStringLiteral("Eigengewicht"), weightWidth},
-                              {QStringLiteral("Vorschlag bis"), weightWidth},
+                              {QStringLiteral("Eigengewicht"), packagingWeightWidth},
+                              {QStringLiteral("Vorschlag bis"), packagingWeightWidth},
                               {QString(), 28}});
     header_->setObjectName(QStringLiteral("header"));
     list->addRow(header_);

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int controlWidth = 250;
+constexpr int printerControlWidth = 250;
 const QString sent = QStringLiteral("Testdruck gesendet.");
 
 // The default entry, one per queue, and the stored queue when the system no longer lists it
@@ -36,7 +36,7 @@ QList<Picker::Entry> printerEntries(const QStringList& printers, const QString& 
 
 Picker* picker(QWidget* parent) {
     auto* control = new Picker(parent);
-    settingsControl(control, controlWidth);
+    settingsControl(control, printerControlWidth);
     return control;
 }
 
@@ -167,7 +167,7 @@ PrinterPane::PrinterPane(Store& store, QWidget* parent) : QWidget(parent), store
     extra_->setObjectName(QStringLiteral("extraField"));
     extra_->setPlaceholderText(QStringLiteral("leer"));
     BrandFieldStyle::apply(extra_);
-    settingsControl(extra_, controlWidth);
+    settingsControl(extra_, printerControlWidth);
     advanced->addRow(new SettingRow(QStringLiteral("Zusätzliche Druckoptionen"),
                                     QStringLiteral("Werden an den Druckbefehl lp angehängt, zum "
                                                    "Beispiel -o landscape für Querformat. Im "

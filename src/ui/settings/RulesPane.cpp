@@ -33,7 +33,7 @@ constexpr int productWidth = 220;
 constexpr int packagingWidth = 120;
 // From this many combinations on the list can be searched.
 constexpr qsizetype searchFrom = 7;
-constexpr int unbuiltHeight = 49;
+constexpr int ruleRowUnbuiltHeight = 49;
 // From this many rows coming or going at once the list is hidden meanwhile.
 constexpr qsizetype batchFrom = 20;
 
@@ -56,7 +56,7 @@ RuleRow::RuleRow(Store& store, QString key, QWidget* parent)
     setObjectName(key_);
     setCursor(Qt::ArrowCursor);
     // The height of a made row, so that the list is as long before the rows are made.
-    setMinimumHeight(unbuiltHeight);
+    setMinimumHeight(ruleRowUnbuiltHeight);
 }
 
 void RuleRow::make() {

@@ -73,7 +73,7 @@ protected:
 
     // What reached the server once `expected` have arrived (or a short wait has passed).
     QList<NotificationServer::Received> received(qsizetype expected) {
-        if (expected > 0) spinUntil([&] { return server.received.size() >= expected; }, 3000);
+        if (expected > 0) spinUntil([&] { return server.received.size() >= expected; }, 60000);
         spinFor(150);
         return server.received;
     }

@@ -75,12 +75,12 @@ bool chosenWindow(const HistoryView& view, int segment) {
     return named<SegmentPillsBase>(&view, "windowPills")->segments()[segment]->selected();
 }
 
-struct Page {
+struct HistoryPage {
     uitest::DemoStore files;
     Store* store = nullptr;
     std::unique_ptr<HistoryView> view;
 
-    explicit Page(QList<Shipment> history) {
+    explicit HistoryPage(QList<Shipment> history) {
         store = &files.make();
         store->setHistory(std::move(history));
         view = std::make_unique<HistoryView>(*store);
@@ -98,7 +98,7 @@ QString busName(const char* what) {
 
 TEST(HistoryView, SearchTrimsIgnoresCaseAndComposesUmlauts) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    Page page(
+    HistoryPage page(
         {shipment(1, QStringLiteral("#100"), QStringLiteral("Jürgen Öztürk"), now.addDays(-2)),
          shipment(2, QStringLiteral("#200"), QStringLiteral("Anna Berger"), now.addDays(-1))});
     HistoryView& view = *page.view;
@@ -155,9 +155,10 @@ TEST(HistoryView, SevenDaysCountCalendarDaysAcrossAClockChange) {
     const QDateTime now = QDateTime::currentDateTime();
     ASSERT_EQ(now.addDays(-7).secsTo(now), 167 * 3600) << zone;
     const QDateTime boundary = now.addDays(-7);
-    Page page({shipment(1, QStringLiteral("#vorher"), QStringLiteral("A"), boundary.addSecs(-1800)),
-               shipment(2, QStringLiteral("#danach"), QStringLiteral("B"), boundary.addSecs(1800)),
-               shipment(3, QStringLiteral("#heute"), QStringLiteral("C"), now)});
+    HistoryPage page(
+        {shipment(1, QStringLiteral("#vorher"), QStringLiteral("A"), boundary.addSecs(-1800)),
+         shipment(2, QStringLiteral("#danach"), QStringLiteral("B"), boundary.addSecs(1800)),
+         shipment(3, QStringLiteral("#heute"), QStringLiteral("C"), now)});
     QTest::mouseClick(named<SegmentPillsBase>(page.view.get(), "windowPills")->segments()[1],
                       Qt::LeftButton);
     EXPECT_TRUE(chosenWindow(*page.view, 1));
@@ -165,7 +166,7 @@ TEST(HistoryView, SevenDaysCountCalendarDaysAcrossAClockChange) {
 }
 
 TEST(HistoryView, WithoutHistoryBothWaysOutAreOffered) {
-    Page page({});
+    HistoryPage page({});
     HistoryView& view = *page.view;
     EXPECT_TRUE(named<Placeholder>(&view, "noHistory")->isVisibleTo(&view));
     EXPECT_EQ(countLabel(view)->text(), QStringLiteral("0 Sendungen"));
@@ -237,7 +238,7 @@ TEST(HistoryView, RowsLinkFillInAndFallBack) {
         shipment(11, QStringLiteral("#11"), QStringLiteral("Dora"), now.addSecs(-240));
     elsewhere.labelFile.clear();
 
-    Page page({elsewhere, unknown, noNumber, imported, full});
+    HistoryPage page({elsewhere, unknown, noNumber, imported, full});
     ShippingProduct letter;
     letter.id = QStringLiteral("1:11");
     letter.providerId = 1;
@@ -327,7 +328,7 @@ TEST(HistoryView, ReprintAndRevealGoThroughTheStoreAndStayInTheLabelsFolder) {
     hostile.labelFile = QStringLiteral("../Stapelmaus.conf");
     Shipment good = shipment(2, QStringLiteral("#2"), QStringLiteral("B"), now);
     good.labelFile = QStringLiteral("2-OK.pdf");
-    Page page({hostile, good});
+    HistoryPage page({hostile, good});
     page.files.writeFile(QStringLiteral("labels/2-OK.pdf"), "%PDF-1.4");
     page.files.writeFile(QStringLiteral("Stapelmaus.conf"), "x");
     FakeFileManager manager(busName("reveal"));
@@ -358,7 +359,7 @@ TEST(HistoryView, ReprintAndRevealGoThroughTheStoreAndStayInTheLabelsFolder) {
 }
 
 TEST(HistoryView, LongHistoryMakesRowsOnlyForWhatIsInView) {
-    Page page(pages::history(20000));
+    HistoryPage page(pages::history(20000));
     HistoryView& view = *page.view;
     EXPECT_EQ(found(view), 20000);
     EXPECT_LT(named<LazyList>(&view, "shipments")->findChildren<HistoryRow*>().size(), 40);
@@ -403,7 +404,7 @@ TEST(HistoryView, EachEntryIntoThePageStartsFresh) {
 }
 
 TEST(HistoryView, PicturesWithDemoDataAndThreeHundredEntries) {
-    Page few(pages::history(6));
+    HistoryPage few(pages::history(6));
     few.store->setStatus(QStringLiteral("Label erneut gedruckt."), false);
     uitest::settle();
     uitest::shoot(few.view.get(), QStringLiteral("history-few"));
@@ -415,7 +416,7 @@ TEST(HistoryView, PicturesWithDemoDataAndThreeHundredEntries) {
         EXPECT_GE(fewRows[i]->y(), fewRows[i - 1]->geometry().bottom() + 1);
     EXPECT_FALSE(named<QWidget>(few.view.get(), "noHistory")->isVisible());
 
-    Page many(pages::history(300));
+    HistoryPage many(pages::history(300));
     uitest::shoot(many.view.get(), QStringLiteral("history-300"));
     // The long one fills the page from the top with whole rows.
     const QList<HistoryRow*> manyRows = rows(*many.view);
@@ -423,7 +424,7 @@ TEST(HistoryView, PicturesWithDemoDataAndThreeHundredEntries) {
     EXPECT_EQ(manyRows.first()->y(), 0);
     auto* list = named<LazyList>(many.view.get(), "shipments");
     EXPECT_GE(manyRows.last()->geometry().bottom(), list->viewport()->height() - 1);
-    Page none({});
+    HistoryPage none({});
     uitest::shoot(none.view.get(), QStringLiteral("history-empty"));
     EXPECT_TRUE(named<QWidget>(none.view.get(), "noHistory")->isVisible());
     EXPECT_TRUE(rows(*none.view).isEmpty());

@@ -79,12 +79,12 @@ void choose(PackListView& view, int segment) {
     uitest::settle();
 }
 
-struct Page {
+struct PackListPage {
     uitest::DemoStore files;
     Store* store = nullptr;
     std::unique_ptr<PackListView> view;
 
-    explicit Page(QList<JournalEntry> journal) {
+    explicit PackListPage(QList<JournalEntry> journal) {
         store = &files.make();
         pages::setJournal(*store, std::move(journal));
         view = std::make_unique<PackListView>(*store);
@@ -149,8 +149,8 @@ protected:
 } // namespace
 
 TEST(PackListView, TickedRowsStayUnderTheirFilterUntilTheFilterChanges) {
-    Page page({pages::entry(1, today(), 1), pages::entry(2, today(), 2),
-               pages::entry(3, today(), 3, QDateTime::currentDateTime().addSecs(-60))});
+    PackListPage page({pages::entry(1, today(), 1), pages::entry(2, today(), 2),
+                       pages::entry(3, today(), 3, QDateTime::currentDateTime().addSecs(-60))});
     PackListView& view = *page.view;
     EXPECT_TRUE(chosen(view, 0));
     EXPECT_EQ(shownIds(view), (QList<qint64>{1, 2}));
@@ -199,7 +199,7 @@ TEST(PackListView, TickedRowsStayUnderTheirFilterUntilTheFilterChanges) {
 }
 
 TEST(PackListView, NewestFirstReversesTheList) {
-    Page page({pages::entry(1, today(), 1), pages::entry(2, today(), 2)});
+    PackListPage page({pages::entry(1, today(), 1), pages::entry(2, today(), 2)});
     auto* box = named<QCheckBox>(page.view.get(), "newestFirstBox");
     box->click();
     uitest::settle();
@@ -218,7 +218,7 @@ TEST(PackListView, NewestFirstReversesTheList) {
 }
 
 TEST(PackListView, ARowReusedForABiggerEntryGrowsToHoldIt) {
-    Page page({pages::entry(1, today(), 1), bigEntry(2, 2), pages::entry(3, today(), 3)});
+    PackListPage page({pages::entry(1, today(), 1), bigEntry(2, 2), pages::entry(3, today(), 3)});
     for (PackRow* row : rows(*page.view))
         expectHoldsItsContent(row);
     // Reversed, the row that showed one article line shows four and two notes.
@@ -236,7 +236,7 @@ TEST(PackListView, ARowReusedForABiggerEntryGrowsToHoldIt) {
 
 TEST(PackListView, EmptyStateNamesTheFilterAndLeadsToTheOrders) {
     const QDateTime earlier = QDateTime::currentDateTime().addDays(-3);
-    Page page({pages::entry(1, Dates::dayKey(earlier), 1, earlier)});
+    PackListPage page({pages::entry(1, Dates::dayKey(earlier), 1, earlier)});
     PackListView& view = *page.view;
     EXPECT_TRUE(named<Placeholder>(&view, "emptyState")->isVisibleTo(&view));
     EXPECT_EQ(named<QLabel>(named<Placeholder>(&view, "emptyState"), "placeholderTitle")->text(),
@@ -250,7 +250,7 @@ TEST(PackListView, EmptyStateNamesTheFilterAndLeadsToTheOrders) {
     EXPECT_FALSE(named<Placeholder>(&view, "emptyState")->isVisibleTo(&view));
     EXPECT_TRUE(named<BrandButton>(&view, "printButton")->isEnabled());
 
-    Page none({});
+    PackListPage none({});
     choose(*none.view, 2);
     EXPECT_EQ(named<QLabel>(named<Placeholder>(none.view.get(), "emptyState"), "placeholderTitle")
                   ->text(),
@@ -277,7 +277,7 @@ TEST(PackListView, RowsShowFallbacksAndOutsideTextAsPlainText) {
     e.items.append(old);
     JournalEntry boxed = pages::entry(2, today(), 2);
     boxed.envelope = QStringLiteral("B6");
-    Page page({e, boxed});
+    PackListPage page({e, boxed});
 
     PackRow* row = rowOf(*page.view, 1);
     ASSERT_NE(row, nullptr);
@@ -310,7 +310,7 @@ TEST(PackListView, RowsShowFallbacksAndOutsideTextAsPlainText) {
 }
 
 TEST(PackListView, HoverTintsOpenRowsOnly) {
-    Page page({pages::entry(1, today(), 1), pages::entry(2, today(), 2)});
+    PackListPage page({pages::entry(1, today(), 1), pages::entry(2, today(), 2)});
     PackRow* row = rowOf(*page.view, 1);
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(row, &enter);
@@ -326,7 +326,7 @@ TEST(PackListView, HoverTintsOpenRowsOnly) {
 }
 
 TEST(PackListView, LongJournalMakesRowsOnlyForWhatIsInView) {
-    Page page(pages::journal(2000));
+    PackListPage page(pages::journal(2000));
     PackListView& view = *page.view;
     auto* list = named<LazyList>(&view, "entries");
     ASSERT_EQ(list->count(), 2000);
@@ -371,7 +371,7 @@ TEST(PackListView, EnteringThePageMakesItAfreshAndOtherChangesKeepIt) {
 }
 
 TEST_F(PackListPrint, ButtonStatesAndMessagesFollowThePrint) {
-    Page page({pages::entry(1, today(), 1), pages::entry(2, today(), 2)});
+    PackListPage page({pages::entry(1, today(), 1), pages::entry(2, today(), 2)});
     PackListView& view = *page.view;
     Settings& settings = page.store->settings();
     settings.set(SettingsKeys::packPrinter, CupsQueues::pdfQueue());
@@ -403,7 +403,7 @@ TEST_F(PackListPrint, ButtonStatesAndMessagesFollowThePrint) {
 }
 
 TEST_F(PackListPrint, APrintOutlivesItsPage) {
-    Page page({pages::entry(1, today(), 1)});
+    PackListPage page({pages::entry(1, today(), 1)});
     page.store->settings().set(SettingsKeys::packPrinter, CupsQueues::pdfQueue());
     const int before = CupsQueues::settledJob(CupsQueues::pdfQueue());
     page.view->print();
@@ -413,12 +413,12 @@ TEST_F(PackListPrint, APrintOutlivesItsPage) {
 }
 
 TEST(PackListView, PicturesWithDemoDataAndThreeHundredEntries) {
-    Page demo(Demo::packEntries(1));
+    PackListPage demo(Demo::packEntries(1));
     uitest::shoot(demo.view.get(), QStringLiteral("packlist-demo"));
     ASSERT_FALSE(rows(*demo.view).isEmpty());
     for (PackRow* row : rows(*demo.view))
         expectHoldsItsContent(row);
-    Page many(pages::journal(300));
+    PackListPage many(pages::journal(300));
     choose(*many.view, 1);
     uitest::shoot(many.view.get(), QStringLiteral("packlist-300"));
     // The page is filled with whole rows from the top, every one holding what it shows.

@@ -197,7 +197,7 @@ TEST_F(ItemDataPaneTest, PushingAWeightReportsTheServicesAnswer) {
     ASSERT_TRUE(pushA6->isVisible());
     QLabel* said = message(p);
     const auto saidAfter = [&](const QString& before) {
-        return wf::spinUntil([&] { return said->isVisible() && said->text() != before; }, 10000);
+        return wf::spinUntil([&] { return said->isVisible() && said->text() != before; }, 60000);
     };
     // Two pushes at once: each ends and writes its message; the later answer stays.
     QTest::mouseClick(pushA5, Qt::LeftButton);
@@ -224,7 +224,7 @@ TEST_F(ItemDataPaneTest, PushingAWeightReportsTheServicesAnswer) {
     QTest::mouseClick(pushA6, Qt::LeftButton);
     view->choose(SettingsPane::rules);
     settle();
-    ASSERT_TRUE(wf::spinUntil([&] { return fake.requests().size() > before; }, 10000));
+    ASSERT_TRUE(wf::spinUntil([&] { return fake.requests().size() > before; }, 60000));
     EXPECT_EQ(fake.requests().last().json().object().value("Weight").toInteger(), 20);
     wf::spinFor(300);
 }

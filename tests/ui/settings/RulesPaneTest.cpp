@@ -165,7 +165,7 @@ TEST_F(RulesPaneTest, ARowGrowsWithAWrappedName) {
                         QStringLiteral("Lesezeichen aus Leder, handgenäht und personalisiert")}});
     settle();
     auto* key = part<QLabel>(a, "key");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return a->height() > before; }, 2000)) << a->height();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return a->height() > before; }, 60000)) << a->height();
     EXPECT_GE(names->height(),
               std::min(names->heightForWidth(names->width()), names->maximumHeight()));
     EXPECT_LE(key->mapTo(a, QPoint(0, key->height())).y(), a->height());

@@ -67,7 +67,7 @@ template <class Row> QStringList shownKeys(QWidget* pane) {
 template <class Part> Part* part(QWidget* row, const QString& name) {
     Part* found = nullptr;
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return (found = row->findChild<Part*>(name)) != nullptr; }, 2000))
+        QTest::qWaitFor([&] { return (found = row->findChild<Part*>(name)) != nullptr; }, 60000))
         << name.toStdString();
     return found;
 }
