@@ -16,6 +16,25 @@ int digits(QStringView text, qsizetype at, int count) {
     return value;
 }
 
+// The same as digits, on bytes.
+int digits(std::string_view text, size_t at, int count) {
+    if (at + size_t(count) > text.size()) return -1;
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const char c = text[at + size_t(i)];
+        if (c < '0' || c > '9') return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// One zone for every time read: QTimeZone::utc() builds a zone of its own at each call, which
+// each point in time then keeps.
+const QTimeZone& utcZone() {
+    static const QTimeZone utc = QTimeZone::utc();
+    return utc;
+}
+
 QString twoDigits(int value) {
     return QString::number(value).rightJustified(2, u'0');
 }
@@ -29,7 +48,7 @@ std::optional<QDateTime> utcFromFields(int year, int month, int day, int hour, i
     const QDate date(year, month, day);
     const QTime time(hour, minute, second);
     if (!date.isValid() || !time.isValid()) return std::nullopt;
-    return QDateTime(date, time, QTimeZone::utc());
+    return QDateTime(date, time, utcZone());
 }
 
 QString isoTimestamp(const QDateTime& time) {
@@ -69,6 +88,35 @@ std::optional<QDateTime> parseIsoTimestamp(const QString& text) {
     // but never read back.
     if (!storable(shifted)) return std::nullopt;
     return shifted;
+}
+
+std::optional<QDateTime> parseIsoTimestampUtf8(std::string_view text) {
+    const bool zulu = text.size() == 20 && text[19] == 'Z';
+    const bool offset =
+        text.size() == 25 && (text[19] == '+' || text[19] == '-') && text[22] == ':';
+    if ((zulu || offset) && text[4] == '-' && text[7] == '-' && text[10] == 'T' &&
+        text[13] == ':' && text[16] == ':') {
+        const QDate date(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
+        const int hour = digits(text, 11, 2), minute = digits(text, 14, 2);
+        const int second = digits(text, 17, 2);
+        const int offsetHours = offset ? digits(text, 20, 2) : 0;
+        const int offsetMinutes = offset ? digits(text, 23, 2) : 0;
+        // A digit that is none gives -1, which QDate refuses and the checks below catch.
+        if (date.isValid() && date.year() > 0 && QTime::isValid(hour, minute, second) &&
+            offsetHours >= 0 && offsetHours <= 23 && offsetMinutes >= 0 && offsetMinutes <= 59) {
+            constexpr qint64 unixEpochDay = 2440588; // the Julian day of 1970-01-01
+            const qint64 offsetSeconds =
+                (offsetHours * 3600 + offsetMinutes * 60) * (text[19] == '-' ? -1 : 1);
+            const qint64 seconds = (date.toJulianDay() - unixEpochDay) * 86400 + hour * 3600 +
+                                   minute * 60 + second - offsetSeconds;
+            // The years 1 to 9999 in UTC, as storable() asks.
+            static const qint64 first = (QDate(1, 1, 1).toJulianDay() - unixEpochDay) * 86400;
+            static const qint64 end = (QDate(10000, 1, 1).toJulianDay() - unixEpochDay) * 86400;
+            if (seconds >= first && seconds < end)
+                return QDateTime::fromSecsSinceEpoch(seconds, utcZone());
+        }
+    }
+    return parseIsoTimestamp(QString::fromUtf8(text.data(), qsizetype(text.size())));
 }
 
 bool storable(const QDateTime& time) {

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <optional>
+#include <string_view>
 
 // Points in time as the records store and show them. Nothing here passes through the
 // process locale.
@@ -16,6 +17,9 @@ QString isoTimestamp(const QDateTime& time);
 // Reads "yyyy-MM-ddTHH:mm:ss" followed by "Z" or an offset "+hh:mm" / "-hh:mm"; nothing
 // else, and nothing that lies outside the years 1 to 9999 in UTC. The result is in UTC.
 std::optional<QDateTime> parseIsoTimestamp(const QString& text);
+// As parseIsoTimestamp, from UTF-8 text: a long history reads a hundred thousand of them, so
+// the usual forms are read from the bytes themselves and only the rest goes through it.
+std::optional<QDateTime> parseIsoTimestampUtf8(std::string_view text);
 
 // Whether isoTimestamp() of the time reads back: valid, and in UTC within the years 1 to 9999.
 bool storable(const QDateTime& time);

@@ -6,7 +6,6 @@
 #include <exception>
 #include <functional>
 #include <optional>
-#include <span>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -106,27 +105,5 @@ JsonValue parse(QByteArrayView text, Keys keys = Keys::AsWritten);
 // well-formed, before the first element.
 bool forEachElement(QByteArrayView text, Keys keys,
                     const std::function<void(const JsonValue&, size_t index, size_t count)>& each);
-
-// A key of a record as a record reader takes it. Texts under a shared key repeat from record
-// to record (carriers, shops, item lines): each is read once and the records share it.
-struct RecordKey {
-    const char* name;
-    bool sharedTexts = false;
-};
-
-// The members of one record of a list, taken by their keys: `values[i]` is the member under
-// `keys[i]` (the last one when a key repeats), null when it is missing.
-struct RecordMembers {
-    std::span<const RecordKey> keys;
-    std::span<const JsonValue> values;
-};
-
-// Reads a list of records as forEachElement does, taking of each element only the members
-// under `keys` (keys as written) as values and passing over the rest unread: a long history is
-// read without building each record's whole object first. `each` gets nothing for an element
-// that is no object.
-bool forEachRecord(
-    QByteArrayView text, std::span<const RecordKey> keys,
-    const std::function<void(const RecordMembers*, size_t index, size_t count)>& each);
 
 } // namespace Json

@@ -3,6 +3,7 @@
 // the tape into values and keeps the reader's own rules: exact 64-bit integers, larger
 // integers as doubles, the nesting limit and the key rule.
 #include "model/Json.h"
+#include "model/JsonDocument.h"
 #include "model/Text.h"
 
 #include <simdjson.h>
@@ -113,7 +114,7 @@ public:
         using Type = simdjson::dom::element_type;
         switch (element.type()) {
         case Type::ARRAY:
-            return arrayOf(element, &TapeReader::value);
+            return arrayOf(element);
         case Type::OBJECT: {
             const simdjson::dom::object object = element.get_object().value_unsafe();
             JsonValue::Object members;
@@ -139,27 +140,13 @@ public:
         fail(causeOf(simdjson::TAPE_ERROR));
     }
 
-    // As value, with every text in it taken from the texts read before.
-    JsonValue sharedValue(simdjson::dom::element element) {
-        using Type = simdjson::dom::element_type;
-        switch (element.type()) {
-        case Type::STRING:
-            return JsonValue(sharedText(element.get_string().value_unsafe()));
-        case Type::ARRAY:
-            return arrayOf(element, &TapeReader::sharedValue);
-        default:
-            return value(element);
-        }
-    }
-
 private:
-    JsonValue arrayOf(simdjson::dom::element element,
-                      JsonValue (TapeReader::*read)(simdjson::dom::element)) {
+    JsonValue arrayOf(simdjson::dom::element element) {
         const simdjson::dom::array array = element.get_array().value_unsafe();
         JsonValue::Array elements;
         elements.reserve(array.size());
         for (simdjson::dom::element child : array)
-            elements.push_back((this->*read)(child));
+            elements.push_back(value(child));
         return JsonValue(std::move(elements));
     }
 
@@ -181,16 +168,9 @@ private:
         return it->second;
     }
 
-    const QString& sharedText(std::string_view utf8) {
-        auto it = textCache.find(utf8);
-        if (it == textCache.end()) it = textCache.emplace(utf8, text(utf8)).first;
-        return it->second;
-    }
-
     Json::Keys keys;
     // The views point into the parser's string buffer, which outlives this reader.
     std::unordered_map<std::string_view, QString> keyCache;
-    std::unordered_map<std::string_view, QString> textCache;
 };
 
 // The document's root; it points into the parser's buffers, not into the text.
@@ -245,40 +225,12 @@ bool forEachElement(QByteArrayView text, Keys keys,
     });
 }
 
-bool forEachRecord(
-    QByteArrayView text, std::span<const RecordKey> keys,
-    const std::function<void(const RecordMembers*, size_t index, size_t count)>& each) {
-    return parseDocument(text, [&](simdjson::dom::element root) {
-        simdjson::dom::array array;
-        if (root.get(array)) return false;
-        TapeReader reader(Keys::AsWritten);
-        std::vector<std::string_view> wanted;
-        for (const RecordKey& key : keys)
-            wanted.emplace_back(key.name);
-        std::vector<JsonValue> values(keys.size());
-        const RecordMembers members{keys, values};
-        const size_t count = array.size();
-        size_t index = 0;
-        for (simdjson::dom::element element : array) {
-            simdjson::dom::object object;
-            if (element.get(object)) {
-                each(nullptr, index++, count);
-                continue;
-            }
-            for (JsonValue& value : values)
-                value = JsonValue();
-            for (simdjson::dom::key_value_pair member : object) {
-                for (size_t i = 0; i < wanted.size(); ++i) {
-                    if (member.key != wanted[i]) continue;
-                    values[i] = keys[i].sharedTexts ? reader.sharedValue(member.value)
-                                                    : reader.value(member.value);
-                    break;
-                }
-            }
-            each(&members, index++, count);
-        }
-        return true;
-    });
+void withRoot(QByteArrayView text, const std::function<void(simdjson::dom::element)>& use) {
+    parseDocument(text, use);
+}
+
+JsonValue valueOf(simdjson::dom::element element) {
+    return TapeReader(Keys::AsWritten).value(element);
 }
 
 } // namespace Json

@@ -1,7 +1,5 @@
 #include "model/JsonRead.h"
 
-#include <cstring>
-
 namespace JsonRead {
 
 QString CodingPath::text() const {
@@ -45,17 +43,8 @@ Fields::Fields(const JsonValue& value, CodingPath& path) : object(&value), path(
     if (!value.isObject()) path.fail(QStringLiteral("Objekt erwartet"));
 }
 
-Fields::Fields(const Json::RecordMembers* members, CodingPath& path)
-    : members(members)
-    , path(path) {
-    if (!members) path.fail(QStringLiteral("Objekt erwartet"));
-}
-
 const JsonValue* Fields::find(const char* key) const {
-    if (object) return object->find(QLatin1StringView(key));
-    for (size_t i = 0; i < members->keys.size(); ++i)
-        if (std::strcmp(members->keys[i].name, key) == 0) return &members->values[i];
-    return nullptr;
+    return object->find(QLatin1StringView(key));
 }
 
 } // namespace JsonRead

@@ -80,8 +80,6 @@ class Fields {
 public:
     // Fails unless the value is an object.
     Fields(const JsonValue& value, CodingPath& path);
-    // The members a record reader took by key; fails when the element was no object.
-    Fields(const Json::RecordMembers* members, CodingPath& path);
 
     // Present, not null and of the right type, else the answer fails.
     template <class T> T required(const char* key) {
@@ -119,7 +117,6 @@ public:
 
 private:
     const JsonValue* object = nullptr;
-    const Json::RecordMembers* members = nullptr;
     CodingPath& path;
 };
 

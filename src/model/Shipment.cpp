@@ -183,18 +183,6 @@ JsonValue Shipment::toJson() const {
     return json;
 }
 
-namespace {
-
-// Every key Shipment::read asks for. Carriers, products, shops, codes, regular customers and
-// item lines repeat from entry to entry: a long history holds each such text once.
-constexpr Json::RecordKey shipmentKeys[] = {
-    {"orderId"},       {"number"},          {"recipient", true},   {"boughtAt"},
-    {"carrier", true}, {"productId", true}, {"productName", true}, {"shippingId"},
-    {"trackingUrl"},   {"labelFile"},       {"weightGrams"},       {"code", true},
-    {"shop", true},    {"items", true}};
-
-} // namespace
-
 Shipment Shipment::read(const JsonValue& json, JsonRead::CodingPath& path) {
     JsonRead::Fields f(json, path);
     return read(f);
@@ -233,40 +221,4 @@ QList<Shipment> Shipment::decodeList(QByteArrayView json) {
 
 StoredJson::Entries<Shipment> Shipment::readList(QByteArrayView json) {
     return readRecords(json, false);
-}
-
-StoredJson::Entries<Shipment> Shipment::readRecords(QByteArrayView json, bool strict) {
-    // The texts come shared from the reader; equal item lists share one list as well. Their
-    // lines are the shared texts, so a list is known by where its lines' texts lie.
-    QHash<QList<const QChar*>, QStringList> itemLists;
-    QList<const QChar*> where;
-    StoredJson::Entries<Shipment> result;
-    QList<Shipment>& list = result.entries;
-    const bool isList = Json::forEachRecord(
-        json, shipmentKeys, [&](const Json::RecordMembers* members, size_t index, size_t count) {
-            if (index == 0) list.reserve(qsizetype(count));
-            JsonRead::CodingPath path;
-            path.push(qsizetype(index));
-            std::optional<Shipment> read;
-            try {
-                JsonRead::Fields fields(members, path);
-                read = Shipment::read(fields);
-            } catch (const DecodingError&) {
-                if (strict) throw;
-                ++result.dropped;
-                return;
-            }
-            Shipment& s = list.emplace_back(std::move(*read));
-            if (!s.items) return;
-            where.clear();
-            for (const QString& line : *s.items)
-                where.append(line.constData());
-            const auto known = itemLists.constFind(where);
-            if (known != itemLists.cend())
-                s.items = *known;
-            else
-                itemLists.insert(where, *s.items);
-        });
-    if (!isList) JsonRead::CodingPath().fail(QStringLiteral("Liste erwartet"));
-    return result;
 }

@@ -131,3 +131,34 @@ TEST(StoredTimes, OnlyTimesThatReadBackAreAccepted) {
     text.replace("2026-09-20T10:00:00Z", "9999-12-31T23:30:00-01:00");
     EXPECT_THROW(JournalEntry::decodeList(text), DecodingError);
 }
+
+// The history's times are read from the file's bytes: every form reads as the text reader
+// reads it, the same point in time in the same zone, or is refused alike.
+TEST(StoredTimes, BytesReadAsTheText) {
+    const char* const forms[] = {
+        "2026-03-05T10:00:00Z",       "2026-03-05T11:00:00+01:00",
+        "2026-03-05T05:30:00-04:30",  "2024-02-29T23:59:59Z",
+        "2026-12-31T23:30:00-01:00",  "2026-03-05T10:00:00.5Z",
+        "2026-03-05T10:00:00z",       "2026-03-05 10:00:00Z",
+        "2026-03-05T10:00:00",        "2026-03-05T10:00:00+0100",
+        "2026-03-05T10:00:00+24:00",  "2026-03-05T10:00:00+01:60",
+        "2025-02-29T10:00:00Z",       "2026-13-05T10:00:00Z",
+        "2026-03-05T24:00:00Z",       "2026-03-05T10:60:00Z",
+        "2026-03-05T10:00:60Z",       "-026-03-05T10:00:00Z",
+        "2026-0a-05T10:00:00Z",       "2026-03-05T10:00:00+0a:00",
+        "0000-01-01T00:00:00Z",       "0001-01-01T00:30:00+01:00",
+        "9999-12-31T23:30:00-01:00",  "9999-12-31T23:59:59Z",
+        "2026-03-05T10:00:00Ü",       "",
+        "2026-03-05T10:00:00+01:00Z",
+    };
+    for (const char* form : forms) {
+        const auto text = Dates::parseIsoTimestamp(QString::fromUtf8(form));
+        const auto bytes = Dates::parseIsoTimestampUtf8(form);
+        ASSERT_EQ(bytes.has_value(), text.has_value()) << form;
+        if (!text) continue;
+        EXPECT_EQ(bytes->toMSecsSinceEpoch(), text->toMSecsSinceEpoch()) << form;
+        EXPECT_EQ(bytes->timeSpec(), text->timeSpec()) << form;
+        EXPECT_EQ(bytes->timeZone(), text->timeZone()) << form;
+        EXPECT_EQ(bytes->toString(Qt::ISODateWithMs), text->toString(Qt::ISODateWithMs)) << form;
+    }
+}

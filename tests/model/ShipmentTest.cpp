@@ -275,3 +275,46 @@ TEST(ShipmentJson, HistoryFileEntriesShareRepeatedTexts) {
               (QStringList{QStringLiteral("2× Lesezeichen"), QStringLiteral("1× Notizbuch")}));
     EXPECT_EQ(back[1].items->constData(), back[2].items->constData());
 }
+
+// A long history is converted in parts side by side: the entries keep the file's order, bad
+// ones are left out where they stood, and the error told is the first one in the file however
+// the parts were scheduled.
+TEST(ShipmentJson, LongHistoryKeepsOrderAndTellsTheFirstBadEntry) {
+    constexpr int count = 10000;
+    const auto history = [](const QList<int>& bad) {
+        QByteArray text = "[";
+        for (int i = 0; i < count; ++i) {
+            if (i > 0) text += ",\n";
+            QByteArray one = historyEntry(R"(,"items":["1× Notizbuch"])");
+            one.replace("\"#7\"", "\"#" + QByteArray::number(i) + '"');
+            if (bad.contains(i)) one.replace("2026-03-05T10:00:00Z", "2026-03-05");
+            text += one;
+        }
+        return text + ']';
+    };
+    const QList<Shipment> all = Shipment::decodeList(history({}));
+    ASSERT_EQ(all.size(), count);
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(all[i].number, u'#' + QString::number(i));
+
+    for (const QList<int>& bad : {QList<int>{9990}, QList<int>{8000, 2500}, QList<int>{0, 9999}}) {
+        try {
+            Shipment::decodeList(history(bad));
+            ADD_FAILURE() << "decoded";
+        } catch (const DecodingError& error) {
+            EXPECT_EQ(
+                error.path,
+                QStringLiteral("[%1].boughtAt").arg(*std::min_element(bad.begin(), bad.end())));
+            EXPECT_EQ(error.cause, QStringLiteral("Zeitpunkt im Format ISO 8601 erwartet"));
+        }
+        const auto read = Shipment::readList(history(bad));
+        EXPECT_EQ(read.dropped, bad.size());
+        ASSERT_EQ(read.entries.size(), count - bad.size());
+        int expected = 0;
+        for (const Shipment& s : read.entries) {
+            while (bad.contains(expected))
+                ++expected;
+            ASSERT_EQ(s.number, u'#' + QString::number(expected++));
+        }
+    }
+}
