@@ -19,3 +19,10 @@ void SearchLines::append(const SearchLines& other, qsizetype index) {
     text_.append(other.view(index));
     ends_.append(text_.size());
 }
+
+void SearchLines::append(const SearchLines& other) {
+    const qsizetype start = text_.size();
+    text_.append(other.text_);
+    for (const qsizetype end : other.ends_)
+        ends_.append(start + end);
+}

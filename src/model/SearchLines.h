@@ -22,6 +22,8 @@ public:
     void append(const QString& line);
     // Appends line `index` of another index.
     void append(const SearchLines& other, qsizetype index);
+    // Appends every line of another index.
+    void append(const SearchLines& other);
 
     QString line(qsizetype index) const { return QString::fromUtf8(view(index)); }
     // True for an empty query, else when the line contains the query (UTF-8 of a query as

@@ -94,9 +94,13 @@ std::optional<QUrl> Shipment::billbeeURL() const {
 }
 
 QString Shipment::searchLine() const {
+    return searchLine(dayText());
+}
+
+QString Shipment::searchLine(const QString& day) const {
     QStringList parts{
         number,      recipient, shippingId.value_or(QString()), carrier.value_or(QString()),
-        productName, dayText(), shop.value_or(QString())};
+        productName, day,       shop.value_or(QString())};
     if (items) parts.append(*items);
     return parts.join(u'\n').toLower();
 }

@@ -55,6 +55,8 @@ struct Shipment {
     // Number, recipient, shipping id, carrier, product, day, shop and items, one per line,
     // lower-cased.
     QString searchLine() const;
+    // The same with the day text known already.
+    QString searchLine(const QString& dayText) const;
     // Whether the entry matches a search query as typed.
     bool matches(const QString& query) const;
 

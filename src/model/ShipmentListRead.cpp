@@ -5,6 +5,7 @@
 // several threads after one parse. Whatever is not of the expected type goes through the
 // general reader, so every error reads exactly as that reader gives it.
 #include "model/Dates.h"
+#include "model/InChunks.h"
 #include "model/JsonDocument.h"
 #include "model/Shipment.h"
 
@@ -12,11 +13,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <exception>
+#include <memory>
+#include <memory_resource>
 #include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -99,7 +99,8 @@ private:
 };
 
 // Equal item lists share one list; their lines are shared texts, so a list is known by where
-// its lines' texts lie.
+// its lines' texts lie. The table lives in blocks of its own: spread between the entries it
+// would leave holes in the memory of the history once it is gone.
 class SharedLists {
 public:
     void share(QStringList& lines) {
@@ -108,13 +109,24 @@ public:
             const QChar* where = line.constData();
             key.append(reinterpret_cast<const char*>(&where), sizeof where);
         }
-        const auto [known, added] = lists.try_emplace(key, lines);
-        if (!added) lines = known->second;
+        const auto known = lists.find(std::string_view(key));
+        if (known != lists.end())
+            lines = known->second;
+        else
+            lists.emplace(std::string_view(key), lines);
     }
 
 private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view bytes) const {
+            return qHashBits(bytes.data(), bytes.size());
+        }
+    };
+
     std::string key;
-    std::unordered_map<std::string, QStringList> lists;
+    std::pmr::monotonic_buffer_resource blocks{64 * 1024};
+    std::pmr::unordered_map<std::pmr::string, QStringList, Hash, std::equal_to<>> lists{&blocks};
 };
 
 // Converts the records of a history document into entries, one thread's share of them.
@@ -251,22 +263,18 @@ StoredJson::Entries<Shipment> Shipment::readRecords(QByteArrayView json, bool st
         std::vector<char> read(records.size(), 0);
         Shipment* places = entries.data();
         const size_t chunks = (records.size() + chunkSize - 1) / chunkSize;
-        std::atomic<size_t> nextChunk{0};
         // In strict reading, the chunks after a failure are passed over: only the first
         // failure in the file's order is told.
         std::atomic<size_t> firstFailedChunk{chunks};
         std::mutex failuresLock;
         std::vector<Failure> failures;
-        // Anything else that goes wrong on a thread (memory running out) reaches the caller.
-        std::exception_ptr trouble;
-        const auto convert = [&] {
-            Converter converter;
-            for (size_t chunk = nextChunk++; chunk < chunks; chunk = nextChunk++) {
-                if (strict && chunk > firstFailedChunk) break;
+        inChunks(chunks, [&] {
+            return [&, converter = std::make_unique<Converter>()](size_t chunk) {
+                if (strict && chunk > firstFailedChunk) return false;
                 const size_t end = std::min(records.size(), (chunk + 1) * chunkSize);
                 for (size_t i = chunk * chunkSize; i < end; ++i) {
                     try {
-                        places[i] = converter.read(records[i], i);
+                        places[i] = converter->read(records[i], i);
                         read[i] = 1;
                     } catch (const DecodingError& error) {
                         if (!strict) continue;
@@ -276,32 +284,12 @@ StoredJson::Entries<Shipment> Shipment::readRecords(QByteArrayView json, bool st
                         while (chunk < seen &&
                                !firstFailedChunk.compare_exchange_weak(seen, chunk)) {
                         }
-                        break;
+                        return false;
                     }
                 }
-            }
-        };
-        const auto work = [&] {
-            try {
-                convert();
-            } catch (...) {
-                const std::scoped_lock lock(failuresLock);
-                if (!trouble) trouble = std::current_exception();
-            }
-        };
-        const size_t threads =
-            std::min<size_t>({chunks, std::max(1u, std::thread::hardware_concurrency()), 8});
-        std::vector<std::jthread> helpers;
-        for (size_t t = 1; t < threads; ++t) {
-            try {
-                helpers.emplace_back(work);
-            } catch (const std::system_error&) {
-                break; // fewer helpers, or none: the rest is converted here
-            }
-        }
-        work();
-        helpers.clear();
-        if (trouble) std::rethrow_exception(trouble);
+                return true;
+            };
+        });
         if (!failures.empty()) {
             throw std::min_element(
                 failures.begin(), failures.end(),

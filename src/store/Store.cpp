@@ -1,6 +1,7 @@
 #include "store/Store.h"
 
 #include "client/Billbee.h"
+#include "model/HistorySearch.h"
 #include "settings/PredecessorSettings.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeys.h"
@@ -186,9 +187,10 @@ void Store::setProducts(QList<ShippingProduct> products) {
 }
 
 void Store::setHistory(QList<Shipment> history) {
-    // Purchases append to a long history: the lines of entries that stayed are kept.
-    SearchLines index;
-    for (qsizetype i = 0; i < history.size(); ++i) {
+    // Purchases append to a long history: the lines of entries that stayed are kept. A history
+    // taken in whole has none to keep.
+    SearchLines index = history_.isEmpty() ? searchLinesOf(history) : SearchLines();
+    for (qsizetype i = index.size(); i < history.size(); ++i) {
         if (i < history_.size() && i < searchIndex_.size() &&
             HistoryFileForm::same(history[i], history_[i]))
             index.append(searchIndex_, i);

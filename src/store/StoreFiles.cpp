@@ -1,6 +1,7 @@
 // The files of the data folder that mirror a value of the store: their names, forms and
 // the small operations that move a value between memory and its file.
 #include "client/Alive.h"
+#include "model/HistorySearch.h"
 #include "model/SystemErrors.h"
 #include "store/CoalescedWrite.h"
 #include "store/HistoryRoom.h"
@@ -163,9 +164,7 @@ QCoro::Task<void> Store::readHistoryOffThread() {
         read.takenIn = HistoryTail::takeIn(history, tail.shipments);
         if (read.history || read.takenIn > 0) read.history = std::move(history);
         if (read.history) {
-            read.index.reserve(read.history->size(), read.history->size() * 200);
-            for (const Shipment& shipment : std::as_const(*read.history))
-                read.index.append(shipment.searchLine());
+            read.index = searchLinesOf(*read.history);
             keepRoomForPurchases(*read.history, read.index);
         }
         return read;

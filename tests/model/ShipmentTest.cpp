@@ -1,4 +1,5 @@
 #include "TimeZoneGuard.h"
+#include "model/HistorySearch.h"
 #include "model/Models.h"
 
 #include <QTimeZone>
@@ -316,5 +317,29 @@ TEST(ShipmentJson, LongHistoryKeepsOrderAndTellsTheFirstBadEntry) {
                 ++expected;
             ASSERT_EQ(s.number, u'#' + QString::number(expected++));
         }
+    }
+}
+
+// The search lines of a whole history are built side by side and take the day text of the
+// days met before: each line is the entry's own, on the days the clocks change as well
+// (midnight left out or passed twice, half-hour shifts), with times a little out of order.
+TEST(ShipmentSearch, HistoryLinesAreTheEntriesOwn) {
+    QList<Shipment> history;
+    quint32 seed = 7;
+    const QDateTime start = utc(2017, 10, 15, 0);
+    for (int i = 0; i < 5000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        Shipment s = bought();
+        s.number = u'#' + QString::number(i);
+        s.boughtAt = start.addSecs(qint64(i) * 53 * 60 - qint64((seed >> 8) % (6 * 3600)));
+        history.append(s);
+    }
+    for (const char* zone :
+         {"Europe/Berlin", "America/Sao_Paulo", "Australia/Lord_Howe", "Asia/Kolkata"}) {
+        const LocalZoneGuard local(zone);
+        const SearchLines lines = searchLinesOf(history);
+        ASSERT_EQ(lines.size(), history.size()) << zone;
+        for (qsizetype i = 0; i < history.size(); ++i)
+            ASSERT_EQ(lines.line(i), history[i].searchLine()) << zone << ' ' << i;
     }
 }
