@@ -225,8 +225,23 @@ bool forEachElement(QByteArrayView text, Keys keys,
     });
 }
 
-void withRoot(QByteArrayView text, const std::function<void(simdjson::dom::element)>& use) {
-    parseDocument(text, use);
+simdjson::dom::element parseInto(simdjson::dom::parser& parser, QByteArrayView text) {
+    if (parser.allocate(size_t(text.size()), maxDepth)) fail(causeOf(simdjson::MEMALLOC));
+    return parseRoot(parser, text);
+}
+
+bool withElements(QByteArrayView text,
+                  const std::function<void(const std::vector<simdjson::dom::element>&)>& use) {
+    if (text.size() >= 3 && uchar(text[0]) == 0xEF && uchar(text[1]) == 0xBB &&
+        uchar(text[2]) == 0xBF)
+        text = text.sliced(3);
+    if (withPieces(text, use)) return true;
+    return parseDocument(text, [&](simdjson::dom::element root) {
+        simdjson::dom::array array;
+        if (root.get(array)) return false;
+        use(std::vector<simdjson::dom::element>(array.begin(), array.end()));
+        return true;
+    });
 }
 
 JsonValue valueOf(simdjson::dom::element element) {

@@ -2,7 +2,7 @@
 // entries, so its records are taken straight from the parsed document: texts become strings
 // without a JSON value in between, the texts that repeat (carriers, shops, regular customers,
 // item lines) are looked up by their bytes and held once, and the records are converted on
-// several threads after one parse. Whatever is not of the expected type goes through the
+// several threads. Whatever is not of the expected type goes through the
 // general reader, so every error reads exactly as that reader gives it.
 #include "model/Dates.h"
 #include "model/InChunks.h"
@@ -251,12 +251,7 @@ struct Failure {
 
 StoredJson::Entries<Shipment> Shipment::readRecords(QByteArrayView json, bool strict) {
     StoredJson::Entries<Shipment> result;
-    bool isList = false;
-    Json::withRoot(json, [&](Element root) {
-        simdjson::dom::array array;
-        if (root.get(array)) return;
-        isList = true;
-        const std::vector<Element> records(array.begin(), array.end());
+    const bool isList = Json::withElements(json, [&](const std::vector<Element>& records) {
         // Each entry converted goes to its own place; entries that did not read leave theirs
         // empty and are taken out afterwards, so the order stays the file's.
         QList<Shipment> entries(qsizetype(records.size()));

@@ -343,3 +343,49 @@ TEST(ShipmentSearch, HistoryLinesAreTheEntriesOwn) {
             ASSERT_EQ(lines.line(i), history[i].searchLine()) << zone << ' ' << i;
     }
 }
+
+// A long history file as it is written is parsed in pieces cut between its entries. The
+// entries come whole and in order, an error names the entry by its place in the whole file,
+// and a text whose cuts would land inside an entry, or that is not well-formed, reads or
+// fails as one text does.
+TEST(ShipmentJson, LongHistoryFileReadInPieces) {
+    QList<Shipment> history;
+    for (int i = 0; i < 8000; ++i) {
+        Shipment s = bought();
+        s.number = u'#' + QString::number(i);
+        history.append(s);
+    }
+    const QByteArray text = Shipment::encodeList(history);
+    ASSERT_GT(text.size(), 3 * 1024 * 1024); // pieces of two megabytes
+    const auto numbersOf = [](const QList<Shipment>& list) {
+        QStringList numbers;
+        for (const Shipment& s : list)
+            numbers.append(s.number);
+        return numbers;
+    };
+    EXPECT_EQ(numbersOf(Shipment::decodeList(text)), numbersOf(history));
+
+    // Every closing brace that could be a cut closes an object inside an entry.
+    QByteArray deeper = text;
+    deeper.replace("\n  }", "\n}").replace("\"code\" : ", "\"neu\" : {\n  },\n    \"code\" : ");
+    EXPECT_EQ(numbersOf(Shipment::decodeList(deeper)), numbersOf(history));
+
+    const auto causeOf = [](const QByteArray& json) {
+        try {
+            Shipment::decodeList(json);
+        } catch (const DecodingError& error) {
+            return error.path + u' ' + error.cause;
+        }
+        return QString();
+    };
+    const qsizetype late = text.lastIndexOf("\"#7990\"");
+    QByteArray broken = text;
+    EXPECT_EQ(causeOf(broken.replace(late, 7, "\"#7990")),
+              causeOf(QByteArray("[") + text.sliced(late - 20)));
+    QByteArray badEntry = text;
+    EXPECT_EQ(causeOf(badEntry.replace(late, 7, "7990")),
+              QStringLiteral("[7990].number Text erwartet"));
+    QByteArray trailingComma = text;
+    trailingComma.insert(trailingComma.lastIndexOf(']'), ",\n");
+    EXPECT_EQ(causeOf(trailingComma), causeOf("[1,]"));
+}
