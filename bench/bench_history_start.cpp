@@ -37,11 +37,13 @@ double milliseconds(std::chrono::steady_clock::time_point since) {
         .count();
 }
 
-// The processor time this thread has used: on a machine busy with other work it tells what
-// the decode itself costs, where the time on the clock also counts the waits for a core.
-double threadCpuMilliseconds() {
+// The processor time the process has used, on all its threads: on a machine busy with other
+// work it tells what the decode itself costs, where the time on the clock also counts the
+// waits for a core. The decode runs on several threads, so this is more than its time on the
+// clock on a quiet machine.
+double processCpuMilliseconds() {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
@@ -54,11 +56,11 @@ int decodeOnce(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return 1;
     QByteArray bytes = file.readAll();
-    const double cpuStart = threadCpuMilliseconds();
+    const double cpuStart = processCpuMilliseconds();
     const auto decodeStart = std::chrono::steady_clock::now();
     QList<Shipment> history = Shipment::decodeList(bytes);
     const double decodeMs = milliseconds(decodeStart);
-    const double decodeCpuMs = threadCpuMilliseconds() - cpuStart;
+    const double decodeCpuMs = processCpuMilliseconds() - cpuStart;
     bytes = {};
     const double addedMB = bench::residentMegabytes() - residentBefore;
     const double heapMB = bench::heapInUseMegabytes() - heapBefore;
@@ -78,12 +80,12 @@ int searchableOnce(const QString& path) {
     const QByteArray bytes = file.readAll();
     BenchStore b;
     if (!b.store->files().write(b.store->historyFileName(), bytes)) return 1;
-    const double cpuStart = threadCpuMilliseconds();
+    const double cpuStart = processCpuMilliseconds();
     const auto start = std::chrono::steady_clock::now();
     b.store->setHistory(b.store->readHistory());
     const double searchableMs = milliseconds(start);
     std::printf("%lld %.3f %.3f\n", static_cast<long long>(b.store->history().size()), searchableMs,
-                threadCpuMilliseconds() - cpuStart);
+                processCpuMilliseconds() - cpuStart);
     return 0;
 }
 
