@@ -1,5 +1,6 @@
 #include "app/Updates.h"
 
+#include "client/LaterDelete.h"
 #include "settings/Settings.h"
 
 #include <QCoreApplication>
@@ -166,8 +167,7 @@ QCoro::Task<Updates::Result> Updates::check() {
         }
     });
     co_await reply;
-    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(
-        reply, [](QNetworkReply* r) { r->deleteLater(); });
+    const LaterDeleted<QNetworkReply> guard(reply);
     if (reply->error() != QNetworkReply::NoError) {
         result.message = QStringLiteral("Der Update-Server war nicht erreichbar (%1).")
                              .arg(reply->errorString());
