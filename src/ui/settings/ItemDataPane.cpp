@@ -219,8 +219,12 @@ void ItemDataRow::refresh() {
     weight_->sync();
     push_->setVisible(!grams && hasOwn && own->grams && item && item->productId && !store_.demo());
 
-    const std::optional<double> height =
-        item && store_.heightFromBillbee(*item) ? store_.heightCm(*item) : std::nullopt;
+    // A height the seller did not enter (the service's, or the demo's own data) is shown, not
+    // offered for typing; the service's wins over the seller's, as the postage takes it.
+    const bool ownHeight = hasOwn && own->heightCm.has_value();
+    const std::optional<double> height = item && (store_.heightFromBillbee(*item) || !ownHeight)
+                                             ? store_.heightCm(*item)
+                                             : std::nullopt;
     serviceHeightBox_->setVisible(height.has_value());
     ownHeightBox_->setVisible(!height);
     if (height)

@@ -253,6 +253,17 @@ TEST_F(ItemDataPaneTest, DemoModeOffersNoPushAndCountsDemoHeights) {
             demoHeight = demoHeight || !store->heightFromBillbee(item);
         }
     EXPECT_TRUE(demoHeight);
+    // Known, so shown as known: never as an empty field asking for it.
+    int looked = 0;
+    for (ItemDataRow* shown : rows) {
+        if (!shown->isBuilt()) continue;
+        ++looked;
+        EXPECT_TRUE(part<QLabel>(shown, "serviceHeight")->isVisible())
+            << shown->objectName().toStdString();
+        EXPECT_FALSE(part<CmField>(shown, "height")->isVisible())
+            << shown->objectName().toStdString();
+    }
+    EXPECT_GT(looked, 0);
     EXPECT_EQ(summary(p), QStringLiteral("ALLE %1 ARTIKEL VOLLSTÄNDIG").arg(rows.size()));
     shoot(view.get(), QStringLiteral("settings-items-demo"));
 }
