@@ -62,10 +62,12 @@ Store::Store(StoreSetup setup, QObject* parent)
 // file still being saved is written first); the poll timer is a child and goes with it. A
 // rewrite of the history file that is under way is finished first (its worker uses the
 // store's text of the file); one that was still to come is left to the next start, which takes
-// the purchases in from the tail file.
+// the purchases in from the tail file. The history's read at start is waited for as well: its
+// worker uses the data files and may still keep a copy of a file read in part.
 Store::~Store() {
     closing_.cancel();
     loadToken_.cancel();
+    historyRead_.waitForFinished();
     historyWrite_.waitForFinished();
 }
 

@@ -674,6 +674,9 @@ private:
     bool historyArrived_ = true;
     bool historySaveWaiting_ = false;
     QCoro::Task<void> readHistoryOffThread();
+    // The read of the history file at start; its worker uses the data files, so the store
+    // waits for it when it goes.
+    QFuture<void> historyRead_;
     QString status_;
     bool statusIsError_ = false;
     QStringList notices_;

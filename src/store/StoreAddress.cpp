@@ -28,14 +28,15 @@ QCoro::Task<std::optional<QString>> Store::saveAddress(AddressFields fields, Ord
     std::optional<QString> failure;
     std::optional<Order> reread;
     try {
-        co_await api_->patchAddress(*order.addressId, patch, creds_);
+        co_await api_->patchAddress(*order.addressId, patch, creds_, closing_);
         if (!alive) co_return std::nullopt;
-        reread = Order(co_await api_->order(order.id, creds_));
+        reread = Order(co_await api_->order(order.id, creds_, closing_));
     } catch (const std::exception& error) {
         failure = userMessage(error);
     }
-    if (failure) co_return failure;
+    // A store gone meanwhile cancelled the requests: nobody waits for an answer.
     if (!alive) co_return std::nullopt;
+    if (failure) co_return failure;
 
     // The list may have been replaced by a load while the requests ran: the order is found
     // again by its id, and left out when it is no longer there.

@@ -93,6 +93,8 @@ QCoro::Task<void> Store::readHistoryOffThread() {
     struct Read {
         SafeFile::ReadResult file;
         std::optional<QList<Shipment>> history;
+        // The file itself decoded (the tail's lines alone never make it read).
+        bool decoded = false;
         // Read in part, and no copy of the file could be kept.
         bool uncopied = false;
         qsizetype takenIn = 0;
@@ -117,6 +119,7 @@ QCoro::Task<void> Store::readHistoryOffThread() {
             // Entry by entry: one bad entry never hides the others. A copy of a file read in
             // part is kept at once, while its bytes are at hand.
             if (const auto entries = decodeOrNothing(&Shipment::readList, read.file.bytes)) {
+                read.decoded = true;
                 read.history = std::move(entries->entries);
                 if (entries->dropped > 0)
                     read.uncopied =
@@ -169,17 +172,21 @@ QCoro::Task<void> Store::readHistoryOffThread() {
         }
         return read;
     });
+    // The worker uses the store's data files: the store waits for it when it goes.
+    historyRead_ = QFuture<void>(reading);
     // Taken in a later turn of the event loop however quick the read was, never within the
     // start that asked for it: what the start began meets the history in one order.
     QFutureWatcher<Read> watcher;
     watcher.setFuture(reading);
     co_await qCoro(&watcher, &QFutureWatcher<Read>::finished);
-    Read read = reading.takeResult();
     if (!alive) co_return;
+    historyRead_ = {};
+    Read read = reading.takeResult();
     const bool wasRead = read.file.status == SafeFile::ReadResult::ok;
-    const bool decoded = !wasRead || read.history.has_value();
+    const bool decoded = !wasRead || read.decoded;
     files_.accept(name, std::move(read.file));
-    // A file read in part without a copy is kept aside before its rewrite.
+    // A file that did not decode is kept aside before its rewrite, also when the tail's lines
+    // are taken in as the history; so is a file read in part without a copy.
     if (!decoded) files_.markUnreadable(name);
     if (read.uncopied) files_.keepAsideLater(name);
     QList<Shipment> history = read.history.value_or(QList<Shipment>{});

@@ -115,13 +115,16 @@ QCoro::Task<std::optional<QString>> Store::saveGrams(double grams, OrderItem ite
     setItemData(item.sku, [grams](ItemData& data) { data.grams = grams; });
     if (!toBillbee || demo_ || !item.productId) co_return std::nullopt;
 
+    const Alive alive(this);
     std::optional<QString> refused;
     try {
-        co_await api_->setProductWeight(*item.productId, grams, creds_);
+        co_await api_->setProductWeight(*item.productId, grams, creds_, closing_);
     } catch (const std::exception& error) {
         refused = QStringLiteral("In Stapelmaus gespeichert, Billbee hat abgelehnt: ") +
                   userMessage(error);
     }
+    // A store gone meanwhile cancelled the request: nobody waits for an answer.
+    if (!alive) co_return std::nullopt;
     if (refused) co_return refused;
     log(QStringLiteral("Gewicht nach Billbee: ") + item.sku + QStringLiteral(" = ") +
         gramsText(grams) + QStringLiteral(" g"));

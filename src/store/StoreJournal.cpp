@@ -176,7 +176,7 @@ QCoro::Task<void> Store::importHistory() {
                   false);
         ShipmentPage answer;
         try {
-            answer = co_await api_->shipments(page, creds_);
+            answer = co_await api_->shipments(page, creds_, closing_);
         } catch (const std::exception& error) {
             failure = userMessage(error);
         } catch (...) {

@@ -9,12 +9,13 @@ QCoro::Task<std::optional<QString>> Store::setState(Order order, qint64 state) {
         const Alive alive(this);
         std::optional<QString> failure;
         try {
-            co_await api_->setOrderState(order.id, state, creds_);
+            co_await api_->setOrderState(order.id, state, creds_, closing_);
         } catch (const std::exception& error) {
             failure = userMessage(error);
         }
-        if (failure) co_return failure;
+        // A store gone meanwhile cancelled the request: nobody waits for an answer.
         if (!alive) co_return std::nullopt;
+        if (failure) co_return failure;
     }
 
     QList<Order> orders = orders_;
@@ -84,12 +85,12 @@ QCoro::Task<std::pair<bool, QString>> Store::saveAndTest(Credentials credentials
     std::optional<QString> failure;
     qsizetype found = 0;
     try {
-        found = (co_await api_->shippingProducts(credentials)).size();
+        found = (co_await api_->shippingProducts(credentials, closing_)).size();
     } catch (const std::exception& error) {
         failure = userMessage(error);
     }
-    if (failure) co_return std::pair(false, *failure);
     if (!alive) co_return std::pair(false, QString());
+    if (failure) co_return std::pair(false, *failure);
     const bool stored = co_await keychainSave(credentials);
     if (!alive) co_return std::pair(false, QString());
     if (!stored)

@@ -243,6 +243,62 @@ QCoro::Task<void> takeTurn(SerialTurns* turns, QStringList* done, QString name, 
 
 } // namespace
 
+// A request of the store still waiting for the service when the store goes is cancelled with
+// it: every workflow's task ends then, and nothing of it is left waiting (the sanitizers would
+// see its frame leak).
+TEST_F(WorkflowTest, RequestsUnderWayEndWhenTheStoreGoes) {
+    const struct {
+        const char* name;
+        QString method;
+        QString path;
+        std::function<void(Store&, QObject*, bool*)> start;
+    } cases[] = {
+        {"order state", "PUT", "/orders/1/orderstate",
+         [](Store& s, QObject* context, bool* done) {
+             QCoro::connect(s.setState(s.orders()[0], 4), context,
+                            [done](auto&&) { *done = true; });
+         }},
+        {"address", "PATCH", "/customers/addresses/500",
+         [](Store& s, QObject* context, bool* done) {
+             AddressFields fixed = s.orders()[0].address;
+             fixed.zip = QStringLiteral("10117");
+             QCoro::connect(s.saveAddress(fixed, s.orders()[0]), context,
+                            [done](auto&&) { *done = true; });
+         }},
+        {"weight", "PATCH", "/products/9",
+         [](Store& s, QObject* context, bool* done) {
+             OrderItem item;
+             item.sku = QStringLiteral("A-1");
+             item.productId = 9;
+             QCoro::connect(s.saveGrams(250, item, true), context,
+                            [done](auto&&) { *done = true; });
+         }},
+        {"history import", "GET", "/shipment/shipments",
+         [](Store& s, QObject* context, bool* done) {
+             QCoro::connect(s.importHistory(), context, [done] { *done = true; });
+         }},
+        {"connection test", "GET", "/shipment/shippingproviders",
+         [](Store& s, QObject* context, bool* done) {
+             QCoro::connect(s.saveAndTest(goodCredentials()), context,
+                            [done](auto&&) { *done = true; });
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.reset();
+        Store& s = makeSignedIn();
+        WorkflowTestAccess::orders(s) = {fromWire(wireOrder(1))};
+        // Answered long after the test has ended.
+        fake.answer(c.method, c.path, fake::Reply::json(R"({"ErrorCode":0})").delayed(600000));
+        QObject context;
+        bool done = false;
+        c.start(s, &context, &done);
+        ASSERT_TRUE(spinUntil([&] { return !fake.requests().isEmpty(); }));
+        store.reset();
+        EXPECT_TRUE(spinUntil([&] { return done; }));
+    }
+}
+
 TEST(SerialTurns, LetsEachOperationWaitForTheOnesAskedForBeforeIt) {
     SerialTurns turns;
     QStringList done;

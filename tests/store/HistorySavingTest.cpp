@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -193,4 +194,31 @@ TEST(HistorySaving, AnOversizedTailIsKeptAsideAndANewOneBegins) {
     EXPECT_EQ(tailWhenAppended, QList<qint64>{3});
     EXPECT_EQ(fileIds(t), (QList<qint64>{1, 3}));
     EXPECT_EQ(t.readFile(tailName), QByteArray());
+}
+
+// A history file cut short no longer decodes; a tail beside it does not make it read. The file
+// is kept aside as it was and the seller hears of it, the tail's purchases are kept, and the
+// rewrite holds them alone.
+TEST(HistorySaving, ACutHistoryWithATailIsKeptAsideAndTheTailKept) {
+    TempStore t;
+    const QByteArray whole = Shipment::encodeList({entry(1), entry(2), entry(3)});
+    const QByteArray cut = whole.left(whole.size() / 2);
+    t.writeFile(historyName, cut);
+    t.writeFile(tailName, HistoryTail::line(entry(4)));
+
+    Store& s = startAgain(t);
+    EXPECT_EQ(orderIds(s.history()), QList<qint64>{4});
+    const QStringList copies = keptCopies(t, historyName);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(t.readFile(copies[0]), cut);
+    EXPECT_EQ(fileIds(t), QList<qint64>{4});
+    EXPECT_EQ(t.readFile(tailName), QByteArray());
+    QCoreApplication::processEvents();
+    const QStringList notices = s.notices();
+    EXPECT_TRUE(std::any_of(notices.cbegin(), notices.cend(), [](const QString& notice) {
+        return notice.startsWith(QStringLiteral("Die Datei „brunsel.json“ ist nicht lesbar"));
+    })) << notices.join(u'\n').toStdString();
+    EXPECT_TRUE(std::any_of(notices.cbegin(), notices.cend(), [&](const QString& notice) {
+        return notice.contains(t.dataFile(copies[0]));
+    })) << notices.join(u'\n').toStdString();
 }

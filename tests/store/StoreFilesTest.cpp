@@ -213,23 +213,30 @@ TEST(StoreFiles, TheHistoryArrivesAfterStartWithoutLosingWhatCameMeanwhile) {
 }
 
 // A store closed while its history is still being read: the reading ends without touching
-// it (the sanitizers see any use of the freed store).
+// it (the sanitizers see any use of the freed store). The store waits for the worker, which
+// uses its data files: with an entry that does not read, it keeps a copy of the file.
 TEST(StoreFiles, AStoreClosedBeforeItsHistoryArrivedIsNotTouched) {
-    TempStore t;
-    // Long enough that the worker is still reading when start() returns, on any machine.
-    QList<Shipment> history;
-    for (qint64 id = 1; id <= 5000; ++id)
-        history.append(shipment(id, QStringLiteral("%1.pdf").arg(id)));
-    t.writeFile(QStringLiteral("brunsel.json"), Shipment::encodeList(history));
-    t.make().start();
-    ASSERT_FALSE(t.store->historyArrived());
-    t.store.reset();
-    QThreadPool::globalInstance()->waitForDone();
-    QElapsedTimer spun;
-    spun.start();
-    while (spun.elapsed() < 200)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    EXPECT_EQ(Shipment::decodeList(t.readFile(QStringLiteral("brunsel.json"))).size(), 5000);
+    for (const bool oneBad : {false, true}) {
+        SCOPED_TRACE(oneBad ? "one entry unreadable" : "all readable");
+        TempStore t;
+        // Long enough that the worker is still reading when start() returns, on any machine.
+        QList<Shipment> history;
+        for (qint64 id = 1; id <= 5000; ++id)
+            history.append(shipment(id, QStringLiteral("%1.pdf").arg(id)));
+        QByteArray text = Shipment::encodeList(history);
+        if (oneBad) text.replace("\"#7\"", "7"); // a number where a text belongs
+        t.writeFile(QStringLiteral("brunsel.json"), text);
+        t.make().start();
+        ASSERT_FALSE(t.store->historyArrived());
+        t.store.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        QElapsedTimer spun;
+        spun.start();
+        while (spun.elapsed() < 200)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_EQ(t.readFile(QStringLiteral("brunsel.json")), text);
+        EXPECT_EQ(asideFiles(t.dataDir(), QStringLiteral("brunsel.json")).size(), oneBad ? 1 : 0);
+    }
 }
 
 TEST(StoreFiles, HistoryAssignmentRebuildsTheSearchIndex) {
