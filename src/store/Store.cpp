@@ -9,6 +9,7 @@
 #include "store/DataFolder.h"
 #include "store/HistoryRoom.h"
 #include "store/Log.h"
+#include "store/StaleTemporaries.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -30,6 +31,8 @@ Store::Store(StoreSetup setup, QObject* parent)
     });
     if (const auto note = settings_->fileNote()) addNotice(*note);
     if (!setup.dataDir.isEmpty()) DataFolder::prepare(setup.dataDir);
+    // A write that a crash broke off left its temporary file; nothing writes here yet.
+    StaleTemporaries::remove(files_.folder());
 
     // Initial values (the member initialisers), then the packaging list, which may seed
     // the settings key before the predecessor's settings are looked at.

@@ -715,3 +715,42 @@ TEST(StoreFiles, ARecordThatWouldNotReadBackIsLeftOutOfTheFile) {
     EXPECT_EQ(back[1].orderId, 1003);
     EXPECT_EQ(s.history().size(), 3);
 }
+
+// A write broken off by a crash leaves its temporary file beside the file it was to replace;
+// the next start removes the temporaries of the application's own files, and nothing else.
+TEST(StoreFiles, TemporariesOfABrokenOffWriteGoAtStart) {
+    TempStore t;
+    const QStringList removed = {
+        QStringLiteral("journal.json.a1B2c3"),
+        QStringLiteral("brunsel-nachtrag.jsonl.Q9w8E7"),
+        QStringLiteral("unklare-labelkaeufe.json.zzzzz1"),
+        QStringLiteral("brunsel.json.unlesbar-20260301-090000.Kp3Xy0"),
+        QStringLiteral("labels/1001-0034.pdf.Ab12Cd"),
+    };
+    const QStringList kept = {
+        QStringLiteral("journal.json"),
+        QStringLiteral("journal.json.backup"), // a word the seller gave it
+        QStringLiteral("journal.json.a1B2c"),
+        QStringLiteral("notizen.txt.a1B2c3"),
+        QStringLiteral("brunsel.json.unlesbar-20260301-090000"),
+        QStringLiteral("labels/1001-0034.pdf"),
+    };
+    for (const QString& name : removed + kept)
+        t.writeFile(name, "x");
+    QDir().mkpath(t.dataFile(QStringLiteral("regeln.json.Z9y8X7")));
+    ASSERT_TRUE(QFile::link(t.dataFile(QStringLiteral("journal.json")),
+                            t.dataFile(QStringLiteral("brunsel.json.L1n2K3"))));
+
+    StderrCapture capture;
+    t.make();
+    const QString logged = capture.finish();
+    for (const QString& name : removed) {
+        EXPECT_FALSE(QFileInfo::exists(t.dataFile(name))) << name.toStdString();
+        EXPECT_TRUE(logged.contains(t.dataFile(name))) << name.toStdString();
+    }
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo::exists(t.dataFile(name))) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(t.dataFile(QStringLiteral("regeln.json.Z9y8X7"))).isDir());
+    EXPECT_TRUE(QFileInfo(t.dataFile(QStringLiteral("brunsel.json.L1n2K3"))).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(t.dataFile(QStringLiteral("journal.json"))));
+}
