@@ -19,8 +19,13 @@ private:
 };
 
 // A request the service answered with a failing HTTP status; the message is the German one.
+// The answer's body stays with it: a failing status may still say what the service did.
 struct HttpStatusError : AppError {
-    HttpStatusError(int status, QString message) : AppError(std::move(message)), status(status) {}
+    HttpStatusError(int status, QString message, QByteArray body = {})
+        : AppError(std::move(message))
+        , status(status)
+        , body(std::move(body)) {}
 
     int status;
+    QByteArray body;
 };

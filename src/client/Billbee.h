@@ -41,8 +41,9 @@ struct ProductInfo {
 
 // A label purchase that may have reached the service and brought back no usable label: the
 // connection broke after sending, the time ran out, the service failed on its side (a status of
-// 500 and above) or answered with something that is no label. Whether a label was bought is not
-// known; `label` holds whatever the answer said of the shipment.
+// 500 and above, its internal error, a code it does not document as a refusal) or answered
+// with something that is no label. Whether a label was bought is not known; `label` holds
+// whatever the answer said of the shipment.
 struct UnclearPurchaseError : AppError {
     explicit UnclearPurchaseError(QString message, std::optional<BBLabel> label = std::nullopt)
         : AppError(std::move(message))
@@ -51,7 +52,7 @@ struct UnclearPurchaseError : AppError {
     std::optional<BBLabel> label;
 };
 
-// A label purchase the service refused with its own error code: nothing was bought.
+// A label purchase the service refused with one of its refusal codes: nothing was bought.
 struct RefusedPurchaseError : AppError {
     RefusedPurchaseError(QString message, qint64 code) : AppError(std::move(message)), code(code) {}
 
@@ -122,19 +123,24 @@ public:
     QCoro::Task<void> setOrderState(qint64 orderId, qint64 state, Credentials credentials,
                                     CancelToken token = {});
 
-    // POST /shipment/shipwithlabel: buys one label, never repeated. A connection that breaks
-    // during the purchase gets its own message that sends the seller to Billbee first. Every
-    // failure after which a label may exist is an UnclearPurchaseError (an answer that names a
-    // shipment without a usable label says so); other failures (the service refused with a
-    // status below 500 or with its own error code, a cancel before sending) say nothing was
-    // bought.
+    // POST /shipment/shipwithlabel: buys one label, never repeated. Any answer that carries a
+    // label is the bought label, whatever its status. A connection that breaks during the
+    // purchase gets its own message that sends the seller to Billbee first. Every failure after
+    // which a label may exist is an UnclearPurchaseError: an answer that names a shipment
+    // without a usable label (it says so), a status of 500 and above, the service's internal
+    // error or a code it does not document as a refusal. Other failures say nothing was
+    // bought: the service refused before acting (a status below 500, a refusal code), the
+    // request never left (no connection could be made: "Keine Internetverbindung"), or a
+    // cancel came before sending.
     QCoro::Task<PurchasedLabel> buyLabel(qint64 orderId, ShippingProduct product, bool markShipped,
                                          Credentials credentials, CancelToken token = {});
     // The label in the answer of a purchase; an UnclearPurchaseError (with whatever the answer
     // said of the shipment) when it holds no usable PDF, a RefusedPurchaseError (naming what
-    // to change of the product where the code is known) when the service refused it with its
-    // own code.
+    // to change of the product where the code is known) when the service refused it with one
+    // of its refusal codes.
     static PurchasedLabel labelOf(const QByteArray& body, const ShippingProduct& product = {});
+    // Whether the service's error code says it refused a request before doing anything.
+    static bool isRefusalCode(qint64 code);
 
     // --- messages ---------------------------------------------------------------------------
 
@@ -157,6 +163,8 @@ public:
     AppError friendly(const NetworkError& error) const;
     // The text shown while the service is unreachable.
     QString maintenanceText() const;
+    // The text of a request that could not leave for want of a network.
+    static QString offlineText();
     // Seconds to wait before repeating a refused GET, from its "Retry-After" header.
     static double retryWait(const std::optional<QByteArray>& retryAfter);
 

@@ -30,6 +30,10 @@ std::optional<QString> serviceMessage(const QByteArray& body) {
 
 } // namespace
 
+QString Billbee::offlineText() {
+    return QStringLiteral("Keine Internetverbindung. Bitte Netzwerk prüfen und erneut versuchen.");
+}
+
 QString Billbee::readable(int status, const QByteArray& body) const {
     if (isGatewayCode(status)) return maintenanceText();
     if (const auto message = serviceMessage(body))
@@ -58,11 +62,12 @@ QString Billbee::waitText(const std::optional<QByteArray>& retryAfter, const QBy
 }
 
 AppError Billbee::friendly(const NetworkError& error) const {
-    const AppError offline(
-        QStringLiteral("Keine Internetverbindung. Bitte Netzwerk prüfen und erneut versuchen."));
+    const AppError offline(offlineText());
     switch (error.code) {
-    // The connection broke off or there is no network to use.
+    // The connection broke off (also before any answer, the request not sent again) or there
+    // is no network to use.
     case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ContentReSendError:
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::BackgroundRequestNotAllowedError:

@@ -101,12 +101,14 @@ QCoro::Task<QByteArray> Billbee::send(QString method, QString path, std::optiona
         if (status >= 200 && status <= 299) co_return answer.body;
         if (status == 401 || status == 403)
             throw HttpStatusError(
-                status, QStringLiteral("Billbee lehnt die Zugangsdaten ab (") +
-                            QString::number(status) +
-                            QStringLiteral("). Bitte API-Key, Benutzername und API-Passwort in "
-                                           "den Einstellungen prüfen."));
-        if (status == 429) throw HttpStatusError(status, waitText(answer.retryAfter, answer.body));
-        throw HttpStatusError(status, readable(status, answer.body));
+                status,
+                QStringLiteral("Billbee lehnt die Zugangsdaten ab (") + QString::number(status) +
+                    QStringLiteral("). Bitte API-Key, Benutzername und API-Passwort in "
+                                   "den Einstellungen prüfen."),
+                answer.body);
+        if (status == 429)
+            throw HttpStatusError(status, waitText(answer.retryAfter, answer.body), answer.body);
+        throw HttpStatusError(status, readable(status, answer.body), answer.body);
     }
 }
 
@@ -128,24 +130,30 @@ QCoro::Task<Billbee::Answer> Billbee::transfer(QString method, QUrl url,
     request.setRawHeader("Content-Type", "application/json");
     request.setRawHeader("Accept", "application/json");
 
-    QNetworkReply* sent = nullptr;
-    if (method == QLatin1String("GET") && !json) {
-        sent = network->get(request);
-    } else if (method == QLatin1String("POST")) {
-        // A POST is not safe to repeat (a purchase buys again), so the network layer must not
-        // send it a second time either: a connection that closes before the answer ends the
-        // request. HTTP/1.1 only, where that holds and is tested.
-        const QByteArray bytes = json.value_or(QByteArray());
-        request.setHeader(QNetworkRequest::ContentLengthHeader, bytes.size());
-        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-        auto* body = new OnceOnlyBody(bytes);
-        sent = network->sendCustomRequest(request, method.toLatin1(), body);
-        body->setParent(sent);
-    } else {
-        sent = network->sendCustomRequest(request, method.toLatin1(), json.value_or(QByteArray()));
-    }
+    // Qt's HTTP layer sends a request again, on a new connection and a few milliseconds later,
+    // when its connection closes before any answer (a kept-alive connection the service closed,
+    // a service that read the request and dropped it): up to three times, past the pacing, and
+    // for every method it thinks safe to repeat (GET, PUT) or cannot judge (PATCH). A request
+    // here leaves at most once, whatever its method: each carries a body that can be read only
+    // once, so Qt cannot rewind it and ends the request with ContentReSendError instead of
+    // repeating it. A GET's body is empty ("Content-Length: 0"). HTTP/1.1 only, where that
+    // holds and is tested.
+    const QByteArray bytes = json.value_or(QByteArray());
+    request.setHeader(QNetworkRequest::ContentLengthHeader, bytes.size());
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    auto* body = new OnceOnlyBody(bytes);
+    QNetworkReply* const sent = network->sendCustomRequest(request, method.toLatin1(), body);
+    body->setParent(sent);
     const LaterDeleted<QNetworkReply> reply(sent);
+    // Whether any of the body was handed to a connection. (Qt reports an upload of nothing when
+    // a request ends, sent or not; and a request with a body says requestSent only after it.)
+    bool bodyHandedOver = false;
+    const QMetaObject::Connection onUpload =
+        connect(sent, &QNetworkReply::uploadProgress, sent,
+                [&bodyHandedOver](qint64 bytesSent, qint64) { bodyHandedOver |= bytesSent > 0; });
+    const QMetaObject::Connection onSent = connect(sent, &QNetworkReply::requestSent, sent,
+                                                   [&bodyHandedOver] { bodyHandedOver = true; });
 
     bool abortedByToken = false;
     QNetworkReply* const pending = reply.get();
@@ -162,6 +170,8 @@ QCoro::Task<Billbee::Answer> Billbee::transfer(QString method, QUrl url,
     // by a cancel just before the client goes is still answered.
     co_await pending;
     disconnect(onCancel);
+    disconnect(onUpload);
+    disconnect(onSent);
 
     Answer answer;
     if (abortedByToken) {
@@ -173,6 +183,16 @@ QCoro::Task<Billbee::Answer> Billbee::transfer(QString method, QUrl url,
     // Codes below 200 are the transport's own (connection, proxy); the others mirror an HTTP
     // status and count as a failure of the transfer only when no HTTP answer came at all.
     if (code != QNetworkReply::NoError && (int(code) < 200 || !status.isValid())) {
+        // A refused connection or a name that did not resolve comes before any connection
+        // exists (a request is never sent again on another one). Without a route the code is
+        // the one a connection failing later may also give: only a body that never reached a
+        // connection proves that the service saw nothing.
+        const bool noConnection = code == QNetworkReply::ConnectionRefusedError ||
+                                  code == QNetworkReply::HostNotFoundError ||
+                                  (!bytes.isEmpty() && !bodyHandedOver &&
+                                   (code == QNetworkReply::UnknownNetworkError ||
+                                    code == QNetworkReply::TemporaryNetworkFailureError ||
+                                    code == QNetworkReply::NetworkSessionFailedError));
         if (code == QNetworkReply::OperationCanceledError)
             // Nobody but the idle time-out aborts a reply besides the token.
             answer.failure = NetworkError(QNetworkReply::TimeoutError,
@@ -184,7 +204,7 @@ QCoro::Task<Billbee::Answer> Billbee::transfer(QString method, QUrl url,
             answer.failure = NetworkError(code, QStringLiteral("Verbindung ohne Antwort "
                                                                "geschlossen"));
         else
-            answer.failure = NetworkError(code, pending->errorString());
+            answer.failure = NetworkError(code, pending->errorString(), noConnection);
         co_return answer;
     }
     answer.status = status.isValid() ? status.toInt() : 0;

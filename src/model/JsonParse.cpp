@@ -176,7 +176,9 @@ private:
 // The document's root; it points into the parser's buffers, not into the text.
 simdjson::dom::element parseRoot(simdjson::dom::parser& parser, QByteArrayView text) {
     simdjson::dom::element root;
-    const auto error = parser.parse(text.data(), size_t(text.size())).get(root);
+    // An empty view may have no data at all; the parser takes no null pointer, even for none.
+    const char* const bytes = text.isEmpty() ? "" : text.data();
+    const auto error = parser.parse(bytes, size_t(text.size())).get(root);
     if (error == simdjson::NUMBER_ERROR) {
         if (const auto widened = wideIntegersAsFractions(text)) return parseRoot(parser, *widened);
     }

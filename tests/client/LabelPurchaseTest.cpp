@@ -1,6 +1,8 @@
 #include "ClientTestSupport.h"
 #include "model/Json.h"
 
+#include <iterator>
+
 using fake::Reply;
 
 namespace {
@@ -75,7 +77,7 @@ TEST_F(LabelPurchaseTest, KeepsOnlyValidNonEmptyBase64AsTheLabel) {
          "Billbee lehnt den Label-Kauf ab: Bitte einen Verpackungstyp auswählen. Nichts gekauft "
          "– bitte in Billbee beim Versandprodukt „" +
              product.shortName() + "“ einen Verpackungstyp festlegen, dann erneut versuchen."},
-        {R"({"ErrorCode":3,"ErrorMessage":"Nein"})",
+        {R"({"ErrorCode":2,"ErrorMessage":"Nein"})",
          "Billbee lehnt den Label-Kauf ab: Nein. Nichts gekauft."},
     };
     for (const auto& c : cases) {
@@ -87,6 +89,99 @@ TEST_F(LabelPurchaseTest, KeepsOnlyValidNonEmptyBase64AsTheLabel) {
     fake.answer("POST", purchasePath, Reply::json(R"({"Data":"QUJD"})"));
     EXPECT_TRUE(errorOf(client.buyLabel(1, product, false, credentials))
                     .startsWith("Unerwartete Antwort von Billbee: "));
+}
+
+// Each answer, by its status and its body: a label it carries is the bought label whatever the
+// status; a shipment it names is bought; a failure on the service's side, its internal error
+// and codes it does not document as refusals may come after a carrier made the label; a
+// refusal before any action buys nothing.
+TEST_F(LabelPurchaseTest, EachAnswerIsABoughtLabelARefusalOrUnclear) {
+    enum class Outcome { bought, refused, unclear };
+    const QString mayBeBought =
+        " Das Label wurde vielleicht trotzdem gekauft – bitte in Billbee prüfen, ob es schon "
+        "erzeugt wurde, bevor du es erneut versuchst.";
+    const QString maintenance = client.maintenanceText();
+    const QByteArray label =
+        R"({"ErrorCode":0,"Data":{"LabelDataPdf":")" + pdfBase64 + R"(","ShippingId":"77"}})";
+    const QByteArray internalError = R"({"ErrorCode":8,"ErrorMessage":"Interner Fehler"})";
+    const QString namedOnly = "Label ist gekauft (Sendung 77), aber Billbee hat keine brauchbare "
+                              "Label-Datei geliefert – bitte das Label in Billbee drucken. Hier "
+                              "wird nichts neu gekauft.";
+    const struct {
+        int status;
+        QByteArray body;
+        Outcome outcome;
+        QString message;
+    } cases[] = {
+        {200, label, Outcome::bought, {}},
+        {400, label, Outcome::bought, {}},
+        {500, label, Outcome::bought, {}},
+        {422, R"({"Data":{"ShippingId":"77"}})", Outcome::unclear, namedOnly},
+        {404, R"({"ErrorCode":2,"Data":{"ShippingId":"77"}})", Outcome::unclear, namedOnly},
+        {500, fake::sampleBytes("error-500-internal-error.json"), Outcome::unclear,
+         "Billbee meldet: Der Objektverweis wurde nicht auf eine Objektinstanz festgelegt." +
+             mayBeBought},
+        {502, "", Outcome::unclear, maintenance + mayBeBought},
+        {200, internalError, Outcome::unclear,
+         "Billbee meldet Fehler 8: Interner Fehler." + mayBeBought},
+        {400, internalError, Outcome::unclear, "Billbee meldet: Interner Fehler" + mayBeBought},
+        // A code of other requests, and one the documentation does not name.
+        {200, R"({"ErrorCode":3})", Outcome::unclear, "Billbee meldet Fehler 3." + mayBeBought},
+        {200, R"({"ErrorCode":29,"ErrorMessage":"Neu"})", Outcome::unclear,
+         "Billbee meldet Fehler 29: Neu." + mayBeBought},
+        {200, R"({"ErrorCode":7,"ErrorMessage":"Nicht bezahlt"})", Outcome::refused,
+         "Billbee lehnt den Label-Kauf ab: Nicht bezahlt. Nichts gekauft."},
+        {400, fake::sampleBytes("error-shipwithlabel-invalid-shipping-services.json"),
+         Outcome::refused, "Billbee meldet: Bitte einen Verpackungstyp auswählen"},
+        {400, fake::sampleBytes("error-400-modelstate.json"), Outcome::refused,
+         "Billbee meldet: Die Anforderung ist ungültig."},
+        {401, internalError, Outcome::refused,
+         "Billbee lehnt die Zugangsdaten ab (401). Bitte API-Key, Benutzername und API-Passwort "
+         "in den Einstellungen prüfen."},
+        {429, "", Outcome::refused,
+         "Billbee bittet, kurz zu warten (zu viele Anfragen). Bitte gleich erneut versuchen."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::number(c.status).toStdString() + " " + c.body.toStdString());
+        fake.answer("POST", purchasePath, Reply::json(c.body, c.status));
+        try {
+            const PurchasedLabel bought = run(client.buyLabel(1, product, true, credentials));
+            EXPECT_EQ(c.outcome, Outcome::bought);
+            EXPECT_EQ(bought.pdf, "%PDF-1.4\n%label\n");
+            EXPECT_EQ(bought.label.shippingId, "77");
+        } catch (const UnclearPurchaseError& error) {
+            EXPECT_EQ(c.outcome, Outcome::unclear);
+            EXPECT_EQ(error.message, c.message);
+            // What the answer named of the shipment stays with it.
+            if (c.message == namedOnly) {
+                ASSERT_TRUE(error.label);
+                EXPECT_EQ(error.label->shippingId, "77");
+            }
+        } catch (const AppError& error) {
+            EXPECT_EQ(c.outcome, Outcome::refused);
+            EXPECT_EQ(error.message, c.message);
+        }
+    }
+    EXPECT_EQ(fake.requests().size(), std::size(cases));
+}
+
+// A purchase that could not even connect never reached the service: it is no unclear purchase,
+// and the seller hears that the network is missing.
+TEST_F(LabelPurchaseTest, APurchaseThatFoundNoConnectionWasNotSent) {
+    BillbeeSettings closed = fake.settings();
+    {
+        fake::FakeBillbee gone;
+        closed.baseUrl = gone.baseUrl();
+    }
+    client.setSettings(closed);
+    try {
+        run(client.buyLabel(1, product, true, credentials));
+        ADD_FAILURE() << "no error";
+    } catch (const UnclearPurchaseError& error) {
+        ADD_FAILURE() << "unclear: " << error.what();
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.message, Billbee::offlineText());
+    }
 }
 
 TEST_F(LabelPurchaseTest, ALabelWinsOverAnErrorMessageBesideIt) {

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 
 using fake::Reply;
 
@@ -306,6 +307,54 @@ TEST_F(SlowServiceTest, ATimedOutGetReadsAsMaintenanceAndAWriteKeepsTheNetworkEr
     }
     // Network failures are never retried.
     EXPECT_EQ(fake.requests().size(), 2);
+}
+
+// A connection that closes before any answer ends the request, on a kept-alive connection
+// too: the network layer sends nothing again by itself, whatever the method, and the service
+// sees the request once. A GET then reads as a lost connection; a write passes it on.
+TEST_F(ClientTest, ARequestWhoseConnectionDropsIsSentOnce) {
+    const struct {
+        QString method;
+        QString target;
+        std::function<QCoro::Task<void>(Billbee&)> call;
+    } cases[] = {
+        {"GET", "/orders/7",
+         [](Billbee& c) -> QCoro::Task<void> {
+             co_await c.rawGet("/orders/7", testCredentials());
+         }},
+        {"PUT", "/orders/7/orderstate",
+         [](Billbee& c) { return c.setOrderState(7, 4, testCredentials()); }},
+        {"PATCH", "/customers/addresses/3",
+         [](Billbee& c) {
+             return c.patchAddress(3, {{"Zip", "12345"}}, testCredentials());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method.toStdString());
+        fake.reset();
+        // The connection this opens is kept alive and used again for the request below.
+        fake.answer("GET", "/ping", Reply::json("{}"));
+        run(client.rawGet("/ping", credentials));
+        fake.enqueue(c.method, c.target, Reply::droppedConnection());
+        fake.answer(c.method, c.target, Reply::json("{}"));
+        try {
+            run(c.call(client));
+            ADD_FAILURE() << "no error";
+        } catch (const NetworkError& error) {
+            EXPECT_NE(c.method, "GET");
+            EXPECT_EQ(error.code, QNetworkReply::ContentReSendError);
+            EXPECT_FALSE(error.neverSent);
+        } catch (const AppError& error) {
+            EXPECT_EQ(c.method, "GET");
+            EXPECT_EQ(error.message, offline);
+        }
+        // A repeat of Qt's own belongs to the same reply: it would have arrived by now (and
+        // found the standing answer).
+        const auto requests = fake.requests();
+        ASSERT_EQ(requests.size(), 2);
+        EXPECT_EQ(requests[1].method, c.method);
+        EXPECT_EQ(requests[1].target, c.target);
+    }
 }
 
 TEST_F(ClientTest, WritesLosingTheirConnectionPassTheNetworkErrorOn) {
