@@ -6,9 +6,10 @@
 // A request body that can be read once and never rewound. Qt's HTTP layer sends a request
 // again on a new connection when the old one closes before any answer came; it has to rewind
 // the body for that, and when it cannot, it ends the request with ContentReSendError instead.
-// A request that must leave the machine at most once (a label purchase) takes its body from
-// here, with its length given in the headers and buffering switched off, so that Qt neither
-// copies the body into a buffer of its own nor rewinds it.
+// Every request of the client leaves the machine at most once (a label purchase above all):
+// each takes its body from here (a GET an empty one), with its length given in the headers
+// and buffering switched off, so that Qt neither copies the body into a buffer of its own nor
+// rewinds it.
 class OnceOnlyBody : public QIODevice {
 public:
     explicit OnceOnlyBody(QByteArray bytes, QObject* parent = nullptr);
