@@ -2,7 +2,7 @@
 
 #include "SettingsTesting.h"
 #include "settings/SettingsKeys.h"
-#include "ui/settings/Picker.h"
+#include "ui/common/Picker.h"
 #include "ui/settings/CmField.h"
 #include "ui/theme/BrandButton.h"
 
