@@ -90,6 +90,41 @@ bool isLength(std::optional<double> cm) {
     return !cm || (std::isfinite(*cm) && *cm > 0 && *cm <= Packaging::maxCm);
 }
 
+// The texts of the elements of a JSON array, cut at the commas outside strings, brackets and
+// braces, so that each can be read alone; nothing when the text is no array written that way.
+std::optional<QList<QByteArrayView>> elementTexts(QByteArrayView text) {
+    if (text.startsWith("\xEF\xBB\xBF")) text = text.sliced(3);
+    text = text.trimmed();
+    if (text.size() < 2 || text.front() != '[' || text.back() != ']') return std::nullopt;
+    const QByteArrayView inner = text.sliced(1, text.size() - 2);
+    QList<QByteArrayView> elements;
+    int depth = 0;
+    bool inString = false;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < inner.size(); ++i) {
+        const char c = inner[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            ++depth;
+        } else if (c == ']' || c == '}') {
+            if (--depth < 0) return std::nullopt;
+        } else if (c == ',' && depth == 0) {
+            elements.append(inner.sliced(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (inString || depth != 0) return std::nullopt;
+    const QByteArrayView last = inner.sliced(start);
+    if (!last.trimmed().isEmpty() || !elements.isEmpty()) elements.append(last);
+    return elements;
+}
+
 } // namespace
 
 QString Packaging::flaw() const {
@@ -104,26 +139,51 @@ QString Packaging::flaw() const {
 Packaging::UsableList Packaging::decodeUsable(QByteArrayView json) {
     UsableList list;
     QSet<QString> ids;
-    const bool isList = Json::forEachElement(
-        json, Json::Keys::AsWritten, [&](const JsonValue& element, size_t index, size_t) {
-            const QString place = QStringLiteral("Eintrag ") + QString::number(index + 1);
-            Packaging p;
+    const auto take = [&](const std::optional<JsonValue>& element, size_t index) {
+        const QString place = QStringLiteral("Eintrag ") + QString::number(index + 1);
+        Packaging p;
+        bool read = false;
+        try {
+            if (element) {
+                p = fromJson(*element);
+                read = true;
+            }
+        } catch (const std::exception&) {
+        }
+        if (!read) {
+            list.dropped << place + QStringLiteral(" (unlesbar)");
+            return;
+        }
+        const QString named = p.name.trimmed().isEmpty() ? place : p.name;
+        QString why = p.flaw();
+        if (why.isEmpty() && ids.contains(p.id)) why = QStringLiteral("doppelte Kennung");
+        if (!why.isEmpty()) {
+            list.dropped << named + QStringLiteral(" (") + why + u')';
+            return;
+        }
+        ids.insert(p.id);
+        list.usable.append(std::move(p));
+    };
+    bool isList = false;
+    try {
+        isList = Json::forEachElement(
+            json, Json::Keys::AsWritten,
+            [&](const JsonValue& element, size_t index, size_t) { take(element, index); });
+    } catch (const DecodingError&) {
+        // One entry that is no JSON (a NaN written by hand) spoils the text as a whole, not
+        // the other entries: each is read alone.
+        const auto elements = elementTexts(json);
+        if (!elements) throw;
+        for (qsizetype i = 0; i < elements->size(); ++i) {
+            std::optional<JsonValue> element;
             try {
-                p = fromJson(element);
-            } catch (const std::exception&) {
-                list.dropped << place + QStringLiteral(" (unlesbar)");
-                return;
+                element = Json::parse((*elements)[i]);
+            } catch (const DecodingError&) {
             }
-            const QString named = p.name.trimmed().isEmpty() ? place : p.name;
-            QString why = p.flaw();
-            if (why.isEmpty() && ids.contains(p.id)) why = QStringLiteral("doppelte Kennung");
-            if (!why.isEmpty()) {
-                list.dropped << named + QStringLiteral(" (") + why + u')';
-                return;
-            }
-            ids.insert(p.id);
-            list.usable.append(std::move(p));
-        });
+            take(element, size_t(i));
+        }
+        return list;
+    }
     if (!isList) JsonRead::CodingPath().fail(QStringLiteral("Liste erwartet"));
     return list;
 }

@@ -108,16 +108,26 @@ QVariant Settings::registeredDefault(const QString& key) const {
 }
 
 bool Settings::contains(const QString& key) const {
+    if (runKeys_.contains(key)) return runValues_.contains(key);
     return settings_ ? settings_->contains(key) : memory_.contains(key);
 }
 
 QStringList Settings::keys() const {
-    return settings_ ? settings_->allKeys() : memory_.keys();
+    QStringList all = settings_ ? settings_->allKeys() : memory_.keys();
+    all.removeIf([this](const QString& key) { return runKeys_.contains(key); });
+    all += runValues_.keys();
+    return all;
 }
 
 QVariant Settings::value(const QString& key) const {
+    if (runKeys_.contains(key)) return runValues_.value(key, defaults_.value(key));
     if (contains(key)) return settings_ ? settings_->value(key) : memory_.value(key);
     return defaults_.value(key);
+}
+
+void Settings::keepForRun(const QStringList& keys) {
+    for (const QString& key : keys)
+        if (!runKeys_.contains(key)) runKeys_.append(key);
 }
 
 QString Settings::text(const QString& key, const QString& fallback) const {
@@ -217,7 +227,9 @@ std::optional<QStringList> Settings::texts(const QString& key) const {
 }
 
 void Settings::setValue(const QString& key, const QVariant& value) {
-    if (settings_)
+    if (runKeys_.contains(key))
+        runValues_.insert(key, value);
+    else if (settings_)
         settings_->setValue(key, value);
     else
         memory_.insert(key, value);
@@ -253,7 +265,9 @@ void Settings::setTexts(const QString& key, const QStringList& values) {
 }
 
 void Settings::remove(const QString& key) {
-    if (settings_)
+    if (runKeys_.contains(key))
+        runValues_.remove(key);
+    else if (settings_)
         settings_->remove(key);
     else
         memory_.remove(key);

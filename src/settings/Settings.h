@@ -108,6 +108,10 @@ public:
     // Writes pending changes to the file now (QSettings also does so on its own).
     void sync();
 
+    // Keeps these keys for this run only: they read as their defaults until written, what is
+    // written to them or removed stays in memory, and the file keeps its own values of them.
+    void keepForRun(const QStringList& keys);
+
 signals:
     void changed(const QString& key);
 
@@ -118,4 +122,7 @@ private:
     std::unique_ptr<QSettings> settings_;
     QVariantMap memory_;
     QVariantMap defaults_;
+    // The keys kept for this run, and what this run wrote to them.
+    QStringList runKeys_;
+    QVariantMap runValues_;
 };

@@ -42,6 +42,12 @@ Store::Store(StoreSetup setup, QObject* parent)
     const QStringList arguments = setup.arguments.value_or(QCoreApplication::arguments());
     demo_ = arguments.contains(QStringLiteral("--demo"));
     onboardingPreview_ = demo_ && arguments.contains(QStringLiteral("--onboarding"));
+    // The preview walks the wizard with demo data from its start: its steps stay in this run,
+    // and the seller's own progress (a first start to come, a key being waited for) is left
+    // as it was.
+    if (onboardingPreview_)
+        settings_->keepForRun({SettingsKeys::onboardingStep, SettingsKeys::onboardingMailSent,
+                               SettingsKeys::onboardingRemind, SettingsKeys::onboardingFinishing});
 
     // The one service client.
     api_ = setup.api ? std::move(setup.api) : std::make_unique<Billbee>();

@@ -78,6 +78,23 @@ TEST(PackagingTest, JsonFormLeavesAbsentValuesOut) {
     EXPECT_THROW(Packaging::decodeList(R"([{"id":"x","name":"X","grams":3},{}])"), DecodingError);
 }
 
+TEST(PackagingTest, AnEntryThatIsNoJsonSpoilsOnlyItself) {
+    // A NaN typed into the settings file by hand: the text is no JSON as a whole, yet the
+    // other entries read, in their order, and the spoilt one is named by its place.
+    const Packaging::UsableList read = Packaging::decodeUsable(
+        R"([{"id":"C6","name":"C6, klein","grams":10,"upToGrams":50},
+            {"id":"N","name":"[Kaputt]","grams":NaN},
+            {"id":"B6","name":"B6 \"gro\u00DF\"","grams":10}])");
+    QStringList names;
+    for (const Packaging& p : read.usable)
+        names << p.name;
+    EXPECT_EQ(names, (QStringList{"C6, klein", "B6 \"groß\""}));
+    EXPECT_EQ(read.dropped, QStringList{"Eintrag 2 (unlesbar)"});
+    // Text that is no array at all still fails as a whole.
+    for (const char* bad : {R"({"id":"C6","grams":NaN})", "[{\"id\":1", "[1]]"})
+        EXPECT_THROW(Packaging::decodeUsable(bad), DecodingError) << bad;
+}
+
 TEST(PackagingTest, FreshIdsAreUpperCaseUuids) {
     const QString id = Packaging::freshId();
     EXPECT_EQ(id.size(), 36);

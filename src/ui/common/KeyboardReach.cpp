@@ -1,6 +1,7 @@
 #include "ui/common/KeyboardReach.h"
 
-#include "ui/theme/Brand.h"
+#include "ui/theme/KeyFocus.h"
+#include "ui/theme/Switch.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -85,19 +86,17 @@ private:
         return true;
     }
 
-    // The control paints itself, then the ring goes over it.
+    // The control paints itself, then the ring goes over it: the dark accent, which stands
+    // out against the honey of a chosen row or segment as well as against the pale surfaces.
+    // A switch draws its own ring, apart from its honey track.
     bool painted(QWidget* widget, QEvent* event) {
-        if (!widget->hasFocus() || painting_) return false;
+        if (!widget->hasFocus() || painting_ || qobject_cast<Switch*>(widget)) return false;
         painting_ = true;
         static_cast<QObject*>(widget)->event(event);
         painting_ = false;
         QPainter painter(widget);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Brand::honey, 2));
-        painter.setBrush(Qt::NoBrush);
-        const QRectF ring = QRectF(widget->rect()).adjusted(1, 1, -1, -1);
-        const qreal radius = std::min<qreal>(8, ring.height() / 2);
-        painter.drawRoundedRect(ring, radius, radius);
+        const QRectF box(widget->rect());
+        KeyFocus::paintMark(painter, box, std::min<qreal>(8, box.height() / 2));
         return true;
     }
 

@@ -9,6 +9,7 @@
 #include "store/Store.h"
 #include "ui/common/KeyboardReach.h"
 #include "ui/common/Lines.h"
+#include "ui/common/Picker.h"
 #include "ui/common/PlainText.h"
 #include "ui/common/Spinner.h"
 #include "ui/common/StoreFollower.h"
@@ -23,7 +24,6 @@
 #include "ui/theme/SegmentPills.h"
 #include "ui/theme/Switch.h"
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -98,6 +98,9 @@ OnboardingView::OnboardingView(Store& store, QWidget* parent)
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Tab goes through the step's controls, never to the area around them, which shows no
+    // ring; the area still brings the control with the focus into view.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     auto* page = new QWidget(scroll_);
     auto* pageRow = new QHBoxLayout(page);
     pageRow->setContentsMargins(48, 56, 48, 24);
@@ -377,6 +380,11 @@ QCoro::Task<void> OnboardingView::connectNow() {
     // The settings are written even when the wizard is gone by the end of the test.
     const Alive alive(this);
     QPointer<Store> store(&store_);
+    // The button is disabled while the test runs, and Qt would hand its focus on to the next
+    // control, the rail's first step, where a Space opens the welcome: the wizard holds it
+    // meanwhile, and a failure brings it back.
+    const bool byKeyboard = live_.testConnection && live_.testConnection->hasFocus();
+    if (byKeyboard) setFocus(Qt::OtherFocusReason);
     try {
         busy_ = true;
         result_.clear();
@@ -398,9 +406,11 @@ QCoro::Task<void> OnboardingView::connectNow() {
                     askLogin_ = true;
                     built_ = false;
                     sync();
+                    if (byKeyboard) focusAfterFailure();
                     co_return;
                 }
                 refresh();
+                if (byKeyboard) focusAfterFailure();
             }
             co_return;
         }
@@ -414,6 +424,20 @@ QCoro::Task<void> OnboardingView::connectNow() {
             refresh();
         }
     }
+}
+
+void OnboardingView::focusAfterFailure() {
+    // A step just built is shown a turn after it was laid in; the focus waits for it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            QWidget* target = askLogin_ && live_.loginField
+                                  ? static_cast<QWidget*>(live_.loginField)
+                                  : live_.testConnection;
+            if (target && target->isEnabled() && target->isVisible())
+                target->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
 }
 
 void OnboardingView::laterAndQuit() {

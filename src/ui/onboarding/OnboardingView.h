@@ -12,13 +12,13 @@
 
 class BrandButton;
 class QAbstractButton;
-class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
 class Settings;
+class Picker;
 class PrinterRow;
 class SegmentPillsBase;
 class Spinner;
@@ -66,12 +66,14 @@ private:
         QLabel* mailBody = nullptr;
         BrandButton* copy = nullptr;
         QLineEdit* keyField = nullptr;
+        // The login field of the connect step, when it asks for the login again.
+        QLineEdit* loginField = nullptr;
         QWidget* noKeyCallout = nullptr;
         QWidget* errorBox = nullptr;
         QLabel* errorText = nullptr;
         QList<std::pair<QString, PrinterRow*>> printerRows;
         QLabel* testResult = nullptr;
-        QComboBox* packPrinter = nullptr;
+        Picker* packPrinter = nullptr;
         SegmentPillsBase* duplex = nullptr;
         SegmentPillsBase* color = nullptr;
         Summary* billbee = nullptr;
@@ -96,6 +98,9 @@ private:
     void refresh();
     QHBoxLayout* buildActions(StepView view);
     void startConnect();
+    // After a failed test started from the keyboard: the focus on the login field when the
+    // service refused the login, else on "Verbindung testen".
+    void focusAfterFailure();
     // Keeps the draft, then quits; says so and stays when the keyring refused it.
     void laterAndQuit();
     void draftKept(bool kept);

@@ -6,6 +6,7 @@
 #include "store/Store.h"
 #include "ui/common/Lines.h"
 #include "ui/common/Panels.h"
+#include "ui/common/Picker.h"
 #include "ui/common/PlainText.h"
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/onboarding/StepParts.h"
@@ -17,7 +18,6 @@
 #include "ui/theme/SegmentPills.h"
 
 #include <QClipboard>
-#include <QComboBox>
 #include <QDesktopServices>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
@@ -112,6 +112,7 @@ QWidget* OnboardingView::printerStep() {
     // its row, never pushing the other column aside.
     auto* labelsBox = new QWidget(step);
     labelsBox->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    KeepsWrappedHeight::attach(labelsBox);
     auto* labels = new QVBoxLayout(labelsBox);
     labels->setContentsMargins(0, 0, 0, 0);
     labels->setSpacing(10);
@@ -153,6 +154,7 @@ QWidget* OnboardingView::printerStep() {
 
     auto* pack = new QWidget(step);
     pack->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    KeepsWrappedHeight::attach(pack);
     auto* packColumn = new QVBoxLayout(pack);
     packColumn->setContentsMargins(0, 0, 0, 0);
     packColumn->setSpacing(10);
@@ -164,19 +166,18 @@ QWidget* OnboardingView::printerStep() {
                                                 "feste Wahl fragt Stapelmaus jedes Mal im "
                                                 "Druckdialog."),
                                  BrandFont::body(13), Brand::inkSoft, pack));
-    live_.packPrinter = new QComboBox(pack);
-    live_.packPrinter->setFont(BrandFont::body(14));
-    live_.packPrinter->setFocusPolicy(Qt::NoFocus);
-    live_.packPrinter->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    live_.packPrinter->setMinimumContentsLength(24);
-    live_.packPrinter->addItem(QStringLiteral("Jedes Mal im Druckdialog wählen"), QString());
+    // The column's width: a long queue name ends in "…" before the chevron.
+    live_.packPrinter = new Picker(pack);
+    live_.packPrinter->setObjectName(QStringLiteral("packPrinter"));
+    live_.packPrinter->setMinimumContentsLength(8);
+    QList<Picker::Entry> entries{{QString(), QStringLiteral("Jedes Mal im Druckdialog wählen")}};
     for (const QString& queue : std::as_const(printers_))
-        live_.packPrinter->addItem(queue, queue);
-    QObject::connect(live_.packPrinter, &QComboBox::activated, this, [this](int index) {
-        settings().setText(SettingsKeys::packPrinter,
-                           live_.packPrinter->itemData(index).toString());
+        entries.append({queue, queue});
+    live_.packPrinter->setEntries(entries, settings().get(SettingsKeys::packPrinter));
+    QObject::connect(live_.packPrinter, &Picker::picked, this, [this](const QString& queue) {
+        settings().setText(SettingsKeys::packPrinter, queue);
     });
-    packColumn->addWidget(live_.packPrinter, 0, Qt::AlignLeft);
+    packColumn->addWidget(live_.packPrinter);
     auto* duplex = new SegmentPills<bool>(
         {[this] { return settings().get(SettingsKeys::packDuplex); },
          [this](const bool& on) { settings().set(SettingsKeys::packDuplex, on); }},
@@ -275,9 +276,10 @@ QWidget* OnboardingView::connectStep() {
         auto* row = new QHBoxLayout(pair);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(16);
-        row->addWidget(new Field(QStringLiteral("Billbee-Login"), std::nullopt,
-                                 credentialField(&Credentials::user, loginExample, false), pair),
-                       1, Qt::AlignTop);
+        live_.loginField = credentialField(&Credentials::user, loginExample, false);
+        row->addWidget(
+            new Field(QStringLiteral("Billbee-Login"), std::nullopt, live_.loginField, pair), 1,
+            Qt::AlignTop);
         row->addWidget(
             new Field(QStringLiteral("API-Passwort"), std::nullopt,
                       credentialField(&Credentials::password, QStringLiteral("API-Passwort"), true),

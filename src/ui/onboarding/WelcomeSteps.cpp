@@ -148,10 +148,11 @@ QWidget* OnboardingView::waitingStep() {
     live_.remind = new Switch(step);
     live_.remind->setTint(Brand::honey);
     live_.remind->setChecked(settings().get(SettingsKeys::onboardingRemind));
-    // Only the seller's own flips schedule or remove the reminder.
+    // Only the seller's own flips schedule or remove the reminder; a walk through the
+    // preview with demo data leaves the seller's reminder alone.
     QObject::connect(live_.remind, &QAbstractButton::clicked, this, [this](bool on) {
         settings().set(SettingsKeys::onboardingRemind, on);
-        KeyReminder::set(settings(), on);
+        if (!store_.onboardingPreview()) KeyReminder::set(settings(), on);
     });
     remindRow->addWidget(live_.remind, 0, Qt::AlignVCenter);
     auto* remindLabel =

@@ -6,6 +6,7 @@
 #include "ui/theme/BrandIcon.h"
 #include "ui/theme/Hover.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -55,6 +56,21 @@ void paintMarker(QPainter& painter, const QRectF& box, const MarkerLook& look) {
     painter.setFont(look.font);
     painter.drawText(box, Qt::AlignCenter, look.mark);
     painter.restore();
+}
+
+void KeepsWrappedHeight::attach(QWidget* column) {
+    column->installEventFilter(new KeepsWrappedHeight(column));
+}
+
+bool KeepsWrappedHeight::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        auto* column = static_cast<QWidget*>(watched);
+        if (QLayout* layout = column->layout(); layout && layout->hasHeightForWidth()) {
+            const int needed = layout->totalHeightForWidth(column->width());
+            if (column->minimumHeight() != needed) column->setMinimumHeight(needed);
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 WrapLabel* wrapped(const QString& text, const QFont& font, QColor color, QWidget* parent) {
@@ -318,9 +334,11 @@ Summary::Summary(const QString& label, const QString& value, QWidget* parent) : 
     row->setContentsMargins(0, 10, 0, 10);
     row->setSpacing(8);
     row->addWidget(PlainText::label(label, BrandFont::body(14), Brand::inkSoft, this));
-    row->addStretch(1);
-    value_ = PlainText::label(value, BrandFont::body(14, QFont::DemiBold), Brand::ink, this);
-    row->addWidget(value_);
+    // A long queue name ends in "…" at the row's end, the whole of it in the tooltip.
+    value_ = new ElidedLabel(value, BrandFont::body(14, QFont::DemiBold), Brand::ink, this);
+    value_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    value_->setMinimumWidth(0);
+    row->addWidget(value_, 1);
 }
 
 void Summary::setValue(const QString& value) {

@@ -43,6 +43,21 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
+// Keeps a column of wrapped texts at least as tall as its texts need at its width: a layout
+// of such columns side by side (each sharing the width evenly) can otherwise give one less
+// height than its lines take, and the last line loses its descenders.
+class KeepsWrappedHeight : public QObject {
+    Q_OBJECT
+public:
+    static void attach(QWidget* column);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    using QObject::QObject;
+};
+
 // A labelled input: the title (body 13 semibold), the input, and a hint (body 12, ink-soft)
 // only when one is given.
 class Field : public QWidget {

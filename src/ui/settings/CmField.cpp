@@ -1,5 +1,6 @@
 #include "ui/settings/CmField.h"
 
+#include "model/GermanGrams.h"
 #include "model/Packaging.h"
 #include "model/Text.h"
 #include "settings/Settings.h"
@@ -27,23 +28,14 @@ std::optional<double> readNumber(QString text) {
     return number;
 }
 
-// A weight in grams: a number, optionally followed by "g" or by "kg" for kilograms.
-std::optional<double> readGrams(const QString& text) {
-    double factor = 1;
-    QString number = text;
-    if (number.endsWith(QStringLiteral("kg"), Qt::CaseInsensitive)) {
-        factor = 1000;
-        number.chop(2);
-    } else if (number.endsWith(u'g', Qt::CaseInsensitive)) {
-        number.chop(1);
-    }
-    const auto read = readNumber(Text::trimmedOfSpacesAndTabs(number));
-    if (!read) return std::nullopt;
-    return *read * factor;
-}
-
 bool isMillimetres(CmField::Kind kind, const QString& unit) {
     return kind == CmField::Kind::length && unit == u"mm";
+}
+
+// Another window or a menu in front is no leaving: the seller comes back to the text.
+bool isPassing(const QFocusEvent* event) {
+    return event->reason() == Qt::ActiveWindowFocusReason ||
+           event->reason() == Qt::PopupFocusReason;
 }
 
 } // namespace
@@ -78,7 +70,7 @@ std::optional<double> CmField::parse(const QString& text, Kind kind, const QStri
         if (cm > maxCm) return std::nullopt;
         return cm;
     }
-    const auto grams = readGrams(cleaned);
+    const auto grams = GermanGrams::read(cleaned).grams;
     if (!grams || *grams > maxGrams) return std::nullopt;
     if (kind == Kind::grams) return *grams > 0 ? grams : std::nullopt;
     if (*grams < 0) return std::nullopt;
@@ -99,7 +91,9 @@ QString CmField::format(std::optional<double> value, Kind kind, const QString& u
     return Format::g(shown).replace(u'.', u',');
 }
 
-QString CmField::refusal(Kind kind, const QString& unit) {
+QString CmField::refusal(const QString& text, Kind kind, const QString& unit) {
+    if (kind != Kind::length && GermanGrams::read(text).ambiguous)
+        return QStringLiteral("Tausender mit Punkt, Nachkommastellen mit Komma: 1.500 oder 12,5.");
     switch (kind) {
     case Kind::length:
         return unit == u"mm" ? QStringLiteral("Nur Maße über 0 bis 5000 mm.")
@@ -115,22 +109,36 @@ QString CmField::refusal(Kind kind, const QString& unit) {
 void CmField::edited(const QString& text) {
     if (Text::trimmedOfSpacesAndTabs(text).isEmpty()) {
         value_.set(std::nullopt);
+        storedHere_ = true;
         return;
     }
-    if (const auto number = parse(text, kind_, unit())) value_.set(number);
+    if (const auto number = parse(text, kind_, unit())) {
+        value_.set(number);
+        storedHere_ = true;
+    }
+}
+
+void CmField::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    if (isPassing(event)) return;
+    atFocus_ = value_.get();
+    storedHere_ = false;
 }
 
 void CmField::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
-    // Another window or a menu in front is no leaving: the seller comes back to the text.
-    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
-        return;
+    if (isPassing(event)) return;
+    const QString typed = text();
     const bool wasRefused =
-        !Text::trimmedOfSpacesAndTabs(text()).isEmpty() && !parse(text(), kind_, unit());
+        !Text::trimmedOfSpacesAndTabs(typed).isEmpty() && !parse(typed, kind_, unit());
+    // The figures stored on the way to a refused entry ("1", "10", "101" of "101 kg") were
+    // never what the seller meant: the value from before comes back.
+    if (wasRefused && storedHere_ && value_.get() != atFocus_) value_.set(atFocus_);
+    storedHere_ = false;
     // Left, the field shows what is stored, in its own form ("31,5 kg" as 31500).
     const QString stored = format(value_.get(), kind_, unit());
     if (stored != text()) setText(stored);
-    if (wasRefused) emit refused(refusal(kind_, unit()));
+    if (wasRefused) emit refused(refusal(typed, kind_, unit()));
 }
 
 void CmField::sync() {

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -161,6 +162,10 @@ void ConnectionPane::showOutcome(bool ok, const QString& message) {
 
 void ConnectionPane::saveAndTest() {
     if (busy_) return;
+    // The button is disabled while the test runs, and Qt would hand its focus on to the next
+    // control, the sidebar's first entry: the pane holds it meanwhile and gives it back.
+    testByKeyboard_ = save_->hasFocus();
+    if (testByKeyboard_) setFocus(Qt::OtherFocusReason);
     busy_ = true;
     showOutcome(false, QString());
     sync();
@@ -174,5 +179,7 @@ void ConnectionPane::testEnded(const std::pair<bool, QString>& result) {
     busy_ = false;
     showOutcome(result.first, result.second);
     sync();
+    if (std::exchange(testByKeyboard_, false) && hasFocus() && save_->isEnabled())
+        save_->setFocus(Qt::OtherFocusReason);
     emit tested();
 }

@@ -35,6 +35,8 @@ private:
 
     Store& store_;
     bool busy_ = false;
+    // The running test was started with the focus on its button.
+    bool testByKeyboard_ = false;
     QLineEdit* apiKey_;
     QLineEdit* user_;
     QLineEdit* password_;

@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -232,6 +233,14 @@ void ItemDataRow::refresh() {
                            CmField::format(height, CmField::Kind::length, unit) + u' ' + unit);
     height_->sync();
     PlainText::setText(heightUnit_, unit);
+    // The button goes once it removed the own values: the focus it had moves to the row's
+    // first field, where the seller enters them anew, not on to the next row or the sidebar.
+    if (!hasOwn && remove_->hasFocus()) {
+        CmField* field = ownWeightBox_->isVisibleTo(this)   ? weight_
+                         : ownHeightBox_->isVisibleTo(this) ? height_
+                                                            : nullptr;
+        if (field) field->setFocus(Qt::TabFocusReason);
+    }
     remove_->setVisible(hasOwn);
     remove_->setEnabled(hasOwn);
 }
@@ -302,6 +311,20 @@ std::optional<OrderItem> ItemDataPane::firstLine(const QString& sku) const {
 }
 
 void ItemDataPane::sync() {
+    // A row's sync can move the focus (its remove button hides), and the focus change asks for
+    // a sync: that one runs after this, never inside it, where it would swap the rows under
+    // the loop.
+    if (syncing_) {
+        syncAgain_ = true;
+        return;
+    }
+    syncing_ = true;
+    syncOnce();
+    syncing_ = false;
+    if (std::exchange(syncAgain_, false)) sync();
+}
+
+void ItemDataPane::syncOnce() {
     // The first order line of each SKU, then the SKUs only the own data knows.
     QHash<QString, const OrderItem*> items;
     QStringList met;
@@ -313,12 +336,13 @@ void ItemDataPane::sync() {
         }
     for (auto it = store_.itemData().constBegin(); it != store_.itemData().constEnd(); ++it)
         if (!items.contains(it.key())) met.append(it.key());
-    const qsizetype total = met.size();
     held_ = focusedSku();
     if (held_.isEmpty() || met.contains(held_))
         held_.clear();
     else
         met.append(held_);
+    // The rows shown, the held one too: the title counts what the seller sees.
+    const qsizetype total = met.size();
 
     if (met != met_) {
         met_ = met;

@@ -80,6 +80,7 @@ public:
 
 private:
     void sync();
+    void syncOnce();
     // The SKU whose row holds the window's focus; empty when none does.
     QString focusedSku() const;
     std::optional<OrderItem> firstLine(const QString& sku) const;
@@ -97,4 +98,6 @@ private:
     QStringList order_;
     // A row kept on screen only because the seller is in it (its SKU went away meanwhile).
     QString held_;
+    bool syncing_ = false;
+    bool syncAgain_ = false;
 };

@@ -5,11 +5,11 @@
 #include "store/Store.h"
 #include "ui/common/BrandFieldStyle.h"
 #include "ui/common/Lines.h"
+#include "ui/common/Picker.h"
 #include "ui/common/PlainText.h"
 #include "ui/common/StoreFollower.h"
 #include "ui/settings/CmField.h"
 #include "ui/settings/KeyedRows.h"
-#include "ui/settings/Picker.h"
 #include "ui/settings/SettingsBlocks.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandButton.h"
@@ -263,9 +263,12 @@ void PackagingPane::sync() {
     for (const Packaging& p : store_.packagings())
         order.append(p.id + u'\n' + QString::number(seen[p.id]++));
     if (order != order_) {
-        placeKeyedRows(rowsLayout_, rows_, order, [this](const QString& key) {
-            return new PackagingRow(store_, key.section(u'\n', 0, 0));
-        });
+        placeKeyedRows(
+            rowsLayout_, rows_, order,
+            [this](const QString& key) {
+                return new PackagingRow(store_, key.section(u'\n', 0, 0));
+            },
+            add_);
         order_ = order;
     }
     for (PackagingRow* row : std::as_const(rows_))

@@ -6,7 +6,7 @@
 #include "settings/SettingsKeys.h"
 #include "store/Store.h"
 #include "ui/common/BrandFieldStyle.h"
-#include "ui/settings/Picker.h"
+#include "ui/common/Picker.h"
 #include "ui/settings/SettingsBlocks.h"
 #include "ui/theme/BrandButton.h"
 
@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <memory>
 #include <qcoro/qcorothread.h>
+#include <utility>
 
 namespace {
 
@@ -289,6 +290,10 @@ void PrinterPane::printLabelTest() {
 }
 
 void PrinterPane::printPackListTest() {
+    // Disabled, the button would hand its focus on to the sidebar: the pane holds it meanwhile
+    // and gives it back.
+    packTestByKeyboard_ = packTest_->hasFocus();
+    if (packTestByKeyboard_) setFocus(Qt::OtherFocusReason);
     packTest_->setEnabled(false);
     setResult(packResult_, QString());
     // The print goes on when the pane is closed meanwhile; only the pane's report needs it.
@@ -299,6 +304,8 @@ void PrinterPane::printPackListTest() {
 
 void PrinterPane::showPackTest(const Printing::PackListPrintOutcome& outcome) {
     packTest_->setEnabled(true);
+    if (std::exchange(packTestByKeyboard_, false) && hasFocus())
+        packTest_->setFocus(Qt::OtherFocusReason);
     // A cancelled print dialog printed nothing, so nothing is reported.
     if (outcome.kind != Printing::PackListPrintOutcome::cancelled)
         setResult(packResult_,

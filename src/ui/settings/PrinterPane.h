@@ -59,6 +59,8 @@ private:
     Picker* duplex_;
     Picker* color_;
     BrandButton* packTest_;
+    // The running pack-list test was started with the focus on its button.
+    bool packTestByKeyboard_ = false;
     QLabel* packResult_;
     QLineEdit* extra_;
 };

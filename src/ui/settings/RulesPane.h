@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/settings/Picker.h"
+#include "ui/common/Picker.h"
 
 #include <QHash>
 #include <QSet>

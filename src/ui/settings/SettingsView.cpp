@@ -156,6 +156,9 @@ void SettingsView::buildPane() {
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes through the pane's controls, never to the area around them, which shows no
+    // ring; the area still brings the control with the focus into view.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     auto* inner = new QWidget;
     inner->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(inner);

@@ -3,6 +3,7 @@
 #include "ui/theme/Brand.h"
 #include "ui/theme/ButtonStyles.h"
 #include "ui/theme/Hover.h"
+#include "ui/theme/KeyFocus.h"
 
 #include <QPainter>
 
@@ -25,6 +26,16 @@ void Switch::setTint(const QColor& tint) {
 
 bool Switch::hitButton(const QPoint& pos) const {
     return rect().contains(pos);
+}
+
+void Switch::focusInEvent(QFocusEvent* event) {
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
+void Switch::focusOutEvent(QFocusEvent* event) {
+    QAbstractButton::focusOutEvent(event);
+    update();
 }
 
 void Switch::paintEvent(QPaintEvent*) {
@@ -50,4 +61,10 @@ void Switch::paintEvent(QPaintEvent*) {
     painter.drawEllipse(knobRect.adjusted(-0.5, -0.5, 0.5, 0.5));
     painter.setBrush(Brand::surface);
     painter.drawEllipse(knobRect);
+
+    // The ring fills the margin's outer half; the inner half stays a gap to the track.
+    if (hasFocus()) {
+        const QRectF ring = track.adjusted(-ringMargin, -ringMargin, ringMargin, ringMargin);
+        KeyFocus::paintMark(painter, ring, radius + ringMargin);
+    }
 }

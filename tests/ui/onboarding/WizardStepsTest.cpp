@@ -4,6 +4,7 @@
 #include "printing/CupsQueues.h"
 #include "printing/Printing.h"
 #include "printing/Schedulers.h"
+#include "ui/common/PlainText.h"
 #include "ui/onboarding/KeyMail.h"
 #include "ui/onboarding/KeyReminder.h"
 #include "ui/onboarding/StepRow.h"
@@ -356,6 +357,15 @@ TEST_F(WizardTest, PrinterChoicesAreStoredAtOnceAndSummedUp) {
     EXPECT_EQ(lines[1]->value(), CupsQueues::labelQueue());
     EXPECT_EQ(lines[2]->value(),
               CupsQueues::pdfQueue() + QStringLiteral(" · beidseitig · schwarz-weiß"));
+    // A queue name longer than the line ends in "…" at the line's end.
+    s.settings().setText(SettingsKeys::packPrinter,
+                         QStringLiteral("Buero_Laserdrucker_HP_LaserJet_Pro_MFP_M428fdw_Lager_"
+                                        "Halle_3_zweiter_Stock_links_neben_der_Packstation"));
+    uitest::settle();
+    auto* packList = lines[2]->findChild<ElidedLabel*>();
+    ASSERT_NE(packList, nullptr);
+    EXPECT_TRUE(packList->isElided());
+    EXPECT_LE(packList->geometry().right(), lines[2]->contentsRect().right());
 }
 
 // A wizard closed while the print service keeps its printer question waiting takes the
@@ -418,6 +428,18 @@ TEST_F(WizardTest, ThePrinterStepShowsAtOnceAndSaysWhenThePrintServiceIsSilent) 
             // The service kept the question for the whole time limit meanwhile.
             EXPECT_GT(ticks, 10);
             uitest::shoot(&w, QStringLiteral("wizard-printer-silent"));
+        } else {
+            // The faded pack-list column at the smallest window: its hint keeps all its
+            // lines whole.
+            w.resize(1080, 700);
+            uitest::settle();
+            uitest::shoot(&w, QStringLiteral("wizard-printer-none-small"));
+            for (QLabel* label : stepView()->findChildren<QLabel*>()) {
+                if (label->wordWrap() && label->isVisible()) {
+                    EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                        << label->text().toStdString() << " " << label->width();
+                }
+            }
         }
     }
 }

@@ -161,8 +161,10 @@ TEST_F(ItemDataPaneTest, AnEmptiedOwnOnlyRowStaysWhileTheSellerIsInIt) {
     QTest::keyClick(height, Qt::Key_Backspace);
     settle();
     EXPECT_FALSE(store->itemData().contains("SKU-10"));
-    // The row and its field stay where the seller typed; the next key lands there.
+    // The row and its field stay where the seller typed; the next key lands there. The title
+    // counts the rows shown.
     EXPECT_EQ(skus(p), (QStringList{"SKU-10", "WACHS-3"}));
+    EXPECT_EQ(summary(p), QStringLiteral("ALLE 2 ARTIKEL VOLLSTÄNDIG"));
     EXPECT_TRUE(height->hasFocus());
     QTest::keyClicks(height, QStringLiteral("7"));
     settle();
@@ -177,6 +179,7 @@ TEST_F(ItemDataPaneTest, AnEmptiedOwnOnlyRowStaysWhileTheSellerIsInIt) {
     other->setFocus();
     settle();
     EXPECT_EQ(skus(p), QStringList{"WACHS-3"});
+    EXPECT_EQ(summary(p), QStringLiteral("ALLE 1 ARTIKEL VOLLSTÄNDIG"));
     EXPECT_TRUE(other->hasFocus());
     EXPECT_EQ(store->itemData().value("WACHS-3").grams, 3);
 }

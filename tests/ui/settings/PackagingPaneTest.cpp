@@ -2,8 +2,8 @@
 
 #include "SettingsTesting.h"
 #include "settings/SettingsKeys.h"
+#include "ui/common/Picker.h"
 #include "ui/settings/CmField.h"
-#include "ui/settings/Picker.h"
 #include "ui/theme/BrandButton.h"
 
 #include <QClipboard>
@@ -31,16 +31,32 @@ TEST(CmField, ParsesCommaOrPointInTheUnitAndRefusesTheRest) {
         {" \t1.5 ", Kind::length, "cm", 1.5},
         {"+2", Kind::length, "cm", 2},
         {"500", Kind::length, "cm", 500},
-        {"1e2", Kind::grams, "cm", 100},
         {"1500", Kind::grams, "mm", 1500},
         {"12,5", Kind::grams, "cm", 12.5},
-        // Whole figures as typed; a decimal mark is a decimal, "kg" kilograms, rounded.
+        // Weights as Germans write them: a comma the decimal mark, a point between thousands,
+        // "kg" kilograms; whole grams rounded.
         {"1500", Kind::wholeGrams, "cm", 1500},
         {"31,5 kg", Kind::wholeGrams, "cm", 31500},
-        {"0.25kg", Kind::wholeGrams, "cm", 250},
+        {"0,25kg", Kind::wholeGrams, "cm", 250},
         {"12,5", Kind::wholeGrams, "cm", 13},
-        {"1.5", Kind::wholeGrams, "cm", 2},
+        {"1.500", Kind::wholeGrams, "cm", 1500},
+        {"1.500,5", Kind::wholeGrams, "cm", 1501},
+        {"1.500,5", Kind::grams, "cm", 1500.5},
+        {"1,500", Kind::grams, "cm", 1.5},
+        {"+1.000 g", Kind::grams, "cm", 1000},
+        {",5", Kind::grams, "cm", 0.5},
         {"40 g", Kind::wholeGrams, "cm", 40},
+        // A point that groups no thousands could be meant either way; nor is "1e2" German.
+        {"1.5", Kind::wholeGrams, "cm", std::nullopt},
+        {"0.25kg", Kind::wholeGrams, "cm", std::nullopt},
+        {"12.50", Kind::grams, "cm", std::nullopt},
+        {"1234.567", Kind::grams, "cm", std::nullopt},
+        {"1,500.5", Kind::grams, "cm", std::nullopt},
+        {"1.50.000", Kind::grams, "cm", std::nullopt},
+        {"1..500", Kind::grams, "cm", std::nullopt},
+        {"1,", Kind::grams, "cm", std::nullopt},
+        {"1e2", Kind::grams, "cm", std::nullopt},
+        {"1.234.567", Kind::grams, "cm", std::nullopt},
         {"0", Kind::wholeGrams, "cm", 0},
         {"100 kg", Kind::wholeGrams, "cm", 100000},
         {"0", Kind::length, "cm", std::nullopt},
@@ -72,6 +88,28 @@ TEST(CmField, ParsesCommaOrPointInTheUnitAndRefusesTheRest) {
             EXPECT_DOUBLE_EQ(*parsed, *c.stored);
         }
     }
+}
+
+TEST(CmField, SaysWhyAnEntryWasRefused) {
+    const QString unclear =
+        QStringLiteral("Tausender mit Punkt, Nachkommastellen mit Komma: 1.500 oder 12,5.");
+    const struct {
+        QString text;
+        Kind kind;
+        QString unit;
+        QString why;
+    } cases[] = {
+        {"1.5", Kind::wholeGrams, "cm", unclear},
+        {"1,500.5", Kind::grams, "cm", unclear},
+        {"101 kg", Kind::wholeGrams, "cm", "Nur Gewichte von 0 bis 100 kg."},
+        {"abc", Kind::wholeGrams, "cm", "Nur Gewichte von 0 bis 100 kg."},
+        {"0", Kind::grams, "cm", "Nur Gewichte über 0 bis 100 kg."},
+        // Lengths keep either decimal mark: there a point is never in doubt.
+        {"1.5.", Kind::length, "mm", "Nur Maße über 0 bis 5000 mm."},
+        {"501", Kind::length, "cm", "Nur Maße über 0 bis 500 cm."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CmField::refusal(c.text, c.kind, c.unit), c.why) << c.text.toStdString();
 }
 
 TEST(CmField, FormatsWithTwoDecimalsInTheUnitAndADecimalComma) {
@@ -235,6 +273,68 @@ TEST_F(PackagingPaneTest, ARefusedEntryShowsTheStoredValueAgainWithAHintWhenLeft
     // The next entry that stores puts the hint away.
     type(find(row, "grams"), QStringLiteral("2"));
     EXPECT_FALSE(hint->isVisible());
+}
+
+TEST_F(PackagingPaneTest, TypedEntriesReadAsGermansWriteAndARefusedOneKeepsTheValueFromBefore) {
+    make();
+    Packaging box = c6();
+    box.upToGrams = 31500;
+    store->setPackagings({box});
+    PackagingPane& p = openPackagings();
+    PackagingRow* row = rows(p).first();
+    auto* hint = find<QLabel>(row, "hint");
+    const QString weights = QStringLiteral("Nur Gewichte von 0 bis 100 kg.");
+    const QString unclear =
+        QStringLiteral("Tausender mit Punkt, Nachkommastellen mit Komma: 1.500 oder 12,5.");
+    const auto stored = [this](const QString& field) -> std::optional<double> {
+        if (field == u"upTo") return first().upToGrams;
+        if (field == u"grams") return first().grams;
+        return first().lengthCm;
+    };
+    // One after the other, each typed over the whole text and left with Tab: the
+    // figures stored on the way to a refused entry ("1", "10", "101") do not stay.
+    const struct {
+        const char* field;
+        QString typed;
+        std::optional<double> stored;
+        QString shown;
+        QString why;
+    } cases[] = {
+        {"upTo", "101 kg", 31500, "31500", weights},
+        {"upTo", "501", 501, "501", ""},
+        {"upTo", "0", 0, "0", ""},
+        {"upTo", "1.500", 1500, "1500", ""},
+        {"upTo", "1.500,5", 1501, "1501", ""},
+        {"upTo", "31,5", 32, "32", ""},
+        {"upTo", "31,5 kg", 31500, "31500", ""},
+        {"upTo", "12,5", 13, "13", ""},
+        {"upTo", "1.5", 13, "13", unclear},
+        {"grams", "1.500", 1500, "1500", ""},
+        {"grams", "-5", 1500, "1500", weights},
+        {"length", "501", 16.2, "16,2", "Nur Maße über 0 bis 500 cm."},
+        {"length", "50,5", 50.5, "50,5", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed.toStdString());
+        QLineEdit* field = find(row, c.field);
+        field->setFocus(Qt::TabFocusReason);
+        field->selectAll();
+        // Key by key, each stored (or not) before the next as when the seller types.
+        for (const QChar key : c.typed) {
+            QTest::keyClicks(field, QString(key));
+            settle();
+        }
+        QTest::keyClick(field, Qt::Key_Tab);
+        settle();
+        EXPECT_FALSE(field->hasFocus());
+        EXPECT_EQ(stored(c.field), c.stored);
+        EXPECT_EQ(field->text(), c.shown);
+        EXPECT_EQ(hint->isVisible(), !c.why.isEmpty());
+        if (!c.why.isEmpty()) {
+            EXPECT_EQ(hint->text(), c.why);
+        }
+    }
+    EXPECT_EQ(settings->data(SettingsKeys::packagings), Packaging::encodeList(store->packagings()));
 }
 
 TEST_F(PackagingPaneTest, TheUnitChangesWhatIsShownNotWhatIsStored) {

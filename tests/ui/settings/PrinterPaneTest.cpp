@@ -7,7 +7,7 @@
 #include "settings/SettingsKeys.h"
 #include "support/AwaitTask.h"
 #include "support/ChildTests.h"
-#include "ui/settings/Picker.h"
+#include "ui/common/Picker.h"
 #include "ui/theme/BrandButton.h"
 
 #include <QApplication>

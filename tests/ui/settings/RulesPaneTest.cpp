@@ -1,7 +1,7 @@
 #include "ui/settings/RulesPane.h"
 
 #include "SettingsTesting.h"
-#include "ui/settings/Picker.h"
+#include "ui/common/Picker.h"
 #include "ui/settings/SettingsBlocks.h"
 #include "ui/theme/BrandButton.h"
 

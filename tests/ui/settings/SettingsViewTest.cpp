@@ -1,8 +1,8 @@
 #include "SettingsTesting.h"
 #include "settings/SettingsKeys.h"
+#include "ui/common/Picker.h"
 #include "ui/settings/ConnectionPane.h"
 #include "ui/settings/PackagingPane.h"
-#include "ui/settings/Picker.h"
 #include "ui/settings/SettingsBlocks.h"
 #include "ui/settings/WatchedSettings.h"
 #include "ui/theme/Brand.h"
@@ -183,15 +183,15 @@ bool tabTo(QWidget* window, const std::function<bool(QWidget*)>& wanted) {
     return false;
 }
 
-// Whether the widget as drawn now shows the honey of the focus ring.
-bool showsHoney(QWidget* widget) {
+// Whether the widget as drawn now shows the dark accent of the focus ring.
+bool showsRing(QWidget* widget) {
     const QImage picture = widget->grab().toImage();
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) {
             const QColor c = picture.pixelColor(x, y);
-            if (std::abs(c.red() - Brand::honey.red()) < 12 &&
-                std::abs(c.green() - Brand::honey.green()) < 12 &&
-                std::abs(c.blue() - Brand::honey.blue()) < 12)
+            if (std::abs(c.red() - Brand::honeyInk.red()) < 12 &&
+                std::abs(c.green() - Brand::honeyInk.green()) < 12 &&
+                std::abs(c.blue() - Brand::honeyInk.blue()) < 12)
                 return true;
         }
     return false;
@@ -220,9 +220,9 @@ TEST_F(SettingsWindowTest, EveryControlIsReachedWithTabAndWorkedFromTheKeyboard)
     // The picker: reached, marked, and worked with the arrow keys.
     auto* unit = v.findChild<Picker*>(QStringLiteral("unit"));
     ASSERT_NE(unit, nullptr);
-    EXPECT_FALSE(showsHoney(unit));
+    EXPECT_FALSE(showsRing(unit));
     ASSERT_TRUE(tabTo(&v, [&](QWidget* focus) { return focus == unit; }));
-    EXPECT_TRUE(showsHoney(unit));
+    EXPECT_TRUE(showsRing(unit));
     shoot(&v, QStringLiteral("settings-keyboard-focus"));
     QTest::keyClick(unit, Qt::Key_Down);
     settle();
@@ -230,7 +230,7 @@ TEST_F(SettingsWindowTest, EveryControlIsReachedWithTabAndWorkedFromTheKeyboard)
     // A button of the pane works with Space.
     auto* add = v.findChild<BrandButton*>(QStringLiteral("add"));
     ASSERT_TRUE(tabTo(&v, [&](QWidget* focus) { return focus == add; }));
-    EXPECT_FALSE(showsHoney(unit));
+    EXPECT_FALSE(showsRing(unit));
     QTest::keyClick(add, Qt::Key_Space);
     settle();
     EXPECT_EQ(store->packagings().size(), 1);

@@ -284,10 +284,11 @@ TEST(Switch, ClickFlipsAndReportsTheSellersChoiceOnly) {
     pointerAway(&host);
     QSignalSpy clicks(toggle, &Switch::clicked);
 
-    // Off: the knob sits at the leading end of a pale track.
-    const int mid = Switch::trackSize.height() / 2;
-    const int knobOff = Switch::knobInset + 7;
-    const int knobOn = Switch::trackSize.width() - Switch::knobInset - 7;
+    // Off: the knob sits at the leading end of a pale track, inside the room for the ring.
+    const int m = Switch::ringMargin;
+    const int mid = m + Switch::trackSize.height() / 2;
+    const int knobOff = m + Switch::knobInset + 7;
+    const int knobOn = m + Switch::trackSize.width() - Switch::knobInset - 7;
     QImage image = picture(toggle);
     saveShot(image, QStringLiteral("switch-off"));
     EXPECT_TRUE(near(image.pixelColor(knobOff, mid), Brand::surface));
@@ -315,6 +316,51 @@ TEST(Switch, ClickFlipsAndReportsTheSellersChoiceOnly) {
     image = picture(toggle);
     EXPECT_TRUE(near(image.pixelColor(knobOn, mid),
                      composed(Brand::withOpacity(Brand::line, 0.35), Brand::page)));
+}
+
+TEST(Switch, TheFocusShowsAsARingApartFromTheTrackOnAndOff) {
+    Host host;
+    auto* toggle = new Switch(&host);
+    toggle->setFocusPolicy(Qt::TabFocus);
+    toggle->move(20, 20);
+    auto* other = new Switch(&host);
+    other->setFocusPolicy(Qt::TabFocus);
+    other->move(80, 20);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    pointerAway(&host);
+    const int m = Switch::ringMargin;
+    const QSize outer = Switch::outerSize;
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        toggle->setChecked(on);
+        other->setFocus(Qt::TabFocusReason);
+        const QImage plain = picture(toggle);
+        toggle->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(toggle->hasFocus());
+        const QImage focused = picture(toggle);
+        saveShot(focused,
+                 on ? QStringLiteral("switch-on-focused") : QStringLiteral("switch-off-focused"));
+        // The ring in the dark accent on all four sides, a page-coloured gap between it and
+        // the track, and the track itself as it was.
+        for (const QPoint at :
+             {QPoint(1, outer.height() / 2), QPoint(outer.width() - 2, outer.height() / 2),
+              QPoint(outer.width() / 2, 1), QPoint(outer.width() / 2, outer.height() - 2)}) {
+            EXPECT_TRUE(near(focused.pixelColor(at), Brand::honeyInk, 40))
+                << at.x() << "," << at.y();
+            EXPECT_TRUE(near(plain.pixelColor(at), Brand::page, 4)) << at.x() << "," << at.y();
+        }
+        EXPECT_TRUE(near(focused.pixelColor(m - 1, outer.height() / 2), Brand::page, 30));
+        EXPECT_TRUE(near(focused.pixelColor(outer.width() / 2, m - 1), Brand::page, 30));
+        const QPoint track(outer.width() / 2, outer.height() / 2);
+        EXPECT_EQ(focused.pixelColor(track), plain.pixelColor(track));
+        // Plainly seen: a whole ring's worth of pixels changed.
+        int changed = 0;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x)
+                if (!near(plain.pixelColor(x, y), focused.pixelColor(x, y), 60)) ++changed;
+        EXPECT_GT(changed, 150);
+    }
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "ui/settings/Picker.h"
+#include "ui/common/Picker.h"
 
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandFont.h"

@@ -4,8 +4,9 @@
 #include <QList>
 #include <QString>
 
-// A pop-up choice of the settings panes: entries of shown text and stored value. The seller's
-// choice is reported by picked(value); setting the entries from code reports nothing.
+// A pop-up choice of the settings panes and the wizard: entries of shown text and stored value.
+// The seller's choice is reported by picked(value); setting the entries from code reports
+// nothing. A text longer than the box ends in "…" before the chevron.
 class Picker : public QComboBox {
     Q_OBJECT
 
