@@ -148,7 +148,7 @@ TEST_F(KeyboardWalk, OnlyTheWindowAndTheMainButtonBuyAndEveryStopShowsItsRing) {
     EXPECT_EQ(keys.last(), QStringLiteral("mainButton#0"));
 
     for (const QString& key : std::as_const(keys)) {
-        if (key == QStringLiteral("mainButton#0")) continue;
+        const bool buys = key == QStringLiteral("mainButton#0");
         for (const Qt::Key press : {Qt::Key_Return, Qt::Key_Space}) {
             restore(s, view);
             const QList<QWidget*> stops = walk(view);
@@ -168,6 +168,7 @@ TEST_F(KeyboardWalk, OnlyTheWindowAndTheMainButtonBuyAndEveryStopShowsItsRing) {
                     << key.toStdString() << " shows no plain ring";
             }
 
+            if (buys) break; // pressed below, where its purchase is answered
             const int before = purchases();
             QTest::keyClick(stop, press);
             EXPECT_FALSE(s.isPrinting()) << key.toStdString() << " " << press;
@@ -233,7 +234,9 @@ TEST_F(KeyboardWalk, AReloadFromTheFailedScreenLeavesTheTableKeysLive) {
     ASSERT_TRUE(waitForLoads(ended + 1));
     mw::settle();
     ASSERT_EQ(view.screen(), QStringLiteral("orders"));
-    EXPECT_EQ(qobject_cast<QLineEdit*>(focused()), nullptr);
+    // The focus waits on the window, in no control that would take the keys for itself.
+    EXPECT_TRUE(focused() == nullptr || focused() == view.window())
+        << focused()->metaObject()->className() << " " << focused()->objectName().toStdString();
     EXPECT_FALSE(s.isEditing());
     EXPECT_TRUE(view.keysEnabled());
 

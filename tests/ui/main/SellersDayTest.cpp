@@ -373,6 +373,27 @@ bool whole(const QLabel* label) {
            (label->wordWrap() || label->width() >= label->sizeHint().width());
 }
 
+// Whether a pill one line tall draws its whole value on that line. The value's letters are in
+// the page colour on the ink pill; broken at a hyphen ("Emilia-" above a cut-off "Sophie"),
+// the rightmost of them stands far from the right padding.
+bool drawnOnOneLine(AttributePill* pill, QWidget* window) {
+    // Taken from the window's picture, as the seller sees it (a pill drawn alone can come out
+    // differently).
+    const QImage picture =
+        window->grab().toImage().copy(QRect(pill->mapTo(window, QPoint()), pill->size()));
+    // Along the middle of the line only: beyond the rounded corners lies the column's page
+    // colour.
+    int rightmost = 0;
+    for (int y = picture.height() / 2 - 3; y <= picture.height() / 2 + 3; ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (mw::near(picture.pixelColor(x, y), Brand::page, 60))
+                rightmost = std::max(rightmost, x);
+        }
+    }
+    const qreal padding = 0.7 * ItemRow::pillSize(ItemRow::stackedAbove);
+    return rightmost > pill->width() - padding - 8;
+}
+
 // The parcel `id` changed in place and the views told.
 void change(Store& s, qint64 id, const std::function<void(Order&)>& edit) {
     auto& orders = QueueTestAccess::orders(s);
@@ -438,10 +459,17 @@ TEST(SellersDay, CrowdedColumnsCutNoPriceAndNoPill) {
                 if (!pill->isVisibleTo(&day.view)) continue;
                 EXPECT_GE(pill->height(), pill->heightForWidth(pill->width()))
                     << where.toStdString() << " " << pill->attribute().toStdString();
-                // With the room for its whole text, a pill stays on one line.
+                // With the room for its whole text, a pill stays on one line and draws its
+                // text there.
                 if (pill->width() >= pill->sizeHint().width()) {
                     EXPECT_EQ(pill->height(), pill->sizeHint().height())
                         << where.toStdString() << " " << pill->attribute().toStdString();
+                    if (!pill->parts().muted &&
+                        inside(pill, named<QScrollArea>(&day.view, "articles")->viewport(),
+                               &day.view)) {
+                        EXPECT_TRUE(drawnOnOneLine(pill, &day.view))
+                            << where.toStdString() << " " << pill->attribute().toStdString();
+                    }
                 }
             }
         }
@@ -540,4 +568,16 @@ TEST(SellersDay, TheRailKeepsTheSelectedCardInViewAcrossAResize) {
     mw::settle();
     EXPECT_TRUE(inside(header, rail->viewport(), &day.view));
     mw::shoot(&day.view, QStringLiteral("day-rail-after-resize"));
+    // The articles laid out again for the smaller window: "NAME Emilia-Sophie" and the other
+    // one-line pills still draw their whole value on their line.
+    int oneLine = 0;
+    for (AttributePill* pill : named(&day.view, "goods")->findChildren<AttributePill*>()) {
+        if (!pill->isVisibleTo(&day.view) || pill->parts().muted ||
+            pill->height() != pill->sizeHint().height() ||
+            !inside(pill, named<QScrollArea>(&day.view, "articles")->viewport(), &day.view))
+            continue;
+        ++oneLine;
+        EXPECT_TRUE(drawnOnOneLine(pill, &day.view)) << pill->attribute().toStdString();
+    }
+    EXPECT_GT(oneLine, 0);
 }
