@@ -150,8 +150,9 @@ AttributePill::Geometry AttributePill::layoutFor(qreal width) const {
     }
     const qreal room = std::isfinite(width) ? width - x - padX : std::numeric_limits<qreal>::max();
     const qreal natural = valueMetrics.horizontalAdvance(parts_.value);
-    const QSizeF value = natural <= room ? QSizeF(natural, valueMetrics.height())
-                                         : wrapped(parts_.value, valueFont(), room);
+    g.oneLine = natural <= room;
+    const QSizeF value = g.oneLine ? QSizeF(natural, valueMetrics.height())
+                                   : wrapped(parts_.value, valueFont(), room);
     // Key and value share the baseline of the value's first line.
     const qreal baseline = padY + std::max(valueMetrics.ascent(), keyAscent);
     g.value = QRectF(QPointF(x, baseline - valueMetrics.ascent()), value);
@@ -201,6 +202,14 @@ void AttributePill::paintEvent(QPaintEvent*) {
     }
     painter.setFont(valueFont());
     painter.setPen(parts_.muted ? Brand::inkSoft : Brand::page);
+    if (g.oneLine) {
+        // Measured as one line, drawn as one line: the text layout may find a hair less room
+        // than the font's advance and break at a hyphen ("Emilia-Sophie") inside a pill one
+        // line tall.
+        painter.drawText(g.value.adjusted(0, 0, 1, 0),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, parts_.value);
+        return;
+    }
     QTextLayout lines(parts_.value, valueFont());
     // The width the value was measured in (not its widest line), so the breaks are the same.
     layOut(lines, width() - g.value.left() - 0.7 * size_);

@@ -46,6 +46,8 @@ private:
         QRectF key;
         QRectF value;
         QSizeF size;
+        // The value fits on one line.
+        bool oneLine = true;
     };
     Geometry layoutFor(qreal width) const;
     QFont keyFont() const;

@@ -16,6 +16,7 @@
 #include "ui/theme/MenuLine.h"
 #include "ui/theme/MenuRow.h"
 
+#include <QApplication>
 #include <QCoroTask>
 #include <QDesktopServices>
 #include <QFontMetricsF>
@@ -183,6 +184,9 @@ ActionBar::ActionBar(Store& store, QWidget* parent) : QWidget(parent), store_(st
         returnKeys_.append(shortcut);
     }
 
+    // Return on the focused main button is the window's Return, with its guard against a
+    // parcel the seller has not seen yet; this filter comes before the button's own keys.
+    main_->installEventFilter(this);
     connect(main_, &QAbstractButton::clicked, this, &ActionBar::print);
     connect(later_, &QAbstractButton::clicked, this, [this] { store_.move(1); });
     connect(closeBanner_, &QAbstractButton::clicked, this, &ActionBar::closeBanner);
@@ -282,9 +286,37 @@ void ActionBar::sync() {
     for (QShortcut* key : std::as_const(returnKeys_)) {
         key->setEnabled(enabled);
     }
+    if (focusBack_ && !store_.isPrinting()) {
+        focusBack_ = false;
+        // Only while nothing else took the focus in the meantime.
+        QWidget* focused = QApplication::focusWidget();
+        if (enabled && main_->isVisible() && (!focused || focused == window())) {
+            main_->setFocus(Qt::OtherFocusReason);
+        }
+    }
+}
+
+bool ActionBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == main_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (!key->isAutoRepeat()) pressReturn();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ActionBar::pressReturn() {
+    // Return buys only where the seller asked for it: on the window itself or on the main
+    // button. Another control of the Tab order that has the focus keeps Return to itself or
+    // lets it pass unused (the article list, which only scrolls).
+    if (QWidget* focused = QApplication::focusWidget(); focused && focused != window() &&
+                                                        focused != main_ &&
+                                                        (focused->focusPolicy() & Qt::TabFocus)) {
+        return;
+    }
     // A Return right after the store moved on to the next parcel by itself was meant for the
     // one before: the seller has not seen this one yet.
     if (store_.selectionJustMoved()) return;
@@ -295,6 +327,9 @@ void ActionBar::print() {
     // Asked again at the press: the store's flags may have changed since the last sync, and
     // a second press while a label is being bought must buy nothing.
     if (!canPrint()) return;
+    // The button turns off while it prints and the focus waits on the window; it comes back
+    // to the button, so the next Return prints again where the seller sees it.
+    focusBack_ = main_->hasFocus();
     runPrint();
 }
 

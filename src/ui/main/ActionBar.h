@@ -78,6 +78,9 @@ public:
 
     void sync();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // What the bar derives from the store for the current parcel.
     bool printed() const;
@@ -115,5 +118,7 @@ private:
     ElidedLabel* hint_;
     BrandButton* main_;
     QList<QShortcut*> returnKeys_;
+    // Whether the main button had the focus when its print began.
+    bool focusBack_ = false;
     QPointer<ActionMenu> menu_;
 };

@@ -188,7 +188,10 @@ AddressBlock::AddressBlock(Store& store, QWidget* parent)
     editing->addLayout(buttons);
     column->addWidget(editor_);
     editor_->hide();
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // As tall as the wrapped texts need at the column's width, which is more than the height
+    // they need at their natural width: capped there, the rows would be squeezed (prices and
+    // limits losing their descenders). The column's stretch below takes what is left over.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
     connect(edit_, &QAbstractButton::clicked, this, &AddressBlock::startEditing);
     connect(save_, &QAbstractButton::clicked, this, &AddressBlock::save);
@@ -296,6 +299,7 @@ void AddressBlock::syncForm() {
 
 void AddressBlock::startEditing() {
     if (editing_ || store_.printed().contains(order_.id)) return;
+    openedByKeyboard_ = edit_->hasFocus();
     form_->setDraft(order_.address);
     editing_ = true;
     store_.setEditing(true);
@@ -308,6 +312,9 @@ void AddressBlock::cancel() {
     if (!editing_ || saving_) return;
     error_.clear();
     closeForm();
+    // Given up from the keyboard, the form hands the focus back to the button that opened
+    // it; opened by a click, the focus stays with the window, whose Return prints.
+    if (openedByKeyboard_ && edit_->isVisible()) edit_->setFocus(Qt::OtherFocusReason);
 }
 
 void AddressBlock::closeForm() {

@@ -85,6 +85,8 @@ private:
     QWidget* complete_;
     BrandButton* edit_;
     bool editIsCorrect_ = false;
+    // Whether the form was opened from the focused button.
+    bool openedByKeyboard_ = false;
 
     QWidget* editor_;
     AddressForm* form_;

@@ -23,9 +23,11 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 ContentView::ContentView(Store& store, ContentViewParts parts, QWidget* parent)
@@ -67,7 +69,14 @@ ContentView::ContentView(Store& store, ContentViewParts parts, QWidget* parent)
     });
     // A click anywhere on the packing table ends an entry's editing (see eventFilter).
     qApp->installEventFilter(this);
+    focusFollower_ = connect(qApp, &QApplication::focusChanged, this,
+                             [this](QWidget*, QWidget* now) { focusArrived(now); });
     sync();
+}
+
+ContentView::~ContentView() {
+    // The widgets below clear their focus as they go, after this part of the object is gone.
+    disconnect(focusFollower_);
 }
 
 void ContentView::showEvent(QShowEvent* event) {
@@ -111,26 +120,52 @@ QList<QWidget*> ContentView::tableTabOrder() const {
             }
         }
         if ((region->focusPolicy() & Qt::TabFocus) && region->isEnabled()) found.prepend(region);
-        std::stable_sort(found.begin(), found.end(), [this](const QWidget* a, const QWidget* b) {
-            const QPoint pa = a->mapTo(this, QPoint());
-            const QPoint pb = b->mapTo(this, QPoint());
-            return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
-        });
-        order += found;
+        order += inReadingOrder(found);
     }
     return order;
 }
 
+QList<QWidget*> ContentView::inReadingOrder(QList<QWidget*> widgets) const {
+    // Controls of one line (the action bar's buttons, two fields side by side) differ in
+    // height and so in their tops: a line is every control that reaches down beside the first
+    // one, read from left to right.
+    const auto box = [this](const QWidget* w) {
+        return QRect(w->mapTo(this, QPoint()), w->size());
+    };
+    std::stable_sort(widgets.begin(), widgets.end(), [&](const QWidget* a, const QWidget* b) {
+        return box(a).center().y() < box(b).center().y();
+    });
+    QList<QWidget*> ordered;
+    qsizetype lineStart = 0;
+    while (lineStart < widgets.size()) {
+        const QRect first = box(widgets[lineStart]);
+        qsizetype lineEnd = lineStart + 1;
+        while (lineEnd < widgets.size() && box(widgets[lineEnd]).top() < first.bottom() &&
+               box(widgets[lineEnd]).center().y() <= first.bottom()) {
+            ++lineEnd;
+        }
+        QList<QWidget*> line = widgets.mid(lineStart, lineEnd - lineStart);
+        std::stable_sort(line.begin(), line.end(), [&](const QWidget* a, const QWidget* b) {
+            return box(a).left() < box(b).left();
+        });
+        ordered += line;
+        lineStart = lineEnd;
+    }
+    return ordered;
+}
+
 bool ContentView::focusNextPrevChild(bool next) {
-    if (screen() != QStringLiteral("orders")) return QWidget::focusNextPrevChild(next);
     QWidget* focused = QApplication::focusWidget();
-    if (focused && focused != window() && !focused->isVisible()) {
-        // The focused control is going away (a closed form, a row no longer needed): the
-        // focus goes back to the window rather than on into the next control, which may be
-        // an entry that would start an edit nobody asked for.
+    if (screen() != QStringLiteral("onboarding") && focused && focused != window() &&
+        isAncestorOf(focused) && (!focused->isVisible() || !focused->isEnabled())) {
+        // The focused control is going away or turns off (a closed form, a row no longer
+        // needed, the main button while it prints, a screen that gives way): the focus goes
+        // back to the window rather than on into the next control, which may be an entry
+        // that would start an edit nobody asked for.
         EditingFocus::toNeutral(this);
         return true;
     }
+    if (screen() != QStringLiteral("orders")) return QWidget::focusNextPrevChild(next);
     const QList<QWidget*> order = tableTabOrder();
     if (order.isEmpty()) return QWidget::focusNextPrevChild(next);
     const qsizetype at = order.indexOf(focused);
@@ -140,16 +175,34 @@ bool ContentView::focusNextPrevChild(bool next) {
     } else {
         to = (at + (next ? 1 : -1) + order.size()) % order.size();
     }
-    QWidget* target = order[to];
-    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    // The control reached comes into view in the column that scrolls it.
+    order[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void ContentView::bringIntoView(QWidget* target) {
+    // Inner areas first (the packaging strip inside the decision column), so the outer one
+    // scrolls to where the control then stands.
     for (QWidget* w = target->parentWidget(); w && w != this; w = w->parentWidget()) {
+        // The rail keeps its selected card in view itself, with the card's group header.
+        if (w == rail_) continue;
         if (auto* area = qobject_cast<QScrollArea*>(w);
             area && area->widget() && area->widget()->isAncestorOf(target)) {
+            if (QLayout* layout = area->widget()->layout()) layout->activate();
             area->ensureWidgetVisible(target, 8, 8);
         }
     }
-    return true;
+}
+
+void ContentView::focusArrived(QWidget* now) {
+    if (!now || now == window() || !isAncestorOf(now) || screen() == QStringLiteral("onboarding"))
+        return;
+    // Whatever takes the focus (by Tab, by a form that opens, by a row that follows its
+    // product) comes into view in the column that scrolls it, now and again once the layouts
+    // have settled around a part that has just been shown.
+    bringIntoView(now);
+    QTimer::singleShot(0, this, [this, target = QPointer<QWidget>(now)] {
+        if (target && target->hasFocus()) bringIntoView(target);
+    });
 }
 
 QWidget* ContentView::buildStation() {
@@ -300,6 +353,18 @@ void ContentView::showParcel(const Order& parcel) {
                        parts_.combineBanner ? parts_.combineBanner(store_, parcel) : nullptr);
 }
 
+void ContentView::turnTo(QStackedWidget* stack, QWidget* page) {
+    if (stack->currentWidget() == page) return;
+    // A control of the screen that gives way (the failed screen's "Erneut versuchen") hands
+    // the focus to the window: left to the stack, it would go on to the first field of the
+    // screen that comes, where it starts an edit and locks the table's keys.
+    if (QWidget* focused = QApplication::focusWidget();
+        focused && stack->currentWidget() && stack->currentWidget()->isAncestorOf(focused)) {
+        EditingFocus::toNeutral(this);
+    }
+    stack->setCurrentWidget(page);
+}
+
 bool ContentView::keysEnabled() const {
     return !keys_.isEmpty() && keys_.first()->isEnabled();
 }
@@ -337,15 +402,15 @@ void ContentView::sync() {
 
     switch (phase.kind) {
     case Store::Phase::loading:
-        phases_->setCurrentWidget(loading_);
+        turnTo(phases_, loading_);
         break;
     case Store::Phase::failed:
         failed_->setText(phase.message);
-        phases_->setCurrentWidget(failed_);
+        turnTo(phases_, failed_);
         break;
     case Store::Phase::ready:
     case Store::Phase::needsSetup:
-        phases_->setCurrentWidget(pages_);
+        turnTo(phases_, pages_);
         break;
     }
 
@@ -354,10 +419,10 @@ void ContentView::sync() {
     const std::optional<Order> current = store_.current();
     if (current) {
         showParcel(*current);
-        work_->setCurrentWidget(parcelArea_);
+        turnTo(work_, parcelArea_);
     } else {
         shownParcel_.reset();
-        work_->setCurrentWidget(empty_);
+        turnTo(work_, empty_);
     }
     if (actionBar_) {
         actionBar_->setVisible(current.has_value());

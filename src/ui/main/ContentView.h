@@ -39,6 +39,7 @@ class ContentView : public QWidget {
 
 public:
     explicit ContentView(Store& store, ContentViewParts parts = {}, QWidget* parent = nullptr);
+    ~ContentView() override;
 
     // Which screen shows (for tests and the window's title): "onboarding", "loading",
     // "failed", "orders", "packList" or "history".
@@ -79,6 +80,13 @@ private:
     void showParcel(const Order& parcel);
     // The controls of the packing table that Tab reaches, in walking order.
     QList<QWidget*> tableTabOrder() const;
+    // Lines from top to bottom, each from left to right.
+    QList<QWidget*> inReadingOrder(QList<QWidget*> widgets) const;
+    // Shows `page` of `stack`; the focus does not follow into the page that comes.
+    void turnTo(QStackedWidget* stack, QWidget* page);
+    void focusArrived(QWidget* now);
+    // Scrolls every column around `target` so that it shows.
+    void bringIntoView(QWidget* target);
 
     Store& store_;
     ContentViewParts parts_;
@@ -106,4 +114,5 @@ private:
     std::optional<qint64> shownParcel_;
     QWidget* actionBar_ = nullptr;
     QList<QShortcut*> keys_;
+    QMetaObject::Connection focusFollower_;
 };

@@ -11,6 +11,7 @@
 #include "ui/theme/HandCursor.h"
 #include "ui/theme/KeyFocus.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -125,6 +126,15 @@ void PillStrip::bringIntoView(QWidget* pill) {
     fade_->update();
 }
 
+bool PillStrip::focusNextPrevChild(bool next) {
+    // QScrollArea scrolls to the pill that had the focus last even when Tab has left the
+    // strip; the strip then shows its end instead of the parcel's packaging.
+    if (!QWidget::focusNextPrevChild(next)) return false;
+    if (QWidget* focused = QApplication::focusWidget(); focused && widget()->isAncestorOf(focused))
+        ensureWidgetVisible(focused, 0, 0);
+    return true;
+}
+
 bool PillStrip::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::Wheel) {
         // The wheel turns the line sideways while there is more of it; at its ends the
@@ -178,7 +188,26 @@ EnvelopeRow::EnvelopeRow(Store& store, QWidget* parent) : QWidget(parent), store
     connect(&store_.settings(), &Settings::changed, this, [this](const QString& key) {
         if (key == SettingsKeys::lengthUnit.name) sync();
     });
+    // Tab walks the strip pill by pill and scrolls it along; once the focus has left the
+    // strip, the parcel's packaging shows again.
+    focusFollower_ =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            const auto inStrip = [this](QWidget* w) { return w && pillBox_->isAncestorOf(w); };
+            if (inStrip(old) && !inStrip(now)) showCurrent();
+        });
     sync();
+}
+
+EnvelopeRow::~EnvelopeRow() {
+    // The pills clear their focus as they go, after this part of the object is gone.
+    disconnect(focusFollower_);
+}
+
+void EnvelopeRow::showCurrent() {
+    const std::optional<Packaging> current = store_.packaging(order_);
+    for (PackagingPill* pill : std::as_const(pills_)) {
+        if (current && current->id == pill->packagingId()) strip_->bringIntoView(pill);
+    }
 }
 
 QString EnvelopeRow::infoLine(const Store& store, const Order& order) {
@@ -216,14 +245,16 @@ void EnvelopeRow::sync() {
         }
     }
     PackagingPill* shown = nullptr;
+    bool stripFocused = false;
     for (PackagingPill* pill : std::as_const(pills_)) {
         const bool isCurrent = current && current->id == pill->packagingId();
         pill->setCurrent(isCurrent);
         if (isCurrent) shown = pill;
+        stripFocused = stripFocused || pill->hasFocus();
     }
     strip_->setVisible(!packagings.isEmpty());
-    // The parcel's packaging is always in view.
-    if (shown) strip_->bringIntoView(shown);
+    // The parcel's packaging is in view, unless the seller is walking the strip by Tab.
+    if (shown && !stripFocused) strip_->bringIntoView(shown);
     PlainText::setText(info_, infoLine(store_, order_));
 }
 

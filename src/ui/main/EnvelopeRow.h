@@ -47,6 +47,7 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool focusNextPrevChild(bool next) override;
     bool viewportEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -64,6 +65,7 @@ class EnvelopeRow : public QWidget {
 
 public:
     explicit EnvelopeRow(Store& store, QWidget* parent = nullptr);
+    ~EnvelopeRow() override;
 
     // Weight, thickness and postage floor joined by " · ".
     static QString infoLine(const Store& store, const Order& order);
@@ -71,6 +73,8 @@ public:
 private:
     void sync();
     void pick(const QString& packagingId);
+    // Scrolls the strip to the parcel's packaging.
+    void showCurrent();
 
     Store& store_;
     Order order_;
@@ -80,4 +84,5 @@ private:
     QList<PackagingPill*> pills_;
     QList<Packaging> pilled_;
     QLabel* info_;
+    QMetaObject::Connection focusFollower_;
 };

@@ -145,6 +145,9 @@ GoodsColumn::GoodsColumn(Store& store, QWidget* parent) : QWidget(parent), store
     listLayout_->setSpacing(18);
     listLayout_->addStretch(1);
     area_->setWidget(list_);
+    // Set again after setWidget, which fills the list's background: filled, the list would
+    // cover the focus mark that the viewport draws around it.
+    list_->setAutoFillBackground(false);
     area_->viewport()->installEventFilter(this);
     column->addWidget(area_, 1);
 

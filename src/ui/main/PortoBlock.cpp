@@ -189,7 +189,10 @@ PortoBlock::PortoBlock(Store& store, QWidget* parent) : QWidget(parent), store_(
     note_->setObjectName(QStringLiteral("presetNote"));
     note_->setWordWrap(true);
     column->addWidget(note_);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // As tall as the wrapped texts need at the column's width, which is more than the height
+    // they need at their natural width: capped there, the rows would be squeezed (prices and
+    // limits losing their descenders). The column's stretch below takes what is left over.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
     connect(more_, &QAbstractButton::clicked, this, &PortoBlock::toggleShowAll);
     new StoreFollower(store_, this, parcelChanges, [this] { sync(); });
@@ -197,8 +200,15 @@ PortoBlock::PortoBlock(Store& store, QWidget* parent) : QWidget(parent), store_(
 }
 
 void PortoBlock::toggleShowAll() {
+    const bool byKeyboard = more_->hasFocus();
+    const qsizetype shownBefore = rows_.size();
     showAll_ = !showAll_;
     sync();
+    // Unfolded from the keyboard, the focus steps onto the first row that came, so Tab walks
+    // on through the new rows before it reaches the button below them.
+    if (byKeyboard && showAll_ && rows_.size() > shownBefore) {
+        rows_[shownBefore]->setFocus(Qt::TabFocusReason);
+    }
 }
 
 void PortoBlock::pick(const QString& productId) {
@@ -264,6 +274,12 @@ void PortoBlock::sync() {
 }
 
 void PortoBlock::syncRows(const QList<PortoLine>& lines) {
+    // A focused row keeps the focus on its product when the list reorders (a product picked
+    // from the unfolded rest moves up among the numbered ones).
+    QString focusedProduct;
+    for (const PortoRow* row : std::as_const(rows_)) {
+        if (row->hasFocus()) focusedProduct = row->product().id;
+    }
     // The rows stay and show the new lines; only a longer or shorter list adds or drops rows
     // at the end (they take no focus).
     while (rows_.size() > lines.size()) {
@@ -280,5 +296,12 @@ void PortoBlock::syncRows(const QList<PortoLine>& lines) {
     }
     for (qsizetype i = 0; i < lines.size(); ++i) {
         rows_[i]->setLine(lines[i]);
+    }
+    if (focusedProduct.isEmpty()) return;
+    for (PortoRow* row : std::as_const(rows_)) {
+        if (row->product().id == focusedProduct) {
+            if (!row->hasFocus()) row->setFocus(Qt::OtherFocusReason);
+            return;
+        }
     }
 }

@@ -9,6 +9,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSet>
 #include <cmath>
 
@@ -132,8 +133,25 @@ void QueueRail::syncSelection() {
     if (card) {
         card->setFocusPolicy(Qt::TabFocus);
         card->update();
-        ensureWidgetVisible(card, 0, padding);
+        showWhole(card);
     }
+}
+
+void QueueRail::showWhole(QueueCard* card) {
+    // The first card of a group shows under its group's header, never with the header cut.
+    QRect wanted = card->geometry();
+    for (size_t g = 0; g < groups_.size(); ++g) {
+        if (!groups_[g].isEmpty() && cards_.value(groups_[g].first()) == card) {
+            wanted.setTop(headers_[g]->geometry().top());
+        }
+    }
+    wanted.adjust(0, -padding, 0, padding);
+    const int top = verticalScrollBar()->value();
+    const int room = viewport()->height();
+    int value = top;
+    if (wanted.bottom() + 1 > top + room) value = wanted.bottom() + 1 - room;
+    if (wanted.top() < value) value = wanted.top();
+    verticalScrollBar()->setValue(value);
 }
 
 void QueueRail::sync() {
@@ -215,4 +233,8 @@ void QueueRail::select(qint64 id) {
 void QueueRail::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
     place();
+    // A smaller window keeps the selected card whole in view (not under the action bar).
+    if (const std::optional<qint64> selection = store_.selection()) {
+        if (QueueCard* card = cards_.value(*selection)) showWhole(card);
+    }
 }

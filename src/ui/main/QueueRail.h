@@ -57,6 +57,8 @@ private:
     // corrected address moves it into another group), and hands it the rail's Tab stop.
     void syncSelection();
     void place();
+    // Scrolls so that `card` (and the header above the first card of a group) shows whole.
+    void showWhole(QueueCard* card);
     void select(qint64 id);
 
     Store& store_;

@@ -7,6 +7,7 @@
 #include "TableParts.h"
 #include "store/QueueFixture.h"
 #include "support/AwaitTask.h"
+#include "ui/common/PackPills.h"
 #include "ui/common/PlainText.h"
 #include "ui/main/ActionBar.h"
 #include "ui/main/ContentView.h"
@@ -22,6 +23,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -358,4 +360,224 @@ TEST(SellersDay, NoKeyOfTheTableActsBehindTheWizard) {
     day.s.settings().set(SettingsKeys::onboardingFinishing, false);
     mw::settle();
     EXPECT_TRUE(day.view.keysEnabled());
+}
+
+namespace {
+
+// Whether a label shows its whole text: as tall as its text needs and, unless it wraps, as
+// wide.
+bool whole(const QLabel* label) {
+    const int needed =
+        label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+    return label->height() >= needed &&
+           (label->wordWrap() || label->width() >= label->sizeHint().width());
+}
+
+// Whether a pill one line tall draws its whole value on that line. The value's letters are in
+// the page colour on the ink pill; broken at a hyphen ("Emilia-" above a cut-off "Sophie"),
+// the rightmost of them stands far from the right padding.
+bool drawnOnOneLine(AttributePill* pill, QWidget* window) {
+    // Taken from the window's picture, as the seller sees it (a pill drawn alone can come out
+    // differently).
+    const QImage picture =
+        window->grab().toImage().copy(QRect(pill->mapTo(window, QPoint()), pill->size()));
+    // Along the middle of the line only: beyond the rounded corners lies the column's page
+    // colour.
+    int rightmost = 0;
+    for (int y = picture.height() / 2 - 3; y <= picture.height() / 2 + 3; ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (mw::near(picture.pixelColor(x, y), Brand::page, 60))
+                rightmost = std::max(rightmost, x);
+        }
+    }
+    const qreal padding = 0.7 * ItemRow::pillSize(ItemRow::stackedAbove);
+    return rightmost > pill->width() - padding - 8;
+}
+
+// The parcel `id` changed in place and the views told.
+void change(Store& s, qint64 id, const std::function<void(Order&)>& edit) {
+    auto& orders = QueueTestAccess::orders(s);
+    const auto at =
+        std::find_if(orders.begin(), orders.end(), [&](const Order& o) { return o.id == id; });
+    ASSERT_NE(at, orders.end());
+    edit(*at);
+    QueueTestAccess::announce(s, Store::Change::orders);
+    mw::settle();
+}
+
+} // namespace
+
+// A decision column crowded by a missing address (five "… fehlt" lines) or by a very long name
+// and street: the product rows keep the height their prices and limits need ("1,80 €", "bis
+// 1000 g"), and the attribute pills beside them stay whole, "NAME Emilia-Sophie" on its one line.
+TEST(SellersDay, CrowdedColumnsCutNoPriceAndNoPill) {
+    const qint64 bare = sellersday::firstId + 32;
+    const qint64 lengthy = sellersday::firstId + 33;
+    Day day(bare);
+    change(day.s, bare, [](Order& o) { o.address = AddressFields{}; });
+    change(day.s, lengthy, [](Order& o) {
+        o.address.firstName = QStringLiteral("Anna-Katharina Friederike Mechthild Johanna");
+        o.address.lastName = QStringLiteral("von Müller-Lüdenscheidt-Hohenzollern-Sigmaringen");
+        o.address.street = QStringLiteral("Oberer Kirchsteig an der alten Stadtmauer hinter dem "
+                                          "Brauhaus zum Goldenen Hirschen");
+    });
+    auto* column = qobject_cast<QScrollArea*>(day.decision());
+    ASSERT_NE(column, nullptr);
+    for (const QSize size : {smallest, QSize(1366, 768), QSize(1920, 1080)}) {
+        day.view.resize(size);
+        for (const qint64 parcel : {bare, lengthy}) {
+            day.s.setSelection(parcel);
+            mw::settle();
+            auto* more = named<BrandButton>(column, "moreProducts");
+            if (more->isVisible() && more->text().startsWith(QStringLiteral("Weitere"))) {
+                QTest::mouseClick(more, Qt::LeftButton);
+                mw::settle();
+            }
+            const QString where = QStringLiteral("%1x%2 #%3")
+                                      .arg(size.width())
+                                      .arg(size.height())
+                                      .arg(parcel - sellersday::firstId);
+            mw::shoot(&day.view, QStringLiteral("day-crowded-") + where.split(u' ').join(u'-'));
+            const QList<PortoRow*> rows = table::shown<PortoRow>(column, "portoRow");
+            ASSERT_GE(rows.size(), 10) << where.toStdString();
+            for (PortoRow* row : rows) {
+                EXPECT_GE(row->height(), row->sizeHint().height()) << where.toStdString();
+                for (const char* part : {"price", "limit", "name"}) {
+                    const auto* label = named<QLabel>(row, part);
+                    EXPECT_GE(label->height(), label->sizeHint().height())
+                        << where.toStdString() << " " << part << " " << label->text().toStdString();
+                }
+            }
+            QList<QLabel*> wrapping = named(column, "reasonList")->findChildren<QLabel*>();
+            wrapping << named<QLabel>(column, "address") << named<QLabel>(column, "envelopeInfo");
+            for (const QLabel* label : std::as_const(wrapping)) {
+                if (!label->isVisibleTo(column)) continue;
+                EXPECT_TRUE(whole(label))
+                    << where.toStdString() << " " << label->text().toStdString();
+            }
+            for (AttributePill* pill : named(&day.view, "goods")->findChildren<AttributePill*>()) {
+                if (!pill->isVisibleTo(&day.view)) continue;
+                EXPECT_GE(pill->height(), pill->heightForWidth(pill->width()))
+                    << where.toStdString() << " " << pill->attribute().toStdString();
+                // With the room for its whole text, a pill stays on one line and draws its
+                // text there.
+                if (pill->width() >= pill->sizeHint().width()) {
+                    EXPECT_EQ(pill->height(), pill->sizeHint().height())
+                        << where.toStdString() << " " << pill->attribute().toStdString();
+                    if (!pill->parts().muted &&
+                        inside(pill, named<QScrollArea>(&day.view, "articles")->viewport(),
+                               &day.view)) {
+                        EXPECT_TRUE(drawnOnOneLine(pill, &day.view))
+                            << where.toStdString() << " " << pill->attribute().toStdString();
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Where the focus lands after the keyboard acted: it stays usable and in view.
+TEST(SellersDay, TheFocusLandsWhereTheSellerCanSeeAndUseIt) {
+    Day day(sellersday::withArticles(3));
+    auto* column = qobject_cast<QScrollArea*>(day.decision());
+    ASSERT_NE(column, nullptr);
+    const auto shows = [&](const QWidget* w) { return inside(w, column->viewport(), &day.view); };
+
+    // "Weitere" unfolded by Space: the focus steps onto the first new row, so Tab walks the
+    // new rows before it reaches the button below them.
+    auto* more = named<BrandButton>(column, "moreProducts");
+    const qsizetype folded = table::shown<PortoRow>(column, "portoRow").size();
+    more->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(more, Qt::Key_Space);
+    mw::settle();
+    const QList<PortoRow*> rows = table::shown<PortoRow>(column, "portoRow");
+    ASSERT_GT(rows.size(), folded);
+    EXPECT_EQ(focused(), rows[folded]);
+
+    // Space on an unfolded product picks it; the list reorders and the ring stays on it.
+    PortoRow* pick = rows.last();
+    const QString product = pick->product().id;
+    pick->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(pick, Qt::Key_Space);
+    mw::settle();
+    ASSERT_EQ(day.s.chosen().value(day.s.current()->id), product);
+    auto* ringed = qobject_cast<PortoRow*>(focused());
+    ASSERT_NE(ringed, nullptr);
+    EXPECT_EQ(ringed->product().id, product);
+    EXPECT_TRUE(shows(ringed));
+
+    // The address form opened from its button, low in a scrolled column: its first field
+    // shows; Escape hands the focus back to the button.
+    auto* edit = named<BrandButton>(column, "editAddress");
+    column->verticalScrollBar()->setValue(edit->mapTo(column->widget(), QPoint()).y());
+    mw::settle();
+    edit->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(edit, Qt::Key_Return);
+    mw::settle();
+    auto* field = qobject_cast<QLineEdit*>(focused());
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(shows(field));
+    QTest::keyClick(field, Qt::Key_Escape);
+    mw::settle();
+    EXPECT_FALSE(day.s.isEditing());
+    EXPECT_EQ(focused(), edit);
+
+    // Tab through all twelve packagings and on: the parcel's packaging shows again.
+    auto* strip = named<PillStrip>(column, "packagingStrip");
+    const QList<PackagingPill*> pills = table::shown<PackagingPill>(column, "packaging");
+    ASSERT_EQ(pills.size(), 12);
+    day.s.setPackaging(pills[1]->packagingId(), day.s.current()->ruleKey);
+    mw::settle();
+    pills.first()->setFocus(Qt::TabFocusReason);
+    for (int step = 0; step < 12; ++step)
+        QTest::keyClick(focused(), Qt::Key_Tab);
+    mw::settle();
+    EXPECT_FALSE(pills.contains(focused()));
+    EXPECT_TRUE(inside(pills[1], strip->viewport(), &day.view));
+}
+
+// The rail keeps the selected card whole in view when the window shrinks, and the first card
+// of a group shows under its whole header.
+TEST(SellersDay, TheRailKeepsTheSelectedCardInViewAcrossAResize) {
+    Day day(sellersday::firstId);
+    day.view.resize(1366, 768);
+    mw::settle();
+    auto* rail = qobject_cast<QScrollArea*>(named(&day.view, "rail"));
+    const QList<QueueCard*> cards = mw::railCards(rail);
+    ASSERT_GT(cards.size(), 20);
+    day.s.setSelection(cards.last()->order().id);
+    mw::settle();
+    day.view.resize(smallest);
+    mw::settle();
+    EXPECT_TRUE(inside(cards.last(), rail->viewport(), &day.view));
+
+    // Back to the top group's first card by the arrow keys: its header shows whole above it.
+    const auto at =
+        std::find_if(cards.begin(), cards.end(), [](QueueCard* c) { return !c->isHidden(); });
+    QWidget* header = nullptr;
+    for (const char* group : {"needsHelpGroup", "readyGroup"})
+        if (!header && named(rail, group)->isVisibleTo(rail)) header = named(rail, group);
+    ASSERT_NE(header, nullptr);
+    day.s.setSelection((*at)->order().id);
+    mw::settle();
+    EXPECT_TRUE(inside(*at, rail->viewport(), &day.view));
+    EXPECT_TRUE(inside(header, rail->viewport(), &day.view));
+    day.view.resize(1366, 768);
+    mw::settle();
+    day.view.resize(smallest);
+    mw::settle();
+    EXPECT_TRUE(inside(header, rail->viewport(), &day.view));
+    mw::shoot(&day.view, QStringLiteral("day-rail-after-resize"));
+    // The articles laid out again for the smaller window: "NAME Emilia-Sophie" and the other
+    // one-line pills still draw their whole value on their line.
+    int oneLine = 0;
+    for (AttributePill* pill : named(&day.view, "goods")->findChildren<AttributePill*>()) {
+        if (!pill->isVisibleTo(&day.view) || pill->parts().muted ||
+            pill->height() != pill->sizeHint().height() ||
+            !inside(pill, named<QScrollArea>(&day.view, "articles")->viewport(), &day.view))
+            continue;
+        ++oneLine;
+        EXPECT_TRUE(drawnOnOneLine(pill, &day.view)) << pill->attribute().toStdString();
+    }
+    EXPECT_GT(oneLine, 0);
 }
