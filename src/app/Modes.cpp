@@ -173,15 +173,17 @@ Modes::Outcome Modes::runDemoPackList(const CommandLine::DemoPackList& packList)
 
 bool Modes::renderNow(const QList<JournalEntry>& entries, const QString& output,
                       const PackListImages& images, bool color) {
+    QString why;
     try {
         if (services_.renderPackList(entries, output, images, color)) {
             return true;
         }
-        complain_(
-            QStringLiteral("Packliste konnte nicht nach „%1“ geschrieben werden.").arg(output));
     } catch (const std::exception& error) {
-        complain_(errorText(error));
+        why = errorText(error);
     }
+    const QString failed = QStringLiteral("Packliste konnte nicht nach „%1“ geschrieben werden");
+    complain_(why.isEmpty() ? failed.arg(output) + u'.'
+                            : failed.arg(output) + QStringLiteral(": %1.").arg(why));
     return false;
 }
 
