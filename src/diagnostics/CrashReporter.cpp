@@ -122,10 +122,10 @@ QCoro::Task<void> CrashReporter::run(Setup setup) {
     const QDateTime marker = fromSeconds(settings.get(SettingsKeys::crashReportsSentUntil));
     const QString endpoint = settings.get(SettingsKeys::crashReportEndpoint).trimmed();
     if (endpoint.isEmpty()) co_return;
-    const QStringList reports =
-        co_await QtConcurrent::run([folder = setup.folder, marker, now = setup.now()] {
-            return pending(folder, marker, now);
-        });
+    // Named futures: a temporary inside a co_await expression is destroyed twice by GCC 12.
+    QFuture<QStringList> listing =
+        QtConcurrent::run(&CrashReporter::pending, setup.folder, marker, setup.now());
+    const QStringList reports = co_await listing;
     if (reports.isEmpty()) co_return;
     const std::optional<QString> token = co_await setup.token();
     if (!token || token->isEmpty()) co_return;
@@ -136,10 +136,9 @@ QCoro::Task<void> CrashReporter::run(Setup setup) {
     network.setCookieJar(nullptr);
     for (const QString& path : reports) {
         const QDateTime date = modifiedOr(path, setup.now());
-        const std::optional<QByteArray> digest =
-            co_await QtConcurrent::run([path, bundleID = setup.bundleID, version = setup.version] {
-                return digestOf(path, bundleID, version);
-            });
+        QFuture<std::optional<QByteArray>> reading =
+            QtConcurrent::run(&digestOf, path, setup.bundleID, setup.version);
+        const std::optional<QByteArray> digest = co_await reading;
         if (!digest) {
             // Unusable: given up for good.
             advanceMarker(settings, date);
