@@ -23,7 +23,8 @@ struct ModeServices {
     std::function<void(const QString& input, const QString& code, const QString& output)> stamp;
     // Printing: fetches the web pictures of the entries; those that fail are missing.
     std::function<QCoro::Task<PackListImages>(QList<JournalEntry>)> prefetchImages;
-    // Printing: renders the pack list; true when the PDF was written. Runs on a worker thread.
+    // Printing: renders the pack list; true when the PDF was written. A write the system
+    // refused throws AppError with the reason. Runs on a worker thread.
     std::function<bool(const QList<JournalEntry>&, const QString& output, const PackListImages&,
                        bool color)>
         renderPackList;

@@ -5,8 +5,8 @@
 #include "model/SafeFile.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroThread>
-#include <QThread>
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cstdio>
 
 namespace {
@@ -173,15 +173,17 @@ Modes::Outcome Modes::runDemoPackList(const CommandLine::DemoPackList& packList)
 
 bool Modes::renderNow(const QList<JournalEntry>& entries, const QString& output,
                       const PackListImages& images, bool color) {
+    QString why;
     try {
         if (services_.renderPackList(entries, output, images, color)) {
             return true;
         }
-        complain_(
-            QStringLiteral("Packliste konnte nicht nach „%1“ geschrieben werden.").arg(output));
     } catch (const std::exception& error) {
-        complain_(errorText(error));
+        why = errorText(error);
     }
+    const QString failed = QStringLiteral("Packliste konnte nicht nach „%1“ geschrieben werden");
+    complain_(why.isEmpty() ? failed.arg(output) + u'.'
+                            : failed.arg(output) + QStringLiteral(": %1.").arg(why));
     return false;
 }
 
@@ -204,12 +206,12 @@ QCoro::Task<> Modes::renderInBackground(QList<JournalEntry> entries, QString out
     int status = 1;
     try {
         const PackListImages images = co_await services_.prefetchImages(entries);
-        // The render runs off the main thread so the windows stay responsive meanwhile.
-        bool written = false;
-        std::unique_ptr<QThread> worker(
-            QThread::create([&] { written = renderNow(entries, output, images, true); }));
-        worker->start();
-        co_await qCoro(worker.get()).waitForFinished();
+        // The render runs off the main thread so the windows stay responsive meanwhile. A
+        // future, unlike a thread's finished signal, cannot end unseen before the wait begins.
+        QFuture<bool> rendering = QtConcurrent::run([this, &entries, &output, &images] {
+            return renderNow(entries, output, images, true);
+        });
+        const bool written = co_await rendering;
         status = written ? 0 : 1;
     } catch (const std::exception& error) {
         complain_(errorText(error));

@@ -9,7 +9,14 @@
 
 namespace {
 
+// A request names the mode of the start that sends it; an older start sends no mode and is
+// a real one.
 const QByteArray showRequest = "show\n";
+const QByteArray showDemoRequest = "show demo\n";
+
+QByteArray requestOf(SingleInstance::Mode mode) {
+    return mode == SingleInstance::Mode::demo ? showDemoRequest : showRequest;
+}
 
 QString keyOf(const QString& dataFolder) {
     const QByteArray hash =
@@ -48,7 +55,16 @@ bool SingleInstance::hold() {
     return lock_.tryLock(0);
 }
 
-SingleInstance::Claim SingleInstance::claim() {
+QString SingleInstance::otherModeRuns(Mode mode) {
+    return mode == Mode::demo
+               ? QStringLiteral("Die Stapelmaus läuft schon mit deinen echten Bestellungen. Die "
+                                "Demo startet erst, wenn du sie beendet hast.")
+               : QStringLiteral("Die Stapelmaus läuft schon als Demo – dort geht nichts an "
+                                "Billbee. Beende die Demo und starte die Stapelmaus dann neu.");
+}
+
+SingleInstance::Claim SingleInstance::claim(Mode mode) {
+    mode_ = mode;
     // The lock decides who is first; the socket only carries the request. A holder that is
     // still starting may not listen yet, so the request is tried for a few seconds.
     QElapsedTimer waited;
@@ -57,8 +73,8 @@ SingleInstance::Claim SingleInstance::claim() {
         if (lock_.error() != QLockFile::LockFailedError) {
             return Claim::failed;
         }
-        if (askRunningInstance()) {
-            return Claim::handedOver;
+        if (const auto answered = askRunningInstance(mode)) {
+            return *answered;
         }
         if (waited.elapsed() > 5000) {
             return Claim::failed;
@@ -73,18 +89,24 @@ SingleInstance::Claim SingleInstance::claim() {
     return Claim::first;
 }
 
-bool SingleInstance::askRunningInstance() {
+std::optional<SingleInstance::Claim> SingleInstance::askRunningInstance(Mode mode) {
     QLocalSocket socket;
     socket.connectToServer(socketPath_);
     if (!socket.waitForConnected(500)) {
-        return false;
+        return std::nullopt;
     }
-    socket.write(showRequest);
+    socket.write(requestOf(mode));
     if (!socket.waitForBytesWritten(1000)) {
-        return false;
+        return std::nullopt;
     }
     // The reply says the request was taken, not only delivered.
-    return socket.waitForReadyRead(2000) && socket.readAll().startsWith("ok");
+    if (!socket.waitForReadyRead(2000)) {
+        return std::nullopt;
+    }
+    const QByteArray reply = socket.readAll();
+    if (reply.startsWith("ok")) return Claim::handedOver;
+    if (reply.startsWith("other")) return Claim::otherMode;
+    return std::nullopt;
 }
 
 void SingleInstance::answer() {
@@ -94,10 +116,14 @@ void SingleInstance::answer() {
             if (!socket->canReadLine()) {
                 return;
             }
-            if (socket->readLine() == showRequest) {
+            const QByteArray request = socket->readLine();
+            if (request == requestOf(mode_)) {
                 socket->write("ok\n");
                 socket->flush();
                 emit activationRequested();
+            } else if (request == showRequest || request == showDemoRequest) {
+                socket->write("other\n");
+                socket->flush();
             }
             socket->disconnectFromServer();
         });

@@ -4,11 +4,13 @@
 #include <QLockFile>
 #include <QObject>
 #include <memory>
+#include <optional>
 
 // One running application per data folder: a second start hands over to the first, which
-// shows its main window, and ends. The first instance holds a lock file for its whole life
-// (a crashed holder's lock is taken over) and listens on a local socket that only this user
-// can reach.
+// shows its main window, and ends. A demo start and a real one never hand over to each other:
+// the seller must not pack in the demo believing it real. The first instance holds a lock
+// file for its whole life (a crashed holder's lock is taken over) and listens on a local
+// socket that only this user can reach.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -22,10 +24,17 @@ public:
     // The folders of this user's session.
     static std::unique_ptr<SingleInstance> forThisUser(QObject* parent = nullptr);
 
-    enum class Claim { first, handedOver, failed };
+    // What a start runs: the seller's real orders or the demo ("--demo").
+    enum class Mode { real, demo };
+
+    enum class Claim { first, handedOver, otherMode, failed };
     // first: this process is the instance. handedOver: the running one was asked to show
-    // its main window. failed: another instance holds the lock but did not answer.
-    Claim claim();
+    // its main window. otherMode: the running one runs the other mode and stays as it is.
+    // failed: another instance holds the lock but did not answer.
+    Claim claim(Mode mode = Mode::real);
+
+    // What a start of `mode` tells the seller when the other mode runs already (German).
+    static QString otherModeRuns(Mode mode);
 
     // Takes the lock without asking the running instance anything (it must not open its
     // window for a command-line mode); false while another process holds it.
@@ -38,8 +47,10 @@ signals:
     void activationRequested();
 
 private:
-    bool askRunningInstance();
+    std::optional<Claim> askRunningInstance(Mode mode);
     void answer();
+
+    Mode mode_ = Mode::real;
 
     QString socketPath_;
     QLockFile lock_;

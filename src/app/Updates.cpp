@@ -20,10 +20,10 @@ constexpr int feedTimeoutMs = 20000;
 constexpr int dayMs = 24 * 60 * 60 * 1000;
 const QString sparkleNs = QStringLiteral("http://www.andymatuschak.org/xml-namespaces/sparkle");
 
+// The seller opens the download page in the browser and trusts what it offers: a page that
+// comes in the clear could be swapped on the way.
 bool webPage(const QUrl& url) {
-    return url.isValid() &&
-           (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) &&
-           !url.host().isEmpty();
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
 }
 
 // Splits "2.1.0-beta.2" into release parts [2, 1, 0] and the pre-release text "beta.2".
@@ -124,11 +124,11 @@ std::optional<Updates::Release> Updates::newestRelease(const QByteArray& feed) {
 }
 
 bool Updates::acceptableFeed(const QUrl& url) {
-    if (!webPage(url)) {
-        return false;
-    }
-    if (url.scheme() == QLatin1String("https")) {
+    if (webPage(url)) {
         return true;
+    }
+    if (!url.isValid() || url.scheme() != QLatin1String("http") || url.host().isEmpty()) {
+        return false;
     }
     const QHostAddress host(url.host());
     return url.host() == QLatin1String("localhost") || (!host.isNull() && host.isLoopback());

@@ -37,7 +37,7 @@ public:
     ~Updates() override;
 
     // The newest release of a feed, or nothing when the feed names none. Items without a
-    // version or without an http(s) page are passed over.
+    // version or without an https page are passed over.
     static std::optional<Release> newestRelease(const QByteArray& feed);
     // Negative, zero or positive as version `a` is older than, equal to or newer than `b`.
     // Numeric parts compare as numbers ("1.10" > "1.9"); a pre-release ("2.0-beta") is older

@@ -113,6 +113,11 @@ std::optional<Answer> answerBeforeStart(const QStringList& arguments, const QStr
                 return refusal(QStringLiteral("%1 braucht %2.")
                                    .arg(quoted(word), QString::fromUtf8(known->needs)));
             }
+            // A label without its code cannot be told from the others on the packing table.
+            if (word == QStringLiteral("--stamp") && taken[2].trimmed().isEmpty()) {
+                return refusal(
+                    QStringLiteral("%1 braucht einen Code, der nicht leer ist.").arg(quoted(word)));
+            }
             at += known->count;
             continue;
         }
@@ -128,6 +133,10 @@ std::optional<Answer> answerBeforeStart(const QStringList& arguments, const QStr
         }
         bool takesValue = false;
         if (isQtOption(word, &takesValue)) {
+            // Qt skips a value that is not there, and would go on without the platform asked for.
+            if (takesValue && at + 1 >= arguments.size()) {
+                return refusal(QStringLiteral("%1 braucht einen Wert.").arg(quoted(word)));
+            }
             at += takesValue ? 1 : 0;
             continue;
         }
@@ -143,6 +152,41 @@ std::optional<Answer> answerBeforeStart(const QStringList& arguments, const QStr
                                       "„--demo“."));
     }
     return std::nullopt;
+}
+
+bool displayAvailable(const QStringList& arguments) {
+    QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    for (qsizetype at = 1; at + 1 < arguments.size(); ++at) {
+        const QString& word = arguments[at];
+        if (word == QStringLiteral("-platform") || word == QStringLiteral("--platform")) {
+            platform = arguments[at + 1];
+        } else if (word == QStringLiteral("-display") || word == QStringLiteral("--display")) {
+            x11 = x11 || !arguments[at + 1].isEmpty();
+        }
+    }
+    if (platform.isEmpty()) return x11 || wayland;
+    // A list ("wayland;xcb") is tried in order; each name may carry options ("xcb:…").
+    for (const QString& entry : platform.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString name = entry.section(QLatin1Char(':'), 0, 0);
+        if (name == QStringLiteral("xcb")) {
+            if (x11) return true;
+        } else if (name.startsWith(QStringLiteral("wayland"))) {
+            if (wayland) return true;
+        } else {
+            return true;
+        }
+    }
+    return false;
+}
+
+Answer noDisplay() {
+    return {2,
+            QStringLiteral("stapelmaus: Keine Anzeige gefunden (weder DISPLAY noch WAYLAND_DISPLAY "
+                           "ist gesetzt). Der Packtisch braucht eine grafische Sitzung; ohne sie "
+                           "laufen nur die Befehle ohne Fenster (siehe „stapelmaus --help“).\n"),
+            true};
 }
 
 } // namespace CommandLine

@@ -27,4 +27,12 @@ QString usage();
 // lacks its arguments, or "--onboarding" without "--demo". `arguments[0]` is the program.
 std::optional<Answer> answerBeforeStart(const QStringList& arguments, const QString& version);
 
+// Whether Qt will find a display for windows: a platform named by "-platform" or
+// QT_QPA_PLATFORM that needs none (offscreen, minimal, …), or the X11 or Wayland display it
+// needs. Without one, Qt would abort the start with a crash report of its own.
+bool displayAvailable(const QStringList& arguments);
+
+// The refusal of a start that needs windows where there is no display (status 2).
+Answer noDisplay();
+
 } // namespace CommandLine

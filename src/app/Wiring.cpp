@@ -3,6 +3,7 @@
 
 #include "app/QuitQuestion.h"
 #include "app/SingleInstance.h"
+#include "client/AppError.h"
 #include "demo/Demo.h"
 #include "diagnostics/CrashReporter.h"
 #include "diagnostics/CrashWriter.h"
@@ -40,7 +41,10 @@ ModeServices builtModeServices() {
     };
     services.renderPackList = [](const QList<JournalEntry>& entries, const QString& output,
                                  const PackListImages& images, bool color) {
-        return Printing::packListPDF(entries, output, images, color);
+        QString why;
+        if (Printing::packListPDF(entries, output, images, color, &why)) return true;
+        if (!why.isEmpty()) throw AppError{why};
+        return false;
     };
     services.selfTest = [](const std::function<void(const QString&)>& say) {
         return SelfTest::run(say);

@@ -11,6 +11,7 @@
 #include "settings/Settings.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <cstdio>
 
 namespace {
@@ -22,6 +23,16 @@ QStringList argumentList(int argc, char** argv) {
         list << SafeFile::decodeName(QByteArray(argv[i]));
     }
     return list;
+}
+
+// On standard error always (a start from a terminal or a script); in a window, too, where
+// there is a screen to show it on.
+void tellOtherModeRuns(const QString& text) {
+    std::fputs(("stapelmaus: " + text + u'\n').toUtf8().constData(), stderr);
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal")) {
+        QMessageBox::information(nullptr, QStringLiteral("Stapelmaus"), text);
+    }
 }
 
 } // namespace
@@ -39,8 +50,20 @@ int main(int argc, char** argv) {
     const CommandLine::Plan plan = CommandLine::parse(arguments);
 
     Modes modes(builtModeServices());
-    // A mode that ends without a window runs on machines without a display as well.
-    if (!modes.mayShowWindows(plan) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    // A mode that ends without a window runs on machines without a display as well; so do
+    // the background renders, which then end the process without the windows beside them.
+    // Only the packing station itself needs a display: Qt would abort without one.
+    bool windowless = false;
+    if (modes.mayShowWindows(plan) && !CommandLine::displayAvailable(arguments)) {
+        if (!plan.fixture && !plan.stress && !plan.packList) {
+            const CommandLine::Answer refusal = CommandLine::noDisplay();
+            std::fputs(refusal.text.toUtf8().constData(), stderr);
+            return refusal.status;
+        }
+        windowless = true;
+    }
+    if (windowless ||
+        (!modes.mayShowWindows(plan) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
 
@@ -60,14 +83,24 @@ int main(int argc, char** argv) {
     if (outcome.next == Modes::Next::eventLoopOnly) {
         return app.exec();
     }
+    if (windowless) {
+        return modes.running() > 0 ? app.exec() : outcome.status;
+    }
 
     // One instance per data folder: a second start shows the first one's window and ends.
     // A background render keeps running without windows then, so it never shares the data.
     const auto instance = SingleInstance::forThisUser();
-    const SingleInstance::Claim claim = instance->claim();
+    const SingleInstance::Mode mode = arguments.contains(QStringLiteral("--demo"))
+                                          ? SingleInstance::Mode::demo
+                                          : SingleInstance::Mode::real;
+    const SingleInstance::Claim claim = instance->claim(mode);
     if (claim != SingleInstance::Claim::first) {
         if (modes.running() > 0) {
             return app.exec();
+        }
+        if (claim == SingleInstance::Claim::otherMode) {
+            tellOtherModeRuns(SingleInstance::otherModeRuns(mode));
+            return 1;
         }
         if (claim == SingleInstance::Claim::failed) {
             std::fputs(

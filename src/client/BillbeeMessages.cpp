@@ -95,10 +95,10 @@ QNetworkInformation::Reachability Billbee::systemReachability() {
         QNetworkInformation::loadBackendByName(QStringLiteral("networkmanager"));
     const QNetworkInformation* info = loaded ? QNetworkInformation::instance() : nullptr;
     const auto reach = info ? info->reachability() : QNetworkInformation::Reachability::Unknown;
-    // Without NetworkManager (or while it knows nothing) the interfaces still tell a machine
-    // without any network.
+    // Without NetworkManager (or while it knows nothing) the kernel's routes and links still
+    // tell a machine without a way out.
     if (reach != QNetworkInformation::Reachability::Unknown) return reach;
-    return InterfaceReach::judge(InterfaceReach::current());
+    return InterfaceReach::current();
 }
 
 double Billbee::retryWait(const std::optional<QByteArray>& retryAfter) {

@@ -40,6 +40,33 @@ KeychainNames KeychainNames::standard() {
 
 namespace Keychain {
 
+QString reason(int error, const QString& said) {
+    switch (error) {
+    case QKeychain::NoError:
+        return QString();
+    case QKeychain::EntryNotFound:
+        return QStringLiteral("kein Eintrag");
+    case QKeychain::CouldNotDeleteEntry:
+        return QStringLiteral("der Eintrag ließ sich nicht löschen");
+    case QKeychain::AccessDeniedByUser:
+        return QStringLiteral("der Zugriff wurde abgelehnt");
+    case QKeychain::AccessDenied:
+        return QStringLiteral("kein Zugriff – der Schlüsselbund ist gesperrt oder verweigert ihn");
+    case QKeychain::NoBackendAvailable:
+        return QStringLiteral("kein Schlüsselbund-Dienst erreichbar (etwa GNOME-Schlüsselbund "
+                              "oder KWallet)");
+    case QKeychain::NotImplemented:
+        return QStringLiteral("auf diesem System nicht möglich");
+    default:
+        // Without a desktop session there is no session bus, and so no keyring to ask.
+        if (said.contains(QStringLiteral("D-Bus"), Qt::CaseInsensitive) ||
+            said.contains(QStringLiteral("DBus"), Qt::CaseInsensitive))
+            return QStringLiteral("keine D-Bus-Sitzung, über die ein Schlüsselbund erreichbar "
+                                  "wäre");
+        return QStringLiteral("der Schlüsselbund meldet einen Fehler");
+    }
+}
+
 QCoro::Task<std::optional<Credentials>> read(QString service, QString account) {
     const auto job = makeJob<QKeychain::ReadPasswordJob>(service, account);
     co_await run(job.get());
@@ -51,7 +78,7 @@ QCoro::Task<std::optional<Credentials>> read(QString service, QString account) {
         co_return std::nullopt;
     default:
         clientLog(QStringLiteral("Schlüsselbund nicht erreichbar (") + quoted(service) +
-                  QStringLiteral("): ") + job->errorString());
+                  QStringLiteral("): ") + reason(job->error(), job->errorString()));
         co_return std::nullopt;
     }
     auto credentials = Credentials::fromJson(job->binaryData());
@@ -69,7 +96,7 @@ QCoro::Task<bool> save(Credentials credentials, KeychainNames names) {
     co_await run(job.get());
     if (job->error() != QKeychain::NoError) {
         clientLog(QStringLiteral("Schlüsselbund: Speichern von ") + quoted(names.service) +
-                  QStringLiteral(" fehlgeschlagen: ") + job->errorString());
+                  QStringLiteral(" fehlgeschlagen: ") + reason(job->error(), job->errorString()));
         co_return false;
     }
     co_return true;

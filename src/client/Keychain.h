@@ -33,4 +33,8 @@ QCoro::Task<bool> save(Credentials credentials, KeychainNames names = KeychainNa
 // Reads one item; absent when it is missing, unreadable or no keyring answers.
 QCoro::Task<std::optional<Credentials>> read(QString service, QString account);
 
+// Why a keyring job failed, in German, from its error kind (QKeychain::Error). QtKeychain's
+// own text is English (or the D-Bus library's); it only tells a missing session bus apart.
+QString reason(int error, const QString& said);
+
 } // namespace Keychain

@@ -68,11 +68,13 @@ QStringList CrashReporter::pending(const QString& folder, const QDateTime& after
                                    const QDateTime& now) {
     const QDateTime oldest = now.addSecs(-maxAgeSeconds);
     std::vector<std::pair<QDateTime, QString>> kept;
+    // Without QDir::System the list holds no FIFO, socket or device; links are left out too.
     const QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+        QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QFileInfo& entry : entries) {
         if (entry.suffix() != u"ips" || !entry.fileName().startsWith(QStringLiteral("Stapelmaus-")))
             continue;
+        if (entry.isSymLink() || !entry.isFile()) continue;
         const QDateTime modified = entry.lastModified();
         if (!modified.isValid() || modified <= after || modified <= oldest) continue;
         kept.emplace_back(modified, entry.absoluteFilePath());

@@ -3,14 +3,16 @@
 #include "client/LaterDelete.h"
 #include "diagnostics/CrashReports.h"
 #include "diagnostics/CrashUploadClient.h"
+#include "model/SafeFile.h"
 #include "settings/Settings.h"
 
 #include <QCoreApplication>
+#include <QCoroFuture>
 #include <QCoroSignal>
-#include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 #include <qt6keychain/keychain.h>
 #include <syslog.h>
@@ -64,9 +66,12 @@ QDateTime modifiedOr(const QString& path, const QDateTime& fallback) {
 
 std::optional<QByteArray> digestOf(const QString& path, const QString& bundleID,
                                    const QString& version) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = file.readAll();
+    // Checked again on the open file: the entry listed may have been replaced by a link, a
+    // FIFO (which would block the read for good) or a huge file since.
+    const SafeFile::ReadResult file =
+        SafeFile::read(path, SafeFile::Links::refuse, CrashReporter::maxReportBytes);
+    if (file.status != SafeFile::ReadResult::ok) return std::nullopt;
+    const QByteArray& bytes = file.bytes;
     // Text that is not UTF-8 is not a report.
     const QString text = QString::fromUtf8(bytes);
     if (text.toUtf8() != bytes) return std::nullopt;
@@ -115,10 +120,13 @@ void CrashReporter::start(Settings& settings) {
 QCoro::Task<void> CrashReporter::run(Setup setup) {
     Settings& settings = *setup.settings;
     const QDateTime marker = fromSeconds(settings.get(SettingsKeys::crashReportsSentUntil));
-    const QStringList reports = pending(setup.folder, marker, setup.now());
-    if (reports.isEmpty()) co_return;
     const QString endpoint = settings.get(SettingsKeys::crashReportEndpoint).trimmed();
     if (endpoint.isEmpty()) co_return;
+    // Named futures: a temporary inside a co_await expression is destroyed twice by GCC 12.
+    QFuture<QStringList> listing =
+        QtConcurrent::run(&CrashReporter::pending, setup.folder, marker, setup.now());
+    const QStringList reports = co_await listing;
+    if (reports.isEmpty()) co_return;
     const std::optional<QString> token = co_await setup.token();
     if (!token || token->isEmpty()) co_return;
 
@@ -128,7 +136,9 @@ QCoro::Task<void> CrashReporter::run(Setup setup) {
     network.setCookieJar(nullptr);
     for (const QString& path : reports) {
         const QDateTime date = modifiedOr(path, setup.now());
-        const std::optional<QByteArray> digest = digestOf(path, setup.bundleID, setup.version);
+        QFuture<std::optional<QByteArray>> reading =
+            QtConcurrent::run(&digestOf, path, setup.bundleID, setup.version);
+        const std::optional<QByteArray> digest = co_await reading;
         if (!digest) {
             // Unusable: given up for good.
             advanceMarker(settings, date);

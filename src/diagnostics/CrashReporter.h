@@ -23,6 +23,8 @@ public:
     static constexpr int maxReports = 3;
     static constexpr int maxFrames = 60;
     static constexpr int maxReasonCharacters = 300;
+    // The application's own reports take a few kilobytes; anything far larger is not one.
+    static constexpr qint64 maxReportBytes = 1024 * 1024;
 
     // What a run works with; `standard()` is the real thing.
     struct Setup {
@@ -47,11 +49,13 @@ public:
     // never leave it.
     void start(Settings& settings);
 
-    // One run, awaited (the tests).
+    // One run, awaited (the tests). The folder is listed and the reports are read on a worker
+    // thread: the window's thread only waits for the digests.
     static QCoro::Task<void> run(Setup setup);
 
-    // The reports to handle: files "Stapelmaus-*.ips" in the folder modified after `after`
-    // and within 14 days before `now`; the newest three, oldest first.
+    // The reports to handle: plain files "Stapelmaus-*.ips" in the folder (no links, FIFOs or
+    // devices) modified after `after` and within 14 days before `now`; the newest three,
+    // oldest first.
     static QStringList pending(const QString& folder, const QDateTime& after, const QDateTime& now);
 
     // The "meta" object and the "stack" array of a report's text; absent when the report is

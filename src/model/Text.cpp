@@ -262,6 +262,10 @@ QString lettersAndNumbers(const QString& text, QChar extra) {
 
 namespace Format {
 
+QString counted(qint64 count, const QString& one, const QString& many) {
+    return QString::number(count) + u' ' + (count == 1 ? one : many);
+}
+
 QString g(double value) {
     return formatted(value, std::chars_format::general, 6);
 }

@@ -74,5 +74,7 @@ QString g(double value);
 QString fixed2(double value);
 // The shortest text that reads back to the same double ("0.1", "1e+300", "27").
 QString shortest(double value);
+// A count with its noun in the number it takes: "1 Sendung", "0 Sendungen", "2 Sendungen".
+QString counted(qint64 count, const QString& one, const QString& many);
 
 } // namespace Format

@@ -37,13 +37,13 @@ void testPDF(const std::optional<PaperSize>& size, const QString& path) {
 }
 
 void stamped(const QString& pdfPath, const QString& code, const QString& targetPath) {
-    const AppError unreadable(QStringLiteral("Label-PDF ist nicht lesbar."));
-    const auto status = SafeFile::read(pdfPath, SafeFile::Links::follow).status;
-    if (status == SafeFile::ReadResult::missing)
+    const SafeFile::ReadResult input = SafeFile::read(pdfPath, SafeFile::Links::follow);
+    if (input.status == SafeFile::ReadResult::missing)
         throw AppError(QStringLiteral("Label-PDF nicht gefunden."));
-    if (status != SafeFile::ReadResult::ok) throw unreadable;
+    if (input.status != SafeFile::ReadResult::ok)
+        throw AppError(QStringLiteral("Label-PDF ist nicht lesbar: %1.").arg(input.error));
     const auto frames = pageFrames(pdfPath);
-    if (!frames || frames->isEmpty()) throw unreadable;
+    if (!frames || frames->isEmpty()) throw AppError(QStringLiteral("Label-PDF ist nicht lesbar."));
     const AppError failed(QStringLiteral("Label-Kopie konnte nicht angelegt werden."));
 
     // A code on a page without a usable size would land nowhere or off the page.
@@ -61,7 +61,9 @@ void stamped(const QString& pdfPath, const QString& code, const QString& targetP
     QList<int> overlayIndex(frames->size(), -1);
     overlayIndex[0] = 0;
     const QByteArray pdf = overlaidPdf(pdfPath, raw, canvas.pages(), overlayIndex);
-    if (pdf.isEmpty() || !saveFile(targetPath, pdf)) throw failed;
+    if (pdf.isEmpty()) throw failed;
+    if (const auto error = SafeFile::write(targetPath, pdf))
+        throw AppError(QStringLiteral("Label-Kopie konnte nicht angelegt werden: %1.").arg(*error));
 }
 
 } // namespace Printing

@@ -17,9 +17,10 @@ namespace Printing {
 using ImageMap = QHash<QString, QImage>;
 
 // Renders the journal entries as an A4 pack list with page numbers. False when the PDF cannot
-// be written or numbered. Safe on a worker thread.
+// be written or numbered; `why` then gets the system's reason of a failed write, in German,
+// where there is one. Safe on a worker thread.
 bool packListPDF(const QList<JournalEntry>& entries, const QString& path, const ImageMap& images,
-                 bool color);
+                 bool color, QString* why = nullptr);
 
 // The most one pack-list picture may take; a longer answer is given up the moment it passes.
 inline constexpr qint64 maxPackListImageBytes = 20 * 1024 * 1024;

@@ -1,4 +1,5 @@
 #include "assets/BrandAssets.h"
+#include "model/SafeFile.h"
 #include "printing/PackList.h"
 #include "printing/PdfCanvas.h"
 #include "printing/PdfPages.h"
@@ -362,13 +363,17 @@ private:
 } // namespace
 
 bool packListPDF(const QList<JournalEntry>& entries, const QString& path, const ImageMap& images,
-                 bool color) {
+                 bool color, QString* why) {
     PackListRenderer renderer(images, color);
     if (!renderer.isActive()) return false;
     renderer.render(entries);
     const QByteArray raw = renderer.finish();
     const QByteArray pdf = exactPdf(raw, renderer.pages());
-    if (pdf.isEmpty() || !saveFile(path, pdf)) return false;
+    if (pdf.isEmpty()) return false;
+    if (const auto error = SafeFile::write(path, pdf)) {
+        if (why) *why = *error;
+        return false;
+    }
     return addPageCounts(path);
 }
 

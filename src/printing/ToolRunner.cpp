@@ -1,7 +1,9 @@
 #include "printing/Printing.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <atomic>
 #include <qcoro/qcoroprocess.h>
@@ -46,6 +48,18 @@ ToolResult ended(QProcess& process) {
     return result;
 }
 
+// Qt's text of a failed start is English ("execve: No such file or directory").
+ToolResult notStarted(const QString& program) {
+    const QString name = QFileInfo(program).fileName();
+    const bool found = program.contains(QLatin1Char('/'))
+                           ? QFileInfo::exists(program)
+                           : !QStandardPaths::findExecutable(program).isEmpty();
+    return {-1,
+            {},
+            found ? QStringLiteral("Das Druckprogramm „%1“ ließ sich nicht starten.").arg(name)
+                  : QStringLiteral("Das Druckprogramm „%1“ ist nicht installiert.").arg(name)};
+}
+
 ToolResult silent() {
     ToolResult result;
     result.timedOut = true;
@@ -72,7 +86,7 @@ ToolResult run(const QString& program, const QStringList& arguments) {
     QProcess process;
     prepare(process, program, arguments);
     process.start(QIODevice::ReadOnly);
-    if (!process.waitForStarted(-1)) return {-1, {}, process.errorString()};
+    if (!process.waitForStarted(-1)) return notStarted(program);
     if (!process.waitForFinished(int(toolTimeLimit().count()))) {
         process.kill();
         process.waitForFinished(-1);
@@ -104,7 +118,7 @@ QCoro::Task<ToolResult> runAsync(QString program, QStringList arguments,
         co_await qCoro(process).waitForFinished(std::chrono::seconds(5));
         co_return dropped();
     }
-    if (!started) co_return ToolResult{-1, {}, process.errorString()};
+    if (!started) co_return notStarted(program);
     if (!co_await qCoro(process).waitForFinished(toolTimeLimit())) {
         process.kill();
         co_await qCoro(process).waitForFinished(std::chrono::seconds(5));

@@ -21,6 +21,10 @@ const JournalEntry* entryOf(const QList<JournalEntry>& journal, qint64 id) {
     return it == journal.cend() ? nullptr : &*it;
 }
 
+QString shipmentCount(qsizetype count) {
+    return Format::counted(count, QStringLiteral("Sendung"), QStringLiteral("Sendungen"));
+}
+
 } // namespace
 
 void Store::addJournal(const Order& parcel, const ShippingProduct& product) {
@@ -211,14 +215,17 @@ QCoro::Task<void> Store::importHistory() {
         log(QStringLiteral("Historie importiert: ") + QString::number(found.size()) +
             QStringLiteral(" Sendungen aus ") + QString::number(page) + QStringLiteral(" Seiten"));
     }
-    const QString count = QString::number(found.size());
+    const QString count = shipmentCount(found.size());
     if (failure) {
         QString text = QStringLiteral("Import abgebrochen: ") + *failure;
-        if (!found.isEmpty()) text += u' ' + count + QStringLiteral(" Sendungen sind übernommen.");
+        if (!found.isEmpty())
+            text += u' ' + count +
+                    (found.size() == 1 ? QStringLiteral(" ist übernommen.")
+                                       : QStringLiteral(" sind übernommen."));
         setStatus(text, true);
     } else if (!found.isEmpty()) {
-        setStatus(count + QStringLiteral(" Sendungen aus Billbee übernommen – ohne Label, mit "
-                                         "Tracking-Link."),
+        setStatus(count +
+                      QStringLiteral(" aus Billbee übernommen – ohne Label, mit Tracking-Link."),
                   false);
     } else {
         setStatus(QStringLiteral("Billbee kennt keine Sendungen, die hier fehlen."), false);

@@ -57,9 +57,10 @@ TEST(Process, StampWritesTheStampedCopyOrSaysWhyNot) {
     EXPECT_FALSE(pdfText(copy).contains(QStringLiteral("MO-8")));
 }
 
-// What --stamp and the pack list refuse, each with its message on standard error, an exit
-// status of 1 and nothing written: no wait on a FIFO or device, no write through a link, no
-// code on a page without a usable size.
+// What --stamp and the pack list refuse, each with its message and the reason on standard
+// error, an exit status of 1 and nothing written: no wait on a FIFO or device, no read of a
+// huge file, no write through a link or onto a device, no code on a page without a usable
+// size.
 TEST(Process, PdfModesRefuseWhatTheyCannotUse) {
     QTemporaryDir dir;
     const auto at = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
@@ -91,13 +92,24 @@ TEST(Process, PdfModesRefuseWhatTheyCannotUse) {
     ASSERT_TRUE(special::fifo(at("fifo-out.pdf")));
     QDir().mkpath(at("ordner.pdf"));
 
+    ASSERT_TRUE(special::sparse(at("riesig.pdf"), qint64(3) * 1024 * 1024 * 1024));
+    QDir().mkpath(at("gesperrt"));
+    special::Immutable locked(at("gesperrt"));
+
     const QString fresh = at("neu.pdf");
-    const struct {
+    const QString notPlain =
+        QStringLiteral("keine gewöhnliche Datei (Verknüpfung, Ordner oder Gerät)");
+    const QString notCopied = QStringLiteral("Label-Kopie konnte nicht angelegt werden: ");
+    const auto notListed = [](const QString& path) {
+        return QStringLiteral("Packliste konnte nicht nach „%1“ geschrieben werden: ").arg(path);
+    };
+    struct Case {
         const char* what;
         QStringList arguments;
-        const char* message;
+        QString message;
         QString untouched; // the output, which must be as before
-    } cases[] = {
+    };
+    QList<Case> cases = {
         {"missing media box",
          {"--stamp", at("ohne-format.pdf"), fresh, "MO-1"},
          "Label-PDF hat kein brauchbares Seitenformat.",
@@ -112,44 +124,61 @@ TEST(Process, PdfModesRefuseWhatTheyCannotUse) {
          fresh},
         {"FIFO as input",
          {"--stamp", at("fifo.pdf"), fresh, "MO-1"},
-         "Label-PDF ist nicht lesbar.",
+         "Label-PDF ist nicht lesbar: keine gewöhnliche Datei.",
          fresh},
         {"link to /dev/zero as input",
          {"--stamp", at("null.pdf"), fresh, "MO-1"},
-         "Label-PDF ist nicht lesbar.",
+         "Label-PDF ist nicht lesbar: keine gewöhnliche Datei.",
+         fresh},
+        {"3 GB input",
+         {"--stamp", at("riesig.pdf"), fresh, "MO-1"},
+         "Label-PDF ist nicht lesbar: größer als 512 MB.",
          fresh},
         {"link as output",
          {"--stamp", label, at("link.pdf"), "MO-1"},
-         "Label-Kopie konnte nicht angelegt werden.",
+         notCopied + notPlain + u'.',
          at("wichtig.pdf")},
         {"FIFO as output",
          {"--stamp", label, at("fifo-out.pdf"), "MO-1"},
-         "Label-Kopie konnte nicht angelegt werden.",
+         notCopied + notPlain + u'.',
          at("fifo-out.pdf")},
+        {"device as output",
+         {"--stamp", label, "/dev/null", "MO-1"},
+         notCopied + notPlain + u'.',
+         "/dev/null"},
         {"folder as pack list",
          {"--packlist", at("ordner.pdf"), "--packlist-monochrome"},
-         nullptr,
+         notListed(at("ordner.pdf")) + notPlain + u'.',
          at("ordner.pdf")},
         {"link as pack list",
          {"--packlist", at("link.pdf"), "--packlist-monochrome"},
-         nullptr,
+         notListed(at("link.pdf")) + notPlain + u'.',
          at("wichtig.pdf")},
     };
-    for (const auto& c : cases) {
+    // Not even root may add a file to an immutable folder, as on a read-only disk.
+    if (locked.ok()) {
+        cases.push_back(Case{"output in a read-only folder",
+                             {"--stamp", label, at("gesperrt/kopie.pdf"), "MO-1"},
+                             notCopied + QStringLiteral("keine Berechtigung."),
+                             at("gesperrt/kopie.pdf")});
+        cases.push_back(
+            Case{"pack list in a read-only folder",
+                 {"--packlist", at("gesperrt/liste.pdf"), "--packlist-monochrome"},
+                 notListed(at("gesperrt/liste.pdf")) + QStringLiteral("keine Berechtigung."),
+                 at("gesperrt/liste.pdf")});
+    }
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const SafeFile::Stamp before = SafeFile::stampOf(c.untouched);
         const Finished run = stapelmaus(c.arguments);
         EXPECT_EQ(run.status, 1);
-        const QString expected = c.message ? QString::fromUtf8(c.message)
-                                           : QStringLiteral("Packliste konnte nicht nach „%1“ "
-                                                            "geschrieben werden.")
-                                                 .arg(c.arguments[1]);
         // Qt may say something of its own before.
-        EXPECT_TRUE(run.err == expected + u'\n' || run.err.endsWith(u'\n' + expected + u'\n'))
+        EXPECT_TRUE(run.err == c.message + u'\n' || run.err.endsWith(u'\n' + c.message + u'\n'))
             << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
         EXPECT_EQ(SafeFile::stampOf(c.untouched), before);
     }
+    locked.release();
     QFile precious(at("wichtig.pdf"));
     precious.open(QIODevice::ReadOnly);
     EXPECT_EQ(precious.readAll(), "wichtig");
@@ -242,6 +271,14 @@ TEST(Process, HelpVersionAndRefusalsNeedNoDisplayAndTouchNoFolder) {
          nullptr,
          "„--packlist“ braucht ein Ausgabe-PDF"},
         {{QStringLiteral("--onboarding")}, 2, nullptr, "nur zusammen mit „--demo“"},
+        {{QStringLiteral("--stamp"), QStringLiteral("a.pdf"), QStringLiteral("b.pdf"), QString()},
+         2,
+         nullptr,
+         "„--stamp“ braucht einen Code, der nicht leer ist."},
+        {{QStringLiteral("--stamp"), QStringLiteral("a.pdf"), QStringLiteral("b.pdf")},
+         2,
+         nullptr,
+         "„--stamp“ braucht Eingabe-PDF, Ausgabe-PDF und Code."},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.arguments.join(QLatin1Char(' ')).toStdString());
@@ -267,6 +304,52 @@ TEST(Process, HelpVersionAndRefusalsNeedNoDisplayAndTouchNoFolder) {
             QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             QStringList());
     }
+}
+
+} // namespace
+
+namespace {
+
+// Without a display the renders run without their windows and end as they would beside
+// them; what needs the packing station says so and ends with 2. None of them aborts, so no
+// crash report appears.
+TEST(Process, StartsWithoutADisplayAnswerInsteadOfAborting) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("aus.pdf"));
+    const struct {
+        QStringList arguments;
+        QMap<QString, QString> environment;
+        int status;
+        const char* err;
+    } table[] = {
+        {{QStringLiteral("--packlist-fixture"), dir.filePath(QStringLiteral("nope.json")), pdf},
+         {},
+         1,
+         "Fixture konnte nicht gelesen werden: nicht gefunden"},
+        // Every picture fails (nothing listens on port 9): the list is drawn with placeholders.
+        {{QStringLiteral("--packlist-http-stress"), QStringLiteral("http://127.0.0.1:9/"), pdf},
+         {},
+         0,
+         nullptr},
+        {{QStringLiteral("-platform")}, {}, 2, "„-platform“ braucht einen Wert."},
+        {{}, {}, 2, "Keine Anzeige gefunden"},
+        {{QStringLiteral("--demo")}, {}, 2, "Keine Anzeige gefunden"},
+        {{}, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}}, 2, "Keine Anzeige"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.arguments.join(QLatin1Char(' ')).toStdString());
+        QTemporaryDir home;
+        QMap<QString, QString> environment = row.environment;
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath("state"));
+        const Finished done = runStapelmaus(row.arguments, false, environment);
+        EXPECT_EQ(done.status, row.status) << done.err.toStdString();
+        if (row.err) {
+            EXPECT_TRUE(done.err.contains(QString::fromUtf8(row.err))) << done.err.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(home.filePath("state"))) << done.err.toStdString();
+    }
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("HTTP-STRESS")));
 }
 
 } // namespace

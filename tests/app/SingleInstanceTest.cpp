@@ -31,6 +31,33 @@ TEST(SingleInstance, SecondClaimHandsOverToTheFirst) {
     EXPECT_EQ(elsewhere.claim(), SingleInstance::Claim::first);
 }
 
+// A demo and a real start never hand over to each other, in either order: the running one
+// opens nothing, the second learns that the other mode runs.
+TEST(SingleInstance, ADemoAndARealStartNeverHandOver) {
+    using Mode = SingleInstance::Mode;
+    for (const Mode running : {Mode::demo, Mode::real}) {
+        QTemporaryDir runtime;
+        SingleInstance first(QStringLiteral("/data"), runtime.path());
+        ASSERT_EQ(first.claim(running), SingleInstance::Claim::first);
+        QSignalSpy asked(&first, &SingleInstance::activationRequested);
+        const auto secondStart = [&](Mode mode) {
+            SingleInstance::Claim second = SingleInstance::Claim::failed;
+            std::unique_ptr<QThread> starter(QThread::create([&] {
+                SingleInstance other(QStringLiteral("/data"), runtime.path());
+                second = other.claim(mode);
+            }));
+            starter->start();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return starter->isFinished(); }, 60000));
+            return second;
+        };
+        const Mode other = running == Mode::demo ? Mode::real : Mode::demo;
+        EXPECT_EQ(secondStart(other), SingleInstance::Claim::otherMode);
+        EXPECT_EQ(asked.count(), 0);
+        EXPECT_EQ(secondStart(running), SingleInstance::Claim::handedOver);
+        EXPECT_EQ(asked.count(), 1);
+    }
+}
+
 TEST(SingleInstance, FirstAgainAfterTheHolderIsGone) {
     QTemporaryDir runtime;
     {
@@ -58,8 +85,8 @@ TEST(SingleInstance, HoldingTheLockAsksNothingAndFailsWhileTheAppRuns) {
     EXPECT_FALSE(app.hold());
 }
 
-// Two real starts with the same data folder: the second ends at once with 0 and the first
-// shows its window again.
+// Two demo starts with the same data folder: the second ends at once with 0 and the first
+// shows its window again. A real start beside the demo ends with 1 and says why.
 TEST(SingleInstance, SecondStartOfTheApplicationEndsAndShowsTheFirst) {
     QTemporaryDir home;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -90,6 +117,17 @@ TEST(SingleInstance, SecondStartOfTheApplicationEndsAndShowsTheFirst) {
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    QProcess real;
+    real.setProcessEnvironment(environment);
+    real.start(QStringLiteral(STAPELMAUS_EXECUTABLE), QStringList());
+    ASSERT_TRUE(real.waitForFinished(30000));
+    EXPECT_EQ(real.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(real.exitCode(), 1);
+    const QString said = QString::fromUtf8(real.readAllStandardError());
+    EXPECT_TRUE(said.contains(SingleInstance::otherModeRuns(SingleInstance::Mode::real)))
+        << said.toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
 
     first.terminate();

@@ -52,7 +52,9 @@ TEST(Updates, NewestReleaseOfTheFeed) {
         "<item><title>ohne Seite</title><sparkle:version>9.0</sparkle:version></item>"
         "<item><title>fremdes "
         "Schema</title><link>file:///etc/passwd</link><sparkle:version>8.0</sparkle:version></"
-        "item>"));
+        "item>"
+        "<item><title>offen</title><link>http://stapelmaus.example/download</link>"
+        "<sparkle:version>7.0</sparkle:version></item>"));
     const auto newest = Updates::newestRelease(feed);
     ASSERT_TRUE(newest.has_value());
     EXPECT_EQ(newest->version, QStringLiteral("1.2.0"));

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <qt6keychain/keychain.h>
 
 using test_support::awaitTask;
@@ -173,11 +174,42 @@ TEST(KeychainChild, DISABLED_WithoutKeyring) {
     EXPECT_FALSE(awaitTask(Keychain::load(names)));
     EXPECT_FALSE(awaitTask(Keychain::save(Credentials{"k", "u", "p"}, names)));
     ASSERT_FALSE(log.lines.isEmpty());
+    // The keyring library's own text is English; the seller reads a German reason.
+    QStringList german;
+    for (int kind = QKeychain::EntryNotFound; kind <= QKeychain::OtherError; ++kind)
+        german << Keychain::reason(kind, {}) << Keychain::reason(kind, "org.freedesktop.DBus");
     for (const QString& line : log.lines) {
         EXPECT_TRUE(line.startsWith("Schlüsselbund nicht erreichbar") ||
                     line.startsWith("Schlüsselbund: Speichern"))
             << line.toStdString();
         EXPECT_FALSE(line.contains("kein Eintrag"));
+        EXPECT_TRUE(std::any_of(german.cbegin(), german.cend(), [&line](const QString& reason) {
+            return line.endsWith(reason);
+        })) << line.toStdString();
+    }
+}
+
+TEST(Keychain, FailuresAreToldInGermanByTheirKind) {
+    const struct {
+        QKeychain::Error kind;
+        const char* said;
+        const char* reason;
+    } table[] = {
+        {QKeychain::NoBackendAvailable, "No keychain service available",
+         "kein Schlüsselbund-Dienst erreichbar"},
+        {QKeychain::OtherError, "Cannot autolaunch D-Bus without X11 $DISPLAY",
+         "keine D-Bus-Sitzung"},
+        {QKeychain::OtherError, "Could not open wallet: org.freedesktop.DBus.Error.ServiceUnknown",
+         "keine D-Bus-Sitzung"},
+        {QKeychain::OtherError, "Unknown error", "der Schlüsselbund meldet einen Fehler"},
+        {QKeychain::AccessDenied, "Collection is locked", "gesperrt"},
+        {QKeychain::AccessDeniedByUser, "Prompt dismissed", "abgelehnt"},
+        {QKeychain::EntryNotFound, "Entry not found", "kein Eintrag"},
+    };
+    for (const auto& row : table) {
+        const QString reason = Keychain::reason(row.kind, QString::fromUtf8(row.said));
+        EXPECT_TRUE(reason.contains(QString::fromUtf8(row.reason))) << reason.toStdString();
+        EXPECT_FALSE(reason.contains(QString::fromUtf8(row.said))) << reason.toStdString();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "settings/Settings.h"
 #include "support/AwaitTask.h"
 #include "support/FakeBillbee.h"
+#include "support/SpecialFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -329,4 +330,27 @@ TEST_F(CrashRun, OnlySafeEndpointsAreUsed) {
     run();
     EXPECT_EQ(fake.requests().size(), 1);
     EXPECT_DOUBLE_EQ(marker(), secondsOf(100));
+}
+
+// What lies in the reports folder beside the reports: a FIFO (a read would wait for good), a
+// link (maybe to a file of someone else's) and a file far larger than any report. The run
+// neither waits nor reads them whole: it sends the one real report and passes the others.
+TEST_F(CrashRun, OnlyPlainFilesOfAReportsSizeAreRead) {
+    const QString real = write(QStringLiteral("Stapelmaus-1.ips"), 400);
+    const QString big = write(QStringLiteral("Stapelmaus-2.ips"), 300);
+    {
+        QFile grown(big);
+        ASSERT_TRUE(grown.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(grown.resize(CrashReporter::maxReportBytes + 1));
+        grown.setFileTime(now.addSecs(-300), QFileDevice::FileModificationTime);
+    }
+    ASSERT_TRUE(special::fifo(folder.filePath(QStringLiteral("Stapelmaus-3.ips"))));
+    ASSERT_TRUE(special::link(real, folder.filePath(QStringLiteral("Stapelmaus-4.ips"))));
+
+    EXPECT_EQ(CrashReporter::pending(folder.path(), QDateTime::fromSecsSinceEpoch(0), now),
+              (QStringList{real, big}));
+    run();
+    EXPECT_EQ(fake.requests().size(), 1);
+    // The oversized one is given up like any unusable report.
+    EXPECT_DOUBLE_EQ(marker(), secondsOf(300));
 }

@@ -176,6 +176,7 @@ TEST_F(Stamp, unwritableTargetFailsAndKeepsTheLabel) {
     EXPECT_EQ(appErrorOf([&] {
                   Printing::stamped(source, QStringLiteral("X"), dir.filePath("no/such/dir.pdf"));
               }),
-              QStringLiteral("Label-Kopie konnte nicht angelegt werden."));
+              QStringLiteral("Label-Kopie konnte nicht angelegt werden: Datei oder Ordner nicht "
+                             "gefunden."));
     EXPECT_EQ(fileBytes(source), original);
 }

@@ -62,11 +62,34 @@ TEST(LabelPrint, silentSchedulerFailsThePrintWithoutBlocking) {
     EXPECT_GT(ticks, 5);
 }
 
-TEST(ToolRunner, startFailureGivesMinusOneAndTheReason) {
-    const auto result = Printing::run(QStringLiteral("/nonexistent/lp"), {});
-    EXPECT_EQ(result.status, -1);
-    EXPECT_TRUE(result.out.isEmpty());
-    EXPECT_FALSE(result.err.isEmpty());
+TEST(ToolRunner, startFailureGivesMinusOneAndTheReasonInGerman) {
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("lpstat"));
+    QFile file(plain);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n");
+    file.close();
+    ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const struct {
+        QString program;
+        QString err;
+    } table[] = {
+        {QStringLiteral("/nonexistent/lp"),
+         QStringLiteral("Das Druckprogramm „lp“ ist nicht installiert.")},
+        {QStringLiteral("stapelmaus-kein-solches-werkzeug"),
+         QStringLiteral("Das Druckprogramm „stapelmaus-kein-solches-werkzeug“ ist nicht "
+                        "installiert.")},
+        {plain, QStringLiteral("Das Druckprogramm „lpstat“ ließ sich nicht starten.")},
+    };
+    for (const auto& row : table) {
+        const auto result = Printing::run(row.program, {});
+        EXPECT_EQ(result.status, -1) << row.program.toStdString();
+        EXPECT_TRUE(result.out.isEmpty());
+        EXPECT_EQ(result.err, row.err);
+        const auto waited = QCoro::waitFor(Printing::runAsync(row.program, {}));
+        EXPECT_EQ(waited.status, -1);
+        EXPECT_EQ(waited.err, row.err);
+    }
 }
 
 TEST(ToolRunner, passesArgumentsUntouchedAndRepairsBadUtf8) {

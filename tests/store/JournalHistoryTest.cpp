@@ -269,7 +269,7 @@ TEST_F(LabelStoreTest, OneImportAtATimeAndNoDoubleOfAPurchaseMeanwhile) {
     for (const Shipment& h : s.history())
         bought += h.shippingId == "BOUGHT-NOW" ? 1 : 0;
     EXPECT_EQ(bought, 1);
-    EXPECT_EQ(s.status(), "1 Sendungen aus Billbee übernommen – ohne Label, mit Tracking-Link.");
+    EXPECT_EQ(s.status(), "1 Sendung aus Billbee übernommen – ohne Label, mit Tracking-Link.");
 }
 
 TEST_F(LabelStoreTest, ImportNeedsCredentialsAndIsOffInDemoMode) {

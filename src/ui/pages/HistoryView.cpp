@@ -1,5 +1,6 @@
 #include "ui/pages/HistoryView.h"
 
+#include "model/Text.h"
 #include "store/Store.h"
 #include "ui/common/Lines.h"
 #include "ui/common/Placeholder.h"
@@ -44,8 +45,9 @@ HistoryView::HistoryView(Store& store, QWidget* parent) : QWidget(parent), store
     progress_ = new Spinner(14, Brand::honey, this);
     progress_->setObjectName(QStringLiteral("progress"));
     bar->addWidget(progress_);
-    // The status takes the room left, its text beside the import button.
-    status_ = new CellLabel(BrandFont::body(13), Brand::inkSoft, Qt::ElideRight, this);
+    // The status takes the room left, its text beside the import button. A long one is cut in
+    // the middle: its end says how many shipments an interrupted import kept.
+    status_ = new CellLabel(BrandFont::body(13), Brand::inkSoft, Qt::ElideMiddle, this);
     status_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     status_->setObjectName(QStringLiteral("importStatus"));
     status_->takeRoomLeft();
@@ -181,6 +183,10 @@ void HistoryView::syncToolbar() {
     import_->setEnabled(!importing);
     emptyImport_->setEnabled(!importing);
     status_->setFullText(store_.status());
+    // The line is as wide as the toolbar leaves it; a long reason is cut, never lost.
+    status_->setToolTip(store_.status().isEmpty() ? QString()
+                                                  : PlainText::toolTip(store_.status()));
     PlainText::setColor(status_, store_.statusIsError() ? Brand::alert : Brand::inkSoft);
-    PlainText::setText(count_, QString::number(results_.size()) + QStringLiteral(" Sendungen"));
+    PlainText::setText(count_, Format::counted(results_.size(), QStringLiteral("Sendung"),
+                                               QStringLiteral("Sendungen")));
 }

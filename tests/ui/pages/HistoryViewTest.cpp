@@ -121,7 +121,9 @@ TEST(HistoryView, SearchTrimsIgnoresCaseAndComposesUmlauts) {
         // Typed as an input method hands it over (key clicks know no combining marks).
         named<QLineEdit>(&view, "searchEntry")->insert(c.typed);
         EXPECT_EQ(numbers(view), c.found) << qPrintable(c.typed);
-        EXPECT_EQ(countLabel(view)->text(), QString::number(c.found.size()) + " Sendungen");
+        EXPECT_EQ(countLabel(view)->text(), c.found.size() == 1
+                                                ? QStringLiteral("1 Sendung")
+                                                : QString::number(c.found.size()) + " Sendungen");
         EXPECT_TRUE(named<QAbstractButton>(&view, "clearSearch")->isVisible());
     }
 
@@ -204,10 +206,38 @@ TEST_F(HistoryImport, TheButtonRestsWhileAnImportRunsAndTheStatusTellsTheEnd) {
     EXPECT_TRUE(named<BrandButton>(&view, "importButton")->isEnabled());
     EXPECT_FALSE(named<Spinner>(&view, "progress")->isVisibleTo(&view));
     EXPECT_EQ(found(view), 1);
-    EXPECT_EQ(
-        status(view)->fullText(),
-        QStringLiteral("1 Sendungen aus Billbee übernommen – ohne Label, mit Tracking-Link."));
+    EXPECT_EQ(status(view)->fullText(),
+              QStringLiteral("1 Sendung aus Billbee übernommen – ohne Label, mit Tracking-Link."));
     EXPECT_EQ(PlainText::color(status(view)), Brand::inkSoft);
+}
+
+// An import that breaks off: where the line is too narrow for the reason, the shipments kept
+// at its end stay in view, and the whole text is the line's tooltip.
+TEST_F(HistoryImport, AnInterruptedImportKeepsItsCountInViewAndItsWholeTextAtHand) {
+    Store& s = makeSignedIn();
+    fake.answer("GET", "/shipment/shipments?pageSize=250&page=1",
+                fake::Reply::json(R"({"Paging":{"Page":1,"TotalPages":2},"Data":[)"
+                                  R"({"ShippingId":"N1","Shipper":"DHL",)"
+                                  R"("Created":"2026-02-01T10:00:00"}]})"));
+    fake.answer("GET", "/shipment/shipments?pageSize=250&page=2",
+                fake::Reply::json(R"({"Message":"Die Anfrage ist leider nicht gültig, bitte )"
+                                  R"(prüfe die Parameter und versuche es später erneut."})",
+                                  400));
+    HistoryView view(s);
+    uitest::showAt(&view, QSize(1600, 700));
+    QTest::mouseClick(named<BrandButton>(&view, "emptyImportButton"), Qt::LeftButton);
+    ASSERT_TRUE(pages::waitUntil([&] { return !s.importing() && !s.history().isEmpty(); }));
+    uitest::settle();
+    const QString whole = status(view)->fullText();
+    EXPECT_TRUE(whole.startsWith(QStringLiteral("Import abgebrochen: "))) << whole.toStdString();
+    EXPECT_TRUE(whole.endsWith(QStringLiteral(" 1 Sendung ist übernommen.")))
+        << whole.toStdString();
+    const QString shown = status(view)->text();
+    ASSERT_NE(shown, whole) << "the line is wide enough for the whole text";
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Import abgebrochen: "))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("1 Sendung ist übernommen."))) << shown.toStdString();
+    EXPECT_EQ(status(view)->toolTip(), whole);
+    EXPECT_EQ(countLabel(view)->text(), QStringLiteral("1 Sendung"));
 }
 
 TEST(HistoryView, RowsLinkFillInAndFallBack) {
