@@ -29,6 +29,7 @@ Store::Store(StoreSetup setup, QObject* parent)
             this, [this, text] { showNotice(text); }, Qt::QueuedConnection);
     });
     if (const auto note = settings_->fileNote()) addNotice(*note);
+    connect(settings_, &Settings::writeFailed, this, &Store::addNotice);
     if (!setup.dataDir.isEmpty()) DataFolder::prepare(setup.dataDir);
 
     // Initial values (the member initialisers), then the packaging list, which may seed
