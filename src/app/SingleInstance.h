@@ -19,13 +19,22 @@ public:
                    QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // The folders of this user's session.
+    // The folders of this user's session; without a runtime folder, inSharedFolder().
     static std::unique_ptr<SingleInstance> forThisUser(QObject* parent = nullptr);
+    // The lock and the socket in a folder of this user's own in the shared temporary folder.
+    // When what lies there is no folder of this user closed to all others, the instance is
+    // refused: it claims and holds nothing.
+    static std::unique_ptr<SingleInstance> inSharedFolder(const QString& dataFolder,
+                                                          const QString& temporaryFolder,
+                                                          QObject* parent = nullptr);
 
     enum class Claim { first, handedOver, failed };
     // first: this process is the instance. handedOver: the running one was asked to show
-    // its main window. failed: another instance holds the lock but did not answer.
+    // its main window. failed: another instance holds the lock but did not answer, or the
+    // instance was refused.
     Claim claim();
+    // Why the folder of the lock was refused, in German; empty when it was not.
+    QString refusal() const { return refusal_; }
 
     // Takes the lock without asking the running instance anything (it must not open its
     // window for a command-line mode); false while another process holds it.
@@ -42,6 +51,7 @@ private:
     void answer();
 
     QString socketPath_;
+    QString refusal_;
     QLockFile lock_;
     QLocalServer server_;
 };

@@ -69,6 +69,13 @@ int main(int argc, char** argv) {
         if (modes.running() > 0) {
             return app.exec();
         }
+        if (!instance->refusal().isEmpty()) {
+            std::fputs((QStringLiteral("[Stapelmaus] Kein Start: ") + instance->refusal() + u'\n')
+                           .toUtf8()
+                           .constData(),
+                       stderr);
+            return 1;
+        }
         if (claim == SingleInstance::Claim::failed) {
             std::fputs(
                 "[Stapelmaus] Eine laufende Stapelmaus antwortet nicht; kein zweiter Start.\n",
