@@ -1,11 +1,18 @@
 #include "app/SingleInstance.h"
 
+#include "model/SystemErrors.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
+#include <cerrno>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +29,25 @@ QString keyOf(const QString& dataFolder) {
     const QByteArray hash =
         QCryptographicHash::hash(QDir::cleanPath(dataFolder).toUtf8(), QCryptographicHash::Sha256);
     return QStringLiteral("stapelmaus-") + QString::fromLatin1(hash.toHex().left(16));
+}
+
+// The folder in the shared temporary folder, made for this user alone; anything else there
+// (a link, a folder of another user or one others may enter) could hand the lock and the
+// socket to someone else. Why it cannot be used, in German; nothing when it can.
+std::optional<QString> sharedFolderRefusal(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return QStringLiteral("%1 ließ sich nicht anlegen (%2)")
+            .arg(path, SystemErrors::text(errno));
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0)
+        return QStringLiteral("%1 ist nicht lesbar (%2)").arg(path, SystemErrors::text(errno));
+    if (!S_ISDIR(info.st_mode)) return QStringLiteral("%1 ist kein Ordner").arg(path);
+    if (info.st_uid != ::geteuid())
+        return QStringLiteral("%1 gehört einem anderen Benutzer").arg(path);
+    if ((info.st_mode & 07777) != 0700)
+        return QStringLiteral("%1 ist auch für andere Benutzer offen").arg(path);
+    return std::nullopt;
 }
 
 } // namespace
@@ -42,17 +68,27 @@ SingleInstance::~SingleInstance() {
 }
 
 std::unique_ptr<SingleInstance> SingleInstance::forThisUser(QObject* parent) {
-    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty()) {
-        runtime = QDir::temp().filePath(QStringLiteral("stapelmaus-runtime"));
-    }
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                          QStringLiteral("/Stapelmaus");
+    if (runtime.isEmpty()) return inSharedFolder(data, QDir::tempPath(), parent);
     return std::make_unique<SingleInstance>(data, runtime, parent);
 }
 
+std::unique_ptr<SingleInstance> SingleInstance::inSharedFolder(const QString& dataFolder,
+                                                               const QString& temporaryFolder,
+                                                               QObject* parent) {
+    const QString runtime =
+        QDir(temporaryFolder)
+            .filePath(QStringLiteral("stapelmaus-runtime-") + QString::number(::geteuid()));
+    const auto refusal = sharedFolderRefusal(runtime);
+    auto instance = std::make_unique<SingleInstance>(dataFolder, runtime, parent);
+    if (refusal) instance->refusal_ = *refusal;
+    return instance;
+}
+
 bool SingleInstance::hold() {
-    return lock_.tryLock(0);
+    return refusal_.isEmpty() && lock_.tryLock(0);
 }
 
 QString SingleInstance::otherModeRuns(Mode mode) {
@@ -65,6 +101,7 @@ QString SingleInstance::otherModeRuns(Mode mode) {
 
 SingleInstance::Claim SingleInstance::claim(Mode mode) {
     mode_ = mode;
+    if (!refusal_.isEmpty()) return Claim::failed;
     // The lock decides who is first; the socket only carries the request. A holder that is
     // still starting may not listen yet, so the request is tried for a few seconds.
     QElapsedTimer waited;

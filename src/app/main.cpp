@@ -27,7 +27,7 @@ QStringList argumentList(int argc, char** argv) {
 
 // On standard error always (a start from a terminal or a script); in a window, too, where
 // there is a screen to show it on.
-void tellOtherModeRuns(const QString& text) {
+void tellSeller(const QString& text) {
     std::fputs(("stapelmaus: " + text + u'\n').toUtf8().constData(), stderr);
     const QString platform = QGuiApplication::platformName();
     if (platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal")) {
@@ -98,8 +98,12 @@ int main(int argc, char** argv) {
         if (modes.running() > 0) {
             return app.exec();
         }
+        if (!instance->refusal().isEmpty()) {
+            tellSeller(QStringLiteral("Kein Start: ") + instance->refusal());
+            return 1;
+        }
         if (claim == SingleInstance::Claim::otherMode) {
-            tellOtherModeRuns(SingleInstance::otherModeRuns(mode));
+            tellSeller(SingleInstance::otherModeRuns(mode));
             return 1;
         }
         if (claim == SingleInstance::Claim::failed) {

@@ -106,4 +106,12 @@ JsonValue parse(QByteArrayView text, Keys keys = Keys::AsWritten);
 bool forEachElement(QByteArrayView text, Keys keys,
                     const std::function<void(const JsonValue&, size_t index, size_t count)>& each);
 
+// Reads a document as parse does and, when its root is an object, gives its members one by
+// one with their keys. A member whose value holds a number beyond a double's range, which
+// fails a whole parse, comes with no value (null pointer) when the text is otherwise
+// well-formed, so that one such value never hides the other members. False when the root is
+// no object. Throws DecodingError for a text that is not well-formed, before the first member.
+bool forEachMember(QByteArrayView text, Keys keys,
+                   const std::function<void(const QString& key, const JsonValue* value)>& each);
+
 } // namespace Json

@@ -6,6 +6,7 @@
 #include "model/JsonDocument.h"
 #include "model/Text.h"
 
+#include <algorithm>
 #include <simdjson.h>
 #include <string_view>
 #include <unordered_map>
@@ -140,6 +141,18 @@ public:
         fail(causeOf(simdjson::TAPE_ERROR));
     }
 
+    // Documents repeat the same few keys in every record: one shared string per key.
+    const QString& key(std::string_view utf8) {
+        auto it = keyCache.find(utf8);
+        if (it == keyCache.end()) {
+            QString converted = text(utf8);
+            if (keys == Json::Keys::LowerFirstCharacter)
+                converted = Text::lowerFirstCharacter(converted);
+            it = keyCache.emplace(utf8, std::move(converted)).first;
+        }
+        return it->second;
+    }
+
 private:
     JsonValue arrayOf(simdjson::dom::element element) {
         const simdjson::dom::array array = element.get_array().value_unsafe();
@@ -154,18 +167,6 @@ private:
         for (const char c : utf8)
             if (uchar(c) >= 0x80) return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
         return QString::fromLatin1(utf8.data(), qsizetype(utf8.size()));
-    }
-
-    // Documents repeat the same few keys in every record: one shared string per key.
-    const QString& key(std::string_view utf8) {
-        auto it = keyCache.find(utf8);
-        if (it == keyCache.end()) {
-            QString converted = text(utf8);
-            if (keys == Json::Keys::LowerFirstCharacter)
-                converted = Text::lowerFirstCharacter(converted);
-            it = keyCache.emplace(utf8, std::move(converted)).first;
-        }
-        return it->second;
     }
 
     Json::Keys keys;
@@ -204,6 +205,108 @@ template <class Use> auto parseDocument(QByteArrayView text, const Use& use) {
     return use(parseRoot(parser, text));
 }
 
+bool isSpace(char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+bool isBlank(QByteArrayView text) {
+    return std::all_of(text.begin(), text.end(), isSpace);
+}
+
+// The members of a root object, each as its own text ("key": value), cut at the commas that
+// stand between two members; nothing when the text is no object of balanced brackets.
+std::optional<std::vector<QByteArrayView>> memberTexts(QByteArrayView text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isSpace(text[begin]))
+        ++begin;
+    while (end > begin && isSpace(text[end - 1]))
+        --end;
+    if (end - begin < 2 || text[begin] != '{' || text[end - 1] != '}') return std::nullopt;
+    std::vector<QByteArrayView> members;
+    qsizetype start = begin + 1;
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = begin + 1; i < end - 1; ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (--depth < 0) return std::nullopt;
+        } else if (c == ',' && depth == 0) {
+            members.push_back(text.sliced(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (inString || depth != 0) return std::nullopt;
+    const QByteArrayView last = text.sliced(start, end - 1 - start);
+    if (!members.empty() || !isBlank(last)) members.push_back(last);
+    return members;
+}
+
+// The key of a member text, the value left out; nothing when it does not read.
+std::optional<QString> keyOf(QByteArrayView member, Json::Keys keys) {
+    qsizetype at = 0;
+    while (at < member.size() && isSpace(member[at]))
+        ++at;
+    if (at == member.size() || member[at] != '"') return std::nullopt;
+    qsizetype end = at + 1;
+    while (end < member.size() && member[end] != '"')
+        end += member[end] == '\\' ? 2 : 1;
+    if (end >= member.size()) return std::nullopt;
+    QByteArray alone;
+    alone.append('{').append(member.sliced(at, end + 1 - at)).append(":0}");
+    simdjson::dom::parser parser;
+    simdjson::dom::object object;
+    if (parser.parse(alone.constData(), size_t(alone.size())).get(object) || object.size() != 1)
+        return std::nullopt;
+    return TapeReader(keys).key((*object.begin()).key);
+}
+
+// A whole parse fails on one number beyond a double's range. Then each member is parsed on
+// its own: such a member comes without its value, the others as they are. False, having
+// handed nothing on, when the text fails for another reason as well.
+bool membersOneByOne(QByteArrayView text, Json::Keys keys,
+                     const std::function<void(const QString&, const JsonValue*)>& each) {
+    const auto members = memberTexts(text);
+    if (!members) return false;
+    const QString outOfRange = causeOf(simdjson::NUMBER_ERROR);
+    std::vector<std::pair<QString, std::optional<JsonValue>>> read;
+    read.reserve(members->size());
+    for (const QByteArrayView member : *members) {
+        QByteArray alone;
+        alone.reserve(member.size() + 2);
+        alone.append('{').append(member).append('}');
+        simdjson::dom::parser parser;
+        simdjson::dom::object object;
+        try {
+            if (Json::parseInto(parser, alone).get(object) || object.size() != 1) return false;
+        } catch (const DecodingError& error) {
+            if (error.cause != outOfRange) return false;
+            auto key = keyOf(member, keys);
+            if (!key) return false;
+            read.emplace_back(std::move(*key), std::nullopt);
+            continue;
+        }
+        // The reader's keys point into this member's parser.
+        TapeReader reader(keys);
+        const simdjson::dom::key_value_pair only = *object.begin();
+        read.emplace_back(reader.key(only.key), reader.value(only.value));
+    }
+    for (const auto& [key, value] : read)
+        each(key, value ? &*value : nullptr);
+    return true;
+}
+
 } // namespace
 
 namespace Json {
@@ -225,6 +328,32 @@ bool forEachElement(QByteArrayView text, Keys keys,
             each(reader.value(element), index++, count);
         return true;
     });
+}
+
+bool forEachMember(QByteArrayView text, Keys keys,
+                   const std::function<void(const QString&, const JsonValue*)>& each) {
+    if (text.size() >= 3 && uchar(text[0]) == 0xEF && uchar(text[1]) == 0xBB &&
+        uchar(text[2]) == 0xBF)
+        text = text.sliced(3);
+    bool parsed = false;
+    try {
+        return parseDocument(text, [&](simdjson::dom::element root) {
+            parsed = true;
+            simdjson::dom::object object;
+            if (root.get(object)) return false;
+            TapeReader reader(keys);
+            for (simdjson::dom::key_value_pair member : object) {
+                const JsonValue value = reader.value(member.value);
+                each(reader.key(member.key), &value);
+            }
+            return true;
+        });
+    } catch (const DecodingError& error) {
+        if (parsed || error.cause != causeOf(simdjson::NUMBER_ERROR) ||
+            !membersOneByOne(text, keys, each))
+            throw;
+        return true;
+    }
 }
 
 simdjson::dom::element parseInto(simdjson::dom::parser& parser, QByteArrayView text) {

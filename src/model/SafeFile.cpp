@@ -2,7 +2,6 @@
 
 #include "model/SystemErrors.h"
 
-#include <QFile>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -43,24 +42,6 @@ struct Descriptor {
         if (fd >= 0) ::close(fd);
     }
 };
-
-// The bits a new file gets: 0666 less the process's umask, read where it does not change it.
-mode_t newFileMode() {
-    static const mode_t mode = [] {
-        mode_t mask = 022;
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (status.open(QIODevice::ReadOnly)) {
-            for (const QByteArray& line : status.readAll().split('\n')) {
-                if (!line.startsWith("Umask:")) continue;
-                bool ok = false;
-                const uint value = line.mid(6).trimmed().toUInt(&ok, 8);
-                if (ok) mask = mode_t(value);
-            }
-        }
-        return mode_t(0666) & ~mask;
-    }();
-    return mode;
-}
 
 bool isLoneEscape(QStringView text, qsizetype at) {
     const char16_t unit = text[at].unicode();
@@ -202,8 +183,9 @@ std::optional<QString> write(const QString& path, const QByteArray& bytes) {
         ::unlink(temporary.constData());
         return systemError(error);
     };
-    // An existing file keeps its permissions; a new one gets what a plain create would give.
-    if (::fchmod(file.fd, exists ? (old.st_mode & 07777) : newFileMode()) != 0) return fail();
+    // What these files hold (addresses, labels, the seller's data) is for this user alone,
+    // also where an older file was readable by others.
+    if (::fchmod(file.fd, mode_t(privateMode)) != 0) return fail();
     if (!writeAll(file.fd, bytes) || ::fsync(file.fd) != 0) return fail();
     const int fd = file.fd;
     file.fd = -1;

@@ -59,9 +59,13 @@ struct ReadResult {
 // entry it leads to is judged. Opening never waits (a FIFO is refused, not waited on).
 ReadResult read(const QString& path, Links links = Links::refuse, qint64 limit = readLimit);
 
+// The mode of every file written here: readable and writable by this user only.
+inline constexpr unsigned privateMode = 0600;
+
 // Replaces the file with the bytes in one step (a temporary file beside it, synced, then
-// renamed over it): a failed write leaves the old file as it was. A link, folder, FIFO or device at
-// the path is refused and stays. The result is the reason of a failure, nothing on success.
+// renamed over it): a failed write leaves the old file as it was. The file gets privateMode,
+// also when the old one had another. A link, folder, FIFO or device at the path is refused
+// and stays. The result is the reason of a failure, nothing on success.
 std::optional<QString> write(const QString& path, const QByteArray& bytes);
 
 } // namespace SafeFile

@@ -1,7 +1,9 @@
 #include "settings/Settings.h"
 
+#include "model/SafeFile.h"
 #include "settings/SettingsFile.h"
 
+#include <QEvent>
 #include <QStandardPaths>
 
 namespace {
@@ -66,6 +68,13 @@ std::optional<QVariantList> toList(const QVariant& v) {
     }
 }
 
+QString unwritableNote(const QString& path, const QString& cause) {
+    return QStringLiteral("Die Einstellungsdatei %1 lässt sich nicht schreiben (%2). Die "
+                          "Einstellungen gelten darum nur bis zum Beenden und werden nicht "
+                          "gespeichert.")
+        .arg(path, cause);
+}
+
 } // namespace
 
 Settings::Settings(const QString& filePath, QObject* parent)
@@ -75,8 +84,15 @@ Settings::Settings(const QString& filePath, QObject* parent)
     // QSettings reads the file as it is made.
     const SettingsFile::Opening opening = SettingsFile::prepare(filePath);
     fileNote_ = opening.note;
-    if (opening.useFile)
-        settings_ = std::make_unique<QSettings>(filePath, QSettings::IniFormat, this);
+    if (!opening.useFile) return;
+    settings_ = std::make_unique<QSettings>(filePath, QSettings::IniFormat, this);
+    // Its own write after a change comes through sync(), which checks it.
+    settings_->installEventFilter(this);
+    if (const auto cause = SettingsFile::unwritable(filePath)) {
+        toldCauses_.insert(*cause);
+        const QString note = unwritableNote(filePath, *cause);
+        fileNote_ = fileNote_ ? *fileNote_ + u' ' + note : note;
+    }
 }
 
 Settings::~Settings() = default;
@@ -227,12 +243,14 @@ std::optional<QStringList> Settings::texts(const QString& key) const {
 }
 
 void Settings::setValue(const QString& key, const QVariant& value) {
-    if (runKeys_.contains(key))
+    if (runKeys_.contains(key)) {
         runValues_.insert(key, value);
-    else if (settings_)
+    } else if (settings_) {
         settings_->setValue(key, value);
-    else
+        unsynced_ = true;
+    } else {
         memory_.insert(key, value);
+    }
     emit changed(key);
 }
 
@@ -265,15 +283,40 @@ void Settings::setTexts(const QString& key, const QStringList& values) {
 }
 
 void Settings::remove(const QString& key) {
-    if (runKeys_.contains(key))
+    if (runKeys_.contains(key)) {
         runValues_.remove(key);
-    else if (settings_)
+    } else if (settings_) {
         settings_->remove(key);
-    else
+        unsynced_ = true;
+    } else {
         memory_.remove(key);
+    }
     emit changed(key);
 }
 
 void Settings::sync() {
-    if (settings_) settings_->sync();
+    if (!settings_) return;
+    const SafeFile::Stamp before = SafeFile::stampOf(filePath_);
+    settings_->sync();
+    if (!unsynced_) return;
+    // QSettings keeps the first error it met for good; a file replaced since is a write that
+    // succeeded after it.
+    if (settings_->status() == QSettings::NoError || SafeFile::stampOf(filePath_) != before) {
+        unsynced_ = false;
+        return;
+    }
+    // The changes stay in QSettings, which tries again with the next one.
+    const QString cause =
+        SettingsFile::unwritable(filePath_).value_or(QStringLiteral("Schreiben fehlgeschlagen"));
+    if (toldCauses_.contains(cause)) return;
+    toldCauses_.insert(cause);
+    emit writeFailed(unwritableNote(filePath_, cause));
+}
+
+bool Settings::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == settings_.get() && event->type() == QEvent::UpdateRequest) {
+        sync();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -39,8 +40,8 @@ public:
     static Settings& shared();
 
     QString filePath() const;
-    // What the seller must hear of the file (set aside, or settings only in memory); none
-    // when it was a plain file or absent.
+    // What the seller must hear of the file at start (set aside, settings only in memory, or
+    // a file that cannot be written); none when it was fine.
     std::optional<QString> fileNote() const { return fileNote_; }
     // Whether the settings are kept only in memory for this run.
     bool inMemory() const { return !settings_; }
@@ -105,7 +106,8 @@ public:
     void setTexts(const QString& key, const QStringList& values);
     void remove(const QString& key);
 
-    // Writes pending changes to the file now (QSettings also does so on its own).
+    // Writes pending changes to the file now (QSettings also does so on its own, once per
+    // turn of the event loop, through here). A write that fails is told by writeFailed.
     void sync();
 
     // Keeps these keys for this run only: they read as their defaults until written, what is
@@ -114,6 +116,12 @@ public:
 
 signals:
     void changed(const QString& key);
+    // The changes could not be written to the file; they stay in memory for this run. Once
+    // per cause, in German for the seller.
+    void writeFailed(const QString& note);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QString filePath_;
@@ -125,4 +133,8 @@ private:
     // The keys kept for this run, and what this run wrote to them.
     QStringList runKeys_;
     QVariantMap runValues_;
+    // Changes that QSettings has not written yet.
+    bool unsynced_ = false;
+    // The causes of failed writes the seller has heard of.
+    QSet<QString> toldCauses_;
 };

@@ -4,9 +4,11 @@
 #include "model/SystemErrors.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace SettingsFile {
 
@@ -21,8 +23,8 @@ QString kindOf(const struct stat& info) {
     return QStringLiteral("keine gewöhnliche Datei");
 }
 
-QString asidePath(const QString& path) {
-    const QString base = path + QStringLiteral(".unlesbar-") +
+QString asidePath(const QString& path, const QString& reason) {
+    const QString base = path + u'.' + reason + u'-' +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString aside = base;
     for (int n = 2; SafeFile::stampOf(aside).exists; ++n)
@@ -50,15 +52,23 @@ Opening inMemory(const QString& path, const QString& kind, int error) {
 Opening prepare(const QString& path) {
     const QByteArray name = SafeFile::encodeName(path);
     struct stat entry {};
-    if (::lstat(name.constData(), &entry) != 0 || S_ISREG(entry.st_mode)) return {};
+    if (::lstat(name.constData(), &entry) != 0) return {};
+    const QString tooLarge = QStringLiteral("größer als %1 MB").arg(readLimit / (1024 * 1024));
+    if (S_ISREG(entry.st_mode) && entry.st_size <= readLimit) return {};
 
     struct stat target {};
     const bool leads = S_ISLNK(entry.st_mode) && ::stat(name.constData(), &target) == 0;
-    const QString aside = asidePath(path);
+    QString kind = S_ISREG(entry.st_mode) ? tooLarge
+                   : S_ISLNK(entry.st_mode)
+                       ? (leads ? QStringLiteral("eine Verknüpfung auf %1").arg(kindOf(target))
+                                : QStringLiteral("eine Verknüpfung ins Leere"))
+                       : kindOf(entry);
     if (leads && S_ISREG(target.st_mode)) {
         // The seller's settings stay: what the link shows becomes a file of ours.
-        const SafeFile::ReadResult content = SafeFile::read(path, SafeFile::Links::follow);
+        const SafeFile::ReadResult content =
+            SafeFile::read(path, SafeFile::Links::follow, readLimit);
         if (content.status == SafeFile::ReadResult::ok) {
+            const QString aside = asidePath(path, QStringLiteral("verknüpfung"));
             if (const auto error = moveAside(path, aside))
                 return inMemory(path, QStringLiteral("eine Verknüpfung"), *error);
             if (const auto failure = SafeFile::write(path, content.bytes)) {
@@ -74,16 +84,39 @@ Opening prepare(const QString& path) {
                                          "eine eigene Datei übernommen.")
                               .arg(path, aside)};
         }
+        kind = QStringLiteral("eine Verknüpfung auf eine Datei, die nicht lesbar ist (%1)")
+                   .arg(content.error);
     }
-    const QString kind =
-        S_ISLNK(entry.st_mode)
-            ? (leads ? QStringLiteral("eine Verknüpfung auf %1").arg(kindOf(target))
-                     : QStringLiteral("eine Verknüpfung ins Leere"))
-            : kindOf(entry);
+    const QString aside = asidePath(path, QStringLiteral("unlesbar"));
     if (const auto error = moveAside(path, aside)) return inMemory(path, kind, *error);
     return {true, QStringLiteral("Die Einstellungsdatei %1 war %2. Sie ist beiseitegelegt unter "
                                  "%3; die Stapelmaus beginnt mit neuen Einstellungen.")
                       .arg(path, kind, aside)};
+}
+
+std::optional<QString> unwritable(const QString& path) {
+    struct stat info {};
+    const QByteArray name = SafeFile::encodeName(path);
+    if (::lstat(name.constData(), &info) == 0) {
+        if (::access(name.constData(), W_OK) != 0) return SystemErrors::text(errno);
+    } else if (errno != ENOENT) {
+        return SystemErrors::text(errno);
+    }
+    // QSettings puts its lock and a temporary copy beside the file, and makes the folders to
+    // it: the nearest one that exists must take new entries.
+    QString folder = QFileInfo(path).absolutePath();
+    for (;;) {
+        const QByteArray native = SafeFile::encodeName(folder);
+        if (::stat(native.constData(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode)) return SystemErrors::text(ENOTDIR);
+            if (::access(native.constData(), W_OK | X_OK) != 0) return SystemErrors::text(errno);
+            return std::nullopt;
+        }
+        if (errno != ENOENT) return SystemErrors::text(errno);
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder) return std::nullopt;
+        folder = parent;
+    }
 }
 
 bool readable(const QString& path) {

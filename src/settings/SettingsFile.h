@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <optional>
 
 // The settings file as the data files are treated: a plain file or none. QSettings would wait
@@ -15,12 +16,20 @@ struct Opening {
     std::optional<QString> note;
 };
 
-// Makes the path fit for QSettings. A plain file or nothing stays as it is. A link to a plain
-// file is set aside and its content becomes a plain file of its own (a link is never written
-// through). Anything else (a FIFO, device, socket, folder, or a link to one or to nothing) is
-// moved aside as "<name>.unlesbar-<time>"; when it cannot be moved, the file is not used.
-// Never waits on what lies there.
+// Far beyond any real settings file: a larger one is never read.
+inline constexpr qint64 readLimit = qint64(16) * 1024 * 1024;
+
+// Makes the path fit for QSettings. A plain file up to readLimit or nothing stays as it is. A
+// link to such a file is set aside as "<name>.verknüpfung-<time>" and its content becomes a
+// plain file of its own (a link is never written through). Anything else (a larger file, a
+// FIFO, device, socket, folder, or a link to one or to nothing) is moved aside unread as
+// "<name>.unlesbar-<time>"; when it cannot be moved, the file is not used. Never waits on what
+// lies there, and reads nothing larger than readLimit.
 Opening prepare(const QString& path);
+
+// Why a settings file at the path could not be written now, in German; nothing when the file
+// and the nearest folder that exists on the way to it take writes. Creates nothing.
+std::optional<QString> unwritable(const QString& path);
 
 // Whether the file may be read: a plain file, also behind links. Nothing else is opened.
 bool readable(const QString& path);

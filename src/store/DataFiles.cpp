@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
 
 DataFiles::DataFiles(QString folder) : folder_(std::move(folder)) {
 }
@@ -54,7 +56,52 @@ QString DataFiles::lastError(const QString& name) const {
 }
 
 std::optional<QByteArray> DataFiles::readBytes(const QString& name, qint64 limit) {
-    return accept(name, SafeFile::read(path(name), SafeFile::Links::refuse, limit));
+    return accept(name, readFile(name, limit));
+}
+
+SafeFile::ReadResult DataFiles::readFile(const QString& name, qint64 limit) {
+    QString notice;
+    SafeFile::ReadResult file = readFileIn(folder_, name, limit, notice);
+    if (!notice.isEmpty()) tell(notice);
+    return file;
+}
+
+SafeFile::ReadResult DataFiles::readFileIn(const QString& folder, const QString& name, qint64 limit,
+                                           QString& notice) {
+    TakenOver taken = takeOverLink(folder, name, limit);
+    notice = taken.notice;
+    if (taken.content) return std::move(*taken.content);
+    return SafeFile::read(folder + u'/' + name, SafeFile::Links::refuse, limit);
+}
+
+DataFiles::TakenOver DataFiles::takeOverLink(const QString& folder, const QString& name,
+                                             qint64 limit) {
+    const QString file = folder + u'/' + name;
+    const QByteArray native = SafeFile::encodeName(file);
+    struct stat entry {};
+    struct stat target {};
+    if (::lstat(native.constData(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return {};
+    if (::stat(native.constData(), &target) != 0 || !S_ISREG(target.st_mode)) return {};
+    SafeFile::ReadResult content = SafeFile::read(file, SafeFile::Links::follow, limit);
+    // Too large or gone meanwhile: refused as what lies there now.
+    if (content.status != SafeFile::ReadResult::ok) return {};
+    const QString aside = folder + u'/' + asideNameIn(folder, name, QStringLiteral("verknüpfung"));
+    // rename() moves the link itself; what it points to stays as it is.
+    if (::rename(native.constData(), SafeFile::encodeName(aside).constData()) != 0) return {};
+    if (const auto error = SafeFile::write(file, content.bytes)) {
+        // Nothing is at the path now: the next write puts the file there.
+        content.stamp = {};
+        return {QStringLiteral("Die Datei „%1“ war eine Verknüpfung. Sie ist beiseitegelegt "
+                               "unter %2; eine eigene Datei ließ sich nicht anlegen (%3). Die "
+                               "Stapelmaus arbeitet mit ihrem Inhalt und schreibt „%1“ beim "
+                               "nächsten Speichern.")
+                    .arg(name, aside, *error),
+                std::move(content)};
+    }
+    return {QStringLiteral("Die Datei „%1“ war eine Verknüpfung. Sie ist beiseitegelegt unter "
+                           "%2; ihr Inhalt ist in eine eigene Datei übernommen.")
+                .arg(name, aside),
+            std::nullopt};
 }
 
 std::optional<QByteArray> DataFiles::accept(const QString& name, SafeFile::ReadResult file) {
@@ -103,10 +150,14 @@ void DataFiles::tell(const QString& text) const {
 }
 
 QString DataFiles::asideName(const QString& name, const QString& reason) const {
+    return asideNameIn(folder_, name, reason);
+}
+
+QString DataFiles::asideNameIn(const QString& folder, const QString& name, const QString& reason) {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QString base = name + u'.' + reason + u'-' + stamp;
     QString aside = base;
-    for (int n = 2; SafeFile::stampOf(path(aside)).exists; ++n)
+    for (int n = 2; SafeFile::stampOf(folder + u'/' + aside).exists; ++n)
         aside = base + u'-' + QString::number(n);
     return aside;
 }
@@ -162,6 +213,25 @@ bool DataFiles::readInPart(const QString& name, const QString& what, const QByte
                         "beiseitegelegt.")
              .arg(what, name, missing, *error));
     return false;
+}
+
+void DataFiles::readInPartOnce(const QString& name, const QString& what, const QByteArray& bytes,
+                               qsizetype dropped) {
+    SafeFile::Stamp stamp;
+    std::optional<InPart> before;
+    {
+        const QMutexLocker locked(&lock_);
+        stamp = seen_.value(name);
+        if (const auto it = inPart_.constFind(name); it != inPart_.cend()) before = *it;
+    }
+    if (before && before->stamp == stamp) {
+        // Without a copy the file is still kept aside before its rewrite.
+        if (!before->copied) keepAsideLater(name);
+        return;
+    }
+    const bool copied = readInPart(name, what, bytes, dropped);
+    const QMutexLocker locked(&lock_);
+    inPart_.insert(name, {stamp, copied});
 }
 
 bool DataFiles::write(const QString& name, const QByteArray& bytes, const QString& failurePrefix) {

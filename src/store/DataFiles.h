@@ -20,9 +20,11 @@
 // aside (same folder, "<name>.unlesbar-<time>") with one log line. When it cannot be moved
 // aside, the write is refused and logged, and the old file stays.
 //
-// Only plain files up to SafeFile::readLimit are read; a link, FIFO, device or larger file
-// counts as unreadable without being opened. A file that changed on disk since this object
-// last read or wrote it (copied in by the seller, restored from a backup) is moved aside the
+// Only plain files up to SafeFile::readLimit are read; a FIFO, device, folder, a link to one
+// of them or to nothing, or a larger file counts as unreadable without being opened. A link to
+// a plain file is taken over: its content becomes a plain file of its own at the path, and
+// the link is kept aside as "<name>.verknüpfung-<time>". A file that changed on disk since this
+// object last read or wrote it (copied in by the seller, restored from a backup) is moved aside the
 // same way as "<name>.geändert-<time>" before the rewrite, so what the seller put there is
 // never overwritten blindly. A write never replaces a link or anything but a plain file.
 //
@@ -39,36 +41,32 @@ public:
     QString path(const QString& name) const;
     QString labelsFolder() const;
 
-    // Reads and decodes one file. Missing → nothing. Present but unreadable, larger than
-    // `limit`, or the decoder gives nothing → nothing, and the file is remembered as
-    // unreadable until it is read well again or moved aside by the next write.
-    template <class T>
-    std::optional<T> read(const QString& name,
-                          const std::function<std::optional<T>(const QByteArray&)>& decode,
-                          qint64 limit = SafeFile::readLimit) {
-        const auto bytes = readBytes(name, limit);
-        if (!bytes) return std::nullopt;
-        auto value = decode(*bytes);
-        if (!value)
-            markUnreadable(name);
-        else
-            markReadable(name);
-        return value;
-    }
-
     // Reads a list file entry by entry with `decode` (which throws only when the text is no
     // list at all): the entries that read are kept. When some did not, the file as read is
     // copied aside ("<name>.unlesbar-<time>") and the seller is told how many entries are
-    // missing and where the copy lies; the next write then replaces the file. Missing or
-    // unreadable as a whole → nothing, as read().
+    // missing and where the copy lies; the next write then replaces the file. Missing →
+    // nothing. Unreadable or no list at all → nothing, and the file is remembered as
+    // unreadable until it is read well again or moved aside by the next write.
     template <class T>
     std::optional<QList<T>>
     readEntries(const QString& name, const QString& what,
                 const std::function<StoredJson::Entries<T>(QByteArrayView)>& decode,
                 qint64 limit = SafeFile::readLimit) {
+        auto read = readEach(name, what, decode, limit);
+        if (!read) return std::nullopt;
+        return std::move(read->entries);
+    }
+
+    // As readEntries, for any file read entry by entry: `Read` holds the `entries` that read
+    // and how many were `dropped`. The same file read in part again (unchanged since) is
+    // neither copied nor told again.
+    template <class Read>
+    std::optional<Read> readEach(const QString& name, const QString& what,
+                                 const std::function<Read(QByteArrayView)>& decode,
+                                 qint64 limit = SafeFile::readLimit) {
         const auto bytes = readBytes(name, limit);
         if (!bytes) return std::nullopt;
-        std::optional<StoredJson::Entries<T>> read;
+        std::optional<Read> read;
         try {
             read = decode(*bytes);
         } catch (const std::exception&) {
@@ -78,8 +76,8 @@ public:
             return std::nullopt;
         }
         markReadable(name);
-        if (read->dropped > 0) readInPart(name, what, *bytes, read->dropped);
-        return std::move(read->entries);
+        if (read->dropped > 0) readInPartOnce(name, what, *bytes, read->dropped);
+        return read;
     }
 
     // For a list file whose `dropped` entries did not read: keeps a copy of the bytes read
@@ -93,6 +91,24 @@ public:
     std::optional<QByteArray> readBytes(const QString& name, qint64 limit = SafeFile::readLimit);
     // As readBytes, for a read of path(name) done elsewhere (a worker thread).
     std::optional<QByteArray> accept(const QString& name, SafeFile::ReadResult file);
+    // Reads path(name) as readBytes does, without remembering anything: for accept().
+    SafeFile::ReadResult readFile(const QString& name, qint64 limit = SafeFile::readLimit);
+
+    // When folder/name is a link to a plain file of at most `limit` bytes: its content becomes
+    // a plain file of its own there and the link is kept aside ("<name>.verknüpfung-<time>").
+    // Nothing happens to anything else at the path. The object is not touched, so a worker
+    // may call it while its store closes.
+    struct TakenOver {
+        // What the seller must hear of it; empty when there was no link to take over.
+        QString notice;
+        // The content, when no file of its own could be written (the next write puts it
+        // there).
+        std::optional<SafeFile::ReadResult> content;
+    };
+    static TakenOver takeOverLink(const QString& folder, const QString& name, qint64 limit);
+    // As readFile for such a worker: the notice of a link taken over is handed back, for tell().
+    static SafeFile::ReadResult readFileIn(const QString& folder, const QString& name, qint64 limit,
+                                           QString& notice);
 
     // Writes the whole file atomically (QSaveFile). A failure is logged as
     // failurePrefix + the error, or "Datei <name> nicht gesichert: " + the error, and its
@@ -108,6 +124,7 @@ public:
 
     // A fresh name "<name>.<reason>-<time>" in the folder that nothing uses yet.
     QString asideName(const QString& name, const QString& reason) const;
+    static QString asideNameIn(const QString& folder, const QString& name, const QString& reason);
 
     bool exists(const QString& name) const;
     bool isUnreadable(const QString& name) const;
@@ -124,6 +141,9 @@ public:
     static QSet<QString> labelNamesIn(const QString& labelsFolder);
 
 private:
+    // readInPart for the file as last read, unless that same file was read in part before.
+    void readInPartOnce(const QString& name, const QString& what, const QByteArray& bytes,
+                        qsizetype dropped);
     // Moves the file to "<name>.<reason>-<time>"; true when nothing is left in the way.
     bool keepAside(const QString& name, const QString& reason);
     void remember(const QString& name, const SafeFile::Stamp& stamp);
@@ -139,4 +159,10 @@ private:
     // or written here is not compared.
     QHash<QString, SafeFile::Stamp> seen_;
     QHash<QString, QString> errors_;
+    // The files read in part, as they were then, and whether their copy was kept.
+    struct InPart {
+        SafeFile::Stamp stamp;
+        bool copied = false;
+    };
+    QHash<QString, InPart> inPart_;
 };

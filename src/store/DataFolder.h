@@ -11,7 +11,7 @@ namespace DataFolder {
 QString in(const QString& base);
 
 // The data folder of this process: in(GenericDataLocation), computed once; the folder and
-// its "labels" subfolder are created (a failure is left to the writers).
+// its "labels" subfolder are prepared (a failure is left to the writers).
 QString standard();
 
 // Where the data folder lies now, for a caller that only reads: base/"Stapelmaus", or
@@ -21,7 +21,8 @@ QString located(const QString& base);
 // located(GenericDataLocation).
 QString standardForReading();
 
-// Creates the folder with its "labels" subfolder; false when that failed.
+// Creates the folder with its "labels" subfolder, both for this user alone (0700; existing
+// ones of this user are closed to others); false when that failed.
 bool prepare(const QString& folder);
 
 } // namespace DataFolder

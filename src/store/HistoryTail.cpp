@@ -49,11 +49,14 @@ QByteArray line(const Shipment& shipment) {
 std::optional<QString> append(const QString& path, const QByteArray& line) {
     Descriptor file{::open(SafeFile::encodeName(path).constData(),
                            O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                           0666)};
+                           mode_t(SafeFile::privateMode))};
     if (file.fd < 0) return errno == ELOOP ? notPlain : systemError();
     struct stat info {};
     if (::fstat(file.fd, &info) != 0) return systemError();
     if (!S_ISREG(info.st_mode)) return notPlain;
+    // A tail written before the data files became private is closed now.
+    if ((info.st_mode & 07777) != SafeFile::privateMode)
+        ::fchmod(file.fd, mode_t(SafeFile::privateMode));
     QByteArray bytes = line;
     if (info.st_size > 0) {
         char last = '\n';

@@ -6,11 +6,27 @@ namespace JsonMaps {
 
 namespace {
 
-std::optional<JsonValue::Object> parseObject(const QByteArray& json) {
+template <class T, class Read> Entries<T> readEach(QByteArrayView json, const Read& read) {
+    Entries<T> result;
+    const bool isObject = Json::forEachMember(json, Json::Keys::AsWritten,
+                                              [&](const QString& key, const JsonValue* value) {
+                                                  std::optional<T> entry;
+                                                  if (value) entry = read(*value);
+                                                  if (entry)
+                                                      result.entries.insert(key, std::move(*entry));
+                                                  else
+                                                      ++result.dropped;
+                                              });
+    if (!isObject) throw DecodingError(QString(), QStringLiteral("Objekt erwartet"));
+    return result;
+}
+
+template <class T>
+std::optional<QMap<QString, T>> whole(Entries<T> (*read)(QByteArrayView), const QByteArray& json) {
     try {
-        JsonValue root = Json::parse(json);
-        if (JsonValue::Object* members = root.object()) return std::move(*members);
-    } catch (const std::exception&) {
+        Entries<T> entries = read(json);
+        if (entries.dropped == 0) return std::move(entries.entries);
+    } catch (const DecodingError&) {
     }
     return std::nullopt;
 }
@@ -24,18 +40,6 @@ QByteArray encodeTexts(const QMap<QString, QString>& map) {
     return root.toJson();
 }
 
-std::optional<QMap<QString, QString>> decodeTexts(const QByteArray& json) {
-    const auto members = parseObject(json);
-    if (!members) return std::nullopt;
-    QMap<QString, QString> map;
-    for (const auto& [key, value] : *members) {
-        const QString* text = value.string();
-        if (!text) return std::nullopt;
-        map.insert(key, *text);
-    }
-    return map;
-}
-
 QByteArray encodeItemData(const QMap<QString, ItemData>& map) {
     JsonValue root{JsonValue::Object{}};
     for (auto it = map.begin(); it != map.end(); ++it)
@@ -43,17 +47,29 @@ QByteArray encodeItemData(const QMap<QString, ItemData>& map) {
     return root.toJson();
 }
 
-std::optional<QMap<QString, ItemData>> decodeItemData(const QByteArray& json) {
-    const auto members = parseObject(json);
-    if (!members) return std::nullopt;
-    QMap<QString, ItemData> map;
-    try {
-        for (const auto& [key, value] : *members)
-            map.insert(key, ItemData::fromJson(value));
-    } catch (const std::exception&) {
+Entries<QString> readTexts(QByteArrayView json) {
+    return readEach<QString>(json, [](const JsonValue& value) -> std::optional<QString> {
+        if (const QString* text = value.string()) return *text;
         return std::nullopt;
-    }
-    return map;
+    });
+}
+
+Entries<ItemData> readItemData(QByteArrayView json) {
+    return readEach<ItemData>(json, [](const JsonValue& value) -> std::optional<ItemData> {
+        try {
+            return ItemData::fromJson(value);
+        } catch (const DecodingError&) {
+            return std::nullopt;
+        }
+    });
+}
+
+std::optional<QMap<QString, QString>> decodeTexts(const QByteArray& json) {
+    return whole(&readTexts, json);
+}
+
+std::optional<QMap<QString, ItemData>> decodeItemData(const QByteArray& json) {
+    return whole(&readItemData, json);
 }
 
 } // namespace JsonMaps

@@ -30,6 +30,7 @@ Store::Store(StoreSetup setup, QObject* parent)
             this, [this, text] { showNotice(text); }, Qt::QueuedConnection);
     });
     if (const auto note = settings_->fileNote()) addNotice(*note);
+    connect(settings_, &Settings::writeFailed, this, &Store::addNotice);
     if (!setup.dataDir.isEmpty()) DataFolder::prepare(setup.dataDir);
     // A write that a crash broke off left its temporary file; nothing writes here yet.
     StaleTemporaries::remove(files_.folder());

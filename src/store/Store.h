@@ -210,9 +210,11 @@ public:
     // Far beyond any real size of a file read on the main thread: such a file is refused
     // unread (and kept aside before its rewrite) instead of stalling the window. The journal
     // holds the parcels of three weeks and those never ticked off, each map a line per
-    // article. (The history is read on a worker.)
+    // article. The history is read on a worker, but held twice while it is parsed: a file
+    // beyond many years of shipments is refused by its size, before it is read.
     static constexpr qint64 journalReadLimit = qint64(128) * 1024 * 1024;
     static constexpr qint64 mapReadLimit = qint64(32) * 1024 * 1024;
+    static constexpr qint64 historyReadLimit = qint64(256) * 1024 * 1024;
 
     // Readers of the other files; each gives the empty value for a missing, unreadable or
     // undecodable file (which is then kept aside before its next rewrite).

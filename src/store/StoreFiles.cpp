@@ -39,6 +39,26 @@ const QString imageCacheFile = QStringLiteral("bilder.json");
 const QString journalWhat = QStringLiteral("Journal");
 const QString historyWhat = QStringLiteral("Versand-Historie");
 
+// The item maps as the seller's notices name them.
+const QString rulesWhat = QStringLiteral("Gelernte Vorschläge");
+const QString envelopesWhat = QStringLiteral("Verpackungen der Kombinationen");
+const QString itemDataWhat = QStringLiteral("Artikeldaten");
+const QString itemNamesWhat = QStringLiteral("Artikelnamen");
+const QString imageCacheWhat = QStringLiteral("Bilderliste");
+
+// Reads a map entry by entry. Read in part, the file is rewritten at once with the entries
+// that read (its copy lies beside it): the maps are read again at every reload, and the
+// seller should hear of the bad entries once, not at every start.
+template <class T>
+QMap<QString, T> readMap(DataFiles& files, const QString& name, const QString& what,
+                         JsonMaps::Entries<T> (*read)(QByteArrayView),
+                         QByteArray (*encode)(const QMap<QString, T>&), qint64 limit) {
+    auto entries = files.readEach<JsonMaps::Entries<T>>(name, what, read, limit);
+    if (!entries) return {};
+    if (entries->dropped > 0) files.write(name, encode(entries->entries));
+    return std::move(entries->entries);
+}
+
 template <class T>
 std::optional<T> decodeOrNothing(T (*decode)(QByteArrayView), const QByteArray& b) {
     try {
@@ -80,7 +100,9 @@ void Store::saveJournal() {
 }
 
 QList<Shipment> Store::readHistory() {
-    return files_.readEntries<Shipment>(historyFileName(), historyWhat, &Shipment::readList)
+    return files_
+        .readEntries<Shipment>(historyFileName(), historyWhat, &Shipment::readList,
+                               historyReadLimit)
         .value_or(QList<Shipment>{});
 }
 
@@ -103,18 +125,21 @@ QCoro::Task<void> Store::readHistoryOffThread() {
         QString keptAside;
         SearchLines index;
         QSet<QString> labelNames;
+        // Links taken over, for the seller.
+        QString linkNotice;
+        QString tailLinkNotice;
     };
     historyArrived_ = false;
     const Alive alive(this);
     const QString name = historyFileName();
     // A long history takes a good part of a second to read and index, and the list of its
     // labels a good part of that again: the window and the queue do not wait for them.
-    QFuture<Read> reading = QtConcurrent::run([files = &files_, name, path = files_.path(name),
+    QFuture<Read> reading = QtConcurrent::run([files = &files_, name, folder = files_.folder(),
                                                tailPath = files_.path(historyTailFileName()),
                                                labels = files_.labelsFolder()] {
         Read read;
         read.labelNames = DataFiles::labelNamesIn(labels);
-        read.file = SafeFile::read(path);
+        read.file = DataFiles::readFileIn(folder, name, historyReadLimit, read.linkNotice);
         if (read.file.status == SafeFile::ReadResult::ok) {
             // Entry by entry: one bad entry never hides the others. A copy of a file read in
             // part is kept at once, while its bytes are at hand.
@@ -128,6 +153,9 @@ QCoro::Task<void> Store::readHistoryOffThread() {
             read.file.bytes.clear();
         }
         // Purchases the last run did not get into the file any more.
+        read.tailLinkNotice =
+            DataFiles::takeOverLink(folder, QFileInfo(tailPath).fileName(), SafeFile::readLimit)
+                .notice;
         const HistoryTail::Contents tail = HistoryTail::read(tailPath);
         read.tailError = tail.error;
         if (tail.tooLarge) {
@@ -182,6 +210,9 @@ QCoro::Task<void> Store::readHistoryOffThread() {
     if (!alive) co_return;
     historyRead_ = {};
     Read read = reading.takeResult();
+    for (const QString& notice : {read.linkNotice, read.tailLinkNotice}) {
+        if (!notice.isEmpty()) files_.tell(notice);
+    }
     const bool wasRead = read.file.status == SafeFile::ReadResult::ok;
     const bool decoded = !wasRead || read.decoded;
     files_.accept(name, std::move(read.file));
@@ -367,13 +398,13 @@ void Store::saveRules() {
 }
 
 QMap<QString, QString> Store::readRules() {
-    return files_.read<QMap<QString, QString>>(rulesFile, &JsonMaps::decodeTexts, mapReadLimit)
-        .value_or(QMap<QString, QString>{});
+    return readMap(files_, rulesFile, rulesWhat, &JsonMaps::readTexts, &JsonMaps::encodeTexts,
+                   mapReadLimit);
 }
 
 QMap<QString, QString> Store::readEnvelopes() {
-    return files_.read<QMap<QString, QString>>(envelopesFile, &JsonMaps::decodeTexts, mapReadLimit)
-        .value_or(QMap<QString, QString>{});
+    return readMap(files_, envelopesFile, envelopesWhat, &JsonMaps::readTexts,
+                   &JsonMaps::encodeTexts, mapReadLimit);
 }
 
 bool Store::writeEnvelopes() {
@@ -392,9 +423,8 @@ void Store::waitForWrites() {
 QMap<QString, ItemData> Store::readItemData() {
     // What a keystroke saved a moment ago is on disk before the file is read again.
     waitForWrites();
-    return files_
-        .read<QMap<QString, ItemData>>(itemDataFile, &JsonMaps::decodeItemData, mapReadLimit)
-        .value_or(QMap<QString, ItemData>{});
+    return readMap(files_, itemDataFile, itemDataWhat, &JsonMaps::readItemData,
+                   &JsonMaps::encodeItemData, mapReadLimit);
 }
 
 void Store::saveItemData() {
@@ -409,8 +439,8 @@ bool Store::writeItemData() {
 }
 
 QMap<QString, QString> Store::readItemNames() {
-    return files_.read<QMap<QString, QString>>(itemNamesFile, &JsonMaps::decodeTexts, mapReadLimit)
-        .value_or(QMap<QString, QString>{});
+    return readMap(files_, itemNamesFile, itemNamesWhat, &JsonMaps::readTexts,
+                   &JsonMaps::encodeTexts, mapReadLimit);
 }
 
 bool Store::writeItemNames() {
@@ -418,8 +448,8 @@ bool Store::writeItemNames() {
 }
 
 QMap<QString, QString> Store::readImageCache() {
-    return files_.read<QMap<QString, QString>>(imageCacheFile, &JsonMaps::decodeTexts, mapReadLimit)
-        .value_or(QMap<QString, QString>{});
+    return readMap(files_, imageCacheFile, imageCacheWhat, &JsonMaps::readTexts,
+                   &JsonMaps::encodeTexts, mapReadLimit);
 }
 
 bool Store::writeImageCache(const QMap<QString, QString>& cache) {

@@ -1,10 +1,15 @@
 #include "app/SingleInstance.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -66,6 +71,65 @@ TEST(SingleInstance, FirstAgainAfterTheHolderIsGone) {
     }
     SingleInstance next(QStringLiteral("/data"), runtime.path());
     EXPECT_EQ(next.claim(), SingleInstance::Claim::first);
+}
+
+// Without a runtime folder the lock lies in a folder of the shared temporary folder: used only
+// when it is a real folder of this user that nobody else may enter, else nothing is claimed
+// there.
+TEST(SingleInstance, TheSharedFallbackFolderMustBeOursAlone) {
+    QTemporaryDir shared;
+    QTemporaryDir elsewhere;
+    const QString folder =
+        shared.filePath(QStringLiteral("stapelmaus-runtime-") + QString::number(::geteuid()));
+    const QByteArray native = QFile::encodeName(folder);
+    const struct {
+        const char* what;
+        std::function<bool()> make;
+        bool usable;
+    } cases[] = {
+        {"made fresh", [] { return true; }, true},
+        {"ours and closed", [&] { return ::mkdir(native.constData(), 0700) == 0; }, true},
+        {"open to others",
+         [&] {
+             return ::mkdir(native.constData(), 0700) == 0 &&
+                    ::chmod(native.constData(), 0777) == 0;
+         },
+         false},
+        {"a link to a folder of ours",
+         [&] {
+             return ::symlink(QFile::encodeName(elsewhere.path()).constData(),
+                              native.constData()) == 0;
+         },
+         false},
+        {"a plain file", [&] { return QFile(folder).open(QIODevice::WriteOnly); }, false},
+        {"another user's",
+         [&] {
+             // Only root can hand a folder to another user; elsewhere the case is left out.
+             return ::mkdir(native.constData(), 0700) == 0 &&
+                    (::chown(native.constData(), 65534, 65534) == 0 || ::geteuid() != 0);
+         },
+         ::geteuid() != 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(native.constData());
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(c.make());
+        const auto instance =
+            SingleInstance::inSharedFolder(QStringLiteral("/data"), shared.path());
+        if (c.usable) {
+            EXPECT_TRUE(instance->refusal().isEmpty()) << instance->refusal().toStdString();
+            EXPECT_EQ(instance->claim(), SingleInstance::Claim::first);
+            struct stat info {};
+            ASSERT_EQ(::lstat(native.constData(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, 0700u);
+        } else {
+            EXPECT_FALSE(instance->refusal().isEmpty());
+            EXPECT_EQ(instance->claim(), SingleInstance::Claim::failed);
+            EXPECT_FALSE(instance->hold());
+        }
+    }
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
 }
 
 // A command-line mode that rewrites data holds the same lock, and never makes the running

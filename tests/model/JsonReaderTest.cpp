@@ -127,6 +127,41 @@ TEST(JsonReader, NumbersBeyondTheLimitsStillRead) {
     EXPECT_FALSE(parses("[1" + QByteArray(400, '0') + "]"));
 }
 
+// Such a number fails a whole parse; read member by member, it costs only its own member.
+TEST(JsonReader, AMemberBeyondADoublesRangeHidesNoOtherMember) {
+    struct Read {
+        QStringList keys;
+        QStringList withoutValue;
+    };
+    const auto members = [](const QByteArray& text) {
+        Read read;
+        EXPECT_TRUE(Json::forEachMember(text, Json::Keys::AsWritten,
+                                        [&](const QString& key, const JsonValue* value) {
+                                            read.keys << key;
+                                            if (!value) read.withoutValue << key;
+                                        }));
+        return read;
+    };
+    const Read plain = members(R"({"a":1,"b":{"c":[2]}})");
+    EXPECT_EQ(plain.keys, (QStringList{"a", "b"}));
+    EXPECT_TRUE(plain.withoutValue.isEmpty());
+    // The members are cut apart outside texts and nesting only.
+    const Read cut =
+        members(R"( {"a,}\"":"x,}{\"]", "b":1e999, "c":{"d":[1,{"e":-1e400}]}, "f":[3]} )");
+    EXPECT_EQ(cut.keys, (QStringList{"a,}\"", "b", "c", "f"}));
+    EXPECT_EQ(cut.withoutValue, (QStringList{"b", "c"}));
+    // A text that fails for another reason too still fails whole; no object is no object.
+    for (const char* broken : {R"({"a":1e999,"b":})", R"({"a":1e999,"b":tru})", R"({"a":1e999,})",
+                               R"({"a":1e999} x)", R"({"a":1e999)", "[1e999]"}) {
+        EXPECT_THROW(Json::forEachMember(broken, Json::Keys::AsWritten,
+                                         [](const QString&, const JsonValue*) {}),
+                     DecodingError)
+            << broken;
+    }
+    EXPECT_FALSE(
+        Json::forEachMember("[1]", Json::Keys::AsWritten, [](const QString&, const JsonValue*) {}));
+}
+
 TEST(JsonReader, KeysFollowTheServiceRule) {
     const JsonValue v = Json::parse(R"({"BillBeeOrderId":1,"ÄRGER":2,"url":3,"a":[{"Url":4}]})",
                                     Json::Keys::LowerFirstCharacter);

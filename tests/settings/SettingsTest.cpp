@@ -1,13 +1,17 @@
 #include "settings/Settings.h"
 
+#include "model/SystemErrors.h"
 #include "settings/PredecessorSettings.h"
+#include "settings/SettingsFile.h"
 #include "support/SpecialFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cerrno>
 #include <fcntl.h>
 #include <functional>
 #include <future>
@@ -292,6 +296,13 @@ TEST(SettingsFile, ALinkedFileIsTakenOverNotWrittenThrough) {
     settings.setText(SettingsKeys::printer, QStringLiteral("Brother"));
     settings.sync();
     EXPECT_FALSE(QFileInfo(file).isSymLink());
+    // Kept aside as what it was: a link, not something unreadable.
+    const QStringList aside =
+        QDir(dir.path())
+            .entryList({QStringLiteral("Stapelmaus.conf.*")}, QDir::AllEntries | QDir::System);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(aside[0].startsWith(QStringLiteral("Stapelmaus.conf.verknüpfung-")));
+    EXPECT_EQ(QFileInfo(dir.filePath(aside[0])).symLinkTarget(), target);
     EXPECT_EQ(Settings(file).get(SettingsKeys::printer), QStringLiteral("Brother"));
     QFile kept(target);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
@@ -320,4 +331,88 @@ TEST(SettingsFile, WhatCannotBeMovedLeavesTheSettingsInMemory) {
     EXPECT_EQ(settings->integers(QStringLiteral("deferred-2026-12-17")), QList<qint64>{1001});
     EXPECT_EQ(settings->get(SettingsKeys::orderStates), QStringLiteral("3"));
     EXPECT_TRUE(isFifo(file));
+}
+
+// A settings file far beyond any real size is never read: it is kept aside as it is, and the
+// settings start afresh in a file of their own. A link to such a file goes the same way.
+TEST(SettingsFile, AnOversizedFileIsKeptAsideUnread) {
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "link" : "file");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("Stapelmaus.conf"));
+        const QString huge = linked ? dir.filePath(QStringLiteral("huge.conf")) : file;
+        ASSERT_TRUE(special::sparse(huge, SettingsFile::readLimit + 1));
+        if (linked) {
+            ASSERT_TRUE(special::link(huge, file));
+        }
+
+        Settings settings(file);
+        const QStringList aside = asideOf(dir.path());
+        ASSERT_EQ(aside.size(), 1);
+        const QString kept = dir.filePath(aside[0]);
+        EXPECT_EQ(QFileInfo(kept).size(), SettingsFile::readLimit + 1);
+        ASSERT_TRUE(settings.fileNote());
+        EXPECT_EQ(*settings.fileNote(),
+                  QStringLiteral("Die Einstellungsdatei %1 war %2. Sie ist beiseitegelegt "
+                                 "unter %3; die Stapelmaus beginnt mit neuen Einstellungen.")
+                      .arg(file,
+                           linked ? QStringLiteral("eine Verknüpfung auf eine Datei, die nicht "
+                                                   "lesbar ist (größer als 16 MB)")
+                                  : QStringLiteral("größer als 16 MB"),
+                           kept));
+        settings.setText(SettingsKeys::printer, QStringLiteral("Zebra"));
+        settings.sync();
+        EXPECT_LT(QFileInfo(file).size(), 100);
+        EXPECT_FALSE(QFileInfo(file).isSymLink());
+        if (linked) {
+            EXPECT_EQ(QFileInfo(huge).size(), SettingsFile::readLimit + 1);
+        }
+    }
+}
+
+// Where the settings cannot be written at all, the seller hears of it at start, and what is
+// changed lives on in memory for the run; the failing writes are not told again.
+TEST(SettingsFile, SettingsThatCannotBeWrittenAreToldAtStart) {
+    const QString lasts = QStringLiteral("Die Einstellungen gelten darum nur bis zum Beenden und "
+                                         "werden nicht gespeichert.");
+    {
+        SCOPED_TRACE("the config folder is a plain file");
+        QTemporaryDir dir;
+        writeText(dir.filePath(QStringLiteral("Stapelmaus")), "kein Ordner");
+        const QString file = dir.filePath(QStringLiteral("Stapelmaus/Stapelmaus.conf"));
+        Settings settings(file);
+        QSignalSpy failed(&settings, &Settings::writeFailed);
+        ASSERT_TRUE(settings.fileNote());
+        EXPECT_EQ(*settings.fileNote(),
+                  QStringLiteral("Die Einstellungsdatei %1 lässt sich nicht schreiben (%2). ")
+                          .arg(file, SystemErrors::text(ENOTDIR)) +
+                      lasts);
+        settings.setText(SettingsKeys::printer, QStringLiteral("Zebra"));
+        settings.sync();
+        EXPECT_EQ(settings.get(SettingsKeys::printer), QStringLiteral("Zebra"));
+        EXPECT_EQ(failed.count(), 0);
+    }
+    {
+        SCOPED_TRACE("a folder not even root may change");
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("Stapelmaus"));
+        QDir().mkpath(folder);
+        const QString file = folder + QStringLiteral("/Stapelmaus.conf");
+        writeText(file, "[General]\nprinter=Zebra\n");
+        special::Immutable locked(folder);
+        if (!locked.ok()) GTEST_SKIP() << "the file system cannot mark a folder immutable";
+        Settings settings(file);
+        QSignalSpy failed(&settings, &Settings::writeFailed);
+        ASSERT_TRUE(settings.fileNote());
+        EXPECT_TRUE(settings.fileNote()->endsWith(lasts)) << settings.fileNote()->toStdString();
+        EXPECT_EQ(settings.get(SettingsKeys::printer), QStringLiteral("Zebra"));
+        settings.setText(SettingsKeys::printer, QStringLiteral("Brother"));
+        settings.sync();
+        EXPECT_EQ(settings.get(SettingsKeys::printer), QStringLiteral("Brother"));
+        EXPECT_EQ(failed.count(), 0);
+        locked.release();
+        QFile kept(file);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("[General]\nprinter=Zebra\n"));
+    }
 }

@@ -635,7 +635,9 @@ TEST(StoreFiles, SpecialEntriesAreNeverReadAndAreKeptAside) {
     const QList<std::pair<const char*, Make>> cases{
         {"fifo", [](const QString& p) { return special::fifo(p); }},
         {"link to /dev/zero", [](const QString& p) { return special::link("/dev/zero", p); }},
-        {"link to a file elsewhere", [&](const QString& p) { return special::link(elsewhere, p); }},
+        {"link to a folder", [&](const QString& p) { return special::link(outside.path(), p); }},
+        {"link to nothing",
+         [&](const QString& p) { return special::link(elsewhere + QStringLiteral("x"), p); }},
         {"huge", [](const QString& p) { return special::sparse(p, SafeFile::readLimit + 1); }},
     };
     for (const auto& [what, make] : cases) {
@@ -660,8 +662,8 @@ TEST(StoreFiles, SpecialEntriesAreNeverReadAndAreKeptAside) {
     EXPECT_EQ(f.readAll(), QByteArray(R"({"a":"b"})"));
 }
 
-// Files read on the main thread are refused unread far beyond any real size, so a start never
-// stalls on them; the seller hears of it, and the file is kept aside before its rewrite.
+// Files are refused unread far beyond any real size, so a start never stalls on them nor holds
+// them in memory; the seller hears of it, and the file is kept aside before its rewrite.
 TEST(StoreFiles, FilesFarBeyondAnyRealSizeAreRefusedUnread) {
     const struct {
         const char* file;
@@ -677,6 +679,8 @@ TEST(StoreFiles, FilesFarBeyondAnyRealSizeAreRefusedUnread) {
          [](Store& s) { return s.readItemNames().isEmpty(); }},
         {"artikeldaten.json", Store::mapReadLimit,
          [](Store& s) { return s.readItemData().isEmpty(); }},
+        {"brunsel.json", Store::historyReadLimit,
+         [](Store& s) { return s.readHistory().isEmpty(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -1,0 +1,240 @@
+#include "StoreFixture.h"
+#include "model/Journal.h"
+#include "model/Shipment.h"
+#include "model/SystemErrors.h"
+#include "settings/SettingsKeys.h"
+#include "store/JsonMaps.h"
+#include "support/AwaitTask.h"
+#include "support/SpecialFiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList entriesLike(const QString& folder, const QString& pattern) {
+    return QDir(folder).entryList({pattern}, QDir::AllEntries | QDir::System | QDir::Hidden);
+}
+
+QByteArray contentOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeText(const QString& path, const QByteArray& text) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+// An object of 40 good entries with the bad values among them, under keys of their own.
+QByteArray mapWith(const std::function<QByteArray(int)>& good, const QList<QByteArray>& bad) {
+    QByteArrayList members;
+    for (int i = 0; i < 40; ++i) {
+        members << good(i);
+        if (i == 19) {
+            for (qsizetype b = 0; b < bad.size(); ++b)
+                members << "\"KAPUTT-" + QByteArray::number(b) + "\":" + bad[b];
+        }
+    }
+    return '{' + members.join(',') + '}';
+}
+
+} // namespace
+
+// One entry of an item map that does not read no longer hides the map: the others are used
+// and written back at once, the file as it was lies beside it, and the seller hears how many
+// entries are missing, once.
+TEST(FileNotices, ABadItemMapEntryHidesNoOther) {
+    const auto itemData = [](int i) {
+        return "\"SKU-" + QByteArray::number(i) + "\":{\"grams\":" + QByteArray::number(i + 1) +
+               '}';
+    };
+    const auto rule = [](int i) {
+        return "\"1xSKU-" + QByteArray::number(i) + "\":\"1:1" + QByteArray::number(i) + '"';
+    };
+    const struct {
+        const char* file;
+        QList<QByteArray> bad;
+    } cases[] = {
+        {"artikeldaten.json", {R"({"grams":"schwer"})"}},
+        {"artikeldaten.json", {R"("text")"}},
+        {"artikeldaten.json", {R"({"heightCm":"2"})"}},
+        {"artikeldaten.json", {R"({"grams":1e999})"}},
+        {"artikeldaten.json", {R"({"grams":1e999})", R"({"heightCm":-1e400})"}},
+        {"regeln.json", {"17"}},
+        {"regeln.json", {"null"}},
+        {"regeln.json", {R"(["1:10"])"}},
+        {"regeln.json", {"17", "null"}},
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromLatin1(c.file);
+        SCOPED_TRACE(c.file + (u' ' + QString::fromUtf8(c.bad.join(' '))).toStdString());
+        const bool items = name == u"artikeldaten.json";
+        const QByteArray text = mapWith(items ? itemData : rule, c.bad);
+        TempStore t;
+        Store& s = t.make();
+        t.writeFile(name, text);
+
+        const auto readAndCheck = [&] {
+            if (items) {
+                const auto data = s.readItemData();
+                EXPECT_EQ(data.size(), 40);
+                EXPECT_EQ(data.value(QStringLiteral("SKU-7")).grams, 8.0);
+                EXPECT_EQ(JsonMaps::decodeItemData(t.readFile(name)), data);
+            } else {
+                const auto rules = s.readRules();
+                EXPECT_EQ(rules.size(), 40);
+                EXPECT_EQ(rules.value(QStringLiteral("1xSKU-7")), QStringLiteral("1:17"));
+                EXPECT_EQ(JsonMaps::decodeTexts(t.readFile(name)), rules);
+            }
+        };
+        readAndCheck();
+        const QStringList aside = entriesLike(t.dataDir(), name + QStringLiteral(".unlesbar-*"));
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(t.readFile(aside[0]), text);
+        const QString missing =
+            c.bad.size() == 1
+                ? QStringLiteral("1 Eintrag konnte nicht gelesen werden und fehlt")
+                : QStringLiteral("2 Einträge konnten nicht gelesen werden und fehlen");
+        const QString what =
+            items ? QStringLiteral("Artikeldaten") : QStringLiteral("Gelernte Vorschläge");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(s.notices(), QStringList{QStringLiteral("%1 (%2): %3; alle anderen sind "
+                                                          "geladen. Die Datei ist unverändert "
+                                                          "aufbewahrt unter %4.")
+                                               .arg(what, name, missing, t.dataFile(aside[0]))});
+
+        // Read again at the next reload: nothing new to tell or to keep.
+        readAndCheck();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(s.notices().size(), 1);
+        EXPECT_EQ(entriesLike(t.dataDir(), name + QStringLiteral(".unlesbar-*")), aside);
+    }
+}
+
+// A data file that is a link to a plain file is taken over: its content is used and becomes a
+// file of the folder's own, the link is kept aside under a name that says what it was, and
+// what it points to is never written.
+TEST(FileNotices, ALinkToAPlainDataFileIsTakenOver) {
+    Shipment shipment;
+    shipment.orderId = 1001;
+    shipment.number = QStringLiteral("#1001");
+    shipment.recipient = QStringLiteral("Till Berger");
+    shipment.boughtAt = QDateTime::currentDateTimeUtc();
+    shipment.productId = QStringLiteral("1:12");
+    shipment.productName = QStringLiteral("Großbrief");
+    shipment.code = QStringLiteral("DO-1");
+    JournalEntry entry;
+    entry.id = 2002;
+    entry.code = QStringLiteral("DO-2");
+    entry.day = QStringLiteral("2026-12-17");
+    entry.seq = 2;
+    entry.number = QStringLiteral("#2002");
+    entry.recipient = QStringLiteral("Greta Probst");
+    entry.product = QStringLiteral("Großbrief");
+    entry.boughtAt = QDateTime::currentDateTimeUtc();
+
+    const struct {
+        const char* file;
+        QByteArray content;
+        std::function<bool(Store&)> used;
+    } cases[] = {
+        {"regeln.json", R"({"1xWACHS-3":"1:11"})",
+         [](Store& s) { return s.readRules().value(QStringLiteral("1xWACHS-3")) == u"1:11"; }},
+        {"journal.json", JournalEntry::encodeList({entry}),
+         [](Store& s) {
+             s.loadJournal();
+             return s.journal().size() == 1 && s.journal()[0].id == 2002;
+         }},
+        {"brunsel.json", Shipment::encodeList({shipment}),
+         [](Store& s) {
+             StoreTestAccess::readHistoryAtStart(s);
+             test_support::awaitTask(s.historyReady());
+             return s.history().size() == 1 && s.history()[0].orderId == 1001;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString name = QString::fromLatin1(c.file);
+        QTemporaryDir outside;
+        const QString target = outside.filePath(QStringLiteral("fremd.json"));
+        writeText(target, c.content);
+        TempStore t;
+        Store& s = t.make();
+        ASSERT_TRUE(special::link(target, t.dataFile(name)));
+
+        EXPECT_TRUE(c.used(s));
+        const QFileInfo own(t.dataFile(name));
+        EXPECT_TRUE(own.isFile() && !own.isSymLink());
+        EXPECT_EQ(t.readFile(name), c.content);
+        const QStringList aside = entriesLike(t.dataDir(), name + QStringLiteral(".verknüpfung-*"));
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(QFileInfo(t.dataFile(aside[0])).symLinkTarget(), target);
+        EXPECT_TRUE(entriesLike(t.dataDir(), name + QStringLiteral(".unlesbar-*")).isEmpty());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(s.notices().contains(
+            QStringLiteral("Die Datei „%1“ war eine Verknüpfung. Sie ist beiseitegelegt unter "
+                           "%2; ihr Inhalt ist in eine eigene Datei übernommen.")
+                .arg(name, t.dataFile(aside[0]))))
+            << s.notices().join(u'\n').toStdString();
+        EXPECT_EQ(contentOf(target), c.content);
+    }
+}
+
+// Settings that cannot be written in the middle of a run are told in the window, once for
+// each cause, stay in memory meanwhile, and are written once the folder takes them again.
+TEST(FileNotices, SettingsThatCannotBeSavedAreToldOncePerCause) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("config"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/Stapelmaus.conf");
+    Settings settings(file);
+    StoreSetup setup;
+    setup.arguments = QStringList{QStringLiteral("stapelmaus")};
+    setup.settings = &settings;
+    setup.dataDir = dir.filePath(QStringLiteral("data"));
+    setup.predecessorSettings = dir.filePath(QStringLiteral("Brunsel.conf"));
+    Store store(std::move(setup));
+    QCoreApplication::processEvents();
+    const QStringList before = store.notices();
+    QSignalSpy failed(&settings, &Settings::writeFailed);
+
+    settings.set(SettingsKeys::printer, QStringLiteral("Zebra"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(contentOf(file).contains("printer=Zebra"));
+    EXPECT_EQ(failed.count(), 0);
+
+    // The folder is gone and a plain file lies where it was.
+    ASSERT_TRUE(QDir(dir.path()).rename(QStringLiteral("config"), QStringLiteral("config.weg")));
+    writeText(folder, "kein Ordner");
+    settings.set(SettingsKeys::printer, QStringLiteral("Brother"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(failed.count(), 1);
+    const QString note = QStringLiteral("Die Einstellungsdatei %1 lässt sich nicht schreiben (%2). "
+                                        "Die Einstellungen gelten darum nur bis zum Beenden und "
+                                        "werden nicht gespeichert.")
+                             .arg(file, SystemErrors::text(ENOTDIR));
+    EXPECT_EQ(failed[0][0].toString(), note);
+    EXPECT_EQ(store.notices(), before + QStringList{note});
+    EXPECT_EQ(settings.get(SettingsKeys::printer), QStringLiteral("Brother"));
+    settings.set(SettingsKeys::packColor, false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(failed.count(), 1);
+
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir(dir.path()).rename(QStringLiteral("config.weg"), QStringLiteral("config")));
+    settings.set(SettingsKeys::printer, QStringLiteral("Citizen"));
+    QCoreApplication::processEvents();
+    const QByteArray written = contentOf(file);
+    EXPECT_TRUE(written.contains("printer=Citizen")) << written.toStdString();
+    EXPECT_TRUE(written.contains("packColor=false")) << written.toStdString();
+    EXPECT_EQ(failed.count(), 1);
+}
