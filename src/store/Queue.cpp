@@ -214,7 +214,13 @@ QStringList Store::blockReasons(const Order& order) const {
     const QueueCache& cache = *cachePtr;
     const auto position = cache.positionOfSame(order);
     QStringList reasons = position ? cache.issues[*position] : order.address.issues(order.country);
-    if (order.hasShipment && !printed_.contains(order.id)) reasons.append(existingShipment);
+    // A shipment that an unclear purchase may have made does not block: Return asks the
+    // service about it first.
+    const QList<PurchaseRecord> records = purchases_->covering(orderIdsOf(order));
+    const bool unclear = std::any_of(records.cbegin(), records.cend(),
+                                     [](const PurchaseRecord& r) { return r.unclear(); });
+    if (order.hasShipment && !printed_.contains(order.id) && !unclear)
+        reasons.append(existingShipment);
     return reasons;
 }
 
