@@ -164,8 +164,13 @@ void Store::rememberUnclear(qint64 ownerId, const std::optional<BBLabel>& answer
         record->shippingId.value_or(QStringLiteral("–")) + QStringLiteral(", Tracking ") +
         record->trackingUrl.value_or(QStringLiteral("–")));
     // A label the answer names is a bought one: the history and the pack list keep it,
-    // without a file.
-    if (record->labelExists()) recordEntries(ownerId);
+    // without a file, and the parcel is done here (its label is printed in the service).
+    if (record->labelExists()) {
+        for (const qint64 id : record->orderIds())
+            printed_.insert(id);
+        markChanged(Change::orders);
+        recordEntries(ownerId);
+    }
     updateLabelTrouble();
 }
 

@@ -338,7 +338,7 @@ TEST_F(LabelRoadTest, CombinedOrdersAreSetShippedOneAfterTheOther) {
     printNow();
 
     EXPECT_EQ(s.status(), "#1 + #2 + #3: Label gedruckt. Nicht auf „versendet“ gesetzt: #2, #3 – "
-                          "bitte in Billbee nachholen.");
+                          "wird beim nächsten Laden erneut versucht.");
     EXPECT_TRUE(s.statusIsError());
     ASSERT_EQ(s.journal().size(), 1);
     EXPECT_EQ(s.lastCode(), s.journal().first().code);
@@ -354,7 +354,10 @@ TEST_F(LabelRoadTest, CombinedOrdersAreSetShippedOneAfterTheOther) {
     // Any member's code is the parcel's.
     EXPECT_EQ(s.code(s.orders()[2]), s.journal().first().code);
 
-    // Only one fails: only its number. With markShipped off nothing is sent at all.
+    // Only one fails: only its number. With markShipped off nothing is sent at all. (Each on
+    // a data folder of its own: the first purchase is on record in this one.)
+    store.reset();
+    QDir(dataDir()).removeRecursively();
     Store& t = prepare(threeOrders());
     fake.reset();
     serve(threeOrders());
@@ -362,9 +365,11 @@ TEST_F(LabelRoadTest, CombinedOrdersAreSetShippedOneAfterTheOther) {
     fake.answer("PUT", "/orders/2/orderstate", fake::Reply::json("{}", 200));
     fake.answer("PUT", "/orders/3/orderstate", fake::Reply::json("{}", 500));
     printNow();
-    EXPECT_EQ(t.status(), "#1 + #2 + #3: Label gedruckt. Nicht auf „versendet“ gesetzt: #3 – bitte "
-                          "in Billbee nachholen.");
+    EXPECT_EQ(t.status(), "#1 + #2 + #3: Label gedruckt. Nicht auf „versendet“ gesetzt: #3 – wird "
+                          "beim nächsten Laden erneut versucht.");
 
+    store.reset();
+    QDir(dataDir()).removeRecursively();
     Store& u = prepare(threeOrders());
     settings->setFlag("markShipped", false);
     fake.reset();

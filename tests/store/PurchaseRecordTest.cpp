@@ -16,8 +16,9 @@ TEST(PurchaseRecordTest, AnOlderListIsReadAsUnclearPurchases) {
     ASSERT_EQ(read.entries.size(), 2);
     EXPECT_TRUE(read.entries[0].unclear());
     EXPECT_EQ(read.entries[0].orderIds(), QList<qint64>{7});
-    EXPECT_EQ(read.entries[0].newShipments(7, {{"70", "ALT"}, {"71", "S-1"}}),
-              (QList<OrderShipment>{{"71", "S-1"}}));
+    const OrderShipment before{"70", "ALT", {}, {}};
+    const OrderShipment bought{"71", "S-1", {}, {}};
+    EXPECT_EQ(read.entries[0].newShipments(7, {before, bought}), QList<OrderShipment>{bought});
     // A label found before: to be printed in the service, its entries still to be written.
     EXPECT_FALSE(read.entries[1].unclear());
     EXPECT_TRUE(read.entries[1].printElsewhere());

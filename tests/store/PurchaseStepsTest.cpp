@@ -115,6 +115,8 @@ TEST_F(PurchaseStepsTest, EveryStepOfAPurchaseSurvivesTheEndOfTheRun) {
                                          Step::journal, Step::history,  Step::membersShipped,
                                          Step::printed, Step::gone,     std::nullopt};
     const QString blocked[] = {QString(), recordFile, "journal.json", "brunsel.json"};
+    // The table reaches a start that finds a label stored but not printed.
+    int unprintedAtStart = 0;
     for (const Service service : {Service::answers, Service::madeButLost, Service::madeNothing}) {
         for (const std::optional<Step>& crashAt : steps) {
             // Without an answer the road ends after the note.
@@ -188,6 +190,7 @@ TEST_F(PurchaseStepsTest, EveryStepOfAPurchaseSurvivesTheEndOfTheRun) {
 
                 const PurchaseRecord* left = s.purchaseRecords().of(1);
                 if (made && left && left->labelFile && !left->printed) {
+                    ++unprintedAtStart;
                     // Told, and the parcel waits under "Braucht deine Hilfe" for a reprint.
                     EXPECT_TRUE(s.notices().contains(left->unprintedText()))
                         << qPrintable(s.notices().join('\n'));
@@ -215,9 +218,13 @@ TEST_F(PurchaseStepsTest, EveryStepOfAPurchaseSurvivesTheEndOfTheRun) {
 
                 // Every made label is in the history and the journal on disk, with all its
                 // orders and their articles.
-                const QList<Shipment> history = Shipment::decodeList(readFile("brunsel.json"));
-                const QList<JournalEntry> journal =
-                    JournalEntry::decodeList(readFile("journal.json"));
+                const QByteArray historyFile = readFile("brunsel.json");
+                const QByteArray journalFile = readFile("journal.json");
+                const QList<Shipment> history =
+                    historyFile.isEmpty() ? QList<Shipment>{} : Shipment::decodeList(historyFile);
+                const QList<JournalEntry> journal = journalFile.isEmpty()
+                                                        ? QList<JournalEntry>{}
+                                                        : JournalEntry::decodeList(journalFile);
                 if (made) {
                     const auto entry =
                         std::find_if(history.cbegin(), history.cend(), [](const Shipment& e) {
@@ -246,6 +253,7 @@ TEST_F(PurchaseStepsTest, EveryStepOfAPurchaseSurvivesTheEndOfTheRun) {
             }
         }
     }
+    EXPECT_GT(unprintedAtStart, 0);
 }
 
 // An unclear purchase of order 1, then 1 joins order 2's parcel: the parcel's Return asks the

@@ -110,7 +110,6 @@ TEST_F(UnclearPurchaseTest, EachAnswerIsUnclearOrARefusalAndSaysWhatHappened) {
         EXPECT_EQ(s.statusParcel(), 1);
         EXPECT_EQ(logCount("Fehler bei #1: "), 1);
         EXPECT_EQ(purchases(), 1);
-        EXPECT_FALSE(s.printed().contains(1));
         const QList<PurchaseRecord> memory = remembered();
         if (!c.unclear) {
             // Nothing was bought: no memory, the parcel stays ready, the next Return buys
@@ -466,4 +465,28 @@ TEST_F(UnclearPurchaseTest, AnUnreadableListKeepsTheGuardClosed) {
         EXPECT_EQ(purchases(), 2);
         EXPECT_EQ(count("GET", "/orders/2"), 0);
     }
+}
+
+// The damaged list's notice, and with it the guard, lasts across restarts until the seller
+// confirms it; then it is gone for good.
+TEST_F(UnclearPurchaseTest, ADamagedListAsksFirstUntilTheSellerConfirmsItAlsoAfterARestart) {
+    writeFile(unclearFile, "[{\"orderId\": 8, \"numb");
+    Store& first = prepare(twoOrders());
+    const QString notice = first.unclearListNotice();
+    ASSERT_FALSE(notice.isEmpty());
+
+    Store& again = restart();
+    EXPECT_EQ(again.unclearListNotice(), notice);
+    EXPECT_TRUE(again.asksBeforeEveryPurchase());
+    again.setSelection(2);
+    fake.answer("GET", "/orders/2", orderNow(twoOrders()[1]));
+    buy("S-2");
+    printNow();
+    EXPECT_EQ(count("GET", "/orders/2"), 1);
+    EXPECT_EQ(purchases(), 1);
+
+    again.dismissUnclearListNotice();
+    Store& confirmed = restart();
+    EXPECT_TRUE(confirmed.unclearListNotice().isEmpty());
+    EXPECT_FALSE(confirmed.asksBeforeEveryPurchase());
 }
