@@ -41,6 +41,12 @@ QList<qint64> PurchaseRecord::orderIds() const {
     return ids;
 }
 
+QList<qint64> PurchaseRecord::orderIdsOf(const Order& parcel) {
+    QList<qint64> ids{parcel.id};
+    ids.append(parcel.mergedIds);
+    return ids;
+}
+
 QStringList PurchaseRecord::knownShipmentsOf(qint64 id) const {
     if (id == orderId) return knownShipments;
     for (const Member& member : members) {

@@ -88,6 +88,7 @@ struct PurchaseRecord {
     }
     // The parcel's orders: the owner first, then the members.
     QList<qint64> orderIds() const;
+    static QList<qint64> orderIdsOf(const Order& parcel);
     bool covers(qint64 id) const { return orderIds().contains(id); }
     // The shipments an order had before the purchase.
     QStringList knownShipmentsOf(qint64 id) const;

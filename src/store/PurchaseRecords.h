@@ -9,6 +9,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
 
 // The label purchases under way or not yet done, one record per parcel bought, kept by the
 // owner's order id. Every change is written to the data folder before the caller goes on:
@@ -57,6 +58,8 @@ public:
     void setAppending(qint64 ownerId, bool appending);
     // Why the service could not be asked about the purchase the last time (not written).
     void setCheckFailure(qint64 ownerId, const QString& failure);
+    // True the first time in this run that the seller is told of the record's state.
+    bool firstTold(qint64 ownerId) { return !std::exchange(told_[ownerId], true); }
 
     // What the window says while a list that could not be read whole waits for the seller;
     // until the seller confirms it, every purchase asks the service first. Both last across
@@ -76,5 +79,6 @@ private:
     QHash<qint64, PurchaseRecord> records_;
     QSet<qint64> inFlight_;
     QSet<qint64> appending_;
+    QHash<qint64, bool> told_;
     QString damagedNotice_;
 };

@@ -611,18 +611,15 @@ private:
 
     // --- purchase records: private part (StoreUnclear.cpp, StorePurchaseSteps.cpp) ---
     void readUnclear();
-    // A purchase about to be sent, with every order of the parcel, the shipments each had
-    // and the entries it will make.
+    // A purchase about to be sent: every order, the shipments each had, the entries it makes.
     PurchaseRecord recordOf(const Order& parcel, const ShippingProduct& product,
                             const QDateTime& sentAt, const QList<Order>& members) const;
-    // Keeps the record of an unclear purchase with what the answer held, and records a label
-    // the answer names in the history and the journal.
+    // Keeps what an unclear answer held; a label it names goes into history and journal.
     void rememberUnclear(qint64 ownerId, const std::optional<BBLabel>& answer);
-    // What the service showed before a purchase: whether buying may go on (with the order's
+    // What the service showed before a purchase: whether buying may go on (with each order's
     // shipments now), else why not.
     struct BuyCheck {
         bool mayBuy = false;
-        // Each order's shipments now.
         QHash<qint64, QList<OrderShipment>> shipments;
         QString reason;
     };
@@ -632,24 +629,17 @@ private:
     QCoro::Task<BuyCheck> askBeforeBuying(Order parcel);
     // Records a shipment the service showed for a purchase as its label (no file here).
     void recordFoundLabel(qint64 ownerId, const OrderShipment& shipment);
-    // Puts the record's label into the journal and the history, each once, and notes each
-    // step once it is on disk; the future ends when the history's line is synced.
+    // Puts the record's label into the journal and the history, each once (the future ends
+    // when the history's line is synced); markRecorded notes the steps once they are on disk.
     QFuture<void> recordEntries(qint64 ownerId);
-    // Notes the journal and history steps of every record whose entries are on disk now.
     void markRecorded();
-    // Sets the members still open shipped in the service, one after the other; the numbers
-    // of those that failed.
+    // Sets the members still open shipped, one after the other; the numbers of the failed.
     QCoro::Task<QStringList> shipMembers(qint64 ownerId, CancelToken token);
-    // The label of the parcel reached the printer.
     void purchasePrinted(qint64 ownerId);
     // After each load: resumes every record from its last step (entries, members, notices)
     // and asks the service about unclear purchases, one request after the other.
     QCoro::Task<void> settlePurchases(CancelToken token);
-    // The ids of a parcel's orders: the owner, then the members.
-    static QList<qint64> orderIdsOf(const Order& parcel);
     std::unique_ptr<PurchaseRecords> purchases_;
-    // Unprinted labels already told in this run.
-    QSet<qint64> unprintedTold_;
     // Rebuilds the reasons of labelTrouble from the records and the missing label files.
     void updateLabelTrouble();
     // Parcels whose label was bought here (the history has it) but whose file is missing.

@@ -225,7 +225,7 @@ QCoro::Task<void> Store::printCurrent() {
         // nothing is bought unless it shows no new shipment.
         Order buying = parcel;
         QList<Order> members = mergedOrders(parcel);
-        if (purchases_->mustAsk(orderIdsOf(parcel))) {
+        if (purchases_->mustAsk(PurchaseRecord::orderIdsOf(parcel))) {
             const BuyCheck check = co_await askBeforeBuying(parcel);
             if (!alive || closing_.isCancelled()) co_return;
             if (!check.mayBuy) {
@@ -302,7 +302,7 @@ QCoro::Task<void> Store::printCurrent() {
             // application's own print folder, never to a place others can read.
             recordEntries(parcel.id);
             keepLabelAside(name, purchase->pdf);
-            for (const qint64 id : orderIdsOf(parcel))
+            for (const qint64 id : PurchaseRecord::orderIdsOf(parcel))
                 printed_.insert(id);
             updateLabelTrouble();
             co_await shipMembers(parcel.id, closing_);

@@ -149,9 +149,12 @@ QCoro::Task<void> Store::settlePurchases(CancelToken token) {
         }
         recordEntries(owner);
         record = purchases_->of(owner);
-        if (record && record->labelFile && !record->printed && !unprintedTold_.contains(owner)) {
-            unprintedTold_.insert(owner);
-            addNotice(record->unprintedText());
+        if (record && record->labelFile && !record->printed) {
+            // Waits for its reprint, also where the load took it for a label of the service.
+            for (const qint64 id : record->orderIds()) {
+                if (printed_.remove(id)) markChanged(Change::orders);
+            }
+            if (purchases_->firstTold(owner)) addNotice(record->unprintedText());
         }
     }
 

@@ -58,12 +58,6 @@ QString unreadableText(const PurchaseRecord::ReadList& read, bool dropped) {
 
 } // namespace
 
-QList<qint64> Store::orderIdsOf(const Order& parcel) {
-    QList<qint64> ids{parcel.id};
-    ids.append(parcel.mergedIds);
-    return ids;
-}
-
 void Store::readUnclear() {
     // Read on the main thread at construction: a real list holds a few hundred entries at most,
     // so a file far beyond that is refused unread, as a damaged one.
@@ -177,7 +171,7 @@ void Store::rememberUnclear(qint64 ownerId, const std::optional<BBLabel>& answer
 QCoro::Task<Store::BuyCheck> Store::askBeforeBuying(Order parcel) {
     const Alive alive(this);
     setStatus(QStringLiteral("Frage Billbee, ob das Label schon existiert …"), false);
-    const QList<qint64> parcelIds = orderIdsOf(parcel);
+    const QList<qint64> parcelIds = PurchaseRecord::orderIdsOf(parcel);
     QList<PurchaseRecord> unclear = purchases_->covering(parcelIds);
     unclear.removeIf([](const PurchaseRecord& record) { return !record.unclear(); });
     // Every order of the unclear purchases, and the parcel's own (their shipments now are

@@ -196,6 +196,8 @@ TEST_F(PurchaseStepsTest, EveryStepOfAPurchaseSurvivesTheEndOfTheRun) {
                         << qPrintable(s.notices().join('\n'));
                     EXPECT_TRUE(ids(s.needsHelp()).contains(1));
                     EXPECT_TRUE(s.labelTrouble(1));
+                    // Its shipment in the service is the label's own: it blocks nothing.
+                    EXPECT_TRUE(s.blockReasons(s.orders()[0]).isEmpty());
                 } else if (made) {
                     // Printed here, or to be printed in the service: done either way.
                     EXPECT_TRUE(s.printed().contains(1));
@@ -379,4 +381,42 @@ TEST_F(PurchaseStepsTest, ReturnOnAnOpenOrderWithAnUnclearPurchaseAsksTheService
         EXPECT_EQ(s.journal().size(), 1);
         EXPECT_EQ(s.printInBillbee().size(), made ? 1 : 0);
     }
+}
+
+// A run that ended between writing the label's file and noting it: the next start takes the
+// file as the label and offers its reprint; it never says to print the label in the service.
+TEST_F(PurchaseStepsTest, ALabelFileWrittenJustBeforeTheEndIsReprintedHere) {
+    PurchaseRecord record;
+    record.orderId = 1;
+    record.number = "#1";
+    record.recipient = "Anna Berger";
+    record.productId = "1:10";
+    record.at = QDateTime::currentDateTimeUtc();
+    record.answered = true;
+    record.shippingId = "S-1";
+    record.carrier = "DHL";
+    writeFile(recordFile, PurchaseRecord::encodeList({record}));
+    writeFile("labels/1-S1.pdf", road::labelPdf());
+    serve(sameRecipient());
+    Store& s = makeSignedIn();
+    settings->setText(QStringLiteral("printer"), queueName);
+    s.start();
+    ASSERT_TRUE(waitForLoads(1));
+
+    EXPECT_TRUE(s.printInBillbee().isEmpty());
+    ASSERT_TRUE(s.labelTrouble(1));
+    EXPECT_FALSE(s.labelTrouble(1)->contains("bitte dort drucken"))
+        << qPrintable(*s.labelTrouble(1));
+    EXPECT_TRUE(ids(s.needsHelp()).contains(1));
+    ASSERT_NE(s.purchaseRecords().of(1), nullptr);
+    EXPECT_TRUE(s.notices().contains(s.purchaseRecords().of(1)->unprintedText()));
+    ASSERT_EQ(s.history().size(), 1);
+    EXPECT_EQ(s.history()[0].labelFile, "1-S1.pdf");
+
+    const int jobs = lastJob();
+    press(s, 1);
+    EXPECT_EQ(purchases(), 0);
+    EXPECT_EQ(s.status(), "Anna Berger: Nachdruck (kein neues Porto)");
+    EXPECT_GT(lastJob(), jobs);
+    EXPECT_EQ(s.purchaseRecords().of(1), nullptr);
 }
