@@ -300,6 +300,9 @@ QCoro::Task<void> Store::printCurrent() {
             // The label is paid for: the record keeps it, and the history its shipping id and
             // tracking link, so the next Return refuses instead of buying. The PDF goes to the
             // application's own print folder, never to a place others can read.
+            purchases_->change(parcel.id, PurchaseRecord::Step::answered, [](PurchaseRecord& r) {
+                r.found = r.shippingId.value_or(QString());
+            });
             recordEntries(parcel.id);
             keepLabelAside(name, purchase->pdf);
             for (const qint64 id : PurchaseRecord::orderIdsOf(parcel))
