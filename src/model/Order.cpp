@@ -113,6 +113,8 @@ Order::Order(const BBOrder& o) : id(o.billBeeOrderId), number(o.orderNumber.valu
     for (const BBOrder::ShippingRef& ref : refs.value_or(QList<BBOrder::ShippingRef>{})) {
         OrderShipment shipment;
         shipment.number = ref.shippingId.value_or(QString());
+        shipment.carrier = ref.shipper.value_or(QString());
+        shipment.trackingUrl = ref.trackingUrl.value_or(QString());
         if (ref.billbeeId)
             shipment.id = QString::number(*ref.billbeeId);
         else if (!shipment.number.isEmpty())

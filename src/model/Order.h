@@ -43,6 +43,9 @@ struct OrderShipment {
     QString id;
     // The shipping (tracking) number; empty when none.
     QString number;
+    // The carrier and the tracking link as the service names them; empty when none.
+    QString carrier;
+    QString trackingUrl;
 
     bool operator==(const OrderShipment&) const = default;
 };

@@ -191,6 +191,15 @@ std::optional<QString> write(const QString& path, const QByteArray& bytes) {
     file.fd = -1;
     if (::close(fd) != 0) return fail();
     if (::rename(temporary.constData(), target.constData()) != 0) return fail();
+    // The new name is only durable once the folder is synced: a power loss could otherwise
+    // bring the old file back after the write was reported done.
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0    ? QByteArray(".")
+                              : slash == 0 ? QByteArray("/")
+                                           : target.left(slash);
+    Descriptor directory{::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (directory.fd < 0 || (::fsync(directory.fd) != 0 && errno != EINVAL))
+        return systemError(errno);
     return std::nullopt;
 }
 

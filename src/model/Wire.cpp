@@ -90,6 +90,8 @@ BBOrder::ShippingRef BBOrder::ShippingRef::read(const JsonValue& json, CodingPat
     ShippingRef ref;
     ref.shippingId = f.optional<QString>("shippingId");
     ref.billbeeId = f.tolerant<qint64>("billbeeId");
+    ref.shipper = f.tolerant<QString>("shipper");
+    ref.trackingUrl = f.tolerant<QString>("trackingUrl");
     return ref;
 }
 

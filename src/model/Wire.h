@@ -119,6 +119,9 @@ struct BBOrder {
         // The shipment's own id in the service; read tolerantly, so an odd value never hides
         // that the order has a shipment.
         std::optional<qint64> billbeeId;
+        // Read tolerantly too: only what the history shows of a label found later.
+        std::optional<QString> shipper;
+        std::optional<QString> trackingUrl;
         static ShippingRef read(const JsonValue& json, JsonRead::CodingPath& path);
     };
 

@@ -66,6 +66,8 @@ void Store::combine(const Order& order) {
     // The combined parcel's product is chosen afresh by the preset rules.
     chosen_.remove(order.id);
     markChanged(Change::orders);
+    // The parcel takes on the label trouble of its members.
+    updateLabelTrouble();
 }
 
 void Store::split(const Order& order) {
@@ -73,6 +75,7 @@ void Store::split(const Order& order) {
     combined_.remove(order.id);
     chosen_.remove(order.id);
     markChanged(Change::orders);
+    updateLabelTrouble();
 }
 
 void Store::keepSeparate(const Order& order) {

@@ -214,7 +214,14 @@ QStringList Store::blockReasons(const Order& order) const {
     const QueueCache& cache = *cachePtr;
     const auto position = cache.positionOfSame(order);
     QStringList reasons = position ? cache.issues[*position] : order.address.issues(order.country);
-    if (order.hasShipment && !printed_.contains(order.id)) reasons.append(existingShipment);
+    // A shipment that a purchase of this parcel may have made does not block: Return asks the
+    // service about an unclear one first, and prints a label stored here but not printed.
+    const QList<PurchaseRecord> records = purchases_->covering(PurchaseRecord::orderIdsOf(order));
+    const bool ours = std::any_of(records.cbegin(), records.cend(), [](const PurchaseRecord& r) {
+        return r.unclear() || (r.labelFile && !r.printed);
+    });
+    if (order.hasShipment && !printed_.contains(order.id) && !ours)
+        reasons.append(existingShipment);
     return reasons;
 }
 

@@ -53,7 +53,13 @@ Store::Store(StoreSetup setup, QObject* parent)
     // The one service client.
     api_ = setup.api ? std::move(setup.api) : std::make_unique<Billbee>();
 
-    // Unclear label purchases outlive every run until the service has been asked.
+    // The records of label purchases outlive every run until each is done; a failed write is
+    // said like one of the history.
+    purchases_ = std::make_unique<PurchaseRecords>([this](const QByteArray& bytes) {
+        return writeRecords(PurchaseRecord::fileName(), bytes,
+                            QStringLiteral("Unklare Label-Käufe nicht gesichert: "));
+    });
+    connect(this, &Store::historyWritten, this, &Store::markRecorded);
     if (!demo_) readUnclear();
 
     // An item-data keystroke saved just before quitting is written before the run ends.

@@ -10,8 +10,8 @@
 #include "store/DataFiles.h"
 #include "store/LabelReveal.h"
 #include "store/Notifications.h"
+#include "store/PurchaseRecords.h"
 #include "store/StoredLists.h"
-#include "store/UnclearPurchase.h"
 #include "store/Workflows.h"
 
 #include <QDateTime>
@@ -445,24 +445,24 @@ public:
 
     // --- unclear purchases and label trouble (StoreUnclear.cpp) --------------------------
 
-    // Label purchases that may have reached the service without a usable label, by order id
-    // (read from the data folder when the store is made).
-    const QHash<qint64, UnclearPurchase>& unclearPurchases() const { return unclear_; }
-    // Why the label road needs the seller for this parcel: an unclear purchase, or a label
-    // bought here whose file is missing. Such a parcel stands under "Braucht deine Hilfe"
-    // whatever the seller released, so no automatic selection lands on it.
+    // The label purchases not yet done, each with the steps it has taken (read from the data
+    // folder when the store is made).
+    const PurchaseRecords& purchaseRecords() const { return *purchases_; }
+    // Why the label road needs the seller for this parcel: an unclear purchase, a label not
+    // printed, or a label bought here whose file is missing. Such a parcel stands under
+    // "Braucht deine Hilfe" whatever the seller released, so no automatic selection lands on it.
     std::optional<QString> labelTrouble(qint64 parcelId) const;
     // Labels known to be bought in the service that must be printed there, oldest first: each
     // stays in the window until the seller dismisses it, also across restarts. The history
     // and the pack list hold them.
-    QList<UnclearPurchase> printInBillbee() const;
+    QList<PurchaseRecord> printInBillbee() const;
     void dismissPrintInBillbee(qint64 orderId);
-    // What the window says while the list of unclear purchases could not be read whole (it
-    // was kept aside); empty when it could. Until the seller dismisses it and the list is
-    // written again, every purchase asks the service first.
-    const QString& unclearListNotice() const { return unclearListNotice_; }
+    // What the window says while the list of purchases could not be read whole (it was kept
+    // aside); empty when it could. Until the seller dismisses it, also across restarts,
+    // every purchase asks the service first.
+    const QString& unclearListNotice() const { return purchases_->damagedNotice(); }
     void dismissUnclearListNotice();
-    bool asksBeforeEveryPurchase() const { return unclearUnknown_; }
+    bool asksBeforeEveryPurchase() const { return purchases_->askFirst(); }
     // Whether the store moved the selection by itself less than half a second ago: a Return
     // then was meant for the parcel before and is ignored.
     bool selectionJustMoved() const;
@@ -568,11 +568,19 @@ private:
 
     // --- label road: private part ------------------------------------------------------
     friend struct LabelRoadTestAccess;
-    // Records a bought parcel: a journal entry with a new pack code (once per parcel id), a
-    // history entry with the label file's name (empty when none could be stored).
-    void addJournal(const Order& parcel, const ShippingProduct& product);
-    // The entry is in memory at once; its line reaches the history's tail file on the tail's
-    // own thread (the future ends once it is synced); then the file is rewritten.
+    // The journal and history entries of a parcel bought now, with every order and article;
+    // the pack code and the label are filled in when they are added.
+    JournalEntry journalEntryOf(const Order& parcel, const ShippingProduct& product) const;
+    Shipment shipmentOf(const Order& parcel, const ShippingProduct& product) const;
+    // Adds the journal entry with a new pack code (once per parcel id) and saves the journal.
+    void addJournalEntry(JournalEntry entry);
+    void addJournal(const Order& parcel, const ShippingProduct& product) {
+        addJournalEntry(journalEntryOf(parcel, product));
+    }
+    // The entry (with the pack code of its journal entry) is in memory at once; its line
+    // reaches the history's tail file on the tail's own thread (the future ends once it is
+    // synced, and `synced` hears whether it was); then the file is rewritten.
+    QFuture<void> addHistoryEntry(Shipment shipment, std::function<void(bool)> synced = {});
     QFuture<void> addShipment(const Order& parcel, const ShippingProduct& product,
                               const BBLabel& label, const QString& file);
     // Appends one entry with its search line; the entries before it are not touched, so a
@@ -603,47 +611,39 @@ private:
     // An error status of another parcel goes when the selection moves to `id`.
     void leaveStatusFor(std::optional<qint64> id);
 
-    // --- unclear purchases: private part (StoreUnclear.cpp) ---
+    // --- purchase records: private part (StoreUnclear.cpp, StorePurchaseSteps.cpp) ---
     void readUnclear();
-    // False when the file could not be written (logged and said like a record's).
-    bool writeUnclear();
-    // The memory of a purchase about to be sent, on disk before the request leaves; the
-    // error when it could not be written (then nothing may be bought).
-    std::optional<QString> notePurchase(const Order& parcel, const ShippingProduct& product,
-                                        const QDateTime& sentAt);
-    // A purchase that ended clearly (bought and recorded, or refused): its memory goes.
-    void forgetPurchase(qint64 orderId);
-    // Keeps the memory of an unclear purchase with what the answer held, and puts a label the
-    // answer names into the history and the journal (always when it is known to be bought).
-    void rememberUnclear(const Order& parcel, const ShippingProduct& product,
-                         const QDateTime& sentAt, const std::optional<BBLabel>& answer,
-                         bool labelBought = false);
-    // What the service showed before a purchase: whether buying may go on (with the order's
+    // A purchase about to be sent: every order, the shipments each had, the entries it makes.
+    PurchaseRecord recordOf(const Order& parcel, const ShippingProduct& product,
+                            const QDateTime& sentAt, const QList<Order>& members) const;
+    // Keeps what an unclear answer held; a label it names goes into history and journal.
+    void rememberUnclear(qint64 ownerId, const std::optional<BBLabel>& answer);
+    // What the service showed before a purchase: whether buying may go on (with each order's
     // shipments now), else why not.
     struct BuyCheck {
         bool mayBuy = false;
-        QList<OrderShipment> shipments;
+        QHash<qint64, QList<OrderShipment>> shipments;
         QString reason;
     };
-    // Asks the service about the order before a purchase that may repeat an unclear one (or
-    // any purchase while the list of unclear ones is not known): a shipment the order did not
-    // have is recorded as a label to print in the service, and nothing is bought.
+    // Asks the service about every order of the parcel and of the unclear purchases that
+    // hold one of them (or about the parcel's orders while the list is not known): a
+    // shipment an order did not have is recorded as a bought label, and nothing is bought.
     QCoro::Task<BuyCheck> askBeforeBuying(Order parcel);
-    // Records a shipment the service showed for an unclear purchase in the history (without a
-    // label file) and the journal, and keeps the memory as a label to print in the service.
-    void recordFoundLabel(qint64 orderId, const Order& order, const OrderShipment& shipment);
-    // Asks the service about the unclear purchases whose orders the last load did not bring
-    // (the service set them shipped), one request after the other.
-    QCoro::Task<void> settleLeftOrders(CancelToken token);
-    // Purchases whose request is under way in this run: not yet unclear.
-    QSet<qint64> inFlight_;
-    // The list of unclear purchases could not be read whole: every purchase asks first.
-    bool unclearUnknown_ = false;
-    bool unclearNoticeSeen_ = false;
-    QString unclearListNotice_;
-    // Rebuilds the reasons of labelTrouble from the memory and the missing label files.
+    // Records a shipment the service showed for a purchase as its label (no file here).
+    void recordFoundLabel(qint64 ownerId, const OrderShipment& shipment);
+    // Puts the record's label into the journal and the history, each once (the future ends
+    // when the history's line is synced); markRecorded notes the steps once they are on disk.
+    QFuture<void> recordEntries(qint64 ownerId);
+    void markRecorded();
+    // Sets the members still open shipped, one after the other; the numbers of the failed.
+    QCoro::Task<QStringList> shipMembers(qint64 ownerId, CancelToken token);
+    void purchasePrinted(qint64 ownerId);
+    // After each load: resumes every record from its last step (entries, members, notices)
+    // and asks the service about unclear purchases, one request after the other.
+    QCoro::Task<void> settlePurchases(CancelToken token);
+    std::unique_ptr<PurchaseRecords> purchases_;
+    // Rebuilds the reasons of labelTrouble from the records and the missing label files.
     void updateLabelTrouble();
-    QHash<qint64, UnclearPurchase> unclear_;
     // Parcels whose label was bought here (the history has it) but whose file is missing.
     QSet<qint64> labelMissing_;
     QHash<qint64, QString> labelTrouble_;

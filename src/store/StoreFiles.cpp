@@ -345,8 +345,11 @@ bool Store::writeRecords(const QString& file, const QByteArray& bytes, const QSt
 
 void Store::writeJournal() {
     auto encoded = journalText_.encodeOver(journal_, files_.path(journalFileName()));
-    if (writeRecords(journalFileName(), encoded.bytes, {}))
+    if (writeRecords(journalFileName(), encoded.bytes, {})) {
         journalText_.written(std::move(encoded.layout));
+        // Purchases whose entry could not be saved before are on disk now.
+        markRecorded();
+    }
 }
 
 QString Store::unsavedNote() const {
@@ -363,7 +366,7 @@ QCoro::Task<bool> Store::saveBeforeQuit() {
     const Alive alive(this);
     waitForWrites();
     if (unsaved_.contains(journalFileName())) writeJournal();
-    if (unsaved_.contains(UnclearPurchase::fileName())) writeUnclear();
+    if (unsaved_.contains(PurchaseRecord::fileName())) purchases_->write();
     if (unsaved_.contains(historyFileName()) || historyRewriting_ || historySaveWaiting_) {
         if (unsaved_.contains(historyFileName())) saveHistoryOnly();
         co_await historySaved();
@@ -375,7 +378,7 @@ QCoro::Task<bool> Store::saveBeforeQuit() {
 void Store::saveAtSessionEnd() {
     waitForWrites();
     if (unsaved_.contains(journalFileName())) writeJournal();
-    if (unsaved_.contains(UnclearPurchase::fileName())) writeUnclear();
+    if (unsaved_.contains(PurchaseRecord::fileName())) purchases_->write();
     // A rewrite on its worker is left to finish; the history's tail holds every purchase.
     const QString history = historyFileName();
     if (unsaved_.contains(history) && historyArrived_ && !historyRewriting_) {

@@ -27,21 +27,9 @@ QString shipmentCount(qsizetype count) {
 
 } // namespace
 
-void Store::addJournal(const Order& parcel, const ShippingProduct& product) {
-    if (entryOf(journal_, parcel.id)) return;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QString today = Dates::dayKey(now);
-    qint64 seq = 0;
-    for (const JournalEntry& entry : std::as_const(journal_)) {
-        if (entry.day == today) seq = std::max(seq, entry.seq);
-    }
-    ++seq;
-
+JournalEntry Store::journalEntryOf(const Order& parcel, const ShippingProduct& product) const {
     JournalEntry entry;
     entry.id = parcel.id;
-    entry.code = JournalEntry::makeCode(seq, now);
-    entry.day = today;
-    entry.seq = seq;
     entry.number = parcel.number;
     entry.shop = parcel.shop;
     entry.recipient = ParcelNames::recipient(parcel);
@@ -59,55 +47,81 @@ void Store::addJournal(const Order& parcel, const ShippingProduct& product) {
         entry.items.append(line);
     }
     entry.notes = parcel.notes;
-    entry.boughtAt = now;
     if (!parcel.mergedIds.isEmpty()) entry.mergedIds = parcel.mergedIds;
     if (const auto envelope = packaging(parcel)) entry.envelope = envelope->name;
+    return entry;
+}
+
+void Store::addJournalEntry(JournalEntry entry) {
+    if (entryOf(journal_, entry.id)) return;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QString today = Dates::dayKey(now);
+    qint64 seq = 0;
+    for (const JournalEntry& other : std::as_const(journal_)) {
+        if (other.day == today) seq = std::max(seq, other.seq);
+    }
+    ++seq;
+    entry.code = JournalEntry::makeCode(seq, now);
+    entry.day = today;
+    entry.seq = seq;
+    entry.boughtAt = now;
 
     journal_.append(std::move(entry));
     markChanged(Change::journal);
     saveJournal();
 }
 
-QFuture<void> Store::addShipment(const Order& parcel, const ShippingProduct& product,
-                                 const BBLabel& label, const QString& file) {
-    const JournalEntry* entry = entryOf(journal_, parcel.id);
+Shipment Store::shipmentOf(const Order& parcel, const ShippingProduct& product) const {
     Shipment shipment;
     shipment.orderId = parcel.id;
     shipment.number = parcel.number;
     shipment.recipient = ParcelNames::recipient(parcel);
-    shipment.boughtAt = QDateTime::currentDateTimeUtc();
-    shipment.carrier = label.carrier;
     shipment.productId = product.id;
     shipment.productName = product.shortName();
-    shipment.shippingId = label.shippingId;
-    shipment.trackingUrl = label.trackingUrl;
-    shipment.labelFile = file.isEmpty() ? QString() : QFileInfo(file).fileName();
     shipment.weightGrams = contentGrams(parcel);
-    shipment.code = entry ? entry->code : QString();
     shipment.shop = parcel.shop;
     QStringList lines;
     for (const OrderItem& item : parcel.items)
         lines.append(item.line());
     shipment.items = lines;
+    return shipment;
+}
+
+QFuture<void> Store::addShipment(const Order& parcel, const ShippingProduct& product,
+                                 const BBLabel& label, const QString& file) {
+    Shipment shipment = shipmentOf(parcel, product);
+    shipment.carrier = label.carrier;
+    shipment.shippingId = label.shippingId;
+    shipment.trackingUrl = label.trackingUrl;
+    shipment.labelFile = file.isEmpty() ? QString() : QFileInfo(file).fileName();
+    return addHistoryEntry(std::move(shipment));
+}
+
+QFuture<void> Store::addHistoryEntry(Shipment shipment, std::function<void(bool)> synced) {
+    const JournalEntry* entry = entryOf(journal_, shipment.orderId);
+    shipment.boughtAt = QDateTime::currentDateTimeUtc();
+    shipment.code = entry ? entry->code : QString();
 
     // The line is synced before the label is printed (the caller waits for the future), away
     // from the main thread; the long file follows on a worker. Should the line not be
     // written, the rewrite still saves the entry.
-    QFuture<void> synced = QtConcurrent::run(&tailThread_, [path =
-                                                                files_.path(historyTailFileName()),
-                                                            line = HistoryTail::line(shipment)] {
-                               return HistoryTail::append(path, line);
-                           }).then(this, [this](const std::optional<QString>& error) {
-        if (error) {
-            log(QStringLiteral("Versand-Historie: Sendung nicht im Nachtrag gesichert: ") + *error);
-            unsaved_.insert(historyFileName(), *error);
-        } else if (historyStep_) {
-            historyStep_(HistoryStep::appended);
-        }
-    });
+    QFuture<void> appended =
+        QtConcurrent::run(&tailThread_, [path = files_.path(historyTailFileName()),
+                                         line = HistoryTail::line(shipment)] {
+            return HistoryTail::append(path, line);
+        }).then(this, [this, synced = std::move(synced)](const std::optional<QString>& error) {
+            if (error) {
+                log(QStringLiteral("Versand-Historie: Sendung nicht im Nachtrag gesichert: ") +
+                    *error);
+                unsaved_.insert(historyFileName(), *error);
+            } else if (historyStep_) {
+                historyStep_(HistoryStep::appended);
+            }
+            if (synced) synced(!error);
+        });
     appendToHistory(std::move(shipment));
     saveHistory();
-    return synced;
+    return appended;
 }
 
 void Store::appendToHistory(Shipment shipment) {

@@ -214,7 +214,20 @@ QCoro::Task<void> Store::load(CancelToken token) {
             for (const Order& order : std::as_const(orders_)) {
                 known.insert(order.id);
                 const qint64 owner = labelOwner(order.id);
-                if (labelName(owner, history_, labelNames_))
+                // A label printed in the service is done here; one stored here but never
+                // printed waits for its reprint under "Braucht deine Hilfe".
+                const QList<PurchaseRecord> records = purchases_->covering({order.id, owner});
+                const bool elsewhere =
+                    std::any_of(records.cbegin(), records.cend(),
+                                [](const PurchaseRecord& r) { return r.printElsewhere(); });
+                const bool unprinted =
+                    std::any_of(records.cbegin(), records.cend(),
+                                [](const PurchaseRecord& r) { return r.labelFile && !r.printed; });
+                if (elsewhere)
+                    printed.insert(order.id);
+                else if (unprinted)
+                    continue;
+                else if (labelName(owner, history_, labelNames_))
                     printed.insert(order.id);
                 else if (boughtHere.contains(owner))
                     labelMissing.insert(order.id);
@@ -258,10 +271,11 @@ QCoro::Task<void> Store::load(CancelToken token) {
         log(QStringLiteral("geladen: ") + QString::number(orders_.size()) +
             QStringLiteral(" Bestellungen, ") + QString::number(products_.size()) +
             QStringLiteral(" Versandprodukte"));
-        // Unclear purchases of orders the service no longer lists as open: asked about now,
-        // so a label bought there reaches the history, the pack list and the window.
+        // Every purchase not done goes on from its last step; an unclear one whose order the
+        // service no longer lists as open is asked about now, so a label bought there reaches
+        // the history, the pack list and the window.
         if (!demo_) {
-            co_await settleLeftOrders(token);
+            co_await settlePurchases(token);
             if (gone()) co_return;
         }
         co_await loadImages(token);

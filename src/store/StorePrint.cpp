@@ -6,6 +6,7 @@
 // can see half a purchase.
 #include "client/Alive.h"
 #include "model/SafeFile.h"
+#include "printing/PackList.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeys.h"
 #include "store/Log.h"
@@ -14,8 +15,8 @@
 #include "store/WorkflowErrors.h"
 
 #include <QCoroFuture>
-#include <QDir>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 namespace {
 
@@ -53,6 +54,24 @@ QString packCodeOf(const QList<JournalEntry>& journal, qint64 parcelId) {
 
 QString orDash(const std::optional<QString>& value) {
     return value ? *value : QStringLiteral("–");
+}
+
+// A paid label that the labels folder did not take: kept in the application's own print
+// folder (only this user may enter it), so that the seller can still find it.
+void keepLabelAside(const QString& name, const QByteArray& pdf) {
+    const QString folder = Printing::printFolder();
+    if (folder.isEmpty()) {
+        log(QStringLiteral("Label-PDF nirgends abgelegt: kein privater Druckordner"));
+        return;
+    }
+    const QString aside = folder + u'/' + name;
+    if (const auto error = SafeFile::write(aside, pdf)) {
+        log(QStringLiteral("Label-PDF auch nicht in ") + aside + QStringLiteral(" abgelegt: ") +
+            *error);
+        return;
+    }
+    ::chmod(SafeFile::encodeName(aside).constData(), 0600);
+    log(QStringLiteral("Label-PDF ersatzweise abgelegt: ") + aside);
 }
 
 } // namespace
@@ -193,6 +212,7 @@ QCoro::Task<void> Store::printCurrent() {
 
     // The purchase.
     bool bought = false;
+    QStringList failedNumbers;
     if (!labelFile) {
         const auto product = selectedProduct(parcel);
         if (!product) {
@@ -200,28 +220,38 @@ QCoro::Task<void> Store::printCurrent() {
             markChanged();
             co_return;
         }
-        // An earlier purchase of this order may have bought a label (or, while the list of
-        // unclear purchases is not known, any may have): the service is asked first, and
+        // An earlier purchase of any order of the parcel may have bought a label (or, while
+        // the list of purchases is not known, any may have): the service is asked first, and
         // nothing is bought unless it shows no new shipment.
         Order buying = parcel;
-        if (unclear_.contains(parcel.id) || unclearUnknown_) {
+        QList<Order> members = mergedOrders(parcel);
+        if (purchases_->mustAsk(PurchaseRecord::orderIdsOf(parcel))) {
             const BuyCheck check = co_await askBeforeBuying(parcel);
             if (!alive || closing_.isCancelled()) co_return;
             if (!check.mayBuy) {
                 failPrint(parcel, labelFile, check.reason);
                 co_return;
             }
-            buying.shipments = check.shipments;
+            buying.shipments = check.shipments.value(parcel.id);
+            for (Order& member : members)
+                member.shipments = check.shipments.value(member.id);
         }
 
         // The purchase is on disk before its request leaves: a crash or a lost answer leaves
-        // it unclear, never forgotten.
-        const QDateTime sentAt = QDateTime::currentDateTimeUtc();
-        if (const auto noted = notePurchase(buying, *product, sentAt)) {
+        // it unclear, never forgotten. The parcel's other orders are set shipped from it.
+        const bool markShipped = settings_->get(SettingsKeys::markShipped);
+        PurchaseRecord record =
+            recordOf(buying, *product, QDateTime::currentDateTimeUtc(), members);
+        if (markShipped) {
+            for (const Order& member : std::as_const(members))
+                record.toShip.append(member.id);
+        }
+        if (!purchases_->note(record)) {
             failPrint(parcel, labelFile,
                       QStringLiteral("Nichts gekauft: der Label-Kauf konnte nicht vorgemerkt "
                                      "werden (") +
-                          *noted + QStringLiteral(") – bitte den Datenordner prüfen."));
+                          files_.lastError(PurchaseRecord::fileName()) +
+                          QStringLiteral(") – bitte den Datenordner prüfen."));
             co_return;
         }
         setStatus(QStringLiteral("Kaufe Label …"), false);
@@ -229,8 +259,7 @@ QCoro::Task<void> Store::printCurrent() {
         std::optional<QString> failure;
         std::optional<std::optional<BBLabel>> unclear;
         try {
-            purchase = co_await api_->buyLabel(
-                parcel.id, *product, settings_->get(SettingsKeys::markShipped), creds_, closing_);
+            purchase = co_await api_->buyLabel(parcel.id, *product, markShipped, creds_, closing_);
         } catch (const UnclearPurchaseError& error) {
             failure = error.message;
             unclear = error.label;
@@ -241,10 +270,12 @@ QCoro::Task<void> Store::printCurrent() {
         }
         // A store gone meanwhile leaves the purchase on disk: the next start finds it unclear.
         if (!alive || closing_.isCancelled()) co_return;
-        if (unclear)
-            rememberUnclear(buying, *product, sentAt, *unclear);
-        else if (failure)
-            forgetPurchase(parcel.id); // refused: nothing was bought
+        if (unclear) {
+            rememberUnclear(parcel.id, *unclear);
+        } else if (failure) {
+            purchases_->remove(parcel.id); // refused: nothing was bought
+            updateLabelTrouble();
+        }
         if (failure) {
             failPrint(parcel, labelFile, *failure);
             co_return;
@@ -252,6 +283,13 @@ QCoro::Task<void> Store::printCurrent() {
 
         // From the answer to the journal and the history nothing waits.
         const BBLabel& label = purchase->label;
+        purchases_->setInFlight(parcel.id, false);
+        purchases_->change(parcel.id, PurchaseRecord::Step::answered, [&label](PurchaseRecord& r) {
+            r.answered = true;
+            r.shippingId = label.shippingId;
+            r.carrier = label.carrier;
+            r.trackingUrl = label.trackingUrl;
+        });
         const QString name = Shipment::labelName(parcel.id, label.shippingId);
         const QString path = labelsFolder() + u'/' + name;
         log(QStringLiteral("Label gekauft: Bestellung ") + parcelName(parcel) +
@@ -259,34 +297,42 @@ QCoro::Task<void> Store::printCurrent() {
             orDash(label.shippingId) + QStringLiteral(", Carrier ") + orDash(label.carrier) +
             QStringLiteral(", Tracking ") + orDash(label.trackingUrl));
         if (const auto writeError = SafeFile::write(path, purchase->pdf)) {
-            // The label is paid for: it is remembered as unclear and the history keeps its
-            // shipping id and tracking link, so the next Return refuses instead of buying.
-            rememberUnclear(buying, *product, sentAt, label, true);
-            const QString aside = QDir::temp().filePath(name);
-            if (const auto asideError = SafeFile::write(aside, purchase->pdf))
-                log(QStringLiteral("Label-PDF auch nicht in ") + aside +
-                    QStringLiteral(" abgelegt: ") + *asideError);
-            else
-                log(QStringLiteral("Label-PDF ersatzweise abgelegt: ") + aside);
+            // The label is paid for: the record keeps it, and the history its shipping id and
+            // tracking link, so the next Return refuses instead of buying. The PDF goes to the
+            // application's own print folder, never to a place others can read.
+            purchases_->change(parcel.id, PurchaseRecord::Step::answered, [](PurchaseRecord& r) {
+                r.found = r.shippingId.value_or(QString());
+            });
+            recordEntries(parcel.id);
+            keepLabelAside(name, purchase->pdf);
+            for (const qint64 id : PurchaseRecord::orderIdsOf(parcel))
+                printed_.insert(id);
+            updateLabelTrouble();
+            co_await shipMembers(parcel.id, closing_);
+            if (!alive || closing_.isCancelled()) co_return;
             failPrint(parcel, std::nullopt,
                       QStringLiteral("Label ist gekauft, aber das PDF konnte nicht gespeichert "
                                      "werden: ") +
                           *writeError);
             co_return;
         }
+        purchases_->change(parcel.id, PurchaseRecord::Step::labelFile,
+                           [&name](PurchaseRecord& r) { r.labelFile = name; });
         labelFile = path;
         labelNames_.insert(name);
-        addJournal(parcel, *product);
-        const QFuture<void> recorded = addShipment(parcel, *product, label, path);
+        const QFuture<void> recorded = recordEntries(parcel.id);
         rules_.insert(parcel.ruleKey, product->id);
         markChanged();
         saveRules();
         bought = true;
         // The label goes to the printer once its history line is on disk; the journal and
-        // the history then hold the purchase, and its memory goes.
+        // the history then hold the purchase.
         co_await recorded;
         if (!alive) co_return;
-        forgetPurchase(parcel.id);
+        // The other orders of a combined parcel, one request after the other, before the
+        // print: a failed print must not leave them open in the service.
+        failedNumbers = co_await shipMembers(parcel.id, closing_);
+        if (!alive || closing_.isCancelled()) co_return;
     }
 
     // Print, with the pack code stamped on a copy when the seller wants it.
@@ -308,22 +354,8 @@ QCoro::Task<void> Store::printCurrent() {
     printed_.insert(parcel.id);
     for (const qint64 id : parcel.mergedIds)
         printed_.insert(id);
+    purchasePrinted(labelOwner(parcel.id));
     markChanged();
-
-    // The other orders of a combined parcel, one request after the other.
-    QStringList failedNumbers;
-    if (bought && settings_->get(SettingsKeys::markShipped)) {
-        for (const Order& member : mergedOrders(parcel)) {
-            bool failed = false;
-            try {
-                co_await api_->setOrderState(member.id, 4, creds_, closing_);
-            } catch (...) {
-                failed = true;
-            }
-            if (!alive || closing_.isCancelled()) co_return;
-            if (failed) failedNumbers.append(member.number);
-        }
-    }
 
     // Select the next parcel after a purchase, and say how it went.
     lastCode_ = packCode;
@@ -333,7 +365,7 @@ QCoro::Task<void> Store::printCurrent() {
         const QString code = lastCode_;
         setParcelError(parcel, QStringLiteral("Label gedruckt. Nicht auf „versendet“ gesetzt: ") +
                                    failedNumbers.join(QStringLiteral(", ")) +
-                                   QStringLiteral(" – bitte in Billbee nachholen."));
+                                   QStringLiteral(" – wird beim nächsten Laden erneut versucht."));
         lastCode_ = code;
     } else {
         setStatus(ParcelNames::recipient(parcel) + QStringLiteral(": ") +

@@ -14,7 +14,8 @@ const QString fromBillbee =
 
 QString missingLabel(const Shipment& shipment, const QString& tail) {
     if (shipment.labelFile.isEmpty()) return fromBillbee;
-    return QStringLiteral("Das gespeicherte Label fehlt (") + shipment.labelFile + u')' + tail;
+    return (shipment.number.isEmpty() ? QString() : shipment.number + QStringLiteral(": ")) +
+           QStringLiteral("Das gespeicherte Label fehlt (") + shipment.labelFile + u')' + tail;
 }
 
 } // namespace
@@ -43,6 +44,8 @@ QCoro::Task<void> Store::reprint(Shipment shipment) {
         setStatus(*failure, true);
         co_return;
     }
+    // A label bought here that never reached the printer has now.
+    purchasePrinted(shipment.orderId);
     setStatus(shipment.recipient + QStringLiteral(": Nachdruck (kein neues Porto)"), false);
 }
 

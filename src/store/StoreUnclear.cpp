@@ -1,10 +1,9 @@
-// Unclear label purchases: every purchase is remembered in the data folder before its request
-// leaves; one that may have reached the service without a usable label stays remembered, and
-// the next Return for that order asks the service before it buys again. Where the order left
-// the open orders, the service is asked after each load; a label found that way is recorded
-// and shown until the seller has seen that it must be printed in the service. Also the other label
-// trouble that keeps a parcel under "Braucht deine Hilfe": a label bought here whose file is
-// missing.
+// Unclear label purchases: every purchase is recorded in the data folder before its request
+// leaves; one that may have reached the service without a usable label stays recorded, and
+// every parcel that holds one of its orders asks the service before it buys again. A label
+// found that way is recorded and shown until the seller has seen that it must be printed in
+// the service. Also the other label trouble that keeps a parcel under "Braucht deine Hilfe":
+// a label not printed, and a label bought here whose file is missing.
 #include "client/Alive.h"
 #include "model/SafeFile.h"
 #include "store/Log.h"
@@ -18,19 +17,22 @@
 #include <cstdio>
 #include <cstring>
 
+using Step = PurchaseRecord::Step;
+
 namespace {
 
-const QString unclearFile = UnclearPurchase::fileName();
+const QString unclearFile = PurchaseRecord::fileName();
 
-// A memory older than this is dropped when the file is read: by then the seller has settled
-// the order in the service, and an order that comes back much later is a new case.
+// An unclear purchase older than this is dropped when the file is read: by then the seller
+// has settled the order in the service, and an order that comes back much later is a new
+// case. A record whose label is known stays until its steps are done.
 constexpr qint64 keepSeconds = 21 * 24 * 3600;
 
 const QString labelMissingText =
     QStringLiteral("Das gespeicherte Label fehlt. Zur Sicherheit wird nichts neu gekauft – bitte "
                    "in Billbee prüfen.");
 
-// A real list holds a few hundred entries of a few hundred bytes each.
+// A real list holds a few hundred entries of a few kilobytes each.
 constexpr qint64 unclearReadLimit = 4 * 1024 * 1024;
 
 std::optional<QString> nonEmpty(const std::optional<QString>& text) {
@@ -38,20 +40,20 @@ std::optional<QString> nonEmpty(const std::optional<QString>& text) {
     return text;
 }
 
-// What a later check needs of a purchase sent now: the order, the product, the shipments
-// the order had.
-UnclearPurchase memoryOf(const Order& parcel, const ShippingProduct& product,
-                         const QDateTime& sentAt) {
-    UnclearPurchase memory;
-    memory.orderId = parcel.id;
-    memory.number = parcel.number;
-    memory.recipient = nonEmpty(ParcelNames::recipient(parcel));
-    memory.productId = nonEmpty(product.id);
-    memory.productName = nonEmpty(product.shortName());
-    memory.at = sentAt;
-    for (const OrderShipment& shipment : parcel.shipments)
-        memory.knownShipments.append(shipment.id);
-    return memory;
+QStringList shipmentIds(const QList<OrderShipment>& shipments) {
+    QStringList ids;
+    for (const OrderShipment& shipment : shipments)
+        ids.append(shipment.id);
+    return ids;
+}
+
+QString unreadableText(const PurchaseRecord::ReadList& read, bool dropped) {
+    if (!dropped && read.unreadable == 0)
+        return QStringLiteral("Die Liste der unklaren Label-Käufe war nicht lesbar.");
+    if (read.unreadable == 1)
+        return QStringLiteral("1 Eintrag der unklaren Label-Käufe war nicht lesbar.");
+    return QStringLiteral("%1 Einträge der unklaren Label-Käufe waren nicht lesbar.")
+        .arg(read.unreadable > 0 ? QString::number(read.unreadable) : QStringLiteral("Einige"));
 }
 
 } // namespace
@@ -67,19 +69,19 @@ void Store::readUnclear() {
         file.status == SafeFile::ReadResult::ok || file.status == SafeFile::ReadResult::missing;
     std::optional<QByteArray> bytes;
     if (opened) bytes = files_.accept(unclearFile, std::move(file));
-    UnclearPurchase::ReadList read;
-    if (bytes) read = UnclearPurchase::readList(*bytes);
+    PurchaseRecord::ReadList read;
+    if (bytes) read = PurchaseRecord::readList(*bytes);
     if (!opened || read.broken) files_.keepAsideLater(unclearFile);
     const bool whole = opened && !read.broken && read.unreadable == 0;
     const QDateTime cutoff = QDateTime::currentDateTimeUtc().addSecs(-keepSeconds);
-    unclear_.clear();
-    for (const UnclearPurchase& memory : std::as_const(read.entries)) {
-        if (memory.at > cutoff) unclear_.insert(memory.orderId, memory);
+    QList<PurchaseRecord> kept;
+    for (const PurchaseRecord& record : std::as_const(read.entries)) {
+        if (record.labelExists() || record.at > cutoff) kept.append(record);
     }
+    purchases_->load(kept, read.damagedNotice);
     if (!whole) {
         // An unclear purchase may be among what could not be read: the guard stays closed, and
         // the original is kept for the seller before the list is written again.
-        unclearUnknown_ = true;
         const QString aside = files_.asideName(unclearFile, QStringLiteral("unlesbar"));
         const bool dropped = !read.entries.isEmpty();
         QString keptAs;
@@ -101,79 +103,67 @@ void Store::readUnclear() {
                 ? QStringLiteral("Die Datei „%1“ bleibt im Datenordner.").arg(unclearFile)
                 : QStringLiteral("Die Datei liegt unverändert als „%1“ im Datenordner.")
                       .arg(keptAs);
-        const QString what =
-            dropped || read.unreadable > 0
-                ? QStringLiteral("%1 Einträge der unklaren Label-Käufe waren nicht lesbar.")
-                      .arg(read.unreadable > 0 ? QString::number(read.unreadable)
-                                               : QStringLiteral("Einige"))
-                : QStringLiteral("Die Liste der unklaren Label-Käufe war nicht lesbar.");
-        unclearListNotice_ = what + u' ' + where +
-                             QStringLiteral(" Bis du das bestätigst, fragt jeder Label-Kauf zuerst "
-                                            "bei Billbee, ob das Label schon existiert.");
+        const QString what = unreadableText(read, dropped);
+        purchases_->setDamaged(what + u' ' + where +
+                               QStringLiteral(" Bis du das bestätigst, fragt jeder Label-Kauf "
+                                              "zuerst bei Billbee, ob das Label schon existiert."));
         log(what + u' ' + where);
-        if (!keptAs.isEmpty()) writeUnclear();
+        // Written down with the notice, so that a restart before the seller confirms it still
+        // asks first.
+        if (!keptAs.isEmpty()) purchases_->write();
         markChanged(Change::orders);
     }
     updateLabelTrouble();
 }
 
-bool Store::writeUnclear() {
-    QList<UnclearPurchase> list(unclear_.cbegin(), unclear_.cend());
-    std::sort(list.begin(), list.end(), [](const UnclearPurchase& a, const UnclearPurchase& b) {
-        return a.orderId < b.orderId;
-    });
-    // A record of possibly paid labels: a failed save is said like one of the history.
-    if (!writeRecords(unclearFile, UnclearPurchase::encodeList(list),
-                      QStringLiteral("Unklare Label-Käufe nicht gesichert: ")))
-        return false;
-    // The seller knows the list was damaged, and a readable one is on disk again.
-    if (unclearUnknown_ && unclearNoticeSeen_) {
-        unclearUnknown_ = false;
-        markChanged(Change::orders);
+PurchaseRecord Store::recordOf(const Order& parcel, const ShippingProduct& product,
+                               const QDateTime& sentAt, const QList<Order>& members) const {
+    PurchaseRecord record;
+    record.orderId = parcel.id;
+    record.number = parcel.number;
+    record.recipient = nonEmpty(ParcelNames::recipient(parcel));
+    record.productId = nonEmpty(product.id);
+    record.productName = nonEmpty(product.shortName());
+    record.at = sentAt;
+    record.knownShipments = shipmentIds(parcel.shipments);
+    for (const Order& order : members) {
+        PurchaseRecord::Member member;
+        member.id = order.id;
+        member.number = order.number;
+        member.knownShipments = shipmentIds(order.shipments);
+        record.members.append(member);
     }
-    return true;
+    // Stamped with the time sent, so that they read back; both take the time they are added.
+    record.journalEntry = journalEntryOf(parcel, product);
+    record.journalEntry->boughtAt = sentAt;
+    record.shipment = shipmentOf(parcel, product);
+    record.shipment->boughtAt = sentAt;
+    return record;
 }
 
-std::optional<QString> Store::notePurchase(const Order& parcel, const ShippingProduct& product,
-                                           const QDateTime& sentAt) {
-    const UnclearPurchase memory = memoryOf(parcel, product, sentAt);
-    unclear_.insert(parcel.id, memory);
-    inFlight_.insert(parcel.id);
-    if (writeUnclear()) return std::nullopt;
-    unclear_.remove(parcel.id);
-    inFlight_.remove(parcel.id);
-    return files_.lastError(unclearFile);
-}
-
-void Store::forgetPurchase(qint64 orderId) {
-    inFlight_.remove(orderId);
-    if (unclear_.remove(orderId) > 0) writeUnclear();
-    updateLabelTrouble();
-}
-
-void Store::rememberUnclear(const Order& parcel, const ShippingProduct& product,
-                            const QDateTime& sentAt, const std::optional<BBLabel>& answer,
-                            bool labelBought) {
-    inFlight_.remove(parcel.id);
-    auto memory = unclear_.find(parcel.id);
-    if (memory == unclear_.end())
-        memory = unclear_.insert(parcel.id, memoryOf(parcel, product, sentAt));
-    if (answer) {
-        memory->shippingId = nonEmpty(answer->shippingId);
-        memory->trackingUrl = nonEmpty(answer->trackingUrl);
-        memory->carrier = nonEmpty(answer->carrier);
-    }
-    if (labelBought) memory->found = memory->shippingId.value_or(QString());
-    writeUnclear();
-    log(memory->orderName() + QStringLiteral(": Label-Kauf unklar, Sendung ") +
-        memory->shippingId.value_or(QStringLiteral("–")) + QStringLiteral(", Tracking ") +
-        memory->trackingUrl.value_or(QStringLiteral("–")));
+void Store::rememberUnclear(qint64 ownerId, const std::optional<BBLabel>& answer) {
+    purchases_->setInFlight(ownerId, false);
+    const bool named = answer && (nonEmpty(answer->shippingId) || nonEmpty(answer->trackingUrl));
+    purchases_->change(ownerId, named ? Step::answered : Step::noted,
+                       [&answer, named](PurchaseRecord& record) {
+                           if (!answer) return;
+                           record.shippingId = nonEmpty(answer->shippingId);
+                           record.trackingUrl = nonEmpty(answer->trackingUrl);
+                           record.carrier = nonEmpty(answer->carrier);
+                           record.answered = named;
+                       });
+    const PurchaseRecord* record = purchases_->of(ownerId);
+    if (!record) return;
+    log(record->orderName() + QStringLiteral(": Label-Kauf unklar, Sendung ") +
+        record->shippingId.value_or(QStringLiteral("–")) + QStringLiteral(", Tracking ") +
+        record->trackingUrl.value_or(QStringLiteral("–")));
     // A label the answer names is a bought one: the history and the pack list keep it,
-    // without a file.
-    if (answer && memory->labelExists()) {
-        addJournal(parcel, product);
-        addShipment(parcel, product, *answer, QString());
-        labelMissing_.insert(parcel.id);
+    // without a file, and the parcel is done here (its label is printed in the service).
+    if (record->labelExists()) {
+        for (const qint64 id : record->orderIds())
+            printed_.insert(id);
+        markChanged(Change::orders);
+        recordEntries(ownerId);
     }
     updateLabelTrouble();
 }
@@ -181,166 +171,143 @@ void Store::rememberUnclear(const Order& parcel, const ShippingProduct& product,
 QCoro::Task<Store::BuyCheck> Store::askBeforeBuying(Order parcel) {
     const Alive alive(this);
     setStatus(QStringLiteral("Frage Billbee, ob das Label schon existiert …"), false);
-    std::optional<BBOrder> answer;
-    std::optional<QString> failure;
-    try {
-        answer = co_await api_->order(parcel.id, creds_, closing_);
-    } catch (const std::exception& error) {
-        failure = userMessage(error);
-    } catch (...) {
-        failure = QStringLiteral("Unbekannter Fehler");
+    const QList<qint64> parcelIds = PurchaseRecord::orderIdsOf(parcel);
+    QList<PurchaseRecord> unclear = purchases_->covering(parcelIds);
+    unclear.removeIf([](const PurchaseRecord& record) { return !record.unclear(); });
+    // Every order of the unclear purchases, and the parcel's own (their shipments now are
+    // what the new record knows).
+    QList<qint64> asked = parcelIds;
+    for (const PurchaseRecord& record : std::as_const(unclear)) {
+        for (const qint64 id : record.orderIds()) {
+            if (!asked.contains(id)) asked.append(id);
+        }
     }
-    if (!alive || closing_.isCancelled()) co_return BuyCheck{};
+    QHash<qint64, Order> now;
+    std::optional<QString> failure;
+    for (const qint64 id : std::as_const(asked)) {
+        try {
+            now.insert(id, Order(co_await api_->order(id, creds_, closing_)));
+        } catch (const std::exception& error) {
+            failure = userMessage(error);
+        } catch (...) {
+            failure = QStringLiteral("Unbekannter Fehler");
+        }
+        if (!alive || closing_.isCancelled()) co_return BuyCheck{};
+        if (failure) break;
+    }
     BuyCheck check;
-    const auto memory = unclear_.find(parcel.id);
     if (failure) {
         check.reason = QStringLiteral("Nichts gekauft: Billbee konnte nicht gefragt werden, ob das "
                                       "Label schon existiert (") +
                        *failure + QStringLiteral(").");
-        if (memory != unclear_.end()) {
-            memory->checkFailure = *failure;
-            check.reason = memory->reason();
-        }
+        for (const PurchaseRecord& record : std::as_const(unclear))
+            purchases_->setCheckFailure(record.orderId, *failure);
+        if (!unclear.isEmpty()) check.reason = purchases_->of(unclear.first().orderId)->reason();
         updateLabelTrouble();
         co_return check;
     }
-    // Without a memory (the list could not be read) the shipments loaded with the order are
-    // the ones it had.
-    UnclearPurchase known;
-    for (const OrderShipment& shipment : std::as_const(parcel.shipments))
-        known.knownShipments.append(shipment.id);
-    const Order now(*answer);
-    const QList<OrderShipment> added =
-        (memory != unclear_.end() ? *memory : known).newShipments(now.shipments);
-    if (memory != unclear_.end()) memory->checkFailure.clear();
-    if (!added.isEmpty()) {
-        if (memory == unclear_.end()) {
-            // Found while the list was not known: remembered as a label bought now.
-            UnclearPurchase found =
-                memoryOf(parcel, selectedProduct(parcel).value_or(ShippingProduct{}),
-                         QDateTime::currentDateTimeUtc());
-            found.knownShipments = known.knownShipments;
-            unclear_.insert(parcel.id, found);
+    for (const PurchaseRecord& record : std::as_const(unclear))
+        purchases_->setCheckFailure(record.orderId, QString());
+
+    // A new shipment of any order of an unclear purchase is its label.
+    std::optional<qint64> found;
+    for (const PurchaseRecord& record : std::as_const(unclear)) {
+        for (const qint64 id : record.orderIds()) {
+            const QList<OrderShipment> added = record.newShipments(id, now.value(id).shipments);
+            if (added.isEmpty()) continue;
+            recordFoundLabel(record.orderId, added.first());
+            if (!found) found = record.orderId;
+            break;
         }
-        recordFoundLabel(parcel.id, parcel, added.first());
-        check.reason = unclear_.value(parcel.id).reason();
+    }
+    // Without a record (the list could not be read) the shipments loaded with the orders are
+    // the ones they had.
+    if (!found && purchases_->askFirst()) {
+        QList<Order> members = mergedOrders(parcel);
+        QHash<qint64, QList<OrderShipment>> loaded{{parcel.id, parcel.shipments}};
+        for (const Order& member : std::as_const(members))
+            loaded.insert(member.id, member.shipments);
+        for (const qint64 id : parcelIds) {
+            if (!purchases_->covering({id}).isEmpty()) continue;
+            PurchaseRecord known;
+            known.orderId = id;
+            known.knownShipments = shipmentIds(loaded.value(id));
+            const QList<OrderShipment> added = known.newShipments(now.value(id).shipments);
+            if (added.isEmpty()) continue;
+            // Found while the list was not known: recorded as a label bought now.
+            purchases_->note(recordOf(parcel, selectedProduct(parcel).value_or(ShippingProduct{}),
+                                      QDateTime::currentDateTimeUtc(), members));
+            purchases_->setInFlight(parcel.id, false);
+            recordFoundLabel(parcel.id, added.first());
+            found = parcel.id;
+            break;
+        }
+    }
+    if (found) {
+        if (const PurchaseRecord* record = purchases_->of(*found)) check.reason = record->reason();
         co_return check;
     }
-    if (memory != unclear_.end()) {
-        unclear_.erase(memory);
-        writeUnclear();
-        log(ParcelNames::of(parcel) +
+    for (const PurchaseRecord& record : std::as_const(unclear)) {
+        purchases_->remove(record.orderId);
+        log(record.orderName() +
             QStringLiteral(": Label-Kauf geklärt, in Billbee keine neue Sendung"));
     }
     updateLabelTrouble();
     check.mayBuy = true;
-    check.shipments = now.shipments;
+    for (const qint64 id : parcelIds)
+        check.shipments.insert(id, now.value(id).shipments);
     co_return check;
 }
 
-void Store::recordFoundLabel(qint64 orderId, const Order& order, const OrderShipment& shipment) {
-    const auto memory = unclear_.find(orderId);
-    if (memory == unclear_.end()) return;
-    memory->found = shipment.number;
-    if (!shipment.number.isEmpty()) memory->shippingId = shipment.number;
-    memory->checkFailure.clear();
-    writeUnclear();
-    log(memory->orderName() + QStringLiteral(": Label in Billbee gefunden, Sendung ") +
+void Store::recordFoundLabel(qint64 ownerId, const OrderShipment& shipment) {
+    purchases_->setInFlight(ownerId, false);
+    purchases_->change(ownerId, Step::answered, [&shipment](PurchaseRecord& record) {
+        record.found = shipment.number;
+        if (!shipment.number.isEmpty()) record.shippingId = shipment.number;
+        if (!shipment.carrier.isEmpty()) record.carrier = shipment.carrier;
+        if (!shipment.trackingUrl.isEmpty()) record.trackingUrl = shipment.trackingUrl;
+        record.answered = true;
+        record.checkFailure.clear();
+    });
+    const PurchaseRecord* record = purchases_->of(ownerId);
+    if (!record) return;
+    log(record->orderName() + QStringLiteral(": Label in Billbee gefunden, Sendung ") +
         (shipment.number.isEmpty() ? QStringLiteral("–") : shipment.number) +
         QStringLiteral(" – bitte dort drucken"));
-
-    // What the service said of it goes into the history (no label file) and the pack list.
-    ShippingProduct product;
-    const auto known =
-        std::find_if(products_.cbegin(), products_.cend(),
-                     [&](const ShippingProduct& p) { return p.id == memory->productId; });
-    if (known != products_.cend()) {
-        product = *known;
-    } else {
-        product.id = memory->productId.value_or(QString());
-        product.name = memory->productName.value_or(QString());
-    }
-    const bool inHistory =
-        std::any_of(history_.cbegin(), history_.cend(), [&](const Shipment& entry) {
-            return entry.orderId == orderId && entry.shippingId == memory->shippingId;
-        });
-    if (!inHistory) {
-        BBLabel label;
-        label.shippingId = memory->shippingId;
-        label.carrier = memory->carrier;
-        label.trackingUrl = memory->trackingUrl;
-        addJournal(order, product);
-        addShipment(order, product, label, QString());
-    }
-    labelMissing_.insert(orderId);
+    // The parcel is done here: its label is printed in the service.
+    for (const qint64 id : record->orderIds())
+        printed_.insert(id);
+    markChanged(Change::orders);
+    recordEntries(ownerId);
     updateLabelTrouble();
 }
 
-QCoro::Task<void> Store::settleLeftOrders(CancelToken token) {
-    const Alive alive(this);
-    QSet<qint64> loaded;
-    for (const Order& order : std::as_const(orders_))
-        loaded.insert(order.id);
-    QList<qint64> left;
-    for (const UnclearPurchase& memory : std::as_const(unclear_)) {
-        if (!memory.labelExists() && !inFlight_.contains(memory.orderId) &&
-            !loaded.contains(memory.orderId))
-            left.append(memory.orderId);
+QList<PurchaseRecord> Store::printInBillbee() const {
+    QList<PurchaseRecord> list;
+    for (const PurchaseRecord& record : purchases_->all()) {
+        if (record.printElsewhere() && !record.printed && !purchases_->inFlight(record.orderId))
+            list.append(record);
     }
-    std::sort(left.begin(), left.end());
-    for (const qint64 id : std::as_const(left)) {
-        std::optional<BBOrder> answer;
-        try {
-            answer = co_await api_->order(id, creds_, token);
-        } catch (const Cancelled&) {
-            co_return;
-        } catch (const std::exception& error) {
-            if (!alive) co_return;
-            const auto memory = unclear_.constFind(id);
-            if (memory != unclear_.cend())
-                log(memory->orderName() +
-                    QStringLiteral(": Billbee konnte nicht gefragt werden, ob das Label gekauft "
-                                   "wurde: ") +
-                    userMessage(error));
-            continue;
-        }
-        if (!alive || token.isCancelled()) co_return;
-        const auto memory = unclear_.constFind(id);
-        if (memory == unclear_.cend() || memory->labelExists() || inFlight_.contains(id)) continue;
-        const Order order(*answer);
-        const QList<OrderShipment> added = memory->newShipments(order.shipments);
-        // Without a new shipment the purchase stays unclear: should the order come back, it
-        // is asked about again before a purchase.
-        if (!added.isEmpty()) recordFoundLabel(id, order, added.first());
-    }
-}
-
-QList<UnclearPurchase> Store::printInBillbee() const {
-    QList<UnclearPurchase> list;
-    for (const UnclearPurchase& memory : std::as_const(unclear_)) {
-        if (memory.labelExists() && !inFlight_.contains(memory.orderId)) list.append(memory);
-    }
-    std::sort(list.begin(), list.end(), [](const UnclearPurchase& a, const UnclearPurchase& b) {
+    std::sort(list.begin(), list.end(), [](const PurchaseRecord& a, const PurchaseRecord& b) {
         return a.at != b.at ? a.at < b.at : a.orderId < b.orderId;
     });
     return list;
 }
 
 void Store::dismissPrintInBillbee(qint64 orderId) {
-    const auto memory = unclear_.constFind(orderId);
-    if (memory == unclear_.cend() || !memory->labelExists()) return;
-    // The history holds the label: a Return for the order refuses rather than buys.
-    unclear_.erase(memory);
-    writeUnclear();
+    const PurchaseRecord* record = purchases_->of(orderId);
+    if (!record || !record->printElsewhere()) return;
+    // The seller prints it in the service; the history holds the label, so a Return for the
+    // order refuses rather than buys. The record stays while entries or members are open.
+    purchases_->change(orderId, Step::printed, [](PurchaseRecord& r) { r.printed = true; });
+    purchases_->removeIfDone(orderId);
     updateLabelTrouble();
     markChanged(Change::orders);
 }
 
 void Store::dismissUnclearListNotice() {
-    if (unclearListNotice_.isEmpty()) return;
-    unclearListNotice_.clear();
-    unclearNoticeSeen_ = true;
-    writeUnclear();
+    if (purchases_->damagedNotice().isEmpty()) return;
+    purchases_->confirmDamaged();
     markChanged(Change::orders);
 }
 
@@ -348,8 +315,20 @@ void Store::updateLabelTrouble() {
     QHash<qint64, QString> trouble;
     for (const qint64 id : std::as_const(labelMissing_))
         trouble.insert(id, labelMissingText);
-    for (const UnclearPurchase& memory : std::as_const(unclear_)) {
-        if (!inFlight_.contains(memory.orderId)) trouble.insert(memory.orderId, memory.reason());
+    for (const PurchaseRecord& record : purchases_->all()) {
+        if (purchases_->inFlight(record.orderId) || (record.labelFile && record.printed)) continue;
+        const QString reason = record.reason();
+        for (const qint64 id : record.orderIds())
+            trouble.insert(id, reason);
+    }
+    // A parcel holds the trouble of every order combined into it.
+    for (auto group = combined_.cbegin(); group != combined_.cend(); ++group) {
+        if (trouble.contains(group.key())) continue;
+        for (const qint64 member : group.value()) {
+            if (!trouble.contains(member)) continue;
+            trouble.insert(group.key(), trouble.value(member));
+            break;
+        }
     }
     if (trouble == labelTrouble_) return;
     labelTrouble_ = std::move(trouble);

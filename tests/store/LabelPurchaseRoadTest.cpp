@@ -1,4 +1,5 @@
 #include "LabelRoadFixture.h"
+#include "printing/PackList.h"
 
 using namespace wf;
 using Access = LabelRoadTestAccess;
@@ -245,7 +246,7 @@ TEST_F(LabelRoadTest, ALabelWhosePdfCannotBeStoredIsNeverBoughtAgain) {
     // Where the labels folder should be lies a file: no PDF can be written there.
     QDir(dataFile("labels")).removeRecursively();
     writeFile("labels", "kein Ordner");
-    QFile::remove(QDir::temp().filePath("1-S1.pdf"));
+    QFile::remove(Printing::printFolder() + "/1-S1.pdf");
     fake.answer("POST", road::purchasePath,
                 fake::Reply::json(road::purchaseAnswer("S-1", "DHL", "https://track.example/1")));
 
@@ -261,18 +262,25 @@ TEST_F(LabelRoadTest, ALabelWhosePdfCannotBeStoredIsNeverBoughtAgain) {
     EXPECT_EQ(s.history().first().labelFile, "");
     run(s.historySaved());
     EXPECT_EQ(Shipment::decodeList(readFile("brunsel.json")).size(), 1);
-    // Remembered as a label that exists in the service; the parcel needs the seller.
-    const auto memory = UnclearPurchase::decodeList(readFile("unklare-labelkaeufe.json"));
+    // Recorded as a label that exists in the service, to be printed there; the parcel is done
+    // here.
+    const auto memory = PurchaseRecord::decodeList(readFile("unklare-labelkaeufe.json"));
     ASSERT_EQ(memory.size(), 1);
     EXPECT_EQ(memory[0].shippingId, "S-1");
-    EXPECT_EQ(ids(s.needsHelp()), QList<qint64>{1});
+    EXPECT_EQ(s.printInBillbee().size(), 1);
+    EXPECT_TRUE(s.printed().contains(1));
     EXPECT_EQ(s.labelTrouble(1), "In Billbee existiert schon ein Label (Sendung S-1) – bitte "
                                  "dort drucken. Hier wird nichts neu gekauft.");
-    // The bytes are kept aside, and the log says where.
-    const QString aside = QDir::temp().filePath("1-S1.pdf");
+    // The bytes are kept aside in the application's own print folder, for this user alone, and
+    // the log says where.
+    const QString aside = Printing::printFolder() + "/1-S1.pdf";
+    EXPECT_FALSE(QFileInfo::exists(QDir::temp().filePath("1-S1.pdf")));
     QFile kept(aside);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), road::labelPdf());
+    EXPECT_EQ(kept.permissions() &
+                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions{});
     kept.remove();
     EXPECT_EQ(logCount("Label-PDF ersatzweise abgelegt: " + aside), 1);
     EXPECT_EQ(s.selection(), std::optional<qint64>(1));
@@ -283,7 +291,7 @@ TEST_F(LabelRoadTest, ALabelWhosePdfCannotBeStoredIsNeverBoughtAgain) {
     printNow();
     EXPECT_EQ(s.status(), refusal);
     reloadAndWait();
-    EXPECT_EQ(ids(s.needsHelp()), QList<qint64>{1});
+    EXPECT_TRUE(s.printed().contains(1));
     s.setSelection(1);
     printNow();
     EXPECT_EQ(s.status(), refusal);
@@ -330,7 +338,7 @@ TEST_F(LabelRoadTest, CombinedOrdersAreSetShippedOneAfterTheOther) {
     printNow();
 
     EXPECT_EQ(s.status(), "#1 + #2 + #3: Label gedruckt. Nicht auf „versendet“ gesetzt: #2, #3 – "
-                          "bitte in Billbee nachholen.");
+                          "wird beim nächsten Laden erneut versucht.");
     EXPECT_TRUE(s.statusIsError());
     ASSERT_EQ(s.journal().size(), 1);
     EXPECT_EQ(s.lastCode(), s.journal().first().code);
@@ -346,7 +354,10 @@ TEST_F(LabelRoadTest, CombinedOrdersAreSetShippedOneAfterTheOther) {
     // Any member's code is the parcel's.
     EXPECT_EQ(s.code(s.orders()[2]), s.journal().first().code);
 
-    // Only one fails: only its number. With markShipped off nothing is sent at all.
+    // Only one fails: only its number. With markShipped off nothing is sent at all. (Each on
+    // a data folder of its own: the first purchase is on record in this one.)
+    store.reset();
+    QDir(dataDir()).removeRecursively();
     Store& t = prepare(threeOrders());
     fake.reset();
     serve(threeOrders());
@@ -354,9 +365,11 @@ TEST_F(LabelRoadTest, CombinedOrdersAreSetShippedOneAfterTheOther) {
     fake.answer("PUT", "/orders/2/orderstate", fake::Reply::json("{}", 200));
     fake.answer("PUT", "/orders/3/orderstate", fake::Reply::json("{}", 500));
     printNow();
-    EXPECT_EQ(t.status(), "#1 + #2 + #3: Label gedruckt. Nicht auf „versendet“ gesetzt: #3 – bitte "
-                          "in Billbee nachholen.");
+    EXPECT_EQ(t.status(), "#1 + #2 + #3: Label gedruckt. Nicht auf „versendet“ gesetzt: #3 – wird "
+                          "beim nächsten Laden erneut versucht.");
 
+    store.reset();
+    QDir(dataDir()).removeRecursively();
     Store& u = prepare(threeOrders());
     settings->setFlag("markShipped", false);
     fake.reset();

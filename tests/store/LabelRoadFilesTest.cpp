@@ -93,14 +93,14 @@ TEST_F(LabelRoadFilesTest, AFolderThatTakesNothingBuysNothing) {
                                       "werden ("))
         << qPrintable(s.status());
     EXPECT_TRUE(s.journal().isEmpty());
-    EXPECT_TRUE(s.unclearPurchases().isEmpty());
+    EXPECT_TRUE(s.purchaseRecords().all().isEmpty());
     EXPECT_EQ(ids(s.ready()), (QList<qint64>{1, 2}));
 
     locked->release();
     printNow();
     EXPECT_EQ(purchases(), 1);
     EXPECT_EQ(s.journal().size(), 1);
-    EXPECT_TRUE(UnclearPurchase::decodeList(readFile("unklare-labelkaeufe.json")).isEmpty());
+    EXPECT_TRUE(PurchaseRecord::decodeList(readFile("unklare-labelkaeufe.json")).isEmpty());
 }
 
 // Something other than a file where the records belong: refused, not replaced.

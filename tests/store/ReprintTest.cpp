@@ -79,13 +79,13 @@ TEST_F(ReprintTest, MissingLabelsAndFailuresGoToTheStatusLine) {
         QString reveal;
     } cases[] = {
         {stored("1-WEG.pdf", "SO-3"),
-         "Das gespeicherte Label fehlt (1-WEG.pdf). Es wird nichts neu gekauft.",
-         "Das gespeicherte Label fehlt (1-WEG.pdf)."},
+         "#1: Das gespeicherte Label fehlt (1-WEG.pdf). Es wird nichts neu gekauft.",
+         "#1: Das gespeicherte Label fehlt (1-WEG.pdf)."},
         {stored("", ""), fromBillbee, fromBillbee},
         // A name that would leave the labels folder counts as missing.
         {stored("../Stapelmaus.conf", ""),
-         "Das gespeicherte Label fehlt (../Stapelmaus.conf). Es wird nichts neu gekauft.",
-         "Das gespeicherte Label fehlt (../Stapelmaus.conf)."},
+         "#1: Das gespeicherte Label fehlt (../Stapelmaus.conf). Es wird nichts neu gekauft.",
+         "#1: Das gespeicherte Label fehlt (../Stapelmaus.conf)."},
     };
     FakeFileManager manager(busName("fm"));
     FileViewer viewer(QDBusConnection::sessionBus(), busName("fm"));

@@ -26,8 +26,8 @@ const QString unclearFile = QStringLiteral("unklare-labelkaeufe.json");
 
 class UnclearPurchaseTest : public LabelRoadTest {
 protected:
-    QList<UnclearPurchase> remembered() const {
-        return UnclearPurchase::decodeList(readFile(unclearFile));
+    QList<PurchaseRecord> remembered() const {
+        return PurchaseRecord::decodeList(readFile(unclearFile));
     }
 
     // A new store on the same data folder and settings, as after a restart, with the orders
@@ -110,8 +110,7 @@ TEST_F(UnclearPurchaseTest, EachAnswerIsUnclearOrARefusalAndSaysWhatHappened) {
         EXPECT_EQ(s.statusParcel(), 1);
         EXPECT_EQ(logCount("Fehler bei #1: "), 1);
         EXPECT_EQ(purchases(), 1);
-        EXPECT_FALSE(s.printed().contains(1));
-        const QList<UnclearPurchase> memory = remembered();
+        const QList<PurchaseRecord> memory = remembered();
         if (!c.unclear) {
             // Nothing was bought: no memory, the parcel stays ready, the next Return buys
             // without asking first.
@@ -140,17 +139,21 @@ TEST_F(UnclearPurchaseTest, EachAnswerIsUnclearOrARefusalAndSaysWhatHappened) {
         if (c.shippingId) {
             EXPECT_EQ(s.history()[0].labelFile, "");
         }
-        EXPECT_EQ(ids(s.needsHelp()), QList<qint64>{1});
+        // A label known to be bought is printed in the service: the parcel is done here.
+        // Otherwise it needs the seller.
+        const QList<qint64> helped = c.shippingId ? QList<qint64>{} : QList<qint64>{1};
+        EXPECT_EQ(ids(s.needsHelp()), helped);
+        EXPECT_EQ(s.printed().contains(1), c.shippingId.has_value());
 
-        // A reload and a restart keep the parcel under "Braucht deine Hilfe", never selected
-        // by default; the next Return asks the service first.
+        // A reload and a restart keep the parcel there, never selected by default; the next
+        // Return asks the service first.
         reloadAndWait();
-        EXPECT_EQ(ids(s.needsHelp()), QList<qint64>{1});
+        EXPECT_EQ(ids(s.needsHelp()), helped);
         Store& again = restart();
-        EXPECT_EQ(ids(again.needsHelp()), QList<qint64>{1});
+        EXPECT_EQ(ids(again.needsHelp()), helped);
         EXPECT_EQ(again.selection(), 2);
         ASSERT_TRUE(again.labelTrouble(1));
-        EXPECT_EQ(again.unclearPurchases().value(1).knownShipments, QStringList{"70"});
+        EXPECT_EQ(again.purchaseRecords().of(1)->knownShipments, QStringList{"70"});
         if (!c.shippingId) {
             again.setOverrides({1});
             again.setSelection(1);
@@ -210,10 +213,14 @@ TEST_F(UnclearPurchaseTest, TheNextReturnAsksTheServiceFirst) {
             EXPECT_LT(targets.indexOf("GET /orders/1"),
                       targets.indexOf("POST " + road::purchasePath));
             EXPECT_TRUE(remembered().isEmpty());
-            EXPECT_TRUE(s.unclearPurchases().isEmpty());
+            EXPECT_TRUE(s.purchaseRecords().all().isEmpty());
             EXPECT_TRUE(s.printed().contains(1));
         } else {
-            EXPECT_EQ(ids(s.needsHelp()), QList<qint64>{1});
+            // A label found is done here (printed in the service); a check that failed leaves
+            // the parcel needing the seller.
+            const bool found = c.status.contains("existiert schon");
+            EXPECT_EQ(s.printed().contains(1), found);
+            EXPECT_EQ(ids(s.needsHelp()), found ? QList<qint64>{} : QList<qint64>{1});
             EXPECT_EQ(s.labelTrouble(1), c.status.mid(4));
             EXPECT_EQ(remembered().size(), 1);
         }
@@ -276,7 +283,7 @@ TEST_F(UnclearPurchaseTest, APurchaseCutOffByTheEndOfTheRunIsUnclearAtTheNextSta
     first.printCurrent();
     ASSERT_TRUE(spinUntil([&] { return purchases() == 1; }));
     // Noted before the request left, with what a later check needs.
-    const QList<UnclearPurchase> noted = remembered();
+    const QList<PurchaseRecord> noted = remembered();
     ASSERT_EQ(noted.size(), 1);
     EXPECT_EQ(noted[0].orderId, 1);
     EXPECT_EQ(noted[0].number, "#1");
@@ -386,13 +393,13 @@ TEST_F(UnclearPurchaseTest, AnOrderThatLeftWithoutANewShipmentStaysUnclear) {
 // A list of unclear purchases that cannot be read is kept aside, the window says so, and every
 // purchase asks first until the seller has seen it; without an answer nothing is bought.
 TEST_F(UnclearPurchaseTest, AnUnreadableListKeepsTheGuardClosed) {
-    UnclearPurchase kept;
+    PurchaseRecord kept;
     kept.orderId = 8;
     kept.number = "#8";
     kept.at = QDateTime::currentDateTimeUtc();
-    UnclearPurchase lost = kept;
+    PurchaseRecord lost = kept;
     lost.orderId = 9;
-    const QByteArray whole = UnclearPurchase::encodeList({kept, lost});
+    const QByteArray whole = PurchaseRecord::encodeList({kept, lost});
     QByteArray oneBad = whole;
     oneBad.replace("\"orderId\" : 9", "\"orderId\" : \"neun\"");
     ASSERT_NE(oneBad, whole);
@@ -405,7 +412,7 @@ TEST_F(UnclearPurchaseTest, AnUnreadableListKeepsTheGuardClosed) {
         {"cut short", whole.left(60), "Die Liste der unklaren Label-Käufe war nicht lesbar.", {}},
         {"an entry that does not read",
          oneBad,
-         "1 Einträge der unklaren Label-Käufe waren nicht lesbar.",
+         "1 Eintrag der unklaren Label-Käufe war nicht lesbar.",
          {8}},
         {"far beyond any real size",
          QByteArray(5 * 1024 * 1024, ' ') + whole,
@@ -428,7 +435,7 @@ TEST_F(UnclearPurchaseTest, AnUnreadableListKeepsTheGuardClosed) {
         EXPECT_EQ(readFile(aside[0]), c.bytes);
         EXPECT_TRUE(s.unclearListNotice().contains(aside[0]));
         QList<qint64> readable;
-        for (const UnclearPurchase& entry : remembered())
+        for (const PurchaseRecord& entry : remembered())
             readable.append(entry.orderId);
         EXPECT_EQ(readable, c.readable);
 
@@ -458,4 +465,28 @@ TEST_F(UnclearPurchaseTest, AnUnreadableListKeepsTheGuardClosed) {
         EXPECT_EQ(purchases(), 2);
         EXPECT_EQ(count("GET", "/orders/2"), 0);
     }
+}
+
+// The damaged list's notice, and with it the guard, lasts across restarts until the seller
+// confirms it; then it is gone for good.
+TEST_F(UnclearPurchaseTest, ADamagedListAsksFirstUntilTheSellerConfirmsItAlsoAfterARestart) {
+    writeFile(unclearFile, "[{\"orderId\": 8, \"numb");
+    Store& first = prepare(twoOrders());
+    const QString notice = first.unclearListNotice();
+    ASSERT_FALSE(notice.isEmpty());
+
+    Store& again = restart();
+    EXPECT_EQ(again.unclearListNotice(), notice);
+    EXPECT_TRUE(again.asksBeforeEveryPurchase());
+    again.setSelection(2);
+    fake.answer("GET", "/orders/2", orderNow(twoOrders()[1]));
+    buy("S-2");
+    printNow();
+    EXPECT_EQ(count("GET", "/orders/2"), 1);
+    EXPECT_EQ(purchases(), 1);
+
+    again.dismissUnclearListNotice();
+    Store& confirmed = restart();
+    EXPECT_TRUE(confirmed.unclearListNotice().isEmpty());
+    EXPECT_FALSE(confirmed.asksBeforeEveryPurchase());
 }

@@ -46,8 +46,8 @@ QWidget* LabelNotices::notice(const QString& text, const QString& name,
 
 void LabelNotices::sync() {
     QStringList texts{store_.unclearListNotice()};
-    const QList<UnclearPurchase> bought = store_.printInBillbee();
-    for (const UnclearPurchase& purchase : bought)
+    const QList<PurchaseRecord> bought = store_.printInBillbee();
+    for (const PurchaseRecord& purchase : bought)
         texts.append(purchase.printInBillbeeText());
     if (texts == texts_) return;
     texts_ = texts;
@@ -59,7 +59,7 @@ void LabelNotices::sync() {
         shown_.append(notice(damaged, QStringLiteral("unclearListNotice"),
                              [this] { store_.dismissUnclearListNotice(); }));
     }
-    for (const UnclearPurchase& purchase : bought) {
+    for (const PurchaseRecord& purchase : bought) {
         const qint64 id = purchase.orderId;
         shown_.append(notice(purchase.printInBillbeeText(), QStringLiteral("printInBillbee"),
                              [this, id] { store_.dismissPrintInBillbee(id); }));

@@ -371,12 +371,12 @@ TEST(HistoryView, ReprintAndRevealGoThroughTheStoreAndStayInTheLabelsFolder) {
     EXPECT_EQ(named<BrandButton>(bad, "revealButton")->toolTip(),
               QStringLiteral("Label im Dateimanager zeigen"));
     QTest::mouseClick(named<BrandButton>(bad, "reprintButton"), Qt::LeftButton);
-    EXPECT_EQ(page.store->status(), QStringLiteral("Das gespeicherte Label fehlt "
+    EXPECT_EQ(page.store->status(), QStringLiteral("#1: Das gespeicherte Label fehlt "
                                                    "(../Stapelmaus.conf). Es wird nichts neu "
                                                    "gekauft."));
     QTest::mouseClick(named<BrandButton>(bad, "revealButton"), Qt::LeftButton);
     EXPECT_EQ(page.store->status(),
-              QStringLiteral("Das gespeicherte Label fehlt (../Stapelmaus.conf)."));
+              QStringLiteral("#1: Das gespeicherte Label fehlt (../Stapelmaus.conf)."));
     uitest::settle();
     EXPECT_TRUE(page.store->statusIsError());
     EXPECT_EQ(PlainText::color(status(*page.view)), Brand::alert);

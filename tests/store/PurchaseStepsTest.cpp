@@ -1,0 +1,422 @@
+// The road of one purchase across a crash: the run ends after each step the purchase record
+// writes (the data folder is taken as it stood at that moment, as a crash would leave it),
+// with each record file refused in turn, and a new store starts on what was left.
+#include "LabelRoadFixture.h"
+
+#include <QDirIterator>
+
+using namespace wf;
+using Step = PurchaseRecord::Step;
+
+namespace {
+
+const QString recordFile = PurchaseRecord::fileName();
+
+QList<WireOrder> sameRecipient() {
+    QList<WireOrder> orders;
+    for (const qint64 id : {1, 2, 3}) {
+        WireOrder order = wireOrder(id, QStringLiteral("2026-03-01T1%1:00:00").arg(id));
+        order.productIds = {100 + id};
+        orders.append(order);
+    }
+    // The third goes elsewhere: it is never part of the parcel.
+    orders[2].lastName = QStringLiteral("Anders");
+    orders[2].street = QStringLiteral("Nebenweg 3");
+    return orders;
+}
+
+// The order as the service holds it now; a made label shows as its shipment with the carrier
+// and the tracking link.
+QJsonObject orderJson(const WireOrder& order, bool withLabel) {
+    QJsonObject json = order.json();
+    if (withLabel)
+        json.insert("ShippingIds",
+                    QJsonArray{QJsonObject{{"BillbeeId", 71},
+                                           {"ShippingId", "S-1"},
+                                           {"Shipper", "DHL"},
+                                           {"TrackingUrl", "https://t.example/S-1"}}});
+    return json;
+}
+
+// GET /orders/{id}.
+fake::Reply orderNow(const WireOrder& order, bool withLabel) {
+    return fake::Reply::json(
+        QJsonDocument(QJsonObject{{"ErrorCode", 0}, {"Data", orderJson(order, withLabel)}})
+            .toJson());
+}
+
+// GET /orders: the open ones, order 1 with the label when one was made.
+fake::Reply openOrders(const QList<WireOrder>& orders, bool made) {
+    QJsonArray data;
+    for (const WireOrder& o : orders)
+        data.append(orderJson(o, made && o.id == 1));
+    return fake::Reply::json(
+        QJsonDocument(QJsonObject{{"Paging", QJsonObject{{"Page", 1}, {"TotalPages", 1}}},
+                                  {"ErrorCode", 0},
+                                  {"Data", data}})
+            .toJson(QJsonDocument::Compact));
+}
+
+void copyFolder(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + path.mid(from.size());
+        if (QFileInfo(path).isDir())
+            QDir().mkpath(target);
+        else
+            QFile::copy(path, target);
+    }
+}
+
+} // namespace
+
+class PurchaseStepsTest : public LabelRoadTest {
+protected:
+    // The orders of each purchase request so far, as the parcels were when they were bought.
+    QList<QList<qint64>> bought;
+
+    QString snapshot() const { return dir.filePath("crash"); }
+
+    // Presses Return on the parcel; notes the orders of the parcel when a purchase is sent.
+    void press(Store& s, qint64 id) {
+        const std::optional<Order> parcel = [&]() -> std::optional<Order> {
+            for (const Order& p : s.shipments()) {
+                if (p.id == id) return p;
+            }
+            return std::nullopt;
+        }();
+        if (!parcel) return;
+        s.setSelection(id);
+        s.setChosen({{id, QStringLiteral("1:10")}});
+        const int before = purchases();
+        printNow();
+        if (purchases() > before) bought.append(QList<qint64>{id} + parcel->mergedIds);
+    }
+
+    int requestsFor(qint64 order) const {
+        int n = 0;
+        for (const QList<qint64>& parcel : bought)
+            n += parcel.contains(order) ? 1 : 0;
+        return n;
+    }
+};
+
+// For each step of the purchase of a combined parcel, the run ends right after the step is on
+// disk, with each record file refused in turn; the next start finds the folder writable again
+// and a service that made the label (its answer came or was lost) or did not. Across both
+// runs no order is bought twice, every label the service made is in the history and the
+// journal with all its orders, and an unprinted label waits for the seller's reprint.
+TEST_F(PurchaseStepsTest, EveryStepOfAPurchaseSurvivesTheEndOfTheRun) {
+    enum class Service { answers, madeButLost, madeNothing };
+    const std::optional<Step> steps[] = {Step::noted,   Step::answered, Step::labelFile,
+                                         Step::journal, Step::history,  Step::membersShipped,
+                                         Step::printed, Step::gone,     std::nullopt};
+    const QString blocked[] = {QString(), recordFile, "journal.json", "brunsel.json"};
+    // The table reaches a start that finds a label stored but not printed.
+    int unprintedAtStart = 0;
+    for (const Service service : {Service::answers, Service::madeButLost, Service::madeNothing}) {
+        for (const std::optional<Step>& crashAt : steps) {
+            // Without an answer the road ends after the note.
+            if (service != Service::answers && crashAt && *crashAt != Step::noted) continue;
+            for (const QString& refused : blocked) {
+                SCOPED_TRACE(QStringLiteral("service %1, end after step %2, refused: %3")
+                                 .arg(int(service))
+                                 .arg(crashAt ? int(*crashAt) : -1)
+                                 .arg(refused.isEmpty() ? "nothing" : refused)
+                                 .toStdString());
+                store.reset();
+                fake.reset();
+                QDir(dataDir()).removeRecursively();
+                QDir(snapshot()).removeRecursively();
+
+                // The first run: 1 and 2 combined, their label bought and printed.
+                bought.clear();
+                Store& first = prepare(sameRecipient());
+                if (!refused.isEmpty()) {
+                    ASSERT_TRUE(QDir().mkpath(dataFile(refused)));
+                    if (refused == "brunsel.json") {
+                        ASSERT_TRUE(QDir().mkpath(dataFile(first.historyTailFileName())));
+                    }
+                }
+                bool ended = false;
+                QObject::connect(&first.purchaseRecords(), &PurchaseRecords::stepWritten, &first,
+                                 [&](qint64, Step step) {
+                                     if (ended || !crashAt || step != *crashAt) return;
+                                     ended = true;
+                                     copyFolder(dataDir(), snapshot());
+                                 });
+                fake.answer("PUT", "/orders/2/orderstate", fake::Reply::json(R"({"ErrorCode":0})"));
+                combineAndBuy(first, "S-1");
+                if (service != Service::answers)
+                    fake.answer("POST", road::purchasePath, fake::Reply::droppedConnection());
+                press(first, 1);
+                ASSERT_EQ(first.orders().size(), 3);
+                run(first.historySaved());
+                const bool made = purchases() == 1 && service != Service::madeNothing;
+                const bool membersShipped = count("PUT", "/orders/2/orderstate") > 0;
+                if (!ended) copyFolder(dataDir(), snapshot());
+                store.reset();
+
+                // What the run left, with the folder writable again. The first run's purchase
+                // is not counted among the second's.
+                bought.clear();
+                QDir(dataDir()).removeRecursively();
+                ASSERT_TRUE(QDir().rename(snapshot(), dataDir()));
+                for (const QString& name : {refused, QStringLiteral("brunsel-nachtrag.jsonl")}) {
+                    if (!name.isEmpty() && QFileInfo(dataFile(name)).isDir())
+                        QDir(dataFile(name)).removeRecursively();
+                }
+
+                // The second run, against the service as the first left it: a made label is
+                // order 1's shipment; a member set shipped is no longer open.
+                fake.reset();
+                QList<WireOrder> open = sameRecipient();
+                if (membersShipped) open.removeIf([](const WireOrder& o) { return o.id == 2; });
+                serve({});
+                fake.answer("GET", "/orders", openOrders(open, made));
+                fake.answer("GET", "/orders/1", orderNow(sameRecipient()[0], made));
+                fake.answer("GET", "/orders/2", orderNow(sameRecipient()[1], false));
+                fake.answer("PUT", "/orders/2/orderstate", fake::Reply::json(R"({"ErrorCode":0})"));
+                buy("S-2");
+                Store& s = makeSignedIn();
+                settings->setText(QStringLiteral("printer"), queueName);
+                s.start();
+                ASSERT_TRUE(waitForLoads(1));
+                // The start alone buys nothing.
+                EXPECT_EQ(purchases(), 0);
+
+                const PurchaseRecord* left = s.purchaseRecords().of(1);
+                if (made && left && left->labelFile && !left->printed) {
+                    ++unprintedAtStart;
+                    // Told, and the parcel waits under "Braucht deine Hilfe" for a reprint.
+                    EXPECT_TRUE(s.notices().contains(left->unprintedText()))
+                        << qPrintable(s.notices().join('\n'));
+                    EXPECT_TRUE(ids(s.needsHelp()).contains(1));
+                    EXPECT_TRUE(s.labelTrouble(1));
+                    // Its shipment in the service is the label's own: it blocks nothing.
+                    EXPECT_TRUE(s.blockReasons(s.orders()[0]).isEmpty());
+                } else if (made) {
+                    // Printed here, or to be printed in the service: done either way.
+                    EXPECT_TRUE(s.printed().contains(1));
+                }
+
+                // The seller presses Return on every order still open of the two.
+                for (const qint64 id : {qint64(1), qint64(2)})
+                    press(s, id);
+                run(s.historySaved());
+                reloadAndWait();
+                run(s.historySaved());
+
+                // No order is bought twice where the service made a label, and the seller's
+                // Return on the unprinted label printed it.
+                for (const qint64 id : {qint64(1), qint64(2)})
+                    EXPECT_LE((made ? 1 : 0) + requestsFor(id), 1) << "order " << id;
+                if (const PurchaseRecord* still = s.purchaseRecords().of(1)) {
+                    EXPECT_TRUE(!still->labelFile || still->printed);
+                }
+
+                // Every made label is in the history and the journal on disk, with all its
+                // orders and their articles.
+                const QByteArray historyFile = readFile("brunsel.json");
+                const QByteArray journalFile = readFile("journal.json");
+                const QList<Shipment> history =
+                    historyFile.isEmpty() ? QList<Shipment>{} : Shipment::decodeList(historyFile);
+                const QList<JournalEntry> journal = journalFile.isEmpty()
+                                                        ? QList<JournalEntry>{}
+                                                        : JournalEntry::decodeList(journalFile);
+                if (made) {
+                    const auto entry =
+                        std::find_if(history.cbegin(), history.cend(), [](const Shipment& e) {
+                            return e.shippingId == QStringLiteral("S-1");
+                        });
+                    ASSERT_NE(entry, history.cend());
+                    EXPECT_EQ(entry->orderId, 1);
+                    EXPECT_EQ(entry->number, "#1 + #2");
+                    EXPECT_EQ(entry->carrier, "DHL");
+                    ASSERT_TRUE(entry->items);
+                    EXPECT_EQ(entry->items->size(), 2);
+                    const auto packed =
+                        std::find_if(journal.cbegin(), journal.cend(),
+                                     [](const JournalEntry& e) { return e.id == 1; });
+                    ASSERT_NE(packed, journal.cend());
+                    EXPECT_EQ(packed->mergedIds, QList<qint64>{2});
+                    EXPECT_EQ(packed->items.size(), 2);
+                    // The member is set shipped, in one run or the other.
+                    EXPECT_TRUE(membersShipped || count("PUT", "/orders/2/orderstate") > 0);
+                }
+                // A label bought in the second run is recorded as well.
+                for (const Shipment& entry : history)
+                    EXPECT_TRUE(entry.shippingId == "S-1" || entry.shippingId == "S-2");
+                EXPECT_EQ(history.size(), (made ? 1 : 0) + purchases());
+                EXPECT_EQ(s.unsavedNote(), "");
+            }
+        }
+    }
+    EXPECT_GT(unprintedAtStart, 0);
+}
+
+// An unclear purchase of order 1, then 1 joins order 2's parcel: the parcel's Return asks the
+// service about 1 first. A label found is recorded and nothing is bought; none found, the
+// parcel is bought once.
+TEST_F(PurchaseStepsTest, AParcelCombinedAfterAnUnclearPurchaseAsksAboutItsMember) {
+    for (const bool made : {true, false}) {
+        SCOPED_TRACE(made ? "the service made the label" : "the service made nothing");
+        store.reset();
+        fake.reset();
+        bought.clear();
+        QDir(dataDir()).removeRecursively();
+        Store& s = prepare(sameRecipient());
+        fake.answer("POST", road::purchasePath, fake::Reply::droppedConnection());
+        press(s, 1);
+        ASSERT_TRUE(s.purchaseRecords().of(1));
+        EXPECT_EQ(ids(s.needsHelp()), QList<qint64>{1});
+
+        const Order two = s.orders()[1];
+        s.combine(two);
+        s.setSelection(2);
+        ASSERT_EQ(s.current()->mergedIds, QList<qint64>{1});
+        // The parcel holds the member's trouble.
+        EXPECT_TRUE(s.labelTrouble(2));
+        fake.answer("GET", "/orders/1", orderNow(sameRecipient()[0], made));
+        fake.answer("GET", "/orders/2", orderNow(sameRecipient()[1], false));
+        buy("S-2");
+        press(s, 2);
+
+        EXPECT_EQ(count("GET", "/orders/1"), 1);
+        if (made) {
+            EXPECT_EQ(purchases(), 1);
+            ASSERT_EQ(s.history().size(), 1);
+            EXPECT_EQ(s.history()[0].shippingId, "S-1");
+            EXPECT_EQ(s.history()[0].carrier, "DHL");
+            EXPECT_EQ(s.history()[0].trackingUrl, "https://t.example/S-1");
+            ASSERT_EQ(s.printInBillbee().size(), 1);
+            EXPECT_TRUE(s.status().contains("In Billbee existiert schon ein Label (Sendung S-1)"))
+                << qPrintable(s.status());
+        } else {
+            EXPECT_EQ(purchases(), 2);
+            EXPECT_EQ(bought.last(), (QList<qint64>{2, 1}));
+            EXPECT_FALSE(s.purchaseRecords().of(1));
+            ASSERT_EQ(s.journal().size(), 1);
+            EXPECT_EQ(s.journal()[0].mergedIds, QList<qint64>{1});
+        }
+    }
+}
+
+// A combined parcel "#1 + #2" whose purchase is unclear; the service bought it and set #1
+// shipped. After a restart #2 stands alone: the load asks about #1, records the label with
+// both orders and their articles, and #2 is done; Return on it buys nothing.
+TEST_F(PurchaseStepsTest, AMemberLeftAloneAfterAnUnclearPurchaseIsNeverBoughtAgain) {
+    Store& first = prepare(sameRecipient());
+    combineAndBuy(first, "S-1");
+    fake.answer("POST", road::purchasePath, fake::Reply::droppedConnection());
+    press(first, 1);
+    ASSERT_EQ(purchases(), 1);
+    store.reset();
+
+    fake.reset();
+    serve({sameRecipient()[1], sameRecipient()[2]});
+    fake.answer("GET", "/orders/1", orderNow(sameRecipient()[0], true));
+    fake.answer("PUT", "/orders/2/orderstate", fake::Reply::json(R"({"ErrorCode":0})"));
+    buy("S-2");
+    Store& s = makeSignedIn();
+    settings->setText(QStringLiteral("printer"), queueName);
+    s.start();
+    ASSERT_TRUE(waitForLoads(1));
+
+    EXPECT_EQ(count("GET", "/orders/1"), 1);
+    ASSERT_EQ(s.journal().size(), 1);
+    EXPECT_EQ(s.journal()[0].number, "#1 + #2");
+    EXPECT_EQ(s.journal()[0].mergedIds, QList<qint64>{2});
+    EXPECT_EQ(s.journal()[0].items.size(), 2);
+    ASSERT_EQ(s.history().size(), 1);
+    EXPECT_EQ(s.history()[0].carrier, "DHL");
+    EXPECT_TRUE(s.printed().contains(2));
+    EXPECT_TRUE(s.ready().isEmpty() || !ids(s.ready()).contains(2));
+    // The member goes on as the purchase asked: set shipped.
+    EXPECT_EQ(count("PUT", "/orders/2/orderstate"), 1);
+
+    press(s, 2);
+    EXPECT_EQ(purchases(), 0);
+}
+
+// An order left unclear whose loaded copy has a shipment from before is not blocked by it:
+// Return asks the service; a new shipment is recorded and the parcel is done, none lets the
+// purchase go ahead.
+TEST_F(PurchaseStepsTest, ReturnOnAnOpenOrderWithAnUnclearPurchaseAsksTheService) {
+    for (const bool made : {true, false}) {
+        SCOPED_TRACE(made ? "a new shipment" : "no new shipment");
+        store.reset();
+        fake.reset();
+        bought.clear();
+        QDir(dataDir()).removeRecursively();
+        QList<WireOrder> orders = sameRecipient();
+        orders[0].shipments = {{70, QStringLiteral("ALT-1")}};
+        Store& first = prepare(orders);
+        first.setOverrides({1});
+        fake.answer("POST", road::purchasePath, fake::Reply::droppedConnection());
+        press(first, 1);
+        ASSERT_EQ(purchases(), 1);
+
+        Store& s = makeSignedIn();
+        settings->setText(QStringLiteral("printer"), queueName);
+        reloadAndWait();
+        ASSERT_TRUE(s.blockReasons(s.orders()[0]).isEmpty());
+        WireOrder now = orders[0];
+        if (made) now.shipments.append({71, QStringLiteral("S-1")});
+        fake.answer(
+            "GET", "/orders/1",
+            fake::Reply::json(
+                QJsonDocument(QJsonObject{{"ErrorCode", 0}, {"Data", now.json()}}).toJson()));
+        buy("S-2");
+        press(s, 1);
+
+        EXPECT_EQ(count("GET", "/orders/1"), 1);
+        EXPECT_EQ(purchases(), made ? 1 : 2);
+        EXPECT_TRUE(s.printed().contains(1));
+        ASSERT_EQ(s.history().size(), 1);
+        EXPECT_EQ(s.history()[0].shippingId, made ? "S-1" : "S-2");
+        EXPECT_EQ(s.journal().size(), 1);
+        EXPECT_EQ(s.printInBillbee().size(), made ? 1 : 0);
+    }
+}
+
+// A run that ended between writing the label's file and noting it: the next start takes the
+// file as the label and offers its reprint; it never says to print the label in the service.
+TEST_F(PurchaseStepsTest, ALabelFileWrittenJustBeforeTheEndIsReprintedHere) {
+    PurchaseRecord record;
+    record.orderId = 1;
+    record.number = "#1";
+    record.recipient = "Anna Berger";
+    record.productId = "1:10";
+    record.at = QDateTime::currentDateTimeUtc();
+    record.answered = true;
+    record.shippingId = "S-1";
+    record.carrier = "DHL";
+    writeFile(recordFile, PurchaseRecord::encodeList({record}));
+    writeFile("labels/1-S1.pdf", road::labelPdf());
+    serve(sameRecipient());
+    Store& s = makeSignedIn();
+    settings->setText(QStringLiteral("printer"), queueName);
+    s.start();
+    ASSERT_TRUE(waitForLoads(1));
+
+    EXPECT_TRUE(s.printInBillbee().isEmpty());
+    ASSERT_TRUE(s.labelTrouble(1));
+    EXPECT_FALSE(s.labelTrouble(1)->contains("bitte dort drucken"))
+        << qPrintable(*s.labelTrouble(1));
+    EXPECT_TRUE(ids(s.needsHelp()).contains(1));
+    ASSERT_NE(s.purchaseRecords().of(1), nullptr);
+    EXPECT_TRUE(s.notices().contains(s.purchaseRecords().of(1)->unprintedText()));
+    ASSERT_EQ(s.history().size(), 1);
+    EXPECT_EQ(s.history()[0].labelFile, "1-S1.pdf");
+
+    const int jobs = lastJob();
+    press(s, 1);
+    EXPECT_EQ(purchases(), 0);
+    EXPECT_EQ(s.status(), "Anna Berger: Nachdruck (kein neues Porto)");
+    EXPECT_GT(lastJob(), jobs);
+    EXPECT_EQ(s.purchaseRecords().of(1), nullptr);
+}
