@@ -1,5 +1,6 @@
 #include "ui/main/MissingItemData.h"
 
+#include "model/GermanGrams.h"
 #include "model/Packaging.h"
 #include "settings/Settings.h"
 #include "store/Store.h"
@@ -31,7 +32,8 @@ DataField::DataField(Store& store, const QString& unit, bool billbee, Save save,
     : QWidget(parent)
     , store_(store)
     , storeAlive_(&store)
-    , saveAction_(std::move(save)) {
+    , saveAction_(std::move(save))
+    , grams_(unit == QStringLiteral("g")) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
@@ -69,12 +71,17 @@ DataField::~DataField() {
     }
 }
 
-std::optional<double> DataField::parse(const QString& text) {
-    QString number = text;
-    number.replace(u',', u'.');
-    if (number.isEmpty() || number.front().isSpace() || number.back().isSpace()) {
+std::optional<double> DataField::parse(const QString& text, bool grams) {
+    if (text.isEmpty() || text.front().isSpace() || text.back().isSpace()) {
         return std::nullopt;
     }
+    if (grams) {
+        const std::optional<double> value = GermanGrams::read(text).grams;
+        if (!value || !std::isfinite(*value) || *value <= 0) return std::nullopt;
+        return value;
+    }
+    QString number = text;
+    number.replace(u',', u'.');
     bool ok = false;
     const double value = QLocale::c().toDouble(number, &ok);
     if (!ok || !std::isfinite(value) || value <= 0) {
@@ -84,7 +91,7 @@ std::optional<double> DataField::parse(const QString& text) {
 }
 
 void DataField::syncButtons() {
-    const bool valid = parse(entry_->text()).has_value();
+    const bool valid = parse(entry_->text(), grams_).has_value();
     save_->setEnabled(valid);
     if (billbee_) billbee_->setEnabled(valid);
 }
@@ -94,7 +101,7 @@ void DataField::clear() {
 }
 
 void DataField::commit(bool toBillbee) {
-    const std::optional<double> value = parse(entry_->text());
+    const std::optional<double> value = parse(entry_->text(), grams_);
     if (!value) return;
     if (entry_->hasFocus()) {
         EditingFocus::toNeutral(this);

@@ -24,13 +24,15 @@ class DataField : public QWidget {
 
 public:
     using Save = std::function<void(double value, bool toBillbee)>;
+    // A field in grams ("g") reads the typed figure as grams; any other unit as a length.
     DataField(Store& store, const QString& unit, bool billbee, Save save,
               QWidget* parent = nullptr);
     ~DataField() override;
 
     // The value of a typed text: a decimal comma or point, nothing around the number, finite
-    // and above 0; none otherwise.
-    static std::optional<double> parse(const QString& text);
+    // and above 0; none otherwise. Grams are read as Germans write them ("1.500" is 1500 g,
+    // "1,5 kg" 1500 g), and a figure that could be meant two ways ("1.5") is none.
+    static std::optional<double> parse(const QString& text, bool grams = false);
 
     // Saves a valid value (and empties the entry); an invalid one is ignored.
     void commit(bool toBillbee);
@@ -46,6 +48,7 @@ private:
     Store& store_;
     QPointer<Store> storeAlive_;
     Save saveAction_;
+    bool grams_;
     QLineEdit* entry_;
     BrandButton* save_;
     BrandButton* billbee_ = nullptr;

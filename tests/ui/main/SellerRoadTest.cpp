@@ -153,7 +153,8 @@ TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
     // Rejected inputs: the buttons stay off and Return saves nothing (and prints nothing).
     for (const QString& bad :
          {QStringLiteral("abc"), QStringLiteral("0"), QStringLiteral(" 5"), QStringLiteral("inf"),
-          QStringLiteral("nan"), QStringLiteral("1e999"), QStringLiteral("-2")}) {
+          QStringLiteral("nan"), QStringLiteral("1e999"), QStringLiteral("-2"),
+          QStringLiteral("2.5")}) {
         type(named<QLineEdit>(first, "entry"), bad);
         mw::settle();
         EXPECT_TRUE(s.isEditing()) << bad.toStdString();
@@ -174,7 +175,7 @@ TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
     EXPECT_FALSE(s.isEditing());
     EXPECT_EQ(mw::fieldKeys(missing), QStringList{QStringLiteral("grams:SKU-102")});
     DataField* second = named<DataField>(missing, QStringLiteral("grams:SKU-102"));
-    type(named<QLineEdit>(second, "entry"), QStringLiteral("2.5"));
+    type(named<QLineEdit>(second, "entry"), QStringLiteral("2,5"));
     QTest::mouseClick(named<BrandButton>(second, "save"), Qt::LeftButton);
     mw::settle();
     EXPECT_FALSE(s.isEditing());
