@@ -1,11 +1,11 @@
 // The answer to a label purchase: a label comes out of it, or an unclear purchase with what
 // the answer said of the shipment. Either way its texts become a label file name, a line of
-// the history and an entry of the unclear list, which must stay a plain name in the labels
+// the history and a purchase record, which must stay a plain name in the labels
 // folder and read back unchanged; a tracking link opened from the history is a web link.
 #include "HistoryChecks.h"
 #include "client/Billbee.h"
 #include "store/HistoryTail.h"
-#include "store/UnclearPurchase.h"
+#include "store/PurchaseRecord.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ void record(const BBLabel& label) {
     }
     fuzz::checkHistoryFile({shipment});
 
-    UnclearPurchase unclear;
+    PurchaseRecord unclear;
     unclear.orderId = 4711;
     unclear.number = QStringLiteral("A-4711");
     unclear.at = boughtAt;
@@ -49,12 +49,12 @@ void record(const BBLabel& label) {
     unclear.trackingUrl = label.trackingUrl;
     unclear.carrier = label.carrier;
     try {
-        const QList<UnclearPurchase> list{unclear};
+        const QList<PurchaseRecord> list{unclear};
         fuzz::check(
-            fuzz::sameRecords(UnclearPurchase::decodeList(UnclearPurchase::encodeList(list)), list),
-            "the unclear list reads the purchase back changed");
+            fuzz::sameRecords(PurchaseRecord::decodeList(PurchaseRecord::encodeList(list)), list),
+            "the purchase records read the purchase back changed");
     } catch (const std::exception&) {
-        fuzz::fail("the purchase makes the unclear list unreadable");
+        fuzz::fail("the purchase makes the purchase records unreadable");
     }
 }
 
