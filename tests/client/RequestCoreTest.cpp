@@ -16,8 +16,6 @@ const QString offline =
 
 // Real time: a request that leaves later than its slot by more than this is late.
 constexpr double lateSeconds = 0.25;
-// Real time: how much later than the next one a request may reach the server.
-constexpr double jitterSeconds = 0.03;
 
 } // namespace
 
@@ -47,6 +45,7 @@ TEST_F(PacingTest, ConcurrentRequestsStartAtLeastASlotApartInArrivalOrder) {
     fake.answer("GET", "/a", Reply::json("{}"));
     fake.answer("GET", "/b", Reply::json("{}"));
     fake.answer("GET", "/c", Reply::json("{}"));
+    const double issued = clock->now();
     auto a = client.rawGet("/a", credentials);
     auto b = client.rawGet("/b", credentials);
     auto c = client.rawGet("/c", credentials);
@@ -60,11 +59,12 @@ TEST_F(PacingTest, ConcurrentRequestsStartAtLeastASlotApartInArrivalOrder) {
     EXPECT_EQ(requests[1].target, "/b");
     EXPECT_EQ(requests[2].target, "/c");
     for (int i = 1; i < 3; ++i) {
-        // Measured where the requests arrive, so a few real milliseconds of delivery jitter
-        // are allowed for.
-        const double gap = requests[i].at - requests[0].at;
-        EXPECT_GE(gap, 0.6 * i - jitterSeconds * clock->speed()) << "request " << i;
-        EXPECT_LT(gap, 0.6 * i + lateSeconds * clock->speed()) << "request " << i;
+        // No request leaves before its slot, and the first left no earlier than it was asked
+        // for: measured from there, a slow delivery of the first request on a busy machine
+        // cannot make the later ones look early.
+        EXPECT_GE(requests[i].at - issued, 0.6 * i) << "request " << i;
+        EXPECT_LT(requests[i].at - requests[0].at, 0.6 * i + lateSeconds * clock->speed())
+            << "request " << i;
     }
 }
 
@@ -109,6 +109,7 @@ TEST_F(ClientTest, RetryAfterHoldsBackTheRetryAndEveryLaterCaller) {
     fake.answer("GET", "/busy", Reply::json(R"({"ok":1})"));
     fake.answer("GET", "/other", Reply::json("{}"));
 
+    const double issued = clock->now();
     auto first = client.rawGet("/busy", credentials);
     ASSERT_TRUE(spinUntil([&] { return !log.lines.isEmpty(); }));
     EXPECT_EQ(log.lines, QStringList{"Billbee antwortet 429, warte 10.0 s"});
@@ -120,8 +121,10 @@ TEST_F(ClientTest, RetryAfterHoldsBackTheRetryAndEveryLaterCaller) {
     ASSERT_EQ(requests.size(), 3);
     EXPECT_EQ(requests[1].target, "/busy");
     EXPECT_EQ(requests[2].target, "/other");
-    EXPECT_GE(requests[1].at - requests[0].at, 10.0);
-    EXPECT_GE(requests[2].at - requests[0].at, 10.0);
+    // Measured from when the first request was asked for: its own delivery may be slow on a
+    // busy machine, the wait is not shortened by that.
+    EXPECT_GE(requests[1].at - issued, 10.0);
+    EXPECT_GE(requests[2].at - issued, 10.0);
 }
 
 TEST(RetryWait, ReadsSecondsAndClampsThem) {
@@ -380,6 +383,7 @@ TEST_F(CancelTest, CancellingEndsThePacingSleepWithoutSendingAndKeepsTheSlot) {
     run(clock->sleep(1.0, {}));
     fake.reset();
     fake.answer("GET", "/a", Reply::json("{}"));
+    const double issued = clock->now();
     run(client.rawGet("/a", credentials));
 
     CancelToken token;
@@ -394,7 +398,7 @@ TEST_F(CancelTest, CancellingEndsThePacingSleepWithoutSendingAndKeepsTheSlot) {
     run(client.rawGet("/a", credentials));
     const auto requests = fake.requests();
     ASSERT_EQ(requests.size(), 2);
-    EXPECT_GE(requests[1].at - requests[0].at, 1.2 - jitterSeconds * clock->speed());
+    EXPECT_GE(requests[1].at - issued, 1.2);
 }
 
 // A client closed while a request waits for its slot: the request ends as cancelled, sends
