@@ -49,11 +49,20 @@ void deleteItem(const QString& service, const QString& account) {
     awaitTask(runJob(&job));
 }
 
+// secret-tool reads its arguments in the locale's character set, and without a locale it
+// refuses the "–" of the item names: it always gets a UTF-8 one, whatever the test was given.
+void startSecretTool(QProcess& tool, const QStringList& arguments) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral("secret-tool"), arguments);
+}
+
 // The item's data as the Secret Service itself hands it out, or nothing.
 std::optional<QByteArray> lookUp(const QString& service, const QString& account) {
     QProcess tool;
-    tool.start(QStringLiteral("secret-tool"), {QStringLiteral("lookup"), QStringLiteral("server"),
-                                               service, QStringLiteral("user"), account});
+    startSecretTool(tool, {QStringLiteral("lookup"), QStringLiteral("server"), service,
+                           QStringLiteral("user"), account});
     if (!tool.waitForFinished(10000) || tool.exitCode() != 0) return std::nullopt;
     return tool.readAllStandardOutput();
 }
@@ -61,9 +70,8 @@ std::optional<QByteArray> lookUp(const QString& service, const QString& account)
 // How many items the Secret Service holds under these attributes.
 int countItems(const QString& service, const QString& account) {
     QProcess tool;
-    tool.start(QStringLiteral("secret-tool"),
-               {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("server"),
-                service, QStringLiteral("user"), account});
+    startSecretTool(tool, {QStringLiteral("search"), QStringLiteral("--all"),
+                           QStringLiteral("server"), service, QStringLiteral("user"), account});
     tool.waitForFinished(10000);
     return int(tool.readAllStandardError().count("secret = ") +
                tool.readAllStandardOutput().count("secret = "));
@@ -227,5 +235,49 @@ TEST(Keychain, WithoutAKeyringLoadingGivesNothingAndSavingFailsWithoutAFallbackF
         QDir sub(home.path() + "/" + entry);
         EXPECT_TRUE(sub.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot) || !sub.exists())
             << entry.toStdString();
+    }
+}
+
+// Runs in child processes with the locale the parent chose (see the test below): saves or
+// loads the item named in the environment.
+KeychainNames namesFromParent() {
+    KeychainNames names = KeychainNames::standard();
+    names.service = qEnvironmentVariable("STAPELMAUS_TEST_KEYCHAIN_SERVICE");
+    names.predecessorService = qEnvironmentVariable("STAPELMAUS_TEST_KEYCHAIN_PREDECESSOR");
+    return names;
+}
+
+TEST(KeychainLocaleChild, DISABLED_Save) {
+    const KeychainNames names = namesFromParent();
+    ASSERT_TRUE(awaitTask(Keychain::save(Credentials{"k\u00e4y", "z\u00f6e", "p\u00e4ss"}, names)));
+}
+
+TEST(KeychainLocaleChild, DISABLED_Load) {
+    const KeychainNames names = namesFromParent();
+    EXPECT_EQ(awaitTask(Keychain::load(names)), (Credentials{"k\u00e4y", "z\u00f6e", "p\u00e4ss"}));
+}
+
+TEST_F(KeychainTest, AnItemSavedUnderOneLocaleIsFoundUnderAnother) {
+    // The item's name holds the "–" of the real one, which depends on a character set.
+    QProcessEnvironment withoutLocale = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE", "LC_MESSAGES"})
+        withoutLocale.remove(QString::fromLatin1(name));
+    withoutLocale.insert("STAPELMAUS_TEST_KEYCHAIN_SERVICE", names.service);
+    withoutLocale.insert("STAPELMAUS_TEST_KEYCHAIN_PREDECESSOR", names.predecessorService);
+    QProcessEnvironment german = withoutLocale;
+    german.insert("LANG", "de_DE.UTF-8");
+
+    const struct {
+        const char* saver;
+        QProcessEnvironment saving;
+        QProcessEnvironment loading;
+    } table[] = {{"German", german, withoutLocale}, {"none", withoutLocale, german}};
+    for (const auto& row : table) {
+        deleteItem(names.service, names.account);
+        const auto saved = test_support::runChildTests(row.saving, "KeychainLocaleChild.*Save");
+        ASSERT_EQ(saved.exitCode, 0) << row.saver << saved.output.toStdString();
+        const auto loaded = test_support::runChildTests(row.loading, "KeychainLocaleChild.*Load");
+        EXPECT_EQ(loaded.exitCode, 0) << row.saver << loaded.output.toStdString();
+        EXPECT_TRUE(loaded.output.contains("[  PASSED  ] 1 test")) << loaded.output.toStdString();
     }
 }

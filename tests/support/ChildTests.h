@@ -17,14 +17,9 @@ struct ChildRun {
     QByteArray output;
 };
 
-// Runs the disabled tests that match `filter` in a child of this test program whose session
-// bus does not exist (so no keyring answers), with `home` as its home and data folders.
-inline ChildRun runWithoutKeyring(const QString& home, const QString& filter) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home + "/no-bus");
-    environment.insert("HOME", home);
-    environment.insert("XDG_CONFIG_HOME", home + "/config");
-    environment.insert("XDG_DATA_HOME", home + "/data");
+// Runs the disabled tests that match `filter` in a child of this test program, in
+// `environment`.
+inline ChildRun runChildTests(const QProcessEnvironment& environment, const QString& filter) {
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
@@ -32,6 +27,17 @@ inline ChildRun runWithoutKeyring(const QString& home, const QString& filter) {
                 {"--gtest_also_run_disabled_tests", "--gtest_filter=" + filter});
     if (!child.waitForFinished(60000)) return {};
     return {child.exitCode(), child.readAll()};
+}
+
+// The same in a child whose session bus does not exist (so no keyring answers), with `home`
+// as its home and data folders.
+inline ChildRun runWithoutKeyring(const QString& home, const QString& filter) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home + "/no-bus");
+    environment.insert("HOME", home);
+    environment.insert("XDG_CONFIG_HOME", home + "/config");
+    environment.insert("XDG_DATA_HOME", home + "/data");
+    return runChildTests(environment, filter);
 }
 
 // Closes the next modal dialog that opens, accepting or cancelling it.
