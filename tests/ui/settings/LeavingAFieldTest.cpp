@@ -111,6 +111,11 @@ protected:
         line.title = QStringLiteral("Kerze");
         order.items = {line};
         store->setOrders({order});
+        setValues();
+    }
+
+    // The values from before, set again for each case so that one fault stays its own.
+    void setValues() {
         store->setItemData(QStringLiteral("KERZE-1"), [](ItemData& d) {
             d.grams = 150;
             d.heightCm = 16.2;
@@ -128,6 +133,7 @@ TEST_F(LeavingAFieldTest, ARefusedEntryLeavesTheValueFromBeforeStoredHoweverTheF
         for (const Way way : ways) {
             SCOPED_TRACE(std::string(f.name) + " \"" + f.typed.toStdString() + "\" left by " +
                          name(way));
+            setValues();
             const std::optional<double> before = f.stored(*store);
             ASSERT_TRUE(before);
             SettingsWindow window;
