@@ -7,6 +7,7 @@
 #include "ui/common/BrandFieldStyle.h"
 #include "ui/common/PlainText.h"
 #include "ui/common/StoreFollower.h"
+#include "ui/common/WeightHint.h"
 #include "ui/main/EditingFocus.h"
 #include "ui/main/OrMessage.h"
 #include "ui/theme/Brand.h"
@@ -34,9 +35,12 @@ DataField::DataField(Store& store, const QString& unit, bool billbee, Save save,
     , storeAlive_(&store)
     , saveAction_(std::move(save))
     , grams_(unit == QStringLiteral("g")) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* row = new QHBoxLayout;
     row->setSpacing(6);
+    column->addLayout(row);
     entry_ = new QLineEdit(this);
     entry_->setObjectName(QStringLiteral("entry"));
     entry_->setPlaceholderText(QStringLiteral("0"));
@@ -59,7 +63,13 @@ DataField::DataField(Store& store, const QString& unit, bool billbee, Save save,
         connect(billbee_, &QAbstractButton::clicked, this, [this] { commit(true); });
     }
     row->addStretch(1);
+    hint_ = PlainText::label(QString(), BrandFont::body(12, QFont::Medium), Brand::honeyInk, this);
+    hint_->setObjectName(QStringLiteral("hint"));
+    hint_->setWordWrap(true);
+    hint_->hide();
+    column->addWidget(hint_);
     connect(entry_, &QLineEdit::textChanged, this, &DataField::syncButtons);
+    connect(entry_, &QLineEdit::textEdited, hint_, &QWidget::hide);
     connect(entry_, &QLineEdit::returnPressed, this, [this] { commit(false); });
     syncButtons();
 }
@@ -77,7 +87,9 @@ std::optional<double> DataField::parse(const QString& text, bool grams) {
     }
     if (grams) {
         const std::optional<double> value = GermanGrams::read(text).grams;
-        if (!value || !std::isfinite(*value) || *value <= 0) return std::nullopt;
+        // The same limit as the settings' weights: no parcel weighs more.
+        if (!value || !std::isfinite(*value) || *value <= 0 || *value > Packaging::maxGrams)
+            return std::nullopt;
         return value;
     }
     QString number = text;
@@ -98,11 +110,21 @@ void DataField::syncButtons() {
 
 void DataField::clear() {
     entry_->clear();
+    hint_->hide();
+}
+
+void DataField::showRefusal() {
+    if (!grams_ || entry_->text().isEmpty() || parse(entry_->text(), grams_)) return;
+    PlainText::setText(hint_, WeightHint::refusal(entry_->text(), false));
+    hint_->show();
 }
 
 void DataField::commit(bool toBillbee) {
     const std::optional<double> value = parse(entry_->text(), grams_);
-    if (!value) return;
+    if (!value) {
+        showRefusal();
+        return;
+    }
     if (entry_->hasFocus()) {
         EditingFocus::toNeutral(this);
     }
@@ -118,13 +140,14 @@ bool DataField::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::KeyPress &&
             static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
             // Escape gives up what was typed and leaves the field.
-            entry_->clear();
+            clear();
             EditingFocus::toNeutral(this);
             return true;
         }
         if (event->type() == QEvent::FocusIn) {
             store_.setEditing(true);
         } else if (event->type() == QEvent::FocusOut) {
+            showRefusal();
             // Focus going on into another open editor keeps the flag on.
             if (!EditingFocus::insideOpenEditor(QApplication::focusWidget())) {
                 store_.setEditing(false);

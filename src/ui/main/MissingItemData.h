@@ -18,7 +18,8 @@ class Store;
 
 // One number typed at the packing table: the entry, its unit, "Speichern" and, where the
 // service takes the value, "Auch in Billbee". While the entry has the focus the store's
-// editing flag is on.
+// editing flag is on. A weight that is refused (by Return or when the entry is left) says why
+// below the entry, in the words of the settings.
 class DataField : public QWidget {
     Q_OBJECT
 
@@ -31,7 +32,8 @@ public:
 
     // The value of a typed text: a decimal comma or point, nothing around the number, finite
     // and above 0; none otherwise. Grams are read as Germans write them ("1.500" is 1500 g,
-    // "1,5 kg" 1500 g), and a figure that could be meant two ways ("1.5") is none.
+    // "1,5 kg" 1500 g), at most 100 kg, and a figure that could be meant two ways ("1.5") is
+    // none.
     static std::optional<double> parse(const QString& text, bool grams = false);
 
     // Saves a valid value (and empties the entry); an invalid one is ignored.
@@ -44,6 +46,8 @@ protected:
 
 private:
     void syncButtons();
+    // Says why the weight typed is refused; nothing for a valid or empty one.
+    void showRefusal();
 
     Store& store_;
     QPointer<Store> storeAlive_;
@@ -52,6 +56,7 @@ private:
     QLineEdit* entry_;
     BrandButton* save_;
     BrandButton* billbee_ = nullptr;
+    QLabel* hint_;
 };
 
 // The panel of article weights and heights that the postage checks miss: one row per

@@ -24,6 +24,7 @@
 #include "ui/theme/SegmentPills.h"
 #include "ui/theme/Switch.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -203,6 +204,13 @@ void OnboardingView::sync() {
 void OnboardingView::rebuild() {
     built_ = true;
     live_ = Live{};
+    // The control that goes with the old step would hand its focus on to the next one, the
+    // rail's first step, where a Return or Space would open the welcome again: the wizard
+    // holds it until the new step takes it.
+    if (QWidget* focus = QApplication::focusWidget();
+        focus && ((content_ && content_->isAncestorOf(focus)) ||
+                  (actions_ && actions_->isAncestorOf(focus))))
+        setFocus(Qt::OtherFocusReason);
     // The old step may be the sender of the click that brought us here.
     for (QWidget* old : {content_, actions_}) {
         if (old) {
@@ -242,6 +250,30 @@ void OnboardingView::rebuild() {
     actions_->setLayout(buildActions(view_));
     actionsHolder_->layout()->addWidget(actions_);
     scroll_->verticalScrollBar()->setValue(0);
+    focusFirstControl();
+}
+
+void OnboardingView::focusFirstControl() {
+    // A step just built is shown a turn after it was laid in; the focus waits for it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            QWidget* focus = QApplication::focusWidget();
+            if (focus && focus != this && focus != window() && !isAncestorOf(focus)) return;
+            // The step's text and fields read before its button row.
+            for (QWidget* part : {content_, actions_}) {
+                QWidget* next = part;
+                do {
+                    next = next->nextInFocusChain();
+                    if (part->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) &&
+                        next->isVisible() && next->isEnabled()) {
+                        next->setFocus(Qt::TabFocusReason);
+                        return;
+                    }
+                } while (next != part);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 QHBoxLayout* OnboardingView::buildActions(StepView view) {

@@ -98,6 +98,9 @@ private:
     void refresh();
     QHBoxLayout* buildActions(StepView view);
     void startConnect();
+    // A step that opens takes the focus on its first control, unless the seller works
+    // elsewhere meanwhile.
+    void focusFirstControl();
     // After a failed test started from the keyboard: the focus on the login field when the
     // service refused the login, else on "Verbindung testen".
     void focusAfterFailure();

@@ -2,6 +2,7 @@
 
 #include "model/Text.h"
 #include "store/Store.h"
+#include "ui/common/KeyboardReach.h"
 #include "ui/common/Lines.h"
 #include "ui/common/Placeholder.h"
 #include "ui/common/PlainText.h"
@@ -118,6 +119,8 @@ HistoryView::HistoryView(Store& store, QWidget* parent) : QWidget(parent), store
     new StoreFollower(store_, this, Store::Change::importing | Store::Change::status,
                       [this] { syncToolbar(); });
     sync();
+    // The period segments and the rows' links by Tab, with their ring.
+    KeyboardReach::enable(this);
 }
 
 BrandButton* HistoryView::makeImportButton() {

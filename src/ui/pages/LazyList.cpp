@@ -2,7 +2,10 @@
 
 #include "ui/theme/Brand.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QPainter>
 #include <QScrollBar>
@@ -83,6 +86,7 @@ void LazyList::updateRange() {
 void LazyList::layoutRows() {
     if (laying_) return;
     laying_ = true;
+    const FocusPlace focused = focusPlace();
     const int width = viewport()->width();
     if (width != width_) {
         // Heights measured at another width are only guesses now; they stay as estimates.
@@ -96,7 +100,11 @@ void LazyList::layoutRows() {
         slot = 0;
         for (int i = firstIndexAt(offset); i < count_ && rowTop(i) < offset + page; ++i) {
             if (slot == pool_.size()) {
-                pool_.append(source_.make(viewport()));
+                QWidget* made = source_.make(viewport());
+                // Its controls tell the list of the focus coming in and of the scrolling keys.
+                for (QWidget* part : made->findChildren<QWidget*>())
+                    part->installEventFilter(this);
+                pool_.append(made);
                 shown_.append(-1);
             }
             QWidget* row = pool_[slot];
@@ -130,6 +138,7 @@ void LazyList::layoutRows() {
     }
     viewport()->update();
     laying_ = false;
+    if (focused.index >= 0) keepFocus(focused);
 }
 
 QList<QWidget*> LazyList::visibleRows() const {
@@ -171,4 +180,172 @@ bool LazyList::viewportEvent(QEvent* event) {
         return true;
     }
     return QAbstractScrollArea::viewportEvent(event);
+}
+
+int LazyList::slotOf(const QWidget* widget) const {
+    for (int slot = 0; widget && slot < pool_.size(); ++slot)
+        if (pool_[slot] == widget || pool_[slot]->isAncestorOf(widget)) return slot;
+    return -1;
+}
+
+int LazyList::slotShowing(int index) const {
+    return int(shown_.indexOf(index));
+}
+
+QList<QWidget*> LazyList::stopsOf(QWidget* row) {
+    QList<QWidget*> stops;
+    for (QWidget* part : row->findChildren<QWidget*>())
+        if ((part->focusPolicy() & Qt::TabFocus) && part->isVisibleTo(row) && part->isEnabled())
+            stops.append(part);
+    // A row reads as one line, from left to right.
+    std::stable_sort(stops.begin(), stops.end(), [row](const QWidget* a, const QWidget* b) {
+        return a->mapTo(row, QPoint()).x() < b->mapTo(row, QPoint()).x();
+    });
+    return stops;
+}
+
+LazyList::FocusPlace LazyList::focusPlace() const {
+    QWidget* focus = window()->focusWidget();
+    const int slot = slotOf(focus);
+    if (slot < 0 || shown_[slot] < 0) return {};
+    return {shown_[slot], std::max<qsizetype>(0, stopsOf(pool_[slot]).indexOf(focus))};
+}
+
+void LazyList::keepFocus(FocusPlace place) {
+    const int offset = verticalScrollBar()->value();
+    const int page = viewport()->height();
+    const auto inView = [&](int index) {
+        return slotShowing(index) >= 0 && rowTop(index) >= offset &&
+               rowTop(index) + heightAt(index) <= offset + page;
+    };
+    int index = place.index;
+    if (!inView(index)) {
+        // The nearest entry wholly in view; a row taller than the list counts when shown.
+        QList<int> candidates;
+        for (const int shown : std::as_const(shown_))
+            if (shown >= 0 && inView(shown)) candidates.append(shown);
+        if (candidates.isEmpty())
+            for (const int shown : std::as_const(shown_))
+                if (shown >= 0) candidates.append(shown);
+        if (candidates.isEmpty()) return;
+        std::sort(candidates.begin(), candidates.end());
+        index = index < candidates.first() ? candidates.first() : candidates.last();
+    }
+    const QList<QWidget*> stops = stopsOf(pool_[slotShowing(index)]);
+    if (stops.isEmpty()) return;
+    QWidget* stop = stops[std::min(place.stop, stops.size() - 1)];
+    if (stop != window()->focusWidget()) setFocusTo(stop, Qt::OtherFocusReason);
+}
+
+void LazyList::ensureVisible(int index) {
+    // Twice: a row measured as it comes into view may be taller than its estimate.
+    for (int pass = 0; pass < 2; ++pass) {
+        const int top = rowTop(index);
+        const int bottom = top + heightAt(index);
+        const int offset = verticalScrollBar()->value();
+        const int page = viewport()->height();
+        if (top < offset)
+            verticalScrollBar()->setValue(top);
+        else if (bottom > offset + page)
+            verticalScrollBar()->setValue(std::min(top, bottom - page));
+        layoutRows();
+    }
+}
+
+bool LazyList::focusEntry(int index, bool next) {
+    for (int i = index; i >= 0 && i < count_; i += next ? 1 : -1) {
+        ensureVisible(i);
+        const int slot = slotShowing(i);
+        if (slot < 0) continue;
+        const QList<QWidget*> stops = stopsOf(pool_[slot]);
+        if (stops.isEmpty()) continue;
+        setFocusTo(next ? stops.first() : stops.last(),
+                   next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return false;
+}
+
+bool LazyList::focusOutside(bool next) {
+    // The list's own place in the window's focus chain, past the rows that hang below it.
+    for (QWidget* w = next ? nextInFocusChain() : previousInFocusChain(); w && w != this;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() ||
+            !w->isEnabled())
+            continue;
+        w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return false;
+}
+
+void LazyList::setFocusTo(QWidget* widget, Qt::FocusReason reason) {
+    steering_ = true;
+    widget->setFocus(reason);
+    steering_ = false;
+}
+
+bool LazyList::focusNextPrevChild(bool next) {
+    QWidget* focus = window()->focusWidget();
+    const int slot = slotOf(focus);
+    if (slot < 0 || shown_[slot] < 0) return QAbstractScrollArea::focusNextPrevChild(next);
+    const QList<QWidget*> stops = stopsOf(pool_[slot]);
+    const qsizetype at = stops.indexOf(focus) + (next ? 1 : -1);
+    if (at >= 0 && at < stops.size()) {
+        setFocusTo(stops[at], next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    if (focusEntry(shown_[slot] + (next ? 1 : -1), next)) return true;
+    return focusOutside(next);
+}
+
+bool LazyList::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn && !steering_) {
+        // Tab from outside reaches whichever pooled row comes next in the window's chain: the
+        // first row in view takes it, or the last one for Shift+Tab.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+            const bool next = reason == Qt::TabFocusReason;
+            const int offset = verticalScrollBar()->value();
+            int from = firstIndexAt(offset);
+            if (rowTop(from) < offset && from + 1 < count_) ++from;
+            if (!next) {
+                from = firstIndexAt(offset + viewport()->height() - 1);
+                if (rowTop(from) + heightAt(from) > offset + viewport()->height() && from > 0)
+                    --from;
+            }
+            if (count_ > 0) focusEntry(from, next);
+        }
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & ~Qt::KeypadModifier) return false;
+        QAbstractSlider::SliderAction action = QAbstractSlider::SliderNoAction;
+        switch (key->key()) {
+        case Qt::Key_Up:
+            action = QAbstractSlider::SliderSingleStepSub;
+            break;
+        case Qt::Key_Down:
+            action = QAbstractSlider::SliderSingleStepAdd;
+            break;
+        case Qt::Key_PageUp:
+            action = QAbstractSlider::SliderPageStepSub;
+            break;
+        case Qt::Key_PageDown:
+            action = QAbstractSlider::SliderPageStepAdd;
+            break;
+        case Qt::Key_Home:
+            action = QAbstractSlider::SliderToMinimum;
+            break;
+        case Qt::Key_End:
+            action = QAbstractSlider::SliderToMaximum;
+            break;
+        default:
+            return false;
+        }
+        verticalScrollBar()->triggerAction(action);
+        return true;
+    }
+    return false;
 }

@@ -10,7 +10,12 @@
 // anew as the list scrolls, so a list of twenty thousand entries costs what one screenful
 // costs. Rows are real widgets: their texts can be selected, their cells carry tooltips and
 // links. Neighbouring rows are parted by a 1 px Brand::line; the first row has none above it.
-// The scroll bar is never shown; the wheel and the keys scroll.
+// The scroll bar is never shown; the wheel and the keys scroll: with the focus on a row's
+// control, the arrows and Page Up/Down scroll the list, and the focus stays on a row in view.
+//
+// The controls of the rows are Tab stops in the order the list reads: Tab goes through a
+// row's controls, then on to the next entry's (scrolled into view), and from the last entry
+// out of the list; coming in, Tab starts at the first row in view, Shift+Tab at the last.
 //
 // Rows may differ in height. A row is measured (its heightForWidth) whenever it is bound;
 // rows never seen yet count with an estimate until they come into view. Heights measured
@@ -51,8 +56,33 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Where the focus is among the rows: the entry and which of its row's controls.
+    struct FocusPlace {
+        int index = -1;
+        qsizetype stop = 0;
+    };
+    // The pooled row that holds `widget`, or -1.
+    int slotOf(const QWidget* widget) const;
+    int slotShowing(int index) const;
+    // The controls of a row that Tab reaches, from left to right.
+    static QList<QWidget*> stopsOf(QWidget* row);
+    FocusPlace focusPlace() const;
+    // After the rows were bound anew: the focus on the same entry's control while it is in
+    // view, else on the nearest entry in view.
+    void keepFocus(FocusPlace place);
+    // Scrolls so that the entry's whole row is in view (as much as fits).
+    void ensureVisible(int index);
+    // Puts the focus on the first (or last) control of the entry, or of the next one on
+    // that has any; false when none is left.
+    bool focusEntry(int index, bool next);
+    // Puts the focus on the window's next Tab stop outside the list.
+    bool focusOutside(bool next);
+    void setFocusTo(QWidget* widget, Qt::FocusReason reason);
+
     void rebuildTops(int from);
     void updateRange();
     void layoutRows();
@@ -70,4 +100,6 @@ private:
     QList<QWidget*> pool_;
     QList<int> shown_; // index per pooled widget, -1 when idle
     bool laying_ = false;
+    // The list moves the focus itself: what arrives then is no entry from outside.
+    bool steering_ = false;
 };

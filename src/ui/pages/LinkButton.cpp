@@ -13,7 +13,8 @@ LinkButton::LinkButton(const QFont& font, int arrowSpacing, QWidget* parent)
     , hover_(Hover::attach(this))
     , arrowSpacing_(arrowSpacing) {
     setFont(font);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab, not taken by a click (the page's keyboard reach draws its ring).
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(hover_, &Hover::hotChanged, this, qOverload<>(&QWidget::update));
     connect(this, &QAbstractButton::clicked, this, [this] {

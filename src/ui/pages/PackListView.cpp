@@ -3,6 +3,7 @@
 #include "printing/PackList.h"
 #include "settings/Settings.h"
 #include "store/Store.h"
+#include "ui/common/KeyboardReach.h"
 #include "ui/common/Lines.h"
 #include "ui/common/Placeholder.h"
 #include "ui/common/PlainText.h"
@@ -75,7 +76,7 @@ PackListView::PackListView(Store& store, QWidget* parent) : QWidget(parent), sto
     newestFirstBox_ = new QCheckBox(QStringLiteral("Letztes Label zuerst"), this);
     newestFirstBox_->setObjectName(QStringLiteral("newestFirstBox"));
     newestFirstBox_->setFont(BrandFont::body(14));
-    newestFirstBox_->setFocusPolicy(Qt::NoFocus);
+    newestFirstBox_->setFocusPolicy(Qt::TabFocus);
     newestFirstBox_->setToolTip(
         QStringLiteral("Ein Stapel liegt umgekehrt: das zuletzt gedruckte Label liegt oben."));
     QPalette boxPalette = newestFirstBox_->palette();
@@ -133,6 +134,8 @@ PackListView::PackListView(Store& store, QWidget* parent) : QWidget(parent), sto
 
     new StoreFollower(store_, this, Store::Change::journal, [this] { sync(); });
     sync();
+    // The filter segments, the order box and every parcel's tick box by Tab, with their ring.
+    KeyboardReach::enable(this);
 }
 
 void PackListView::setFilter(Filter filter) {

@@ -91,7 +91,9 @@ void PackHeader::paintEvent(QPaintEvent*) {
 
 PackCheck::PackCheck(QWidget* parent) : QAbstractButton(parent) {
     setFixedSize(PackColumns::check, 30);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab and ticked with Space, not taken by a click (the page's keyboard reach
+    // draws its ring).
+    setFocusPolicy(Qt::TabFocus);
     handCursor(this);
     setState(false, false);
 }

@@ -4,7 +4,9 @@
 #include "ui/theme/BrandFont.h"
 #include "ui/theme/BrandIcon.h"
 #include "ui/theme/HandCursor.h"
+#include "ui/theme/KeyFocus.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +34,8 @@ SearchField::SearchField(QWidget* parent) : QWidget(parent) {
     palette.setColor(QPalette::PlaceholderText, Brand::withOpacity(Brand::inkSoft, 0.7));
     field_->setPalette(palette);
     row->addWidget(field_);
+    setFocusProxy(field_);
+    field_->installEventFilter(this);
 
     auto* clear = new QToolButton(this);
     clear->setAutoRaise(true);
@@ -70,4 +74,13 @@ void SearchField::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(Brand::line, 1));
     painter.setBrush(Brand::surface);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 9.5, 9.5);
+    // The caret alone is easily missed: the box shows where the keys go.
+    if (field_->hasFocus()) KeyFocus::paintMark(painter, QRectF(rect()), 10);
+}
+
+bool SearchField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == field_ &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QWidget::eventFilter(watched, event);
 }

@@ -6,7 +6,8 @@ class QAbstractButton;
 class QLineEdit;
 
 // The search box of the history: a magnifying glass, the field and, while there is text, a
-// button that empties it; on a rounded Brand::surface box with a Brand::line edge.
+// button that empties it; on a rounded Brand::surface box with a Brand::line edge, ringed
+// while the field has the focus (the box takes the focus for its field).
 class SearchField : public QWidget {
     Q_OBJECT
 
@@ -22,6 +23,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLineEdit* field_;

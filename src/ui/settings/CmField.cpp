@@ -6,8 +6,10 @@
 #include "settings/Settings.h"
 #include "settings/SettingsKeys.h"
 #include "ui/common/BrandFieldStyle.h"
+#include "ui/common/WeightHint.h"
 
 #include <QFocusEvent>
+#include <QHideEvent>
 #include <charconv>
 #include <cmath>
 
@@ -32,7 +34,7 @@ bool isMillimetres(CmField::Kind kind, const QString& unit) {
     return kind == CmField::Kind::length && unit == u"mm";
 }
 
-// Another window or a menu in front is no leaving: the seller comes back to the text.
+// Another window or a menu in front is no leaving for good: the seller comes back to the text.
 bool isPassing(const QFocusEvent* event) {
     return event->reason() == Qt::ActiveWindowFocusReason ||
            event->reason() == Qt::PopupFocusReason;
@@ -53,7 +55,9 @@ CmField::CmField(Binding value, const QString& placeholder, Kind kind, Settings&
     connect(this, &QLineEdit::textEdited, this, &CmField::edited);
     if (kind_ == Kind::length)
         connect(&settings_, &Settings::changed, this, [this](const QString& key) {
-            if (key == SettingsKeys::lengthUnit) setText(format(value_.get(), kind_, unit()));
+            // What the seller is still typing is theirs; a stored figure follows the unit.
+            if (key == SettingsKeys::lengthUnit && !(visiting_ && unreadable_))
+                setText(format(value_.get(), kind_, unit()));
         });
 }
 
@@ -92,21 +96,13 @@ QString CmField::format(std::optional<double> value, Kind kind, const QString& u
 }
 
 QString CmField::refusal(const QString& text, Kind kind, const QString& unit) {
-    if (kind != Kind::length && GermanGrams::read(text).ambiguous)
-        return QStringLiteral("Tausender mit Punkt, Nachkommastellen mit Komma: 1.500 oder 12,5.");
-    switch (kind) {
-    case Kind::length:
-        return unit == u"mm" ? QStringLiteral("Nur Maße über 0 bis 5000 mm.")
-                             : QStringLiteral("Nur Maße über 0 bis 500 cm.");
-    case Kind::grams:
-        return QStringLiteral("Nur Gewichte über 0 bis 100 kg.");
-    case Kind::wholeGrams:
-        break;
-    }
-    return QStringLiteral("Nur Gewichte von 0 bis 100 kg.");
+    if (kind != Kind::length) return WeightHint::refusal(text, kind == Kind::wholeGrams);
+    return unit == u"mm" ? QStringLiteral("Nur Maße über 0 bis 5000 mm.")
+                         : QStringLiteral("Nur Maße über 0 bis 500 cm.");
 }
 
 void CmField::edited(const QString& text) {
+    unreadable_ = false;
     if (Text::trimmedOfSpacesAndTabs(text).isEmpty()) {
         value_.set(std::nullopt);
         storedHere_ = true;
@@ -115,26 +111,53 @@ void CmField::edited(const QString& text) {
     if (const auto number = parse(text, kind_, unit())) {
         value_.set(number);
         storedHere_ = true;
+        return;
     }
+    unreadable_ = true;
 }
 
 void CmField::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
-    if (isPassing(event)) return;
+    // Also the focus the field gets with its window: the value from before is the one the
+    // seller found here.
+    if (visiting_) return;
+    visiting_ = true;
     atFocus_ = value_.get();
     storedHere_ = false;
 }
 
 void CmField::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
-    if (isPassing(event)) return;
+    if (!visiting_) return;
+    // Until the seller is back, the rest of the application works with the value from before.
+    if (isPassing(event))
+        putBack();
+    else
+        leave();
+}
+
+void CmField::hideEvent(QHideEvent* event) {
+    QLineEdit::hideEvent(event);
+    // The window closed (or the pane went) with the seller in the field: the visit ends here,
+    // whatever focus event follows or does not.
+    if (visiting_) leave();
+}
+
+bool CmField::holdsRefusedText() const {
+    return !Text::trimmedOfSpacesAndTabs(text()).isEmpty() && !parse(text(), kind_, unit());
+}
+
+void CmField::putBack() {
+    if (holdsRefusedText() && storedHere_ && value_.get() != atFocus_) value_.set(atFocus_);
+}
+
+void CmField::leave() {
     const QString typed = text();
-    const bool wasRefused =
-        !Text::trimmedOfSpacesAndTabs(typed).isEmpty() && !parse(typed, kind_, unit());
-    // The figures stored on the way to a refused entry ("1", "10", "101" of "101 kg") were
-    // never what the seller meant: the value from before comes back.
-    if (wasRefused && storedHere_ && value_.get() != atFocus_) value_.set(atFocus_);
+    const bool wasRefused = holdsRefusedText();
+    putBack();
+    visiting_ = false;
     storedHere_ = false;
+    unreadable_ = false;
     // Left, the field shows what is stored, in its own form ("31,5 kg" as 31500).
     const QString stored = format(value_.get(), kind_, unit());
     if (stored != text()) setText(stored);
@@ -150,9 +173,10 @@ void CmField::sync() {
             wanted.clear();
         else if (*value != *typed)
             wanted = format(value, kind_, unit());
-    } else if (value && !(hasFocus() && Text::trimmedOfSpacesAndTabs(text()).isEmpty())) {
-        // An emptied field the seller is in stays empty for the next figure (a weight that
-        // stores 0 for empty shows it once the field is left).
+    } else if (value && !visiting_) {
+        // Text the seller is still at stays: an emptied field for the next figure (a weight
+        // that stores 0 for empty shows it once the field is left), or one that stores nothing
+        // yet.
         wanted = format(value, kind_, unit());
     }
     if (wanted != text()) setText(wanted);

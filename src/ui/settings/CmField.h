@@ -13,11 +13,13 @@ class Settings;
 // grams. A length takes a comma or a point as the decimal mark; a weight is read as a German
 // seller writes it (GermanGrams: "1.500" is 1500 g, "12,5" twelve and a half, "31,5 kg").
 // Every text that reads as such a number is stored at once; an emptied field stores none;
-// other text is kept while the seller types but stores nothing, and when the field is left
-// the value it held when the seller came in is stored again and shown, with why the text was
-// refused, so the figures stored on the way to a refused entry do not stay. While the stored
-// value is
-// the one the text reads as, the text is left alone, so typing is never reformatted under the
+// other text is kept while the seller types but stores nothing. However the seller leaves the
+// field with such text (Tab, a click, the window closed or gone to the back), the value the
+// field held when the seller came in is stored again, so the figures stored on the way to a
+// refused entry ("1", "10", "101" of "101 kg") never stay. Left for good, the field shows that
+// value with why the text was refused; a window that only went to the back keeps the text for
+// the seller's return. While the stored value is the one the text reads as, or the seller is
+// still at unreadable text, the text is left alone, so typing is never reformatted under the
 // cursor.
 class CmField : public QLineEdit {
     Q_OBJECT
@@ -66,16 +68,28 @@ signals:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QString unit() const;
     void edited(const QString& text);
+    // Text that is not empty and reads as no number of the kind.
+    bool holdsRefusedText() const;
+    // Stores the value from before again when the text is refused.
+    void putBack();
+    // Ends the seller's visit: the value from before back for a refused text, the stored value
+    // shown, and the refusal told.
+    void leave();
 
     Binding value_;
     Kind kind_;
     Settings& settings_;
-    // The stored value when the seller came into the field, and whether an entry of this visit
-    // has been stored since.
+    // A visit lasts from the focus coming in, by whatever road, until the seller leaves for
+    // good; a window that goes to the back and comes again does not end it.
+    bool visiting_ = false;
+    // The stored value when the visit began, and whether an entry of it has been stored since.
     std::optional<double> atFocus_;
     bool storedHere_ = false;
+    // The text is what the seller typed and it stores nothing: kept until the visit ends.
+    bool unreadable_ = false;
 };

@@ -269,6 +269,7 @@ void PackagingPane::sync() {
                 return new PackagingRow(store_, key.section(u'\n', 0, 0));
             },
             add_);
+        chainTabStops(unit_, rows_, order, add_);
         order_ = order;
     }
     for (PackagingRow* row : std::as_const(rows_))

@@ -79,7 +79,8 @@ SettingsView::SettingsView(Store& store, SettingsServices services, QWidget* par
     : QWidget(parent)
     , store_(store)
     , services_(std::move(services))
-    , snapshot_(WatchedSettings::stored(store.settings())) {
+    , snapshot_(WatchedSettings::stored(store.settings()))
+    , beforeBadge_(snapshot_) {
     setFixedSize(fixedSize);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -149,7 +150,9 @@ void SettingsView::choose(SettingsPane pane) {
 
 void SettingsView::buildPane() {
     // The whole scroll area goes with the pane, so the next one starts at the top with the
-    // initial state of all its fields.
+    // initial state of all its fields. Hidden first: a field the seller is still in takes its
+    // leave while the pane is whole.
+    if (scroll_) scroll_->hide();
     delete scroll_;
     scroll_ = new QScrollArea(content_);
     scroll_->setObjectName(QStringLiteral("scrollArea"));
@@ -188,7 +191,17 @@ void SettingsView::buildPane() {
 void SettingsView::settingsChanged() {
     QMap<QString, QVariant> fresh = WatchedSettings::stored(store_.settings());
     if (fresh == snapshot_) return;
+    if (!saved_ && fresh != beforeBadge_) beforeBadge_ = snapshot_;
     snapshot_ = std::move(fresh);
+    if (snapshot_ == beforeBadge_) {
+        // Gone at once, not faded: it would stand beside the hint of a refused entry.
+        hideSaved_->stop();
+        fading_->stop();
+        fade_->setOpacity(0);
+        saved_ = false;
+        badge_->hide();
+        return;
+    }
     setSaved(true);
     hideSaved_->start();
 }

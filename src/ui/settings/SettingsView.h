@@ -53,6 +53,9 @@ private:
     SettingsServices services_;
     SettingsPane pane_ = SettingsPane::billbee;
     QMap<QString, QVariant> snapshot_;
+    // What was stored before the changes that raised the badge last: a change back to it
+    // (a refused entry putting back the value from before) has saved nothing.
+    QMap<QString, QVariant> beforeBadge_;
     bool saved_ = false;
     QList<PaneButton*> buttons_;
     QWidget* content_;

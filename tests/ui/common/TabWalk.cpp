@@ -43,7 +43,14 @@ void tab(QWidget* window, bool back) {
     uitest::settle();
 }
 
-QList<QWidget*> walk(QWidget* window, int limit) {
+QWidget* face(QWidget* stop) {
+    QWidget* shown = stop;
+    while (shown->parentWidget() && shown->parentWidget()->focusProxy() == shown)
+        shown = shown->parentWidget();
+    return shown;
+}
+
+QList<QWidget*> walk(QWidget* window, int limit, const std::function<void(QWidget*)>& reached) {
     QList<QWidget*> stops;
     QHash<QWidget*, QImage> focused;
     for (int i = 0; i < limit; ++i) {
@@ -53,9 +60,11 @@ QList<QWidget*> walk(QWidget* window, int limit) {
             ADD_FAILURE() << "Tab left no widget with the focus";
             break;
         }
-        // The stop before, now without the focus, lacks what marked it.
-        if (!stops.isEmpty()) {
-            EXPECT_GE(differing(focused.value(stops.last()), stops.last()->grab().toImage()), 40)
+        // The stop before, now without the focus, lacks what marked it (a list that reuses its
+        // rows may hand the same widget the next entry, and the focus with it).
+        if (!stops.isEmpty() && focus != stops.last()) {
+            EXPECT_GE(differing(focused.value(stops.last()), face(stops.last())->grab().toImage()),
+                      40)
                 << describe(stops.last()) << ": no ring";
         }
         if (!stops.isEmpty() && focus == stops.first()) return stops;
@@ -63,8 +72,9 @@ QList<QWidget*> walk(QWidget* window, int limit) {
         EXPECT_TRUE(window->isAncestorOf(focus)) << describe(focus) << ": outside the window";
         EXPECT_TRUE(focus->isVisible()) << describe(focus) << ": hidden";
         EXPECT_FALSE(focus->visibleRegion().isEmpty()) << describe(focus) << ": out of view";
-        focused.insert(focus, focus->grab().toImage());
+        focused.insert(focus, face(focus)->grab().toImage());
         stops.append(focus);
+        if (reached) reached(focus);
     }
     ADD_FAILURE() << "no round within " << limit << " stops";
     return stops;

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <functional>
 #include <string>
 
 class QWidget;
@@ -22,9 +23,15 @@ int differing(const QImage& a, const QImage& b);
 // Presses Tab (or Shift+Tab) at the focused widget, else at the window, and lets it settle.
 void tab(QWidget* window, bool back = false);
 
+// What shows a stop's ring: the stop, or the box it is the field of (a widget whose focus
+// proxy it is).
+QWidget* face(QWidget* stop);
+
 // The Tab stops from the next one round to it again, each checked on the way: a control inside
 // `window`, shown and in view, whose picture with the focus clearly differs from its picture
-// after the focus moved on (its ring). Gives up after `limit` presses.
-QList<QWidget*> walk(QWidget* window, int limit = 150);
+// after the focus moved on (its ring). Gives up after `limit` presses. `reached` is told of
+// each stop as the focus arrives (a list that reuses its rows shows another entry later).
+QList<QWidget*> walk(QWidget* window, int limit = 150,
+                     const std::function<void(QWidget*)>& reached = {});
 
 } // namespace tabwalk

@@ -102,11 +102,20 @@ TEST(DataField, AcceptsOnlyFinitePositiveNumbersWithoutBlanks) {
 
 TEST(DataField, ReadsGramsAsGermansWriteThemAndRefusesWhatCouldBeMeantTwoWays) {
     const QList<std::pair<QString, std::optional<double>>> cases{
-        {QStringLiteral("1.500"), 1500.0},     {QStringLiteral("1.500,5"), 1500.5},
-        {QStringLiteral("31,5 kg"), 31500.0},  {QStringLiteral("12,5"), 12.5},
-        {QStringLiteral("250"), 250.0},        {QStringLiteral("1.5"), std::nullopt},
-        {QStringLiteral("0"), std::nullopt},   {QStringLiteral("-3"), std::nullopt},
-        {QStringLiteral("abc"), std::nullopt}, {QStringLiteral(" 5"), std::nullopt},
+        {QStringLiteral("1.500"), 1500.0},
+        {QStringLiteral("1.500,5"), 1500.5},
+        {QStringLiteral("31,5 kg"), 31500.0},
+        {QStringLiteral("12,5"), 12.5},
+        {QStringLiteral("250"), 250.0},
+        {QStringLiteral("1.5"), std::nullopt},
+        {QStringLiteral("0"), std::nullopt},
+        {QStringLiteral("-3"), std::nullopt},
+        {QStringLiteral("abc"), std::nullopt},
+        {QStringLiteral(" 5"), std::nullopt},
+        // The settings' limit: no parcel weighs more than 100 kg.
+        {QStringLiteral("100 kg"), 100000.0},
+        {QStringLiteral("101 kg"), std::nullopt},
+        {QStringLiteral("100.001"), std::nullopt},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(DataField::parse(text, true), expected) << text.toStdString();

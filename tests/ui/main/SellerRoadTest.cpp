@@ -150,19 +150,30 @@ TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
     ASSERT_TRUE(hasNamed<BrandButton>(first, "alsoBillbee")); // a product id, outside demo mode
     mw::shoot(&view, QStringLiteral("road-2-combined-missing-weight"));
 
-    // Rejected inputs: the buttons stay off and Return saves nothing (and prints nothing).
+    // Rejected inputs: the buttons stay off and Return saves nothing (and prints nothing) but
+    // says why, in the words of the settings; typing on puts the hint away.
+    const QString weights = QStringLiteral("Nur Gewichte über 0 bis 100 kg.");
+    auto* hint = named<QLabel>(first, "hint");
     for (const QString& bad :
          {QStringLiteral("abc"), QStringLiteral("0"), QStringLiteral(" 5"), QStringLiteral("inf"),
           QStringLiteral("nan"), QStringLiteral("1e999"), QStringLiteral("-2"),
-          QStringLiteral("2.5")}) {
+          QStringLiteral("2.5"), QStringLiteral("101 kg")}) {
         type(named<QLineEdit>(first, "entry"), bad);
         mw::settle();
+        EXPECT_FALSE(hint->isVisible()) << bad.toStdString();
         EXPECT_TRUE(s.isEditing()) << bad.toStdString();
         EXPECT_FALSE(named<BrandButton>(first, "save")->isEnabled()) << bad.toStdString();
         EXPECT_FALSE(named<BrandButton>(actions, "mainButton")->isEnabled());
         QTest::keyClick(named<QLineEdit>(first, "entry"), Qt::Key_Return);
         mw::settle();
         EXPECT_FALSE(s.itemData().contains(QStringLiteral("SKU-101"))) << bad.toStdString();
+        EXPECT_TRUE(hint->isVisible()) << bad.toStdString();
+        EXPECT_EQ(hint->text(),
+                  bad == u"2.5"
+                      ? QStringLiteral("Tausender mit Punkt, Nachkommastellen mit Komma: 1.500 "
+                                       "oder 12,5.")
+                      : weights)
+            << bad.toStdString();
     }
     EXPECT_EQ(purchases(), 0);
 

@@ -185,6 +185,61 @@ TEST_F(WizardKeyboardTest, AFailedTestLeavesTheFocusInTheStep) {
               QStringLiteral("packer@example.testx"));
 }
 
+// Forward through the wizard with Tab and Return alone: each step that opens holds the focus
+// on its first control, never on the rail, where a Return would open an earlier step.
+TEST_F(WizardKeyboardTest, EachStepOpensWithTheFocusOnItsFirstControl) {
+    Store& s = fresh();
+    OnboardingView& w = open(s);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    fake.answer("GET", "/shipment/shippingproviders", fake::Reply::json(providers(2)));
+    fake.answer("GET", "/orders", fake::Reply::json(ordersPage({wireOrder(1)})));
+    // The first control of the step shown: its first Tab stop after the rail.
+    const auto firstControl = [&]() -> QWidget* {
+        QWidget* lastRow = railRows().last();
+        for (QWidget* next = lastRow->nextInFocusChain(); next != lastRow;
+             next = next->nextInFocusChain())
+            if ((next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled() &&
+                w.isAncestorOf(next) && !qobject_cast<StepRow*>(next))
+                return next;
+        return nullptr;
+    };
+    const auto expectFocusInStep = [&](StepView view) {
+        ASSERT_TRUE(spinUntil([&] { return stepView() && shownView() == view; }));
+        uitest::settle();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_FALSE(qobject_cast<StepRow*>(focus)) << describe(focus);
+        EXPECT_TRUE(w.isAncestorOf(focus) && isControl(focus) && focus->isVisible())
+            << describe(focus);
+        EXPECT_EQ(focus, firstControl()) << describe(focus) << " / " << describe(firstControl());
+    };
+    const auto returnAt = [&](const QString& title) {
+        QAbstractButton* target = button(title);
+        ASSERT_NE(target, nullptr) << title.toStdString();
+        for (int i = 0; i < 40 && QApplication::focusWidget() != target; ++i)
+            tab(&w);
+        ASSERT_EQ(QApplication::focusWidget(), target) << title.toStdString();
+        QTest::keyClick(target, Qt::Key_Return);
+        uitest::settle();
+    };
+
+    expectFocusInStep(StepView::welcome);
+    returnAt(QStringLiteral("Los geht’s"));
+    expectFocusInStep(StepView::requestKey);
+    returnAt(QStringLiteral("Ich habe schon einen Key"));
+    expectFocusInStep(StepView::apiPassword);
+    returnAt(QStringLiteral("Weiter"));
+    expectFocusInStep(StepView::printer);
+    returnAt(QStringLiteral("Weiter"));
+    expectFocusInStep(StepView::connect);
+    QApplication::clipboard()->setText(QStringLiteral("test-api-key"));
+    click(QStringLiteral("Einfügen"));
+    type(QStringLiteral("shop@beispiel.de"), QStringLiteral("packer@example.test"));
+    type(QStringLiteral("API-Passwort"), QStringLiteral("geheim"));
+    returnAt(QStringLiteral("Verbindung testen"));
+    expectFocusInStep(StepView::done);
+}
+
 TEST_F(WizardKeyboardTest, APreviewWithDemoDataLeavesTheSellersProgressAlone) {
     // A seller waiting for the key: the mail is out, the reminder wished, the password step
     // reached.

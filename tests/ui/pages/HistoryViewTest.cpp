@@ -10,6 +10,7 @@
 #include "ui/common/Placeholder.h"
 #include "ui/common/PlainText.h"
 #include "ui/common/Spinner.h"
+#include "ui/common/TabWalk.h"
 #include "ui/main/ContentView.h"
 #include "ui/pages/CellLabel.h"
 #include "ui/pages/HistoryRow.h"
@@ -431,6 +432,44 @@ TEST(HistoryView, EachEntryIntoThePageStartsFresh) {
     EXPECT_EQ(named<QLineEdit>(again, "searchEntry")->text(), QString());
     EXPECT_TRUE(chosenWindow(*again, 0));
     EXPECT_EQ(found(*again), 5);
+}
+
+// From the keyboard alone: the search field (with its ring), the period, the import and the
+// links and buttons of every shipment, also those below the fold, are Tab stops in reading
+// order, each with its ring.
+TEST(HistoryView, EveryControlAndEveryShipmentIsReachedByTab) {
+    HistoryPage page(pages::history(30));
+    HistoryView& view = *page.view;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    auto* list = named<LazyList>(&view, "shipments");
+    ASSERT_GT(list->contentHeight(), 2 * list->viewport()->height());
+    const auto rowAround = [](QWidget* stop) -> HistoryRow* {
+        for (QWidget* w = stop; w; w = w->parentWidget())
+            if (auto* row = qobject_cast<HistoryRow*>(w)) return row;
+        return nullptr;
+    };
+    QStringList reached;
+    std::vector<std::string> toolbar;
+    view.setFocus(Qt::OtherFocusReason);
+    tabwalk::walk(&view, 200, [&](QWidget* stop) {
+        if (HistoryRow* row = rowAround(stop)) {
+            if (reached.isEmpty() || reached.last() != row->shipment().number)
+                reached << row->shipment().number;
+        } else {
+            toolbar.push_back(tabwalk::describe(stop));
+        }
+        if (toolbar.size() == 1 && reached.isEmpty())
+            uitest::shoot(&view, QStringLiteral("history-keyboard-ring"));
+    });
+    EXPECT_EQ(toolbar,
+              (std::vector<std::string>{
+                  "QLineEdit Kunde, Bestellnummer, Artikel oder Sendungsnummer #searchEntry",
+                  "SegmentButton Alle", "SegmentButton 7 Tage", "SegmentButton 30 Tage",
+                  "SegmentButton 12 Monate", "BrandButton Aus Billbee nachladen #importButton"}));
+    QStringList all;
+    for (const Shipment& s : page.store->searchHistory(QString(), std::nullopt))
+        all << s.number;
+    EXPECT_EQ(reached, all);
 }
 
 TEST(HistoryView, PicturesWithDemoDataAndThreeHundredEntries) {

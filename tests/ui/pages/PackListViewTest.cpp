@@ -10,6 +10,7 @@
 #include "ui/common/PackPills.h"
 #include "ui/common/Placeholder.h"
 #include "ui/common/PlainText.h"
+#include "ui/common/TabWalk.h"
 #include "ui/main/ContentView.h"
 #include "ui/pages/JournalThumb.h"
 #include "ui/pages/LazyList.h"
@@ -410,6 +411,85 @@ TEST_F(PackListPrint, APrintOutlivesItsPage) {
     page.view.reset(); // the seller switched to another page
     EXPECT_TRUE(
         pages::waitUntil([&] { return CupsQueues::settledJob(CupsQueues::pdfQueue()) > before; }));
+}
+
+// From the keyboard alone: the filter, the order box and every parcel's tick box are Tab stops
+// in reading order, each with its ring, also the parcels below the fold; Space ticks; the
+// arrows and Page Up/Down scroll the list, the focus staying on a parcel in view.
+TEST(PackListView, EveryControlAndEveryParcelIsReachedByTabAndWorkedByKeys) {
+    PackListPage page(pages::journal(24));
+    PackListView& view = *page.view;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    auto* list = named<LazyList>(&view, "entries");
+    ASSERT_GT(list->contentHeight(), 2 * list->viewport()->height());
+    const auto rowAround = [](QWidget* stop) -> PackRow* {
+        return stop ? qobject_cast<PackRow*>(stop->parentWidget()) : nullptr;
+    };
+    QList<qint64> ticks;
+    std::vector<std::string> toolbar;
+    // From the page itself, as after a click on its blank part.
+    view.setFocus(Qt::OtherFocusReason);
+    tabwalk::walk(&view, 80, [&](QWidget* stop) {
+        if (PackRow* row = rowAround(stop))
+            ticks << row->entryId();
+        else
+            toolbar.push_back(tabwalk::describe(stop));
+    });
+    EXPECT_EQ(toolbar,
+              (std::vector<std::string>{"SegmentButton Nur offene", "SegmentButton Alle von heute",
+                                        "SegmentButton Gepackt",
+                                        "QCheckBox Letztes Label zuerst #newestFirstBox",
+                                        "BrandButton Liste drucken #printButton"}));
+    QList<qint64> all;
+    for (const JournalEntry& e : PackListOrder::printable(page.store->journal(), {}))
+        all << e.id;
+    EXPECT_EQ(ticks, all);
+
+    // Space ticks the parcel whose box has the focus (the first, after the toolbar).
+    for (int i = 0; i < 10 && !rowAround(QApplication::focusWidget()); ++i)
+        tabwalk::tab(&view);
+    QWidget* box = QApplication::focusWidget();
+    ASSERT_NE(rowAround(box), nullptr);
+    const qint64 first = rowAround(box)->entryId();
+    QTest::keyClick(box, Qt::Key_Space);
+    uitest::settle();
+    const auto packed = [&](qint64 id) {
+        for (const JournalEntry& e : page.store->journal())
+            if (e.id == id) return e.packedAt.has_value();
+        return false;
+    };
+    EXPECT_TRUE(packed(first));
+    uitest::shoot(&view, QStringLiteral("packlist-keyboard-ring"));
+
+    // The keys scroll; the focus follows to a parcel wholly in view.
+    QScrollBar* bar = list->verticalScrollBar();
+    const auto focusInView = [&] {
+        PackRow* row = rowAround(QApplication::focusWidget());
+        return row && row->y() >= 0 && row->geometry().bottom() < list->viewport()->height();
+    };
+    // Tab came in at the first parcel in view, where the walk left the list: its end.
+    ASSERT_GT(bar->value(), 0);
+    const struct {
+        Qt::Key key;
+        int moved; // -1 up, 1 down
+    } keys[] = {{Qt::Key_Home, -1},
+                {Qt::Key_PageDown, 1},
+                {Qt::Key_Down, 1},
+                {Qt::Key_Up, -1},
+                {Qt::Key_PageUp, -1}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(QKeySequence(k.key).toString().toStdString());
+        const int before = bar->value();
+        QTest::keyClick(QApplication::focusWidget(), k.key);
+        uitest::settle();
+        EXPECT_EQ(bar->value() > before, k.moved > 0);
+        EXPECT_EQ(bar->value() < before, k.moved < 0);
+        EXPECT_TRUE(focusInView());
+    }
+    EXPECT_EQ(bar->value(), 0);
+    // Nothing else was ticked on the way.
+    for (const qint64 id : all)
+        EXPECT_EQ(packed(id), id == first) << id;
 }
 
 TEST(PackListView, PicturesWithDemoDataAndThreeHundredEntries) {

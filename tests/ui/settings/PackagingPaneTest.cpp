@@ -6,6 +6,7 @@
 #include "ui/settings/CmField.h"
 #include "ui/theme/BrandButton.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -349,7 +350,8 @@ TEST_F(PackagingPaneTest, TheUnitChangesWhatIsShownNotWhatIsStored) {
     EXPECT_EQ(find(row, "length")->text(), QStringLiteral("162"));
     type(find(row, "thickness"), QStringLiteral("12,34"));
     EXPECT_DOUBLE_EQ(*first().thicknessCm, 1.234);
-    // Unreadable text is replaced by the stored value when the unit changes.
+    // Unreadable text in a field the seller is not in is replaced by the stored value when the
+    // unit changes.
     clear(find(row, "width"));
     type(find(row, "width"), QStringLiteral("x"));
     settings->setText(SettingsKeys::lengthUnit, QStringLiteral("cm"));
@@ -357,6 +359,64 @@ TEST_F(PackagingPaneTest, TheUnitChangesWhatIsShownNotWhatIsStored) {
     EXPECT_EQ(find(row, "thickness")->text(), QStringLiteral("1,23"));
     EXPECT_EQ(find(row, "width")->text(), QString());
     EXPECT_EQ(first().lengthCm, 16.2);
+}
+
+// What the seller is still typing stays when the unit changes; left, the field shows the value
+// from before in the new unit.
+TEST_F(PackagingPaneTest, TheUnitLeavesAlonePartTypedTextOfTheFieldTheSellerIsIn) {
+    make();
+    store->setPackagings({c6()});
+    PackagingPane& p = openPackagings();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    PackagingRow* row = rows(p).first();
+    QLineEdit* width = find(row, "width");
+    clear(width);
+    type(width, QStringLiteral("1.5x"));
+    settings->setText(SettingsKeys::lengthUnit, QStringLiteral("mm"));
+    settle();
+    EXPECT_EQ(find(row, "length")->text(), QStringLiteral("162"));
+    EXPECT_TRUE(width->hasFocus());
+    EXPECT_EQ(width->text(), QStringLiteral("1.5x"));
+    QTest::keyClick(width, Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(width->text(), QStringLiteral("114"));
+    EXPECT_EQ(first().widthCm, 11.4);
+}
+
+// Tab goes down the pane as it reads: the unit, each packaging's controls, then "Verpackung
+// hinzufügen", also for a packaging added after the pane was made.
+TEST_F(PackagingPaneTest, TabGoesFromTheUnitThroughTheRowsToTheAddButton) {
+    make();
+    store->setPackagings({c6()});
+    PackagingPane& p = openPackagings();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    auto* add = find<BrandButton>(&p, "add");
+    add->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(add, Qt::Key_Return);
+    settle();
+    ASSERT_EQ(rows(p).size(), 2);
+    QWidget* unit = find<QWidget>(&p, "unit");
+    unit->setFocus(Qt::TabFocusReason);
+    QStringList stops;
+    for (int i = 0; i < 20 && QApplication::focusWidget() != add; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settle();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        const QList<PackagingRow*> shown = rows(p);
+        const auto row = std::find_if(shown.begin(), shown.end(),
+                                      [focus](QWidget* r) { return r->isAncestorOf(focus); });
+        stops << (row == shown.end()
+                      ? focus->objectName()
+                      : QStringLiteral("%1.%2").arg(row - shown.begin()).arg(focus->objectName()));
+    }
+    const QStringList controls{"name", "grams", "upTo", "delete", "length", "width", "thickness"};
+    QStringList expected;
+    for (const int r : {0, 1})
+        for (const QString& control : controls)
+            expected << QStringLiteral("%1.%2").arg(r).arg(control);
+    expected << QStringLiteral("add");
+    EXPECT_EQ(stops, expected);
 }
 
 TEST_F(PackagingPaneTest, ARepeatedIdEditsTheFirstAndDeletesBoth) {
