@@ -289,8 +289,8 @@ TEST_F(ProbeHistoryTest, FailuresSayFehlerAndLeaveTheFile) {
     writeHistory({imported(QStringLiteral("S1"), localNoon(3, 10))});
     ASSERT_TRUE(QFile::resize(historyPath(), Store::historyReadLimit + 1));
     EXPECT_EQ(run({"--probe-history", "--write"}), 1);
-    EXPECT_EQ(lines,
-              QStringList{"FEHLER: Historie nicht lesbar (brunsel.json): größer als 256 MB"});
+    EXPECT_EQ(lines.join(u'\n').toStdString(),
+              "FEHLER: Historie nicht lesbar (brunsel.json): größer als 256 MB");
     EXPECT_TRUE(fake.requests().isEmpty());
     EXPECT_FALSE(QFile::exists(historyPath() + QStringLiteral(".vor-abgleich")));
 

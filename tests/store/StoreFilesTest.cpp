@@ -730,6 +730,11 @@ TEST(StoreFiles, TemporariesOfABrokenOffWriteGoAtStart) {
         QStringLiteral("unklare-labelkaeufe.json.zzzzz1"),
         QStringLiteral("brunsel.json.unlesbar-20260301-090000.Kp3Xy0"),
         QStringLiteral("labels/1001-0034.pdf.Ab12Cd"),
+        QStringLiteral("artikeldaten.json.k8Lm2P"),
+        QStringLiteral("regeln.json.unlesbar-20260301-090000-2.x1Y2z3"),
+        QStringLiteral("umschlaege.json.Q1q2Q3"),
+        QStringLiteral("artikelnamen.json.abC123"),
+        QStringLiteral("bilder.json.Zz9Yy8"),
     };
     const QStringList kept = {
         QStringLiteral("journal.json"),
