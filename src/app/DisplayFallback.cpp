@@ -36,7 +36,9 @@ QString offerOffscreen(int argc, char** argv) {
     for (int at = 1; at + 1 < argc; ++at) {
         const QByteArray word(argv[at]);
         if (word != "-platform" && word != "--platform") continue;
-        asked = QString::fromLocal8Bit(argv[at + 1]);
+        const QString value = QString::fromLocal8Bit(argv[at + 1]);
+        if (value.isEmpty()) continue;
+        asked = value;
         changed.push_back(withFallback(asked).toLocal8Bit());
         argv[at + 1] = changed.back().data();
     }
