@@ -36,7 +36,13 @@ QString keyOf(const QString& dataFolder) {
 // socket to someone else. Why it cannot be used, in German; nothing when it can.
 std::optional<QString> sharedFolderRefusal(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+    const bool made = ::mkdir(native.constData(), 0700) == 0;
+    if (!made && errno != EEXIST)
+        return QStringLiteral("%1 ließ sich nicht anlegen (%2)")
+            .arg(path, SystemErrors::text(errno));
+    // A strict umask (0177) takes the owner's own search right away, and the folder would not
+    // read as ours alone: a folder made here gets its mode outright.
+    if (made && ::chmod(native.constData(), 0700) != 0)
         return QStringLiteral("%1 ließ sich nicht anlegen (%2)")
             .arg(path, SystemErrors::text(errno));
     struct stat info {};

@@ -181,11 +181,27 @@ bool displayAvailable(const QStringList& arguments) {
     return false;
 }
 
+namespace {
+
+const QString needsASession =
+    QStringLiteral("Der Packtisch braucht eine grafische Sitzung; ohne sie laufen nur die Befehle "
+                   "ohne Fenster (siehe „stapelmaus --help“).\n");
+
+} // namespace
+
 Answer noDisplay() {
     return {2,
             QStringLiteral("stapelmaus: Keine Anzeige gefunden (weder DISPLAY noch WAYLAND_DISPLAY "
-                           "ist gesetzt). Der Packtisch braucht eine grafische Sitzung; ohne sie "
-                           "laufen nur die Befehle ohne Fenster (siehe „stapelmaus --help“).\n"),
+                           "ist gesetzt). ") +
+                needsASession,
+            true};
+}
+
+Answer displayUnreachable(const QString& asked) {
+    return {2,
+            QStringLiteral("stapelmaus: Keine Anzeige erreichbar (versucht: %1). ")
+                    .arg(asked.split(u';', Qt::SkipEmptyParts).join(QStringLiteral(", "))) +
+                needsASession,
             true};
 }
 

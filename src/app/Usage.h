@@ -35,4 +35,8 @@ bool displayAvailable(const QStringList& arguments);
 // The refusal of a start that needs windows where there is no display (status 2).
 Answer noDisplay();
 
+// The same where a display is named but none of the platforms `asked` ("xcb", "wayland;xcb")
+// could be reached (status 2).
+Answer displayUnreachable(const QString& asked);
+
 } // namespace CommandLine

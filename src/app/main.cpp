@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/DisplayFallback.h"
 #include "app/GermanQt.h"
 #include "app/LightLook.h"
 #include "app/Modes.h"
@@ -35,6 +36,11 @@ void tellSeller(const QString& text) {
     }
 }
 
+int refuse(const CommandLine::Answer& refusal) {
+    std::fputs(refusal.text.toUtf8().constData(), stderr);
+    return refusal.status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -53,21 +59,24 @@ int main(int argc, char** argv) {
     // A mode that ends without a window runs on machines without a display as well; so do
     // the background renders, which then end the process without the windows beside them.
     // Only the packing station itself needs a display: Qt would abort without one.
+    const bool rendersAlone = plan.fixture || plan.stress || plan.packList;
     bool windowless = false;
     if (modes.mayShowWindows(plan) && !CommandLine::displayAvailable(arguments)) {
-        if (!plan.fixture && !plan.stress && !plan.packList) {
-            const CommandLine::Answer refusal = CommandLine::noDisplay();
-            std::fputs(refusal.text.toUtf8().constData(), stderr);
-            return refusal.status;
-        }
+        if (!rendersAlone) return refuse(CommandLine::noDisplay());
         windowless = true;
     }
     if (windowless ||
         (!modes.mayShowWindows(plan) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // A display that is named but cannot be reached is found out only by trying it.
+    const QString platforms = DisplayFallback::offerOffscreen(argc, argv);
 
     QApplication app(argc, argv);
+    if (modes.mayShowWindows(plan) && !windowless && !DisplayFallback::reached(platforms)) {
+        if (!rendersAlone) return refuse(CommandLine::displayUnreachable(platforms));
+        windowless = true;
+    }
     QApplication::setApplicationName(QStringLiteral("Stapelmaus"));
     QApplication::setApplicationVersion(QStringLiteral(STAPELMAUS_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("stapelmaus"));

@@ -4,6 +4,7 @@
 #include "model/Models.h"
 #include "model/SafeFile.h"
 #include "store/HistoryTail.h"
+#include "store/Store.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +23,9 @@ constexpr qint64 defaultCount = 20;
 constexpr int maxListedEntries = 50;
 
 QByteArray readFile(const QString& path) {
-    SafeFile::ReadResult file = SafeFile::read(path);
+    // Refused by its size before a byte is read, as the application refuses it.
+    SafeFile::ReadResult file =
+        SafeFile::read(path, SafeFile::Links::refuse, Store::historyReadLimit);
     if (file.status != SafeFile::ReadResult::ok)
         throw AppError(QStringLiteral("Historie nicht lesbar (") + QFileInfo(path).fileName() +
                        QStringLiteral("): ") +

@@ -46,7 +46,8 @@ Order Order::merging(const QList<Order>& others) const {
             result.items.append(std::move(item));
         }
         result.notes.append(order.notes);
-        numbers.append(order.number);
+        // An order without a number adds nothing to the name ("#1 + #2", never "#1 + #2 + ").
+        if (!order.number.isEmpty()) numbers.append(order.number);
         if (std::none_of(shops.begin(), shops.end(), [&order](const QString& shop) {
                 return Text::equalInNfc(shop, order.shop);
             }))

@@ -175,7 +175,7 @@ std::optional<QString> write(const QString& path, const QByteArray& bytes) {
     if (exists && !S_ISREG(old.st_mode))
         return notPlain + QStringLiteral(" (Verknüpfung, Ordner oder Gerät)");
 
-    QByteArray temporary = target + ".XXXXXX";
+    QByteArray temporary = target + ".schreibt-XXXXXX";
     Descriptor file{::mkostemp(temporary.data(), O_CLOEXEC)};
     if (file.fd < 0) return systemError(errno);
     const auto fail = [&] {

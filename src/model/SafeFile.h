@@ -63,7 +63,9 @@ ReadResult read(const QString& path, Links links = Links::refuse, qint64 limit =
 inline constexpr unsigned privateMode = 0600;
 
 // Replaces the file with the bytes in one step (a temporary file beside it, synced, then
-// renamed over it): a failed write leaves the old file as it was. The file gets privateMode,
+// renamed over it): a failed write leaves the old file as it was. The temporary is named
+// "<name>.schreibt-" and six random letters and digits, a name no copy of the seller's has, so
+// a start can tell what a crash left behind. The file gets privateMode,
 // also when the old one had another. A link, folder, FIFO or device at the path is refused
 // and stays. The result is the reason of a failure, nothing on success.
 std::optional<QString> write(const QString& path, const QByteArray& bytes);

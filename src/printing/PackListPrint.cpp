@@ -3,13 +3,13 @@
 #include "printing/Printing.h"
 #include "settings/Settings.h"
 
+#include <QCoroFuture>
 #include <QFile>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 #include <qcoro/qcorosignal.h>
-#include <qcoro/qcorothread.h>
 
 namespace Printing {
 
@@ -189,13 +189,12 @@ printPackListWith(QList<JournalEntry> entries, PackListPrintSettings settings, I
     const std::unique_ptr<Turn> turn = co_await takeTurn();
     std::optional<QString> path;
     std::optional<QString> printed;
-    std::unique_ptr<QThread> worker(QThread::create([&] {
+    // A future, unlike a thread's finished signal, cannot end unseen before the wait begins.
+    co_await QtConcurrent::run([&] {
         path = renderPrintFile(entries, images, settings.color);
         if (path && !settings.printer.isEmpty())
             printed = runLp(packListPrintArguments(settings, *path));
-    }));
-    worker->start();
-    co_await qCoro(worker.get()).waitForFinished();
+    });
     if (!path) co_return failed(renderFailed);
     if (!settings.printer.isEmpty()) co_return outcomeOf(printed);
     // The dialog belongs to the main thread; the turn is kept until it has printed.

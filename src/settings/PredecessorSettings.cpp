@@ -7,7 +7,8 @@
 
 void copyPredecessorSettings(Settings& settings, const QString& predecessorFile) {
     if (settings.get(SettingsKeys::migratedFromBrunsel)) return;
-    // Only a plain file is opened: QSettings would wait for ever on a FIFO.
+    // Only a plain file of a settings file's size is opened: QSettings would wait for ever on
+    // a FIFO, read any size whole, and the copy would then make our own file too large.
     if (SettingsFile::readable(predecessorFile)) {
         // Only read here; our Settings object stays the one writer of our file.
         const QSettings old(predecessorFile, QSettings::IniFormat);

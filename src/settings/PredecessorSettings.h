@@ -7,5 +7,6 @@ class Settings;
 // One-time copy of the predecessor application's settings: unless `migratedFromBrunsel`
 // is already set, every key of the predecessor's file that ours does not hold yet is
 // stored unchanged; keys we hold keep their values. Then `migratedFromBrunsel` is set,
-// also when the predecessor left no file, so the copy runs once per user account.
+// also when the predecessor left no file, so the copy runs once per user account. A file larger
+// than our own settings file may be is not read.
 void copyPredecessorSettings(Settings& settings, const QString& predecessorFile);

@@ -121,7 +121,8 @@ std::optional<QString> unwritable(const QString& path) {
 
 bool readable(const QString& path) {
     struct stat info {};
-    return ::stat(SafeFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+    return ::stat(SafeFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+           info.st_size <= readLimit;
 }
 
 } // namespace SettingsFile

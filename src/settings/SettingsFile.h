@@ -31,7 +31,8 @@ Opening prepare(const QString& path);
 // and the nearest folder that exists on the way to it take writes. Creates nothing.
 std::optional<QString> unwritable(const QString& path);
 
-// Whether the file may be read: a plain file, also behind links. Nothing else is opened.
+// Whether the file may be read: a plain file of at most readLimit bytes, also behind links.
+// Nothing else is opened.
 bool readable(const QString& path);
 
 } // namespace SettingsFile

@@ -13,12 +13,16 @@ namespace StaleTemporaries {
 bool isTemporaryName(const QString& name) {
     // What the application writes whole: its JSON files, the history's tail, label PDFs, and
     // the copies it keeps aside of them ("<name>.unlesbar-<time>", "<name>.geändert-<time>").
-    static const QRegularExpression form(QStringLiteral(
-        R"(^.+\.(json|jsonl|pdf)(\.(unlesbar|geändert)-\d{8}-\d{6}(-\d+)?)?\.([A-Za-z0-9]{6})$)"));
+    static const QRegularExpression form(
+        QStringLiteral(R"(^.+\.(json|jsonl|pdf)(\.(unlesbar|geändert)-\d{8}-\d{6}(-\d+)?)?\.)"
+                       R"((schreibt-)?([A-Za-z0-9]{6})$)"));
     const QRegularExpressionMatch match = form.match(name);
     if (!match.hasMatch()) return false;
-    // A word the seller may have put there by hand ("journal.json.backup") is no random name.
-    const QString tail = match.captured(5);
+    // Named as a temporary: nobody else names a file so.
+    if (match.hasCaptured(5)) return true;
+    // Written before temporaries were named so, the random part alone follows the file's name:
+    // a word the seller may have put there by hand ("journal.json.backup") is no random name.
+    const QString tail = match.captured(6);
     const bool word =
         std::all_of(tail.cbegin(), tail.cend(), [](QChar c) { return c.isLetter(); }) &&
         (tail == tail.toLower() || tail == tail.toUpper());

@@ -117,6 +117,8 @@ QCoro::Task<void> Store::readHistoryOffThread() {
         std::optional<QList<Shipment>> history;
         // The file itself decoded (the tail's lines alone never make it read).
         bool decoded = false;
+        // Some entries did not read.
+        bool inPart = false;
         // Read in part, and no copy of the file could be kept.
         bool uncopied = false;
         qsizetype takenIn = 0;
@@ -146,7 +148,8 @@ QCoro::Task<void> Store::readHistoryOffThread() {
             if (const auto entries = decodeOrNothing(&Shipment::readList, read.file.bytes)) {
                 read.decoded = true;
                 read.history = std::move(entries->entries);
-                if (entries->dropped > 0)
+                read.inPart = entries->dropped > 0;
+                if (read.inPart)
                     read.uncopied =
                         !files->readInPart(name, historyWhat, read.file.bytes, entries->dropped);
             }
@@ -245,8 +248,11 @@ QCoro::Task<void> Store::readHistoryOffThread() {
     if (read.takenIn > 0)
         log(QStringLiteral("Versand-Historie: %1 Sendung(en) aus dem Nachtrag übernommen")
                 .arg(read.takenIn));
-    // The tail is emptied by the rewrite, also when the file held all of it already.
-    if (historySaveWaiting_ || HistoryTail::length(files_.path(historyTailFileName())) > 0) {
+    // The tail is emptied by the rewrite, also when the file held all of it already. A file
+    // read in part is rewritten with what did read, once, so that the next start neither
+    // copies nor tells it again; the original is kept (copied above, else moved aside first).
+    if (historySaveWaiting_ || read.inPart ||
+        HistoryTail::length(files_.path(historyTailFileName())) > 0) {
         historySaveWaiting_ = false;
         saveHistory();
     }

@@ -62,9 +62,10 @@ void Store::readUnclear() {
     // Read on the main thread at construction: a real list holds a few hundred entries at most,
     // so a file far beyond that is refused unread, as a damaged one.
     // The seller hears of a damaged list through its own notice below, which also holds the
-    // guard closed; the data files only keep it aside should the move here fail.
+    // guard closed; the data files only keep it aside should the move here fail. A link to a
+    // plain file is taken over as every data file is.
     const QString path = files_.path(unclearFile);
-    SafeFile::ReadResult file = SafeFile::read(path, SafeFile::Links::refuse, unclearReadLimit);
+    SafeFile::ReadResult file = files_.readFile(unclearFile, unclearReadLimit);
     const bool opened =
         file.status == SafeFile::ReadResult::ok || file.status == SafeFile::ReadResult::missing;
     std::optional<QByteArray> bytes;

@@ -310,12 +310,22 @@ TEST(Process, HelpVersionAndRefusalsNeedNoDisplayAndTouchNoFolder) {
 
 namespace {
 
-// Without a display the renders run without their windows and end as they would beside
-// them; what needs the packing station says so and ends with 2. None of them aborts, so no
-// crash report appears.
+// Without a display, or with one that cannot be reached (a display without a server, Wayland
+// without Qt's plugin, an unknown platform), the renders and the modes without windows run
+// without one and end as they would beside them; what needs the packing station says so and
+// ends with 2. None of them aborts, so no crash report appears.
 TEST(Process, StartsWithoutADisplayAnswerInsteadOfAborting) {
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("aus.pdf"));
+    const QString label = dir.filePath(QStringLiteral("label.pdf"));
+    writeLabel(label);
+    const QString stamped = dir.filePath(QStringLiteral("gestempelt.pdf"));
+    // No server listens there.
+    const QMap<QString, QString> deadDisplay{{QStringLiteral("DISPLAY"), QStringLiteral(":59873")}};
+    const QMap<QString, QString> waylandWithoutPlugin{
+        {QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("stapelmaus-keine-sitzung")}};
+    const QMap<QString, QString> unknownPlatform{
+        {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("foo")}};
     const struct {
         QStringList arguments;
         QMap<QString, QString> environment;
@@ -335,6 +345,22 @@ TEST(Process, StartsWithoutADisplayAnswerInsteadOfAborting) {
         {{}, {}, 2, "Keine Anzeige gefunden"},
         {{QStringLiteral("--demo")}, {}, 2, "Keine Anzeige gefunden"},
         {{}, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}}, 2, "Keine Anzeige"},
+        {{}, deadDisplay, 2, "Keine Anzeige erreichbar (versucht: xcb)."},
+        {{QStringLiteral("--demo")}, deadDisplay, 2, "Keine Anzeige erreichbar (versucht: xcb)."},
+        {{QStringLiteral("--packlist-fixture"), dir.filePath(QStringLiteral("nope.json")), pdf},
+         deadDisplay,
+         1,
+         "Fixture konnte nicht gelesen werden"},
+        {{}, waylandWithoutPlugin, 2, "Keine Anzeige erreichbar (versucht: wayland, xcb)."},
+        {{}, unknownPlatform, 2, "Keine Anzeige erreichbar (versucht: foo)."},
+        {{QStringLiteral("-platform"), QStringLiteral("foo")},
+         {},
+         2,
+         "Keine Anzeige erreichbar (versucht: foo)."},
+        {{QStringLiteral("--stamp"), label, stamped, QStringLiteral("MO-9")},
+         unknownPlatform,
+         0,
+         nullptr},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.arguments.join(QLatin1Char(' ')).toStdString());
@@ -350,6 +376,7 @@ TEST(Process, StartsWithoutADisplayAnswerInsteadOfAborting) {
         EXPECT_FALSE(QFileInfo::exists(home.filePath("state"))) << done.err.toStdString();
     }
     EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("HTTP-STRESS")));
+    EXPECT_TRUE(pdfText(stamped).contains(QStringLiteral("MO-9")));
 }
 
 } // namespace

@@ -88,6 +88,12 @@ TEST(SingleInstance, TheSharedFallbackFolderMustBeOursAlone) {
         bool usable;
     } cases[] = {
         {"made fresh", [] { return true; }, true},
+        {"made fresh under a strict umask",
+         [] {
+             ::umask(0177);
+             return true;
+         },
+         true},
         {"ours and closed", [&] { return ::mkdir(native.constData(), 0700) == 0; }, true},
         {"open to others",
          [&] {
@@ -110,6 +116,7 @@ TEST(SingleInstance, TheSharedFallbackFolderMustBeOursAlone) {
          },
          ::geteuid() != 0},
     };
+    const mode_t previousMask = ::umask(022);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ::unlink(native.constData());
@@ -117,6 +124,7 @@ TEST(SingleInstance, TheSharedFallbackFolderMustBeOursAlone) {
         ASSERT_TRUE(c.make());
         const auto instance =
             SingleInstance::inSharedFolder(QStringLiteral("/data"), shared.path());
+        ::umask(022);
         if (c.usable) {
             EXPECT_TRUE(instance->refusal().isEmpty()) << instance->refusal().toStdString();
             EXPECT_EQ(instance->claim(), SingleInstance::Claim::first);
@@ -129,6 +137,7 @@ TEST(SingleInstance, TheSharedFallbackFolderMustBeOursAlone) {
             EXPECT_FALSE(instance->hold());
         }
     }
+    ::umask(previousMask);
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
 }
 

@@ -1,6 +1,7 @@
 #include "ProbeTestSupport.h"
 #include "model/Models.h"
 #include "store/HistoryTail.h"
+#include "store/Store.h"
 
 #include <QDir>
 #include <QFile>
@@ -281,6 +282,17 @@ TEST_F(ProbeHistoryTest, FailuresSayFehlerAndLeaveTheFile) {
     broken.close();
     EXPECT_EQ(run({"--probe-history"}), 1);
     EXPECT_TRUE(lines.value(0).startsWith(QStringLiteral("FEHLER: ")));
+
+    // Beyond what the application reads: refused by its size, unread (the file is sparse, so
+    // a read would cost the whole size in memory).
+    lines.clear();
+    writeHistory({imported(QStringLiteral("S1"), localNoon(3, 10))});
+    ASSERT_TRUE(QFile::resize(historyPath(), Store::historyReadLimit + 1));
+    EXPECT_EQ(run({"--probe-history", "--write"}), 1);
+    EXPECT_EQ(lines.join(u'\n').toStdString(),
+              "FEHLER: Historie nicht lesbar (brunsel.json): größer als 256 MB");
+    EXPECT_TRUE(fake.requests().isEmpty());
+    EXPECT_FALSE(QFile::exists(historyPath() + QStringLiteral(".vor-abgleich")));
 
     lines.clear();
     writeHistory({imported(QStringLiteral("S1"), localNoon(3, 10))});

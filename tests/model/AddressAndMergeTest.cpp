@@ -215,6 +215,15 @@ TEST(Merging, CombinesArticlesAmountsAndIds) {
     EXPECT_EQ(three.shop, QStringLiteral("Kleine Werkstatt (Shopify) + Pferdeladen"));
     EXPECT_EQ(three.number, QStringLiteral("#1041 + #1044 + #1044 + #1041"));
 
+    // An order without a number leaves no empty place in the number; when none has one, the
+    // parcel has none either (and the messages name it by its recipient).
+    Order unnumbered = third;
+    unnumbered.number.clear();
+    EXPECT_EQ(parcel.merging({other, unnumbered}).number, QStringLiteral("#1041 + #1044 + #1044"));
+    Order first = owner;
+    first.number.clear();
+    EXPECT_EQ(first.merging({unnumbered}).number, QString());
+
     const Order alone = parcel.merging({});
     EXPECT_EQ(alone.mergedIds, QList<qint64>{1004});
     EXPECT_EQ(alone.items.size(), 2);

@@ -161,13 +161,23 @@ TEST(PredecessorSettings, CopiesMissingKeysOnce) {
     EXPECT_FALSE(s.contains(QStringLiteral("markShipped")));
 }
 
-TEST(PredecessorSettings, WithoutPredecessorOnlyTheMarkIsSet) {
-    QTemporaryDir dir;
-    Settings s(dir.filePath(QStringLiteral("s.conf")));
-    copyPredecessorSettings(s, dir.filePath(QStringLiteral("missing.conf")));
-    EXPECT_EQ(s.keys(), QStringList{"migratedFromBrunsel"});
-    EXPECT_TRUE(s.flag(QStringLiteral("migratedFromBrunsel")));
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing.conf"))));
+// Missing, or larger than a settings file may be (sparse here, so that a read would cost its
+// whole size in memory): nothing is read or copied, and the copy is not tried again.
+TEST(PredecessorSettings, WithoutAUsablePredecessorOnlyTheMarkIsSet) {
+    for (const bool tooLarge : {false, true}) {
+        SCOPED_TRACE(tooLarge ? "too large" : "missing");
+        QTemporaryDir dir;
+        const QString oldFile = dir.filePath(QStringLiteral("Brunsel.conf"));
+        if (tooLarge) {
+            writeText(oldFile, "[General]\nprinter=Zebra\n");
+            ASSERT_TRUE(QFile::resize(oldFile, SettingsFile::readLimit + 1));
+        }
+        Settings s(dir.filePath(QStringLiteral("s.conf")));
+        copyPredecessorSettings(s, oldFile);
+        EXPECT_EQ(s.keys(), QStringList{"migratedFromBrunsel"});
+        EXPECT_TRUE(s.flag(QStringLiteral("migratedFromBrunsel")));
+        EXPECT_EQ(QFile::exists(oldFile), tooLarge);
+    }
 }
 
 namespace {

@@ -141,7 +141,7 @@ QStringList keptCopies(const TempStore& t, const QString& name) {
 
 // One entry that does not read (a time beyond the year 9999, a key missing) hides nothing
 // else: every other entry is loaded and guards its order, the seller hears how many are
-// missing, and the file as it was stays beside the history, which the next save rewrites.
+// missing, and the file as it was stays beside the history, which is rewritten at once.
 TEST(HistorySaving, OneBadEntryHidesNoOther) {
     TempStore t;
     QByteArray text = Shipment::encodeList({entry(1), entry(2), entry(3), entry(4)});
@@ -161,9 +161,17 @@ TEST(HistorySaving, OneBadEntryHidesNoOther) {
         "Versand-Historie (brunsel.json): 2 Einträge konnten nicht gelesen werden und fehlen")))
         << s.notices()[0].toStdString();
     EXPECT_TRUE(s.notices()[0].contains(t.dataFile(copies[0])));
+    // Rewritten at once with what did read: the next start neither copies nor tells again.
+    EXPECT_EQ(fileIds(t), (QList<qint64>{1, 3}));
 
-    StoreTestAccess::recordPurchase(s, 5);
-    test_support::awaitTask(s.historySaved());
+    Store& again = startAgain(t);
+    EXPECT_EQ(orderIds(again.history()), (QList<qint64>{1, 3}));
+    EXPECT_EQ(keptCopies(t, historyName), copies);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(again.notices().isEmpty()) << again.notices().join(u'\n').toStdString();
+
+    StoreTestAccess::recordPurchase(again, 5);
+    test_support::awaitTask(again.historySaved());
     EXPECT_EQ(fileIds(t), (QList<qint64>{1, 3, 5}));
     EXPECT_EQ(keptCopies(t, historyName), copies);
 }

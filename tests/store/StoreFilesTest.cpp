@@ -730,10 +730,20 @@ TEST(StoreFiles, TemporariesOfABrokenOffWriteGoAtStart) {
         QStringLiteral("unklare-labelkaeufe.json.zzzzz1"),
         QStringLiteral("brunsel.json.unlesbar-20260301-090000.Kp3Xy0"),
         QStringLiteral("labels/1001-0034.pdf.Ab12Cd"),
+        QStringLiteral("artikeldaten.json.k8Lm2P"),
+        QStringLiteral("artikeldaten.json.schreibt-backup"),
+        QStringLiteral("regeln.json.schreibt-ABCDEF"),
+        QStringLiteral("labels/1001-0034.pdf.schreibt-x1Y2z3"),
+        QStringLiteral("regeln.json.unlesbar-20260301-090000-2.x1Y2z3"),
+        QStringLiteral("umschlaege.json.Q1q2Q3"),
+        QStringLiteral("artikelnamen.json.abC123"),
+        QStringLiteral("bilder.json.Zz9Yy8"),
     };
     const QStringList kept = {
         QStringLiteral("journal.json"),
         QStringLiteral("journal.json.backup"), // a word the seller gave it
+        QStringLiteral("regeln.json.schreibt-a1B2c"),
+        QStringLiteral("notizen.txt.schreibt-a1B2c3"),
         QStringLiteral("journal.json.a1B2c"),
         QStringLiteral("notizen.txt.a1B2c3"),
         QStringLiteral("brunsel.json.unlesbar-20260301-090000"),

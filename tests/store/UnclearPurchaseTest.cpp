@@ -1,4 +1,7 @@
 #include "LabelRoadFixture.h"
+#include "support/SpecialFiles.h"
+
+#include <QTemporaryDir>
 
 using namespace wf;
 
@@ -388,6 +391,44 @@ TEST_F(UnclearPurchaseTest, AnOrderThatLeftWithoutANewShipmentStaysUnclear) {
     serve(twoOrders());
     reloadAndWait();
     EXPECT_EQ(ids(s.needsHelp()), QList<qint64>{1});
+}
+
+// The list as a link to a valid list (restored from a backup, say) is taken over as every data
+// file is: its records are resumed, the link is kept aside, and nothing counts as unreadable.
+TEST_F(UnclearPurchaseTest, AListThatIsALinkIsTakenOverAndResumed) {
+    Store& first = prepare(twoOrders());
+    first.setSelection(1);
+    fake.answer("POST", road::purchasePath, fake::Reply::droppedConnection());
+    printNow();
+    ASSERT_EQ(remembered().size(), 1);
+    const QByteArray list = readFile(unclearFile);
+    QTemporaryDir outside;
+    const QString target = outside.filePath(QStringLiteral("kaeufe.json"));
+    ASSERT_TRUE(QFile::rename(dataFile(unclearFile), target));
+    ASSERT_TRUE(special::link(target, dataFile(unclearFile)));
+
+    fake.reset();
+    serve(twoOrders());
+    Store& s = restart();
+    EXPECT_TRUE(s.unclearListNotice().isEmpty()) << qPrintable(s.unclearListNotice());
+    EXPECT_FALSE(s.asksBeforeEveryPurchase());
+    EXPECT_EQ(ids(s.needsHelp()), QList<qint64>{1});
+    const QFileInfo own(dataFile(unclearFile));
+    EXPECT_TRUE(own.isFile() && !own.isSymLink());
+    EXPECT_EQ(readFile(unclearFile), list);
+    const QStringList aside =
+        QDir(dataDir()).entryList({unclearFile + ".*"}, QDir::AllEntries | QDir::System);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(aside[0].startsWith(unclearFile + QStringLiteral(".verknüpfung-")));
+    EXPECT_EQ(QFileInfo(dataFile(aside[0])).symLinkTarget(), target);
+
+    // Its purchase still asks before it buys again.
+    s.setSelection(1);
+    fake.answer("GET", "/orders/1", orderNow(twoOrders()[0]));
+    buy("S-2");
+    printNow();
+    EXPECT_EQ(count("GET", "/orders/1"), 1);
+    EXPECT_EQ(purchases(), 1);
 }
 
 // A list of unclear purchases that cannot be read is kept aside, the window says so, and every

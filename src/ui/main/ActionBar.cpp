@@ -185,7 +185,8 @@ ActionBar::ActionBar(Store& store, QWidget* parent) : QWidget(parent), store_(st
     }
 
     // Return on the focused main button is the window's Return, with its guard against a
-    // parcel the seller has not seen yet; this filter comes before the button's own keys.
+    // parcel the seller has not seen yet, and so is Space; this filter comes before the
+    // button's own keys.
     main_->installEventFilter(this);
     connect(main_, &QAbstractButton::clicked, this, &ActionBar::print);
     connect(later_, &QAbstractButton::clicked, this, [this] { store_.move(1); });
@@ -304,6 +305,9 @@ bool ActionBar::eventFilter(QObject* watched, QEvent* event) {
             if (!key->isAutoRepeat()) pressReturn();
             return true;
         }
+        // Space presses the focused button as Return does, and has the same guard: a press
+        // swallowed here never sets the button down, so its release clicks nothing.
+        if (key->key() == Qt::Key_Space && store_.selectionJustMoved()) return true;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -10,12 +10,11 @@
 #include "ui/settings/SettingsBlocks.h"
 #include "ui/theme/BrandButton.h"
 
+#include <QCoroFuture>
 #include <QLabel>
 #include <QLineEdit>
-#include <QThread>
 #include <QVBoxLayout>
-#include <memory>
-#include <qcoro/qcorothread.h>
+#include <QtConcurrent/QtConcurrentRun>
 #include <utility>
 
 namespace {
@@ -55,11 +54,10 @@ BrandButton* testButton() {
     return new BrandButton(QStringLiteral("Testdruck"), GhostButtonStyle(14));
 }
 
-// Runs a piece of work on a thread of its own and waits for it without blocking the window.
+// Runs a piece of work off the main thread and waits for it without blocking the window. A
+// future, unlike a thread's finished signal, cannot end unseen before the wait begins.
 template <class Work> QCoro::Task<void> offMainThread(Work work) {
-    std::unique_ptr<QThread> worker(QThread::create(std::move(work)));
-    worker->start();
-    co_await qCoro(worker.get()).waitForFinished();
+    co_await QtConcurrent::run(std::move(work));
 }
 
 QCoro::Task<QList<PaperSize>> readPaperSizes(QString printer) {

@@ -281,11 +281,16 @@ TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
     const int jobsBefore = lastJob();
     s.setSelection(1);
     mw::settle();
-    // A held Return repeats nothing, and a Return just after the store moved on by itself was
-    // meant for the parcel before: neither prints. The seller's own move counts at once.
+    // A held Return repeats nothing, and a Return or a Space on the focused button just after
+    // the store moved on by itself was meant for the parcel before: none prints. The seller's
+    // own move counts at once.
     QTest::simulateEvent(&view, true, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
     LabelRoadTestAccess::selfMovedJustNow(s);
     QTest::keyClick(&view, Qt::Key_Return);
+    auto* mainButton = named<BrandButton>(actions, "mainButton");
+    mainButton->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(mainButton->hasFocus());
+    QTest::keyClick(mainButton, Qt::Key_Space);
     mw::settle();
     EXPECT_FALSE(s.isPrinting());
     spinFor(300);
