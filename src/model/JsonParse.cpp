@@ -253,6 +253,40 @@ std::optional<std::vector<QByteArrayView>> memberTexts(QByteArrayView text) {
     return members;
 }
 
+// The text of the members of a root object that is cut off, up to the comma after the last
+// whole one ("{" + that + "}" is an object again); nothing when the object is closed or not
+// even its first member is whole.
+std::optional<QByteArrayView> wholeMembersBeforeCut(QByteArrayView text) {
+    qsizetype begin = 0;
+    while (begin < text.size() && isSpace(text[begin]))
+        ++begin;
+    if (begin == text.size() || text[begin] != '{') return std::nullopt;
+    int depth = 0;
+    bool inString = false;
+    qsizetype lastComma = -1;
+    for (qsizetype i = begin + 1; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (--depth < 0) return std::nullopt;
+        } else if (c == ',' && depth == 0) {
+            lastComma = i;
+        }
+    }
+    if (lastComma < 0) return std::nullopt;
+    return text.sliced(begin + 1, lastComma - begin - 1);
+}
+
 // The key of a member text, the value left out; nothing when it does not read.
 std::optional<QString> keyOf(QByteArrayView member, Json::Keys keys) {
     qsizetype at = 0;
@@ -353,6 +387,23 @@ bool forEachMember(QByteArrayView text, Keys keys,
             !membersOneByOne(text, keys, each))
             throw;
         return true;
+    }
+}
+
+bool forEachMemberBeforeCut(QByteArrayView text, Keys keys,
+                            const std::function<void(const QString&, const JsonValue*)>& each) {
+    if (text.size() >= 3 && uchar(text[0]) == 0xEF && uchar(text[1]) == 0xBB &&
+        uchar(text[2]) == 0xBF)
+        text = text.sliced(3);
+    const auto whole = wholeMembersBeforeCut(text);
+    if (!whole) return false;
+    QByteArray closed;
+    closed.reserve(whole->size() + 2);
+    closed.append('{').append(*whole).append('}');
+    try {
+        return forEachMember(closed, keys, each);
+    } catch (const DecodingError&) {
+        return false;
     }
 }
 
