@@ -127,9 +127,8 @@ QString whyWriteFailed(const QString& path) {
     QByteArray trial = SafeFile::encodeName(path) + ".probe-XXXXXX";
     const int fd = ::mkostemp(trial.data(), O_CLOEXEC);
     if (fd < 0) return SystemErrors::text(errno);
-    // Room for a settings file of some size, synced: a disk with delayed allocation says it
-    // is full only then.
-    const bool written = SafeFile::writeAll(fd, QByteArray(64 * 1024, '\0')) && ::fsync(fd) == 0;
+    // A page's worth, synced: a disk with delayed allocation says it is full only then.
+    const bool written = SafeFile::writeAll(fd, QByteArray(4096, '\0')) && ::fsync(fd) == 0;
     const int error = errno;
     ::close(fd);
     ::unlink(trial.constData());

@@ -327,7 +327,7 @@ TEST_F(LabelRoadTest, PrintFailuresKeepThePurchase) {
     Access::journal(s).append(entry);
     s.setSelection(2);
     printNow();
-    EXPECT_EQ(s.status(), "#2: Label-PDF ist nicht lesbar.");
+    EXPECT_EQ(s.status(), "#2: Label-PDF ist nicht lesbar: keine PDF-Datei.");
     EXPECT_TRUE(s.printed().contains(2));
     EXPECT_EQ(purchases(), 1);
 }
