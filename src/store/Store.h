@@ -233,7 +233,8 @@ public:
     QMap<QString, QString> readImageCache();
     QSet<QString> listLabelNames() const { return files_.labelNames(); }
 
-    // Writers of the other files (whole file, atomic; a failure is logged).
+    // Writers of the other files (whole file, atomic; a failure is logged, told in the window
+    // once per cause and kept as unsaved until a write of the file succeeds).
     bool writeEnvelopes();
     // Writes the item data now (on the worker that saves it) and waits for it.
     bool writeItemData();
@@ -245,8 +246,9 @@ public:
     QString unsavedNote() const;
     // The record files and item maps whose last write failed.
     QStringList unsavedFiles() const { return unsaved_.keys(); }
-    // Quitting: writes the records whose last write failed once more (the history on its
-    // worker, as always) and ends true when nothing is left unsaved.
+    // Quitting: writes the records and item maps whose last write failed once more (the
+    // history on its worker, as always) and the settings, and ends true when no record or
+    // item map is left unsaved.
     QCoro::Task<bool> saveBeforeQuit();
     // The desktop ends the session: writes on this thread what it can without waiting for a
     // worker, and logs what stays unsaved.
