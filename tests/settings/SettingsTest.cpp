@@ -6,6 +6,7 @@
 #include "support/SmallDisk.h"
 #include "support/SpecialFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -510,7 +511,10 @@ TEST(SettingsOnAFullDisk, DISABLED_ToldAsFullAndWrittenOnceThereIsRoom) {
     QSignalSpy over(&settings, &Settings::writeFailureOver);
     settings.setText(SettingsKeys::printer, QStringLiteral("Brother"));
     settings.sync();
+    // QSettings's own write of the change comes and fails too.
+    QCoreApplication::processEvents();
     ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(over.count(), 0);
     const QString note = QStringLiteral("Die Einstellungsdatei %1 lässt sich nicht schreiben (%2). "
                                         "Die Einstellungen gelten darum nur bis zum Beenden und "
                                         "werden nicht gespeichert.")
