@@ -64,9 +64,19 @@ QString Billbee::waitText(const std::optional<QByteArray>& retryAfter, const QBy
 AppError Billbee::friendly(const NetworkError& error) const {
     const AppError offline(offlineText());
     switch (error.code) {
-    // The connection broke off (also before any answer, the request not sent again) or there
-    // is no network to use.
-    case QNetworkReply::RemoteHostClosedError:
+    // A connection Billbee's side closed or reset is offline only when the system says so:
+    // on a working network it broke off on the way.
+    case QNetworkReply::RemoteHostClosedError: {
+        const auto reach =
+            reachability_ ? reachability_() : QNetworkInformation::Reachability::Unknown;
+        if (reach == QNetworkInformation::Reachability::Disconnected ||
+            reach == QNetworkInformation::Reachability::Local)
+            return offline;
+        return AppError(QStringLiteral("Die Verbindung zu Billbee ist abgebrochen. Bitte erneut "
+                                       "versuchen."));
+    }
+    // The request could not be sent again after the connection broke off, or there is no
+    // network to use.
     case QNetworkReply::ContentReSendError:
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:

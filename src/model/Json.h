@@ -114,4 +114,11 @@ bool forEachElement(QByteArrayView text, Keys keys,
 bool forEachMember(QByteArrayView text, Keys keys,
                    const std::function<void(const QString& key, const JsonValue* value)>& each);
 
+// For a text whose root object is cut off (a write that broke off midway): the members before
+// the one that was cut, as forEachMember gives them. False, having handed nothing on, when the
+// text is no object cut off that way or a member before the cut is not well-formed.
+bool forEachMemberBeforeCut(
+    QByteArrayView text, Keys keys,
+    const std::function<void(const QString& key, const JsonValue* value)>& each);
+
 } // namespace Json

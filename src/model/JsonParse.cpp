@@ -213,21 +213,21 @@ bool isBlank(QByteArrayView text) {
     return std::all_of(text.begin(), text.end(), isSpace);
 }
 
-// The members of a root object, each as its own text ("key": value), cut at the commas that
-// stand between two members; nothing when the text is no object of balanced brackets.
-std::optional<std::vector<QByteArrayView>> memberTexts(QByteArrayView text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isSpace(text[begin]))
-        ++begin;
-    while (end > begin && isSpace(text[end - 1]))
-        --end;
-    if (end - begin < 2 || text[begin] != '{' || text[end - 1] != '}') return std::nullopt;
-    std::vector<QByteArrayView> members;
-    qsizetype start = begin + 1;
+// The commas between the members of a root object whose text runs from `from` (after its
+// opening brace) up to `to`, outside strings and nested brackets; `closed` is where a bracket
+// closes the object itself (the scan ends there), `open` whether the text ends inside a string
+// or a nested value.
+struct MemberScan {
+    std::vector<qsizetype> commas;
+    std::optional<qsizetype> closed;
+    bool open = false;
+};
+
+MemberScan scanMembers(QByteArrayView text, qsizetype from, qsizetype to) {
+    MemberScan scan;
     int depth = 0;
     bool inString = false;
-    for (qsizetype i = begin + 1; i < end - 1; ++i) {
+    for (qsizetype i = from; i < to; ++i) {
         const char c = text[i];
         if (inString) {
             if (c == '\\')
@@ -241,16 +241,52 @@ std::optional<std::vector<QByteArrayView>> memberTexts(QByteArrayView text) {
         } else if (c == '{' || c == '[') {
             ++depth;
         } else if (c == '}' || c == ']') {
-            if (--depth < 0) return std::nullopt;
+            if (--depth < 0) {
+                scan.closed = i;
+                return scan;
+            }
         } else if (c == ',' && depth == 0) {
-            members.push_back(text.sliced(start, i - start));
-            start = i + 1;
+            scan.commas.push_back(i);
         }
     }
-    if (inString || depth != 0) return std::nullopt;
+    scan.open = inString || depth != 0;
+    return scan;
+}
+
+// The members of a root object, each as its own text ("key": value), cut at the commas that
+// stand between two members; nothing when the text is no object of balanced brackets.
+std::optional<std::vector<QByteArrayView>> memberTexts(QByteArrayView text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isSpace(text[begin]))
+        ++begin;
+    while (end > begin && isSpace(text[end - 1]))
+        --end;
+    if (end - begin < 2 || text[begin] != '{' || text[end - 1] != '}') return std::nullopt;
+    const MemberScan scan = scanMembers(text, begin + 1, end - 1);
+    if (scan.closed || scan.open) return std::nullopt;
+    std::vector<QByteArrayView> members;
+    qsizetype start = begin + 1;
+    for (const qsizetype comma : scan.commas) {
+        members.push_back(text.sliced(start, comma - start));
+        start = comma + 1;
+    }
     const QByteArrayView last = text.sliced(start, end - 1 - start);
     if (!members.empty() || !isBlank(last)) members.push_back(last);
     return members;
+}
+
+// The text of the members of a root object that is cut off, up to the comma after the last
+// whole one ("{" + that + "}" is an object again); nothing when the object is closed or not
+// even its first member is whole.
+std::optional<QByteArrayView> wholeMembersBeforeCut(QByteArrayView text) {
+    qsizetype begin = 0;
+    while (begin < text.size() && isSpace(text[begin]))
+        ++begin;
+    if (begin == text.size() || text[begin] != '{') return std::nullopt;
+    const MemberScan scan = scanMembers(text, begin + 1, text.size());
+    if (scan.closed || scan.commas.empty()) return std::nullopt;
+    return text.sliced(begin + 1, scan.commas.back() - begin - 1);
 }
 
 // The key of a member text, the value left out; nothing when it does not read.
@@ -353,6 +389,23 @@ bool forEachMember(QByteArrayView text, Keys keys,
             !membersOneByOne(text, keys, each))
             throw;
         return true;
+    }
+}
+
+bool forEachMemberBeforeCut(QByteArrayView text, Keys keys,
+                            const std::function<void(const QString&, const JsonValue*)>& each) {
+    if (text.size() >= 3 && uchar(text[0]) == 0xEF && uchar(text[1]) == 0xBB &&
+        uchar(text[2]) == 0xBF)
+        text = text.sliced(3);
+    const auto whole = wholeMembersBeforeCut(text);
+    if (!whole) return false;
+    QByteArray closed;
+    closed.reserve(whole->size() + 2);
+    closed.append('{').append(*whole).append('}');
+    try {
+        return forEachMember(closed, keys, each);
+    } catch (const DecodingError&) {
+        return false;
     }
 }
 

@@ -165,6 +165,20 @@ ReadResult read(const QString& path, Links links, qint64 limit) {
     return result;
 }
 
+bool privateFolder(const QString& path) {
+    const QByteArray name = encodeName(path);
+    if (::mkdir(name.constData(), 0700) == 0) return true;
+    if (errno != EEXIST) return false;
+    const Descriptor folder{
+        ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    if (folder.fd < 0) return false;
+    struct stat info {};
+    if (::fstat(folder.fd, &info) == 0 && info.st_uid == ::geteuid() &&
+        (info.st_mode & 07777) != 0700)
+        ::fchmod(folder.fd, 0700);
+    return true;
+}
+
 std::optional<QString> write(const QString& path, const QByteArray& bytes) {
     // Written by hand rather than with QSaveFile: that one writes through a link to its
     // target, would put a plain file in place of a FIFO or device, and cannot name a file

@@ -62,6 +62,10 @@ ReadResult read(const QString& path, Links links = Links::refuse, qint64 limit =
 // The mode of every file written here: readable and writable by this user only.
 inline constexpr unsigned privateMode = 0600;
 
+// Makes the folder (0700, in a folder that exists) or closes an existing one of this user to
+// everyone else. A link or a folder of another user is left alone. Whether a folder is there.
+bool privateFolder(const QString& path);
+
 // Replaces the file with the bytes in one step (a temporary file beside it, synced, then
 // renamed over it): a failed write leaves the old file as it was. The temporary is named
 // "<name>.schreibt-" and six random letters and digits, a name no copy of the seller's has, so

@@ -39,11 +39,18 @@ void testPDF(const std::optional<PaperSize>& size, const QString& path) {
 void stamped(const QString& pdfPath, const QString& code, const QString& targetPath) {
     const SafeFile::ReadResult input = SafeFile::read(pdfPath, SafeFile::Links::follow);
     if (input.status == SafeFile::ReadResult::missing)
-        throw AppError(QStringLiteral("Label-PDF nicht gefunden."));
+        throw AppError(QStringLiteral("Label-PDF nicht gefunden: %1.").arg(pdfPath));
     if (input.status != SafeFile::ReadResult::ok)
         throw AppError(QStringLiteral("Label-PDF ist nicht lesbar: %1.").arg(input.error));
+    // A PDF names itself within its first kilobyte.
+    if (!input.bytes.left(1024).contains("%PDF-"))
+        throw AppError(QStringLiteral("Label-PDF ist nicht lesbar: keine PDF-Datei."));
     const auto frames = pageFrames(pdfPath);
-    if (!frames || frames->isEmpty()) throw AppError(QStringLiteral("Label-PDF ist nicht lesbar."));
+    if (!frames)
+        throw AppError(QStringLiteral("Label-PDF ist nicht lesbar: die PDF-Datei ist beschädigt."));
+    if (frames->isEmpty())
+        throw AppError(
+            QStringLiteral("Label-PDF ist nicht lesbar: die PDF-Datei hat keine Seite."));
     const AppError failed(QStringLiteral("Label-Kopie konnte nicht angelegt werden."));
 
     // A code on a page without a usable size would land nowhere or off the page.

@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QStandardPaths>
+#include <utility>
 
 namespace {
 
@@ -89,10 +90,15 @@ Settings::Settings(const QString& filePath, QObject* parent)
     // Its own write after a change comes through sync(), which checks it.
     settings_->installEventFilter(this);
     if (const auto cause = SettingsFile::unwritable(filePath)) {
-        toldCauses_.insert(*cause);
         const QString note = unwritableNote(filePath, *cause);
+        toldNotes_.append(note);
         fileNote_ = fileNote_ ? *fileNote_ + u' ' + note : note;
     }
+    // Changes that could not be written are tried again as soon as the folder takes them.
+    retry_.setInterval(retryMs);
+    connect(&retry_, &QTimer::timeout, this, [this] {
+        if (!SettingsFile::unwritable(filePath_)) sync();
+    });
 }
 
 Settings::~Settings() = default;
@@ -296,21 +302,41 @@ void Settings::remove(const QString& key) {
 
 void Settings::sync() {
     if (!settings_) return;
+    if (!unsynced_) {
+        settings_->sync();
+        return;
+    }
+    // QSettings would wait for good on a lock that is no plain file.
+    const SettingsFile::Opening lock = SettingsFile::clearLock(filePath_);
+    if (!lock.useFile) {
+        tell(*lock.note);
+        retry_.start();
+        return;
+    }
+    // Set aside: news for the seller, not a failure a later write takes back.
+    if (lock.note) emit writeFailed(*lock.note);
+    SettingsFile::makePrivate(filePath_);
     const SafeFile::Stamp before = SafeFile::stampOf(filePath_);
     settings_->sync();
-    if (!unsynced_) return;
     // QSettings keeps the first error it met for good; a file replaced since is a write that
     // succeeded after it.
     if (settings_->status() == QSettings::NoError || SafeFile::stampOf(filePath_) != before) {
         unsynced_ = false;
+        retry_.stop();
+        // What the seller heard of failed writes is over; a new failure is told again.
+        for (const QString& note : std::exchange(toldNotes_, {}))
+            emit writeFailureOver(note);
         return;
     }
-    // The changes stay in QSettings, which tries again with the next one.
-    const QString cause =
-        SettingsFile::unwritable(filePath_).value_or(QStringLiteral("Schreiben fehlgeschlagen"));
-    if (toldCauses_.contains(cause)) return;
-    toldCauses_.insert(cause);
-    emit writeFailed(unwritableNote(filePath_, cause));
+    // The changes stay in QSettings, which writes them with the next try.
+    retry_.start();
+    tell(unwritableNote(filePath_, SettingsFile::whyWriteFailed(filePath_)));
+}
+
+void Settings::tell(const QString& note) {
+    if (toldNotes_.contains(note)) return;
+    toldNotes_.append(note);
+    emit writeFailed(note);
 }
 
 bool Settings::eventFilter(QObject* watched, QEvent* event) {

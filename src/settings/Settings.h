@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 #include <memory>
 #include <optional>
@@ -107,7 +108,8 @@ public:
     void remove(const QString& key);
 
     // Writes pending changes to the file now (QSettings also does so on its own, once per
-    // turn of the event loop, through here). A write that fails is told by writeFailed.
+    // turn of the event loop, through here). A write that fails is told by writeFailed and
+    // tried again every few seconds while the folder takes writes, until one succeeds.
     void sync();
 
     // Keeps these keys for this run only: they read as their defaults until written, what is
@@ -117,8 +119,11 @@ public:
 signals:
     void changed(const QString& key);
     // The changes could not be written to the file; they stay in memory for this run. Once
-    // per cause, in German for the seller.
+    // per cause, in German for the seller. (Also what else the seller must hear of the file
+    // during the run: a lock file set aside.)
     void writeFailed(const QString& note);
+    // A write succeeded after the failure told in `note`: that note is no longer true.
+    void writeFailureOver(const QString& note);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -135,6 +140,10 @@ private:
     QVariantMap runValues_;
     // Changes that QSettings has not written yet.
     bool unsynced_ = false;
-    // The causes of failed writes the seller has heard of.
-    QSet<QString> toldCauses_;
+    // What the seller was told of the file since the last good write (at start too).
+    QStringList toldNotes_;
+    // Tries pending changes again while a write fails.
+    QTimer retry_;
+    static constexpr int retryMs = 3000;
+    void tell(const QString& note);
 };

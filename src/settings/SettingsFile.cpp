@@ -4,9 +4,12 @@
 #include "model/SystemErrors.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,6 +120,57 @@ std::optional<QString> unwritable(const QString& path) {
         if (parent == folder) return std::nullopt;
         folder = parent;
     }
+}
+
+QString whyWriteFailed(const QString& path) {
+    if (const auto cause = unwritable(path)) return *cause;
+    QByteArray trial = SafeFile::encodeName(path) + ".probe-XXXXXX";
+    const int fd = ::mkostemp(trial.data(), O_CLOEXEC);
+    if (fd < 0) return SystemErrors::text(errno);
+    // A page's worth, synced: a disk with delayed allocation says it is full only then.
+    const bool written = SafeFile::writeAll(fd, QByteArray(4096, '\0')) && ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    ::unlink(trial.constData());
+    if (!written) return SystemErrors::text(error);
+    return QStringLiteral("Schreiben fehlgeschlagen");
+}
+
+void makePrivate(const QString& path) {
+    const QFileInfo file(path);
+    const QString folder = file.absolutePath();
+    if (QFileInfo(folder).fileName() == file.completeBaseName()) {
+        QDir().mkpath(QFileInfo(folder).path());
+        SafeFile::privateFolder(folder);
+    }
+    const QByteArray name = SafeFile::encodeName(path);
+    const int fd =
+        ::open(name.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+               mode_t(SafeFile::privateMode));
+    if (fd < 0) return;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        (info.st_mode & 07777) != SafeFile::privateMode)
+        ::fchmod(fd, mode_t(SafeFile::privateMode));
+    ::close(fd);
+}
+
+Opening clearLock(const QString& path) {
+    const QString lock = path + QStringLiteral(".lock");
+    struct stat entry {};
+    if (::lstat(SafeFile::encodeName(lock).constData(), &entry) != 0 || S_ISREG(entry.st_mode))
+        return {};
+    const QString kind =
+        S_ISLNK(entry.st_mode) ? QStringLiteral("eine Verknüpfung") : kindOf(entry);
+    const QString aside = asidePath(lock, QStringLiteral("unlesbar"));
+    if (const auto error = moveAside(lock, aside))
+        return {false, QStringLiteral("Die Sperrdatei %1 der Einstellungen ist %2 und ließ sich "
+                                      "nicht beiseitelegen (%3). Die Einstellungen gelten darum "
+                                      "nur bis zum Beenden und werden nicht gespeichert.")
+                           .arg(lock, kind, SystemErrors::text(*error))};
+    return {true, QStringLiteral("Die Sperrdatei %1 der Einstellungen war %2. Sie ist "
+                                 "beiseitegelegt unter %3.")
+                      .arg(lock, kind, aside)};
 }
 
 bool readable(const QString& path) {

@@ -31,6 +31,20 @@ Opening prepare(const QString& path);
 // and the nearest folder that exists on the way to it take writes. Creates nothing.
 std::optional<QString> unwritable(const QString& path);
 
+// Why a write of the settings file failed, in German: the cause unwritable() finds, else what
+// a small trial write beside the file meets (a full disk), else that writing failed.
+QString whyWriteFailed(const QString& path);
+
+// Before a write: the file's own folder (named as the file, as "Stapelmaus/Stapelmaus.conf")
+// made 0700 or closed to others, and the file made 0600 (empty when missing), so that the
+// write keeps that mode. The settings hold customers' names and addresses.
+void makePrivate(const QString& path);
+
+// The lock file QSettings takes beside the file ("<file>.lock") waits for good on anything but
+// a plain file: such an entry is moved aside as "<lock>.unlesbar-<time>" as prepare() does with
+// the file. useFile is false while it cannot be, and no write may then be tried.
+Opening clearLock(const QString& path);
+
 // Whether the file may be read: a plain file of at most readLimit bytes, also behind links.
 // Nothing else is opened.
 bool readable(const QString& path);

@@ -3,9 +3,10 @@
 #include "store/DataFiles.h"
 #include "store/Log.h"
 
-CoalescedWrite::CoalescedWrite(DataFiles& files, QString name)
+CoalescedWrite::CoalescedWrite(DataFiles& files, QString name, std::function<void()> written)
     : files_(files)
     , name_(std::move(name))
+    , written_(std::move(written))
     , worker_([this] { run(); }) {
 }
 
@@ -48,6 +49,7 @@ void CoalescedWrite::run() {
             log(QStringLiteral("Datei %1 nicht gesichert: ").arg(name_) +
                 QString::fromLocal8Bit(error.what()));
         }
+        if (written_) written_();
         lock.lock();
         writing_ = false;
         lastWritten_ = written;

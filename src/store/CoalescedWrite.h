@@ -16,7 +16,8 @@ class DataFiles;
 // is lost: wait() returns once it is all on disk, and the destructor writes what is pending.
 class CoalescedWrite {
 public:
-    CoalescedWrite(DataFiles& files, QString name);
+    // `written` runs on the worker after each write, well or not (DataFiles::lastError tells).
+    CoalescedWrite(DataFiles& files, QString name, std::function<void()> written = {});
     ~CoalescedWrite();
     CoalescedWrite(const CoalescedWrite&) = delete;
     CoalescedWrite& operator=(const CoalescedWrite&) = delete;
@@ -31,6 +32,7 @@ private:
 
     DataFiles& files_;
     const QString name_;
+    const std::function<void()> written_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;

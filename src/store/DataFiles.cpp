@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 DataFiles::DataFiles(QString folder) : folder_(std::move(folder)) {
 }
@@ -162,35 +163,52 @@ QString DataFiles::asideNameIn(const QString& folder, const QString& name, const
     return aside;
 }
 
-bool DataFiles::keepAside(const QString& name, const QString& reason) {
-    const QString aside = asideName(name, reason);
+std::optional<DataFiles::Aside> DataFiles::keepAside(const QString& name, const QString& reason) {
     const bool unreadable = reason == u"unlesbar";
-    // rename() moves a link or special file itself, never what it points to.
-    const bool present = SafeFile::stampOf(path(name)).exists;
-    const int failed = present ? ::rename(SafeFile::encodeName(path(name)).constData(),
-                                          SafeFile::encodeName(path(aside)).constData())
-                               : 0;
+    const QString file = path(name);
+    const SafeFile::Stamp present = SafeFile::stampOf(file);
+    if (!present.exists) return Aside{};
+    const Aside aside{asideName(name, reason), !SafeFile::isSpecial(file)};
+    const QByteArray from = SafeFile::encodeName(file);
+    const QByteArray to = SafeFile::encodeName(path(aside.name));
+    // A plain file gets a second name and stays where it is until its replacement is on disk;
+    // anything else is moved (rename() moves a link or special file itself, never what it
+    // points to). Where the file system keeps no second names, the file is moved and comes
+    // back when the write fails.
+    if (aside.linked && ::link(from.constData(), to.constData()) == 0) return aside;
+    if (::rename(from.constData(), to.constData()) == 0) return Aside{aside.name, false};
     const int error = errno;
-    if (failed == 0) {
-        if (SafeFile::stampOf(path(aside)).exists)
-            tell(unreadable ? QStringLiteral("Die Datei „%1“ war unlesbar. Sie ist unverändert "
-                                             "aufbewahrt unter %2; die Stapelmaus schreibt "
-                                             "„%1“ neu.")
-                                  .arg(name, path(aside))
-                            : QStringLiteral("Die Datei „%1“ wurde außerhalb der Stapelmaus "
-                                             "geändert. Diese Fassung ist aufbewahrt unter %2; "
-                                             "die Stapelmaus schreibt „%1“ neu.")
-                                  .arg(name, path(aside)));
-        markReadable(name);
-        return true;
-    }
     tell((unreadable ? QStringLiteral("Die Datei „%1“ ist unlesbar")
                      : QStringLiteral("Die Datei „%1“ wurde außerhalb der Stapelmaus geändert"))
              .arg(name) +
          QStringLiteral(" und konnte nicht beiseitegelegt werden (%1). Sie bleibt, wie sie ist, "
                         "und wird nicht überschrieben.")
              .arg(SystemErrors::text(error)));
-    return false;
+    return std::nullopt;
+}
+
+void DataFiles::undoAside(const QString& name, const Aside& aside) {
+    if (aside.name.isEmpty()) return;
+    const QByteArray kept = SafeFile::encodeName(path(aside.name));
+    if (aside.linked) {
+        ::unlink(kept.constData());
+        return;
+    }
+    if (::rename(kept.constData(), SafeFile::encodeName(path(name)).constData()) != 0)
+        log(QStringLiteral("Datei %1 liegt weiter unter %2: %3")
+                .arg(name, path(aside.name), SystemErrors::text(errno)));
+}
+
+void DataFiles::tellAside(const QString& name, const QString& reason, const Aside& aside) {
+    markReadable(name);
+    if (aside.name.isEmpty()) return;
+    tell(reason == u"unlesbar"
+             ? QStringLiteral("Die Datei „%1“ war unlesbar. Sie ist unverändert aufbewahrt unter "
+                              "%2; die Stapelmaus schreibt „%1“ neu.")
+                   .arg(name, path(aside.name))
+             : QStringLiteral("Die Datei „%1“ wurde außerhalb der Stapelmaus geändert. Diese "
+                              "Fassung ist aufbewahrt unter %2; die Stapelmaus schreibt „%1“ neu.")
+                   .arg(name, path(aside.name)));
 }
 
 bool DataFiles::readInPart(const QString& name, const QString& what, const QByteArray& bytes,
@@ -254,15 +272,26 @@ bool DataFiles::write(const QString& name, const QByteArray& bytes, const QStrin
         unreadable = unreadable_.contains(name);
         if (const auto it = seen_.constFind(name); it != seen_.cend()) seen = *it;
     }
-    if (unreadable) {
-        if (!keepAside(name, QStringLiteral("unlesbar")))
-            return fail(QStringLiteral("die alte Datei ist unlesbar und bleibt unverändert"));
-    } else if (seen && SafeFile::stampOf(file) != *seen) {
-        if (!keepAside(name, QStringLiteral("geändert")))
+    std::optional<QString> reason;
+    if (unreadable)
+        reason = QStringLiteral("unlesbar");
+    else if (seen && SafeFile::stampOf(file) != *seen)
+        reason = QStringLiteral("geändert");
+    std::optional<Aside> aside;
+    if (reason) {
+        aside = keepAside(name, *reason);
+        if (!aside)
             return fail(
-                QStringLiteral("die Datei wurde außerhalb geändert und bleibt unverändert"));
+                unreadable
+                    ? QStringLiteral("die alte Datei ist unlesbar und bleibt unverändert")
+                    : QStringLiteral("die Datei wurde außerhalb geändert und bleibt unverändert"));
     }
-    if (const auto error = SafeFile::write(file, bytes)) return fail(*error);
+    if (const auto error = SafeFile::write(file, bytes)) {
+        // The file the seller had stays at its place; it is kept aside again next time.
+        if (aside) undoAside(name, *aside);
+        return fail(*error);
+    }
+    if (aside) tellAside(name, *reason, *aside);
     remember(name, SafeFile::stampOf(file));
     const QMutexLocker locked(&lock_);
     errors_.remove(name);

@@ -18,7 +18,8 @@
 // it with what is in memory. So that such a write never destroys the seller's journal,
 // history, rules or item data, a file that existed but could not be read is first moved
 // aside (same folder, "<name>.unlesbar-<time>") with one log line. When it cannot be moved
-// aside, the write is refused and logged, and the old file stays.
+// aside, the write is refused and logged, and the old file stays; so does it when the write
+// itself fails.
 //
 // Only plain files up to SafeFile::readLimit are read; a FIFO, device, folder, a link to one
 // of them or to nothing, or a larger file counts as unreadable without being opened. A link to
@@ -144,8 +145,18 @@ private:
     // readInPart for the file as last read, unless that same file was read in part before.
     void readInPartOnce(const QString& name, const QString& what, const QByteArray& bytes,
                         qsizetype dropped);
-    // Moves the file to "<name>.<reason>-<time>"; true when nothing is left in the way.
-    bool keepAside(const QString& name, const QString& reason);
+    // The file kept aside for its rewrite as "<name>.<reason>-<time>": a plain file under a
+    // second name (it stays at its place until its replacement is on disk), anything else
+    // moved there. No name when nothing was in the way; nothing (told) when it cannot be.
+    struct Aside {
+        QString name;
+        bool linked = false;
+    };
+    std::optional<Aside> keepAside(const QString& name, const QString& reason);
+    // After a failed rewrite: the file is where it was, the aside name gone.
+    void undoAside(const QString& name, const Aside& aside);
+    // After the rewrite: the seller hears where the old file lies.
+    void tellAside(const QString& name, const QString& reason, const Aside& aside);
     void remember(const QString& name, const SafeFile::Stamp& stamp);
     void markReadable(const QString& name);
 

@@ -7,34 +7,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <cerrno>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace {
 
 bool entryExists(const QString& path) {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::symlink_status(path.toStdString(), ec));
-}
-
-// Makes the folder (0700) or closes an existing one of this user to everyone else: it holds
-// the customers' addresses and labels. A link or a folder of another user is left alone.
-// Whether a folder is there.
-bool privateFolder(const QString& path) {
-    const QByteArray name = SafeFile::encodeName(path);
-    if (::mkdir(name.constData(), 0700) == 0) return true;
-    if (errno != EEXIST) return false;
-    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 07777) != 0700)
-        ::fchmod(fd, 0700);
-    ::close(fd);
-    return true;
 }
 
 } // namespace
@@ -61,7 +41,9 @@ QString located(const QString& base) {
 
 bool prepare(const QString& folder) {
     QDir().mkpath(QFileInfo(folder).path());
-    return privateFolder(folder) && privateFolder(folder + QStringLiteral("/labels"));
+    // The folder holds the customers' addresses and labels.
+    return SafeFile::privateFolder(folder) &&
+           SafeFile::privateFolder(folder + QStringLiteral("/labels"));
 }
 
 QString standardBase() {

@@ -2,23 +2,42 @@
 
 #include "model/Json.h"
 
+#include <cmath>
+
 namespace JsonMaps {
 
 namespace {
 
 template <class T, class Read> Entries<T> readEach(QByteArrayView json, const Read& read) {
     Entries<T> result;
-    const bool isObject = Json::forEachMember(json, Json::Keys::AsWritten,
-                                              [&](const QString& key, const JsonValue* value) {
-                                                  std::optional<T> entry;
-                                                  if (value) entry = read(*value);
-                                                  if (entry)
-                                                      result.entries.insert(key, std::move(*entry));
-                                                  else
-                                                      ++result.dropped;
-                                              });
+    const auto take = [&](const QString& key, const JsonValue* value) {
+        std::optional<T> entry;
+        if (value) entry = read(*value);
+        if (entry)
+            result.entries.insert(key, std::move(*entry));
+        else
+            ++result.dropped;
+    };
+    bool isObject = false;
+    try {
+        isObject = Json::forEachMember(json, Json::Keys::AsWritten, take);
+    } catch (const DecodingError&) {
+        // A file whose write broke off keeps the entries before the one that was cut.
+        if (!Json::forEachMemberBeforeCut(json, Json::Keys::AsWritten, take)) throw;
+        ++result.dropped;
+        return result;
+    }
     if (!isObject) throw DecodingError(QString(), QStringLiteral("Objekt erwartet"));
     return result;
+}
+
+// What the seller could type: a weight above 0 up to the largest a packaging may have, a
+// height above 0 up to the longest length.
+bool isTypeable(const ItemData& data) {
+    const auto within = [](std::optional<double> value, double most) {
+        return !value || (std::isfinite(*value) && *value > 0 && *value <= most);
+    };
+    return within(data.grams, Packaging::maxGrams) && within(data.heightCm, Packaging::maxCm);
 }
 
 template <class T>
@@ -57,10 +76,11 @@ Entries<QString> readTexts(QByteArrayView json) {
 Entries<ItemData> readItemData(QByteArrayView json) {
     return readEach<ItemData>(json, [](const JsonValue& value) -> std::optional<ItemData> {
         try {
-            return ItemData::fromJson(value);
+            ItemData data = ItemData::fromJson(value);
+            if (isTypeable(data)) return data;
         } catch (const DecodingError&) {
-            return std::nullopt;
         }
+        return std::nullopt;
     });
 }
 

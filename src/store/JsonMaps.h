@@ -23,9 +23,10 @@ QByteArray encodeTexts(const QMap<QString, QString>& map);
 QByteArray encodeItemData(const QMap<QString, ItemData>& map);
 
 // Entry by entry: an entry whose value is not of the map's kind (a number where a text
-// belongs, a weight given as text, a number beyond any range) is left out and counted, so
-// that one bad entry never hides a seller's weights or rules. Throw DecodingError only when
-// the text is no JSON object at all.
+// belongs, a weight given as text, a number beyond any range, a weight or height the seller
+// could not have typed) is left out and counted, so that one bad entry never hides a seller's
+// weights or rules. A text cut off inside an entry keeps the entries before it (the cut one
+// counts as left out). Throw DecodingError only when the text is no JSON object at all.
 Entries<QString> readTexts(QByteArrayView json);
 Entries<ItemData> readItemData(QByteArrayView json);
 

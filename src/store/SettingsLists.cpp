@@ -1,5 +1,6 @@
 // The lists the store keeps in the settings, read entry by entry: an entry that is no valid
 // value is dropped, never the whole list, and the seller hears of it once.
+#include "model/Dates.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeys.h"
 #include "store/OrderStates.h"
@@ -18,6 +19,21 @@ QSet<qint64> Store::readDeferred() {
         keepSettingAside(key, read->dropped, texts);
     }
     return QSet<qint64>(read->values.cbegin(), read->values.cend());
+}
+
+void Store::dropPastDayLists() {
+    const QString today = Dates::dayKey(QDateTime::currentDateTime());
+    for (const QString& key : settings_->keys()) {
+        for (const QString& prefix :
+             {SettingsKeys::deferredPrefix, SettingsKeys::separatedPrefix}) {
+            if (!key.startsWith(prefix)) continue;
+            const QString day = key.mid(prefix.size());
+            // Only the lists themselves; a value kept aside under a longer key stays.
+            if (day.size() == today.size() && QDate::fromString(day, Qt::ISODate).isValid() &&
+                day < today)
+                settings_->remove(key);
+        }
+    }
 }
 
 void Store::checkOrderStates() {

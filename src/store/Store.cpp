@@ -31,6 +31,12 @@ Store::Store(StoreSetup setup, QObject* parent)
     });
     if (const auto note = settings_->fileNote()) addNotice(*note);
     connect(settings_, &Settings::writeFailed, this, &Store::addNotice);
+    // A notice of settings that could not be written goes once they are (at start it may
+    // stand behind another note of the file).
+    connect(settings_, &Settings::writeFailureOver, this, [this](const QString& note) {
+        if (notices_.removeIf([&note](const QString& text) { return text.endsWith(note); }) > 0)
+            markChanged(Change::notices);
+    });
     if (!setup.dataDir.isEmpty()) DataFolder::prepare(setup.dataDir);
     // A write that a crash broke off left its temporary file; nothing writes here yet.
     StaleTemporaries::remove(files_.folder());

@@ -32,6 +32,9 @@
 #include <utility>
 
 class CoalescedWrite;
+namespace JsonMaps {
+template <class T> struct Entries;
+}
 class QTimer;
 class Settings;
 
@@ -230,20 +233,22 @@ public:
     QMap<QString, QString> readImageCache();
     QSet<QString> listLabelNames() const { return files_.labelNames(); }
 
-    // Writers of the other files (whole file, atomic; a failure is logged).
+    // Writers of the other files (whole file, atomic; a failure is logged, told in the window
+    // once per cause and kept as unsaved until a write of the file succeeds).
     bool writeEnvelopes();
     // Writes the item data now (on the worker that saves it) and waits for it.
     bool writeItemData();
     bool writeItemNames();
     bool writeImageCache(const QMap<QString, QString>& cache);
 
-    // What the status line says while the journal or the history is not saved (naming the
-    // files and why); empty when both are.
+    // What the status line says while a record file or an item map is not saved (naming the
+    // files and why); empty when all are.
     QString unsavedNote() const;
-    // The record files whose last write failed.
+    // The record files and item maps whose last write failed.
     QStringList unsavedFiles() const { return unsaved_.keys(); }
-    // Quitting: writes the records whose last write failed once more (the history on its
-    // worker, as always) and ends true when nothing is left unsaved.
+    // Quitting: writes the records and item maps whose last write failed once more (the
+    // history on its worker, as always) and the settings, and ends true when no record or
+    // item map is left unsaved.
     QCoro::Task<bool> saveBeforeQuit();
     // The desktop ends the session: writes on this thread what it can without waiting for a
     // worker, and logs what stays unsaved.
@@ -506,6 +511,24 @@ private:
     // Hands the item data as it is now to its writer.
     void saveItemData();
     CoalescedWrite& itemDataWriter();
+    // An item map read entry by entry; `held` (what memory holds) while the file's last write
+    // failed and writing it again fails too.
+    template <class T>
+    QMap<QString, T> readItemMap(const QString& name, const QString& what,
+                                 JsonMaps::Entries<T> (*read)(QByteArrayView),
+                                 QByteArray (*encode)(const QMap<QString, T>&),
+                                 const QMap<QString, T>& held);
+    // Writes an item map from memory; whether it is on disk.
+    bool writeMap(const QString& name);
+    // Takes in how the last write of an item map went: a failure is unsaved and told once per
+    // cause, a success takes the failure and its notice back.
+    void mapWritten(const QString& name);
+    // The item maps whose last write failed, written once more.
+    void writeUnsavedMaps();
+    // The image list as last read or written.
+    QMap<QString, QString> imageCache_;
+    // The notice shown for each item map whose last write failed.
+    QHash<QString, QString> unsavedMapNotices_;
 
     // --- packing queue, postage and combining: private part ----------------------------
     friend struct QueueTestAccess;
@@ -522,6 +545,9 @@ private:
     // Today's deferred orders, entry by entry; a list with entries that are no order id is
     // kept aside and stored again without them (SettingsLists.cpp).
     QSet<qint64> readDeferred();
+    // Removes the day lists of days before today: they hold customers' names and addresses
+    // and serve no later day.
+    void dropPastDayLists();
     // The same for the order states: only valid, distinct ids stay.
     void checkOrderStates();
     // Stores the key's old value under "<key>-unlesbar-<time>", the kept value (none: the key
@@ -563,7 +589,7 @@ private:
     std::function<void(HistoryStep)> historyStep_;
     bool writeRecords(const QString& file, const QByteArray& bytes, const QString& prefix);
     void writeJournal();
-    // The record files whose last write failed, with the reason.
+    // The record files and item maps whose last write failed, with the reason.
     QMap<QString, QString> unsaved_;
 
     // --- label road: private part ------------------------------------------------------

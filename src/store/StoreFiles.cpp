@@ -3,10 +3,9 @@
 #include "client/Alive.h"
 #include "model/HistorySearch.h"
 #include "model/SystemErrors.h"
-#include "store/CoalescedWrite.h"
+#include "settings/Settings.h"
 #include "store/HistoryRoom.h"
 #include "store/HistoryTail.h"
-#include "store/JsonMaps.h"
 #include "store/Log.h"
 #include "store/Store.h"
 
@@ -29,35 +28,9 @@ constexpr qint64 journalKeepSeconds = 21 * 24 * 3600;
 // succession share the rewrite. (Their lines are on disk in the tail meanwhile.)
 constexpr int historyRewriteDelayMs = 250;
 
-const QString rulesFile = QStringLiteral("regeln.json");
-const QString envelopesFile = QStringLiteral("umschlaege.json");
-const QString itemDataFile = QStringLiteral("artikeldaten.json");
-const QString itemNamesFile = QStringLiteral("artikelnamen.json");
-const QString imageCacheFile = QStringLiteral("bilder.json");
-
 // The two record files as the seller's notices name them.
 const QString journalWhat = QStringLiteral("Journal");
 const QString historyWhat = QStringLiteral("Versand-Historie");
-
-// The item maps as the seller's notices name them.
-const QString rulesWhat = QStringLiteral("Gelernte Vorschläge");
-const QString envelopesWhat = QStringLiteral("Verpackungen der Kombinationen");
-const QString itemDataWhat = QStringLiteral("Artikeldaten");
-const QString itemNamesWhat = QStringLiteral("Artikelnamen");
-const QString imageCacheWhat = QStringLiteral("Bilderliste");
-
-// Reads a map entry by entry. Read in part, the file is rewritten at once with the entries
-// that read (its copy lies beside it): the maps are read again at every reload, and the
-// seller should hear of the bad entries once, not at every start.
-template <class T>
-QMap<QString, T> readMap(DataFiles& files, const QString& name, const QString& what,
-                         JsonMaps::Entries<T> (*read)(QByteArrayView),
-                         QByteArray (*encode)(const QMap<QString, T>&), qint64 limit) {
-    auto entries = files.readEach<JsonMaps::Entries<T>>(name, what, read, limit);
-    if (!entries) return {};
-    if (entries->dropped > 0) files.write(name, encode(entries->entries));
-    return std::move(entries->entries);
-}
 
 template <class T>
 std::optional<T> decodeOrNothing(T (*decode)(QByteArrayView), const QByteArray& b) {
@@ -370,7 +343,8 @@ QString Store::unsavedNote() const {
 
 QCoro::Task<bool> Store::saveBeforeQuit() {
     const Alive alive(this);
-    waitForWrites();
+    writeUnsavedMaps();
+    settings_->sync();
     if (unsaved_.contains(journalFileName())) writeJournal();
     if (unsaved_.contains(PurchaseRecord::fileName())) purchases_->write();
     if (unsaved_.contains(historyFileName()) || historyRewriting_ || historySaveWaiting_) {
@@ -382,7 +356,8 @@ QCoro::Task<bool> Store::saveBeforeQuit() {
 }
 
 void Store::saveAtSessionEnd() {
-    waitForWrites();
+    writeUnsavedMaps();
+    settings_->sync();
     if (unsaved_.contains(journalFileName())) writeJournal();
     if (unsaved_.contains(PurchaseRecord::fileName())) purchases_->write();
     // A rewrite on its worker is left to finish; the history's tail holds every purchase.
@@ -400,67 +375,4 @@ void Store::saveAtSessionEnd() {
     for (auto it = unsaved_.cbegin(); it != unsaved_.cend(); ++it)
         log(QStringLiteral("Sitzungsende: ") + it.key() + QStringLiteral(" nicht gespeichert (") +
             it.value() + u')');
-}
-
-void Store::saveRules() {
-    files_.write(rulesFile, JsonMaps::encodeTexts(rules_));
-}
-
-QMap<QString, QString> Store::readRules() {
-    return readMap(files_, rulesFile, rulesWhat, &JsonMaps::readTexts, &JsonMaps::encodeTexts,
-                   mapReadLimit);
-}
-
-QMap<QString, QString> Store::readEnvelopes() {
-    return readMap(files_, envelopesFile, envelopesWhat, &JsonMaps::readTexts,
-                   &JsonMaps::encodeTexts, mapReadLimit);
-}
-
-bool Store::writeEnvelopes() {
-    return files_.write(envelopesFile, JsonMaps::encodeTexts(envelopes_));
-}
-
-CoalescedWrite& Store::itemDataWriter() {
-    if (!itemDataWrite_) itemDataWrite_ = std::make_unique<CoalescedWrite>(files_, itemDataFile);
-    return *itemDataWrite_;
-}
-
-void Store::waitForWrites() {
-    if (itemDataWrite_) itemDataWrite_->wait();
-}
-
-QMap<QString, ItemData> Store::readItemData() {
-    // What a keystroke saved a moment ago is on disk before the file is read again.
-    waitForWrites();
-    return readMap(files_, itemDataFile, itemDataWhat, &JsonMaps::readItemData,
-                   &JsonMaps::encodeItemData, mapReadLimit);
-}
-
-void Store::saveItemData() {
-    // Rewritten on every keystroke of a weight: the encoding and the synced write run on a
-    // worker, from a copy of the data as it is now.
-    itemDataWriter().save([data = itemData_] { return JsonMaps::encodeItemData(data); });
-}
-
-bool Store::writeItemData() {
-    saveItemData();
-    return itemDataWriter().wait();
-}
-
-QMap<QString, QString> Store::readItemNames() {
-    return readMap(files_, itemNamesFile, itemNamesWhat, &JsonMaps::readTexts,
-                   &JsonMaps::encodeTexts, mapReadLimit);
-}
-
-bool Store::writeItemNames() {
-    return files_.write(itemNamesFile, JsonMaps::encodeTexts(itemNames_));
-}
-
-QMap<QString, QString> Store::readImageCache() {
-    return readMap(files_, imageCacheFile, imageCacheWhat, &JsonMaps::readTexts,
-                   &JsonMaps::encodeTexts, mapReadLimit);
-}
-
-bool Store::writeImageCache(const QMap<QString, QString>& cache) {
-    return files_.write(imageCacheFile, JsonMaps::encodeTexts(cache));
 }

@@ -51,6 +51,7 @@ void Store::start() {
     }
     learnNames(pairs);
     readHistoryOffThread();
+    dropPastDayLists();
     deferred_ = readDeferred();
     checkOrderStates();
     const QStringList separated = settings_->texts(separatedKey()).value_or(QStringList{});

@@ -57,21 +57,22 @@ QString orDash(const std::optional<QString>& value) {
 }
 
 // A paid label that the labels folder did not take: kept in the application's own print
-// folder (only this user may enter it), so that the seller can still find it.
-void keepLabelAside(const QString& name, const QByteArray& pdf) {
+// folder (only this user may enter it), so that the seller can still find it. Where it lies.
+std::optional<QString> keepLabelAside(const QString& name, const QByteArray& pdf) {
     const QString folder = Printing::printFolder();
     if (folder.isEmpty()) {
         log(QStringLiteral("Label-PDF nirgends abgelegt: kein privater Druckordner"));
-        return;
+        return std::nullopt;
     }
     const QString aside = folder + u'/' + name;
     if (const auto error = SafeFile::write(aside, pdf)) {
         log(QStringLiteral("Label-PDF auch nicht in ") + aside + QStringLiteral(" abgelegt: ") +
             *error);
-        return;
+        return std::nullopt;
     }
     ::chmod(SafeFile::encodeName(aside).constData(), 0600);
     log(QStringLiteral("Label-PDF ersatzweise abgelegt: ") + aside);
+    return aside;
 }
 
 } // namespace
@@ -304,16 +305,18 @@ QCoro::Task<void> Store::printCurrent() {
                 r.found = r.shippingId.value_or(QString());
             });
             recordEntries(parcel.id);
-            keepLabelAside(name, purchase->pdf);
+            const std::optional<QString> kept = keepLabelAside(name, purchase->pdf);
             for (const qint64 id : PurchaseRecord::orderIdsOf(parcel))
                 printed_.insert(id);
             updateLabelTrouble();
             co_await shipMembers(parcel.id, closing_);
             if (!alive || closing_.isCancelled()) co_return;
-            failPrint(parcel, std::nullopt,
-                      QStringLiteral("Label ist gekauft, aber das PDF konnte nicht gespeichert "
-                                     "werden: ") +
-                          *writeError);
+            failPrint(
+                parcel, std::nullopt,
+                QStringLiteral("Label ist gekauft, aber das PDF konnte nicht gespeichert "
+                               "werden: ") +
+                    *writeError +
+                    (kept ? QStringLiteral(". Eine Kopie liegt unter %1.").arg(*kept) : QString()));
             co_return;
         }
         purchases_->change(parcel.id, PurchaseRecord::Step::labelFile,

@@ -110,8 +110,9 @@ TEST(PackListModes, FixtureFileRendersOrSaysWhyNot) {
     const Finished bad = stapelmausOffscreen(
         {QStringLiteral("--packlist-fixture"), dir.filePath(QStringLiteral("fehlt.json")), pdf});
     EXPECT_EQ(bad.status, 1);
-    EXPECT_TRUE(bad.err.endsWith(QStringLiteral("Fixture konnte nicht gelesen werden: nicht "
-                                                "gefunden\n")))
+    EXPECT_TRUE(bad.err.endsWith(QStringLiteral("Fixture konnte nicht gelesen werden: %1 nicht "
+                                                "gefunden\n")
+                                     .arg(dir.filePath(QStringLiteral("fehlt.json")))))
         << bad.err.toStdString();
     EXPECT_TRUE(bad.out.isEmpty()) << bad.out.toStdString();
 }

@@ -50,17 +50,18 @@ TEST(Process, StampWritesTheStampedCopyOrSaysWhyNot) {
         stapelmaus({QStringLiteral("--stamp"), dir.filePath(QStringLiteral("fehlt.pdf")), copy,
                     QStringLiteral("MO-8")});
     EXPECT_EQ(failed.status, 1);
-    EXPECT_TRUE(failed.err.endsWith(QStringLiteral("\nLabel-PDF nicht gefunden.\n")) ||
-                failed.err == QStringLiteral("Label-PDF nicht gefunden.\n"))
+    const QString notFound = QStringLiteral("Label-PDF nicht gefunden: %1.\n")
+                                 .arg(dir.filePath(QStringLiteral("fehlt.pdf")));
+    EXPECT_TRUE(failed.err.endsWith(u'\n' + notFound) || failed.err == notFound)
         << failed.err.toStdString();
     EXPECT_TRUE(failed.out.isEmpty());
     EXPECT_FALSE(pdfText(copy).contains(QStringLiteral("MO-8")));
 }
 
 // What --stamp and the pack list refuse, each with its message and the reason on standard
-// error, an exit status of 1 and nothing written: no wait on a FIFO or device, no read of a
-// huge file, no write through a link or onto a device, no code on a page without a usable
-// size.
+// error, an exit status of 1 (2 for a code that cannot be stamped) and nothing written: no
+// wait on a FIFO or device, no read of a huge file, no write through a link or onto a device,
+// no code on a page without a usable size, none that would not show or be cut.
 TEST(Process, PdfModesRefuseWhatTheyCannotUse) {
     QTemporaryDir dir;
     const auto at = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
@@ -108,7 +109,14 @@ TEST(Process, PdfModesRefuseWhatTheyCannotUse) {
         QStringList arguments;
         QString message;
         QString untouched; // the output, which must be as before
+        int status = 1;
     };
+    {
+        QFile text(at("text.pdf"));
+        text.open(QIODevice::WriteOnly);
+        text.write("Lieferschein, kein PDF");
+    }
+    const QString unfitCode = QStringLiteral("Der Packcode lässt sich nicht stempeln: ");
     QList<Case> cases = {
         {"missing media box",
          {"--stamp", at("ohne-format.pdf"), fresh, "MO-1"},
@@ -146,6 +154,25 @@ TEST(Process, PdfModesRefuseWhatTheyCannotUse) {
          {"--stamp", label, "/dev/null", "MO-1"},
          notCopied + notPlain + u'.',
          "/dev/null"},
+        {"text file as input",
+         {"--stamp", at("text.pdf"), fresh, "MO-1"},
+         "Label-PDF ist nicht lesbar: keine PDF-Datei.",
+         fresh},
+        {"zero-width space in the code",
+         {"--stamp", label, fresh, QStringLiteral("MO-\u200B1")},
+         unfitCode + "er enthält ein unsichtbares Zeichen oder Steuerzeichen (U+200B).",
+         fresh,
+         2},
+        {"control character in the code",
+         {"--stamp", label, fresh, QStringLiteral("MO-\u001B1")},
+         unfitCode + "er enthält ein unsichtbares Zeichen oder Steuerzeichen (U+001B).",
+         fresh,
+         2},
+        {"code of 3,000 characters",
+         {"--stamp", label, fresh, QString(3000, u'M')},
+         unfitCode + "er ist 3000 Zeichen lang, höchstens 40 passen aufs Label.",
+         fresh,
+         2},
         {"folder as pack list",
          {"--packlist", at("ordner.pdf"), "--packlist-monochrome"},
          notListed(at("ordner.pdf")) + notPlain + u'.',
@@ -171,7 +198,7 @@ TEST(Process, PdfModesRefuseWhatTheyCannotUse) {
         SCOPED_TRACE(c.what);
         const SafeFile::Stamp before = SafeFile::stampOf(c.untouched);
         const Finished run = stapelmaus(c.arguments);
-        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.status, c.status);
         // Qt may say something of its own before.
         EXPECT_TRUE(run.err == c.message + u'\n' || run.err.endsWith(u'\n' + c.message + u'\n'))
             << run.err.toStdString();
@@ -335,7 +362,7 @@ TEST(Process, StartsWithoutADisplayAnswerInsteadOfAborting) {
         {{QStringLiteral("--packlist-fixture"), dir.filePath(QStringLiteral("nope.json")), pdf},
          {},
          1,
-         "Fixture konnte nicht gelesen werden: nicht gefunden"},
+         "nope.json nicht gefunden"},
         // Every picture fails (nothing listens on port 9): the list is drawn with placeholders.
         {{QStringLiteral("--packlist-http-stress"), QStringLiteral("http://127.0.0.1:9/"), pdf},
          {},

@@ -249,9 +249,12 @@ TEST_F(ClientTest, AnUnreadableBodyIsQuotedUpTo300BytesWithACutLetterReplaced) {
     EXPECT_EQ(message, "Billbee 404: " + QString(299, 'h') + QChar(0xFFFD));
 }
 
-TEST_F(ClientTest, ABrokenConnectionOfAGetReadsAsOffline) {
+// On a working network a connection that Billbee's side broke off is no missing network.
+TEST_F(ClientTest, ABrokenConnectionOfAGetSaysItBrokeOff) {
+    client.setReachability([] { return QNetworkInformation::Reachability::Online; });
     fake.answer("GET", "/orders", Reply::json(R"({"Data":[1,2,3,4,5,6]})").cutOff());
-    EXPECT_EQ(errorOf(client.rawGet("/orders", credentials)), offline);
+    EXPECT_EQ(errorOf(client.rawGet("/orders", credentials)),
+              "Die Verbindung zu Billbee ist abgebrochen. Bitte erneut versuchen.");
     EXPECT_EQ(fake.requests().size(), 1);
 }
 
@@ -267,28 +270,33 @@ TEST_F(ClientTest, AGetWithoutAnyAnswerReadsAsMaintenance) {
 
 // What an offline Linux machine produces: the name lookup fails (host not found) or, with the
 // address known, there is no route (ENETUNREACH, which Qt reports as an unknown network error).
-// Only when the system says it is offline does that read as offline.
+// Only when the system says it is offline does that read as offline; so does a connection
+// Billbee's side closed or reset, which on a working network broke off on the way.
 TEST_F(ClientTest, AFailedLookupOrRouteReadsAsOfflineOnlyWhenTheSystemIsOffline) {
     using R = QNetworkInformation::Reachability;
+    const QString brokeOff =
+        QStringLiteral("Die Verbindung zu Billbee ist abgebrochen. Bitte erneut versuchen.");
     const struct {
         QNetworkReply::NetworkError code;
         R reachability;
-        bool offline;
+        const QString& message;
     } cases[] = {
-        {QNetworkReply::HostNotFoundError, R::Disconnected, true},
-        {QNetworkReply::HostNotFoundError, R::Local, true},
-        {QNetworkReply::HostNotFoundError, R::Online, false},
-        {QNetworkReply::HostNotFoundError, R::Unknown, false},
-        {QNetworkReply::UnknownNetworkError, R::Disconnected, true},
-        {QNetworkReply::UnknownNetworkError, R::Site, false},
-        {QNetworkReply::TemporaryNetworkFailureError, R::Online, true},
-        {QNetworkReply::ConnectionRefusedError, R::Disconnected, false},
-        {QNetworkReply::TimeoutError, R::Disconnected, false},
+        {QNetworkReply::HostNotFoundError, R::Disconnected, offline},
+        {QNetworkReply::HostNotFoundError, R::Local, offline},
+        {QNetworkReply::HostNotFoundError, R::Online, maintenance},
+        {QNetworkReply::HostNotFoundError, R::Unknown, maintenance},
+        {QNetworkReply::UnknownNetworkError, R::Disconnected, offline},
+        {QNetworkReply::UnknownNetworkError, R::Site, maintenance},
+        {QNetworkReply::TemporaryNetworkFailureError, R::Online, offline},
+        {QNetworkReply::ConnectionRefusedError, R::Disconnected, maintenance},
+        {QNetworkReply::TimeoutError, R::Disconnected, maintenance},
+        {QNetworkReply::RemoteHostClosedError, R::Online, brokeOff},
+        {QNetworkReply::RemoteHostClosedError, R::Unknown, brokeOff},
+        {QNetworkReply::RemoteHostClosedError, R::Disconnected, offline},
     };
     for (const auto& c : cases) {
         client.setReachability([&] { return c.reachability; });
-        EXPECT_EQ(client.friendly(NetworkError(c.code, QStringLiteral("x"))).message,
-                  c.offline ? offline : maintenance)
+        EXPECT_EQ(client.friendly(NetworkError(c.code, QStringLiteral("x"))).message, c.message)
             << c.code << " " << int(c.reachability);
     }
 }

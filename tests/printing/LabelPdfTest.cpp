@@ -163,10 +163,15 @@ TEST_F(Stamp, unreadableSourceLeavesTheTargetAlone) {
     text.close();
 
     EXPECT_EQ(appErrorOf([&] { Printing::stamped(source, QStringLiteral("X"), copy); }),
-              QStringLiteral("Label-PDF ist nicht lesbar."));
+              QStringLiteral("Label-PDF ist nicht lesbar: keine PDF-Datei."));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("%PDF-1.4\nkaputt\n");
+    text.close();
+    EXPECT_EQ(appErrorOf([&] { Printing::stamped(source, QStringLiteral("X"), copy); }),
+              QStringLiteral("Label-PDF ist nicht lesbar: die PDF-Datei ist beschädigt."));
     const QString missing = dir.filePath(QStringLiteral("missing.pdf"));
     EXPECT_EQ(appErrorOf([&] { Printing::stamped(missing, QStringLiteral("X"), copy); }),
-              QStringLiteral("Label-PDF nicht gefunden."));
+              QStringLiteral("Label-PDF nicht gefunden: %1.").arg(missing));
     EXPECT_EQ(fileBytes(copy), QByteArray("earlier copy"));
 }
 

@@ -3,8 +3,10 @@
 #include "model/SystemErrors.h"
 #include "settings/PredecessorSettings.h"
 #include "settings/SettingsFile.h"
+#include "support/SmallDisk.h"
 #include "support/SpecialFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -425,4 +427,127 @@ TEST(SettingsFile, SettingsThatCannotBeWrittenAreToldAtStart) {
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), QByteArray("[General]\nprinter=Zebra\n"));
     }
+}
+
+// The settings hold customers' names and addresses: the file is for this user alone in a folder
+// only this user may enter, also where an older file or folder was open to others, from the
+// next write on.
+TEST(SettingsFile, TheFileAndItsFolderAreForThisUserAlone) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Stapelmaus"));
+    const QString file = folder + QStringLiteral("/Stapelmaus.conf");
+    const auto modeOf = [](const QString& path) {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0u;
+    };
+    {
+        Settings fresh(file);
+        fresh.setText(SettingsKeys::printer, QStringLiteral("Zebra"));
+        fresh.sync();
+    }
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(modeOf(file), 0600u);
+
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    {
+        Settings older(file);
+        EXPECT_EQ(older.get(SettingsKeys::printer), QStringLiteral("Zebra"));
+        older.setText(SettingsKeys::printer, QStringLiteral("Brother"));
+        older.sync();
+    }
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(modeOf(file), 0600u);
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("printer=Brother"));
+}
+
+// The lock beside the file that is no plain file is kept aside with a notice, as the file
+// itself would be, and the write goes on: it is never waited on.
+TEST(SettingsFile, ALockThatIsNoPlainFileIsKeptAsideNotWaitedOn) {
+    const struct {
+        const char* what;
+        std::function<bool(const QString&)> make;
+        const char* kind;
+        std::function<bool(const QString&)> is;
+    } cases[] = {
+        {"folder", [](const QString& p) { return QDir().mkdir(p); }, "ein Ordner",
+         [](const QString& p) { return QFileInfo(p).isDir(); }},
+        {"fifo", [](const QString& p) { return special::fifo(p); }, "eine Warteschlange (FIFO)",
+         isFifo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("Stapelmaus.conf"));
+        const QString lock = file + QStringLiteral(".lock");
+        ASSERT_TRUE(c.make(lock));
+        Settings settings(file);
+        QSignalSpy told(&settings, &Settings::writeFailed);
+        settings.setText(SettingsKeys::printer, QStringLiteral("Zebra"));
+        settings.sync();
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(written.readAll().contains("printer=Zebra"));
+        const QStringList aside =
+            QDir(dir.path())
+                .entryList({QStringLiteral("Stapelmaus.conf.lock.unlesbar-*")},
+                           QDir::AllEntries | QDir::System);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_TRUE(c.is(dir.filePath(aside[0])));
+        ASSERT_EQ(told.count(), 1);
+        EXPECT_EQ(told[0][0].toString(),
+                  QStringLiteral("Die Sperrdatei %1 der Einstellungen war %2. Sie ist "
+                                 "beiseitegelegt unter %3.")
+                      .arg(lock, QString::fromUtf8(c.kind), dir.filePath(aside[0])));
+    }
+}
+
+// Run by SettingsFile.FullDiskRuns, where a small disk can be mounted: a full disk is told
+// as such, and once there is room again the settings are written without a further change
+// and the notice is taken back.
+TEST(SettingsOnAFullDisk, DISABLED_ToldAsFullAndWrittenOnceThereIsRoom) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Stapelmaus"));
+    test_support::SmallDisk disk(folder);
+    ASSERT_TRUE(disk.ok());
+    const QString file = folder + QStringLiteral("/Stapelmaus.conf");
+    Settings settings(file);
+    settings.setText(SettingsKeys::printer, QStringLiteral("Zebra"));
+    settings.sync();
+    disk.fill();
+    QSignalSpy failed(&settings, &Settings::writeFailed);
+    QSignalSpy over(&settings, &Settings::writeFailureOver);
+    settings.setText(SettingsKeys::printer, QStringLiteral("Brother"));
+    settings.sync();
+    // QSettings's own write of the change comes and fails too.
+    QCoreApplication::processEvents();
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(over.count(), 0);
+    const QString note = QStringLiteral("Die Einstellungsdatei %1 lässt sich nicht schreiben (%2). "
+                                        "Die Einstellungen gelten darum nur bis zum Beenden und "
+                                        "werden nicht gespeichert.")
+                             .arg(file, SystemErrors::text(ENOSPC));
+    EXPECT_EQ(failed[0][0].toString(), note);
+    // (Another Settings object on the file would share this one's changes in memory.)
+    const auto onDisk = [&file] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_TRUE(onDisk().contains("printer=Zebra")) << onDisk().toStdString();
+
+    disk.makeRoom();
+    ASSERT_TRUE(over.wait(20000));
+    EXPECT_EQ(over[0][0].toString(), note);
+    EXPECT_TRUE(onDisk().contains("printer=Brother")) << onDisk().toStdString();
+    EXPECT_EQ(failed.count(), 1);
+}
+
+TEST(SettingsFile, FullDiskRuns) {
+    const test_support::NamespaceRun child =
+        test_support::runInMountNamespace(QStringLiteral("SettingsOnAFullDisk.*"));
+    if (child.skipped) GTEST_SKIP() << child.output.toStdString();
+    EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
+    EXPECT_TRUE(child.output.contains("[  PASSED  ] 1 test.")) << child.output.toStdString();
 }

@@ -69,6 +69,10 @@ TEST(FileNotices, ABadItemMapEntryHidesNoOther) {
         {"artikeldaten.json", {R"({"heightCm":"2"})"}},
         {"artikeldaten.json", {R"({"grams":1e999})"}},
         {"artikeldaten.json", {R"({"grams":1e999})", R"({"heightCm":-1e400})"}},
+        // Values the seller could not have typed.
+        {"artikeldaten.json", {R"({"grams":-5})"}},
+        {"artikeldaten.json", {R"({"grams":1e308})"}},
+        {"artikeldaten.json", {R"({"grams":40,"heightCm":0})"}},
         {"regeln.json", {"17"}},
         {"regeln.json", {"null"}},
         {"regeln.json", {R"(["1:10"])"}},
@@ -117,6 +121,45 @@ TEST(FileNotices, ABadItemMapEntryHidesNoOther) {
         QCoreApplication::processEvents();
         EXPECT_EQ(s.notices().size(), 1);
         EXPECT_EQ(entriesLike(t.dataDir(), name + QStringLiteral(".unlesbar-*")), aside);
+    }
+}
+
+// A map whose write broke off in the middle of an entry keeps the entries before it; the file
+// as it was lies beside it, and the seller hears of the one entry missing.
+TEST(FileNotices, AMapCutInAnEntryKeepsTheEntriesBeforeIt) {
+    const struct {
+        const char* file;
+        QByteArray text;
+    } cases[] = {
+        {"regeln.json", R"({"1xA":"1:11","1xB":"1:12","1xC":"1:)"},
+        {"artikeldaten.json", R"({"A":{"grams":40},"B":{"grams":50,"heightCm":2},"C":{"gra)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString name = QString::fromLatin1(c.file);
+        const bool items = name == u"artikeldaten.json";
+        TempStore t;
+        Store& s = t.make();
+        t.writeFile(name, c.text);
+        if (items) {
+            const auto data = s.readItemData();
+            EXPECT_EQ(data.keys(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+            EXPECT_EQ(data.value(QStringLiteral("B")).heightCm, 2.0);
+        } else {
+            const auto rules = s.readRules();
+            EXPECT_EQ(rules.keys(), (QStringList{QStringLiteral("1xA"), QStringLiteral("1xB")}));
+        }
+        const QStringList aside = entriesLike(t.dataDir(), name + QStringLiteral(".unlesbar-*"));
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(t.readFile(aside[0]), c.text);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(s.notices(),
+                  QStringList{QStringLiteral("%1 (%2): 1 Eintrag konnte nicht gelesen werden und "
+                                             "fehlt; alle anderen sind geladen. Die Datei ist "
+                                             "unverändert aufbewahrt unter %3.")
+                                  .arg(items ? QStringLiteral("Artikeldaten")
+                                             : QStringLiteral("Gelernte Vorschläge"),
+                                       name, t.dataFile(aside[0]))});
     }
 }
 
@@ -190,7 +233,8 @@ TEST(FileNotices, ALinkToAPlainDataFileIsTakenOver) {
 }
 
 // Settings that cannot be written in the middle of a run are told in the window, once for
-// each cause, stay in memory meanwhile, and are written once the folder takes them again.
+// each cause, stay in memory meanwhile, and are written as soon as the folder takes them
+// again, without a further change; the notice then goes.
 TEST(FileNotices, SettingsThatCannotBeSavedAreToldOncePerCause) {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("config"));
@@ -231,10 +275,10 @@ TEST(FileNotices, SettingsThatCannotBeSavedAreToldOncePerCause) {
 
     ASSERT_TRUE(QFile::remove(folder));
     ASSERT_TRUE(QDir(dir.path()).rename(QStringLiteral("config.weg"), QStringLiteral("config")));
-    settings.set(SettingsKeys::printer, QStringLiteral("Citizen"));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test_support::spinUntil([&] { return store.notices() == before; }, 20000))
+        << store.notices().join(u'\n').toStdString();
     const QByteArray written = contentOf(file);
-    EXPECT_TRUE(written.contains("printer=Citizen")) << written.toStdString();
+    EXPECT_TRUE(written.contains("printer=Brother")) << written.toStdString();
     EXPECT_TRUE(written.contains("packColor=false")) << written.toStdString();
     EXPECT_EQ(failed.count(), 1);
 }

@@ -283,6 +283,8 @@ TEST_F(LabelRoadTest, ALabelWhosePdfCannotBeStoredIsNeverBoughtAgain) {
               QFile::Permissions{});
     kept.remove();
     EXPECT_EQ(logCount("Label-PDF ersatzweise abgelegt: " + aside), 1);
+    EXPECT_TRUE(s.status().endsWith(". Eine Kopie liegt unter " + aside + "."))
+        << qPrintable(s.status());
     EXPECT_EQ(s.selection(), std::optional<qint64>(1));
 
     // The next Return refuses; so does one after a reload, which finds no label file.
@@ -325,7 +327,7 @@ TEST_F(LabelRoadTest, PrintFailuresKeepThePurchase) {
     Access::journal(s).append(entry);
     s.setSelection(2);
     printNow();
-    EXPECT_EQ(s.status(), "#2: Label-PDF ist nicht lesbar.");
+    EXPECT_EQ(s.status(), "#2: Label-PDF ist nicht lesbar: keine PDF-Datei.");
     EXPECT_TRUE(s.printed().contains(2));
     EXPECT_EQ(purchases(), 1);
 }

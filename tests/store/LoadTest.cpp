@@ -27,8 +27,19 @@ TEST_F(WorkflowTest, FirstStartReadsTheKeyringAndFilesThenLoadsEveryPage) {
     settings->setText(QStringLiteral("orderStates"), QStringLiteral("3,,5"));
     settings->setIntegers("deferred-" + day(0), {4});
     settings->setIntegers("deferred-" + day(1), {1});
+    // Earlier days' lists (with customers' names) go at start; today's and a value kept aside
+    // stay.
+    settings->setTexts("separated-" + day(0), {QStringLiteral("Greta Probst|Hauptstr. 1")});
+    settings->setTexts("separated-" + day(3), {QStringLiteral("Till Berger|Ring 2")});
+    const QString keptAside = "deferred-" + day(3) + "-unlesbar-20260301-101010";
+    settings->setText(keptAside, QStringLiteral("x"));
 
     s.start();
+    EXPECT_FALSE(settings->contains("deferred-" + day(1)));
+    EXPECT_FALSE(settings->contains("separated-" + day(3)));
+    EXPECT_TRUE(settings->contains("deferred-" + day(0)));
+    EXPECT_TRUE(settings->contains("separated-" + day(0)));
+    EXPECT_TRUE(settings->contains(keptAside));
     EXPECT_EQ(s.phase().kind, Store::Phase::loading); // the keyring answers later
     ASSERT_TRUE(waitForLoads(1));
 

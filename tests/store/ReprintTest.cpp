@@ -108,7 +108,7 @@ TEST_F(ReprintTest, MissingLabelsAndFailuresGoToTheStatusLine) {
     writeFile("labels/2-X.pdf", "kein PDF");
     Shipment broken = stored("2-X.pdf", "SO-3");
     run(s.reprint(broken));
-    EXPECT_EQ(s.status(), "Label-PDF ist nicht lesbar.");
+    EXPECT_EQ(s.status(), "Label-PDF ist nicht lesbar: keine PDF-Datei.");
     EXPECT_TRUE(s.statusIsError());
     {
         road::NoScheduler noScheduler;

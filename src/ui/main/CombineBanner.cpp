@@ -24,8 +24,13 @@ QString siblingDescription(const Order& order) {
     for (const OrderItem& item : order.items) {
         items << Format::g(item.qty) + QStringLiteral("× ") + item.head();
     }
-    return items.join(QStringLiteral(", ")) + QStringLiteral(" (") + order.shop +
-           QStringLiteral(", ") + order.ageText() + u')';
+    // A shop or an age the order does not know is left out, not shown as an empty place.
+    QStringList about;
+    if (const QString shop = order.shop.trimmed(); !shop.isEmpty()) about << shop;
+    if (const QString age = order.ageText(); !age.isEmpty()) about << age;
+    QString text = items.join(QStringLiteral(", "));
+    if (!about.isEmpty()) text += QStringLiteral(" (") + about.join(QStringLiteral(", ")) + u')';
+    return text;
 }
 
 } // namespace

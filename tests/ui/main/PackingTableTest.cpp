@@ -352,18 +352,49 @@ TEST(PackingTable, DeferAndUndoAndCancelWithConfirmation) {
     EXPECT_EQ(named<QLabel>(actions, "status")->text(), s.status());
 }
 
+namespace {
+
+// The first parcel of the queue with other open orders to its recipient.
+std::optional<Order> firstWithSiblings(const Store& s) {
+    for (const Order& o : s.queue()) {
+        if (!s.siblings(o).isEmpty()) return o;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// The other order's shop may be unknown: its age alone stands in the brackets.
+TEST(PackingTable, ASiblingOfAnUnknownShopIsDescribedByItsAge) {
+    mw::DemoStore files;
+    Store& s = files.started();
+    ContentView view(s);
+    mw::showAt(&view, QSize(1240, 780));
+    const std::optional<Order> withSiblings = firstWithSiblings(s);
+    if (!withSiblings) GTEST_SKIP() << "the demo orders hold no two orders to one recipient";
+    const qint64 sibling = s.siblings(*withSiblings).first().id;
+    QList<Order> orders = s.orders();
+    for (Order& o : orders) {
+        if (o.id != sibling) continue;
+        o.shop.clear();
+        o.created = QDateTime::currentDateTime().addDays(-3);
+    }
+    s.setOrders(orders);
+    s.setSelection(withSiblings->id);
+    mw::settle();
+    auto* combine = named<GoodsColumn>(&view, "goods")->findChild<CombineBanner*>();
+    ASSERT_NE(combine, nullptr);
+    const QString text = named<QLabel>(combine, "combineText")->text();
+    EXPECT_TRUE(text.contains(QStringLiteral(" (vor 3 Tagen)"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("(,"))) << text.toStdString();
+}
+
 TEST(PackingTable, CombineSplitAndKeepApart) {
     mw::DemoStore files;
     Store& s = files.started();
     ContentView view(s);
     mw::showAt(&view, QSize(1240, 780));
-    std::optional<Order> withSiblings;
-    for (const Order& o : s.queue()) {
-        if (!s.siblings(o).isEmpty()) {
-            withSiblings = o;
-            break;
-        }
-    }
+    const std::optional<Order> withSiblings = firstWithSiblings(s);
     if (!withSiblings) GTEST_SKIP() << "the demo orders hold no two orders to one recipient";
     s.setSelection(withSiblings->id);
     mw::settle();
