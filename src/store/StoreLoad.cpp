@@ -93,9 +93,19 @@ void Store::pollTick() {
 void Store::reload() {
     // The first start reloads itself once the credentials are read.
     if (readingCredentials_) return;
+    // A label on its way is not overtaken: the reload follows its print, as the poll does.
+    if (isPrinting_) {
+        reloadWaiting_ = true;
+        return;
+    }
+    reloadWaiting_ = false;
     loadToken_.cancel();
     loadToken_ = CancelToken();
     load(loadToken_);
+}
+
+void Store::runWaitingReload() {
+    if (reloadWaiting_ && !isPrinting_) reload();
 }
 
 QCoro::Task<void> Store::load(CancelToken token) {

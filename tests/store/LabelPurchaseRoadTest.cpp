@@ -131,22 +131,31 @@ TEST_F(LabelRoadTest, ASecondPressDuringThePurchaseBuysNothing) {
     EXPECT_FALSE(s.isPrinting());
 }
 
+// A reload asked for while the label is bought waits for its print, as the poll does; then it
+// finds the label.
 TEST_F(LabelRoadTest, AReloadDuringThePurchaseSeesNoHalfPurchase) {
     Store& s = prepare(threeOrders());
     s.setSelection(1);
-    // The answer comes late enough for a whole load to pass, and still in time.
     s.api().setSettings(fake.settings(30000));
     fake.answer("POST", road::purchasePath,
-                fake::Reply::json(road::purchaseAnswer("S-1")).delayed(4000));
+                fake::Reply::json(road::purchaseAnswer("S-1")).delayed(1500));
 
+    const int loadsBefore = WorkflowTestAccess::loadsEnded(s);
+    const int ordersAsked = count("GET", "/orders");
     auto printing = s.printCurrent();
-    reloadAndWait(); // ends while the purchase is awaited
-    EXPECT_TRUE(s.isPrinting());
-    EXPECT_TRUE(s.printed().isEmpty());
+    s.reload();
     run(std::move(printing));
-
     EXPECT_EQ(s.printed(), (QSet<qint64>{1}));
     EXPECT_EQ(s.selection(), std::optional<qint64>(2));
+    // The reload went once the label was printed: its request follows the purchase.
+    ASSERT_TRUE(wf::spinUntil([&] { return WorkflowTestAccess::loadsEnded(s) > loadsBefore; }));
+    ASSERT_EQ(count("GET", "/orders"), ordersAsked + 1);
+    QStringList order;
+    for (const fake::Request& r : fake.requests()) {
+        if (r.path == "/orders" || r.path == road::purchasePath) order.append(r.path);
+    }
+    EXPECT_EQ(order.last(), "/orders");
+    EXPECT_EQ(order[order.size() - 2], road::purchasePath);
     reloadAndWait(); // the next load finds the label
     EXPECT_EQ(s.printed(), (QSet<qint64>{1}));
     s.setSelection(1);

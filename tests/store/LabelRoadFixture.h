@@ -57,6 +57,12 @@ inline QByteArray purchaseAnswer(const QString& shippingId, const QString& carri
     return QJsonDocument(QJsonObject{{"Data", data}}).toJson(QJsonDocument::Compact);
 }
 
+// An answer that carries the label alone, without a shipping id.
+inline QByteArray pdfOnlyAnswer() {
+    QJsonObject data{{"LabelDataPdf", QString::fromLatin1(labelPdf().toBase64())}};
+    return QJsonDocument(QJsonObject{{"Data", data}}).toJson(QJsonDocument::Compact);
+}
+
 // The text of a PDF as pdftotext reads it.
 inline QString pdfText(const QString& path) {
     QProcess process;
