@@ -2,6 +2,7 @@
 // selection that steps through them, and the parcels put back for the day.
 #include "model/Dates.h"
 #include "settings/Settings.h"
+#include "store/PurchaseRules.h"
 #include "store/QueueCache.h"
 #include "store/Store.h"
 
@@ -36,7 +37,9 @@ std::optional<qsizetype> Store::QueueCache::positionOfSame(const Order& order) c
 QMap<qint64, QList<qint64>> Store::reprintGroups() const {
     QMap<qint64, QList<qint64>> groups;
     for (const PurchaseRecord& record : purchases_->all()) {
-        if (!record.awaitsReprint() || purchases_->inFlight(record.orderId)) continue;
+        if (PurchaseRules::standing(record, purchases_->inFlight(record.orderId)) !=
+            PurchaseRules::Standing::awaitsReprint)
+            continue;
         QList<qint64> members = record.orderIds();
         members.removeFirst();
         groups.insert(record.orderId, members);
@@ -284,7 +287,7 @@ QStringList Store::blockReasons(const Order& order) const {
     // service about an unclear one first, and prints a label stored here but not printed.
     const QList<PurchaseRecord> records = purchases_->covering(PurchaseRecord::orderIdsOf(order));
     const bool ours = std::any_of(records.cbegin(), records.cend(), [](const PurchaseRecord& r) {
-        return r.unclear() || r.awaitsReprint();
+        return PurchaseRules::ownsShipment(PurchaseRules::standing(r, false));
     });
     if (order.hasShipment && !printed_.contains(order.id) && !ours)
         reasons.append(existingShipment);

@@ -5,6 +5,7 @@
 #include "settings/SettingsKeys.h"
 #include "store/Log.h"
 #include "store/OrderStates.h"
+#include "store/PurchaseRules.h"
 #include "store/Store.h"
 #include "store/WorkflowErrors.h"
 
@@ -227,12 +228,14 @@ QCoro::Task<void> Store::load(CancelToken token) {
                 // A label printed in the service is done here; one stored here but never
                 // printed waits for its reprint under "Braucht deine Hilfe".
                 const QList<PurchaseRecord> records = purchases_->covering({order.id, owner});
-                const bool elsewhere =
-                    std::any_of(records.cbegin(), records.cend(),
-                                [](const PurchaseRecord& r) { return r.printElsewhere(); });
-                const bool unprinted =
-                    std::any_of(records.cbegin(), records.cend(),
-                                [](const PurchaseRecord& r) { return r.labelFile && !r.printed; });
+                const auto standsAs = [&records](PurchaseRules::Standing standing) {
+                    return std::any_of(records.cbegin(), records.cend(),
+                                       [standing](const PurchaseRecord& r) {
+                                           return PurchaseRules::standing(r, false) == standing;
+                                       });
+                };
+                const bool elsewhere = standsAs(PurchaseRules::Standing::printElsewhere);
+                const bool unprinted = standsAs(PurchaseRules::Standing::awaitsReprint);
                 if (elsewhere)
                     printed.insert(order.id);
                 else if (unprinted)

@@ -11,6 +11,7 @@
 #include "settings/SettingsKeys.h"
 #include "store/Log.h"
 #include "store/ParcelNames.h"
+#include "store/PurchaseRules.h"
 #include "store/Store.h"
 #include "store/WorkflowErrors.h"
 
@@ -414,7 +415,16 @@ QCoro::Task<std::optional<qint64>> Store::buyLabel(qint64 parcelId) {
     // the list of purchases is not known, any may have): the service is asked first, and
     // nothing is bought unless it shows no new shipment.
     std::optional<QHash<qint64, QList<OrderShipment>>> shipmentsNow;
-    if (purchases_->mustAsk(PurchaseRecord::orderIdsOf(parcel))) {
+    const QList<PurchaseRecord> covering = purchases_->covering(PurchaseRecord::orderIdsOf(parcel));
+    const PurchaseRules::Purchase may = PurchaseRules::purchase(covering, purchases_->askFirst());
+    if (may == PurchaseRules::Purchase::refuse) {
+        // A label known for one of its orders: never bought a second time.
+        const auto known = std::find_if(covering.cbegin(), covering.cend(),
+                                        [](const PurchaseRecord& r) { return r.labelExists(); });
+        failPrint(parcel, std::nullopt, known->reason());
+        co_return std::nullopt;
+    }
+    if (may == PurchaseRules::Purchase::askFirst) {
         BuyCheck check = co_await askBeforeBuying(parcelId);
         if (!alive || closing_.isCancelled()) co_return std::nullopt;
         if (!check.mayBuy) {

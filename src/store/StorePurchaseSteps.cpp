@@ -4,6 +4,7 @@
 // record goes only when every step is done.
 #include "client/Alive.h"
 #include "store/Log.h"
+#include "store/PurchaseRules.h"
 #include "store/Store.h"
 #include "store/WorkflowErrors.h"
 
@@ -256,12 +257,12 @@ QCoro::Task<void> Store::settlePurchases(CancelToken token) {
             }
             record = purchases_->of(owner);
             if (!record || !record->unclear() || purchases_->inFlight(owner)) break;
-            const QList<OrderShipment> added = record->newShipments(id, shipments);
+            const auto label = PurchaseRules::foundLabel(*record, id, shipments);
             record = nullptr;
             // Without a new shipment the purchase stays unclear: a parcel that holds one of
             // its orders asks again before a purchase.
-            if (added.isEmpty()) continue;
-            recordFoundLabel(owner, added.first());
+            if (!label) continue;
+            recordFoundLabel(owner, *label);
             break;
         }
     }

@@ -8,6 +8,7 @@
 #include "model/SafeFile.h"
 #include "store/Log.h"
 #include "store/ParcelNames.h"
+#include "store/PurchaseRules.h"
 #include "store/Store.h"
 #include "store/WorkflowErrors.h"
 
@@ -235,9 +236,9 @@ QCoro::Task<Store::BuyCheck> Store::askBeforeBuying(qint64 parcelId) {
         const PurchaseRecord* record = purchases_->of(owner);
         if (!record) continue;
         for (const qint64 id : record->orderIds()) {
-            const QList<OrderShipment> added = record->newShipments(id, now.value(id).shipments);
-            if (added.isEmpty()) continue;
-            recordFoundLabel(owner, added.first());
+            const auto label = PurchaseRules::foundLabel(*record, id, now.value(id).shipments);
+            if (!label) continue;
+            recordFoundLabel(owner, *label);
             if (!found) found = owner;
             break;
         }
@@ -340,7 +341,8 @@ void Store::updateLabelTrouble() {
     for (const qint64 id : std::as_const(labelMissing_))
         trouble.insert(id, labelMissingText);
     for (const PurchaseRecord& record : purchases_->all()) {
-        if (purchases_->inFlight(record.orderId) || (record.labelFile && record.printed)) continue;
+        const auto standing = PurchaseRules::standing(record, purchases_->inFlight(record.orderId));
+        if (!PurchaseRules::needsSeller(standing)) continue;
         const QString reason = record.reason();
         for (const qint64 id : record.orderIds())
             trouble.insert(id, reason);

@@ -436,6 +436,22 @@ TEST_F(LabelRoadTest, AReturnBeforeTheHistoryArrivedWaitsAndSaysSo) {
     EXPECT_TRUE(s.historyArrived());
     EXPECT_EQ(purchases(), 1);
     EXPECT_EQ(s.status(), "Anna Berger: Label gekauft und gedruckt");
+
+    // The seller chooses another parcel while the history is read: the Return was for the
+    // one shown when it was pressed, and the parcel chosen later is not bought.
+    store.reset();
+    QDir(dataDir()).removeRecursively();
+    Store& t = prepare(threeOrders());
+    t.setSelection(1);
+    t.start();
+    ASSERT_FALSE(t.historyArrived());
+    auto early = t.printCurrent();
+    t.setSelection(2);
+    run(std::move(early));
+    EXPECT_TRUE(t.historyArrived());
+    EXPECT_EQ(purchases(), 1);
+    EXPECT_TRUE(t.printed().isEmpty());
+    EXPECT_EQ(t.selection(), std::optional<qint64>(2));
 }
 
 TEST_F(LabelRoadTest, TheRecipientIsTheCompanyWhenNoNameIsGiven) {

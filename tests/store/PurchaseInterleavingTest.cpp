@@ -9,26 +9,14 @@ using namespace wf;
 
 namespace {
 
-QList<WireOrder> parcelOrders() {
-    QList<WireOrder> orders;
-    for (const qint64 id : {1, 2}) {
-        WireOrder order = wireOrder(id, QStringLiteral("2026-03-01T1%1:00:00").arg(id));
-        order.productIds = {100 + id};
-        orders.append(order);
-    }
-    return orders;
-}
+using road::orderNow;
+using road::twoOrders;
 
 // The orders as the service holds them after a label was made for order 1.
 QList<WireOrder> withLabel(bool made) {
-    QList<WireOrder> orders = parcelOrders();
+    QList<WireOrder> orders = twoOrders();
     if (made) orders[0].shipments = {{71, QStringLiteral("S-1")}};
     return orders;
-}
-
-fake::Reply orderNow(const WireOrder& order) {
-    return fake::Reply::json(
-        QJsonDocument(QJsonObject{{"ErrorCode", 0}, {"Data", order.json()}}).toJson());
 }
 
 enum class Await { check, purchase };
@@ -94,7 +82,7 @@ TEST_F(PurchaseInterleavingTest, NoEventDuringThePurchaseBuysTwiceOrLosesALabel)
 
                 // Orders 1 and 2 combined. For the check, an earlier purchase of order 1 was
                 // lost: Return asks the service about both orders first.
-                Store& s = prepare(parcelOrders());
+                Store& s = prepare(twoOrders());
                 const bool made = service == Service::made || service == Service::madeWithoutId;
                 if (at == Await::check) {
                     fake.answer("POST", road::purchasePath, fake::Reply::droppedConnection());
