@@ -154,11 +154,13 @@ std::optional<QString> Store::unnamedLabelFile(const PurchaseRecord& record) con
         const QString name = Shipment::labelName(record.orderId, record.shippingId);
         if (labelNames_.contains(name)) return name;
     }
-    // The newest "<owner>-…" file written since the purchase was sent that no history entry
-    // names: a run that ended before the record named it.
+    // The newest "<owner>-…" file written since the purchase was sent that no earlier
+    // purchase's history entry names: a run that ended before the record named it (its own
+    // history line may have been written already).
     QSet<QString> named;
     for (const Shipment& entry : history_) {
-        if (!entry.labelFile.isEmpty()) named.insert(entry.labelFile);
+        const bool ours = entry.orderId == record.orderId && entry.boughtAt >= record.at;
+        if (!entry.labelFile.isEmpty() && !ours) named.insert(entry.labelFile);
     }
     const QString prefix = QString::number(record.orderId) + u'-';
     std::optional<QString> newest;

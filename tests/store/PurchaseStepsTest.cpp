@@ -546,3 +546,39 @@ TEST_F(PurchaseStepsTest, AParcelEndedBeforeItsPrintWaitsWholeForOneReprint) {
     EXPECT_EQ(lastJob(), job);
     EXPECT_EQ(purchases(), 0);
 }
+
+// The record could not be written after its note: the label was stored, recorded in the
+// history and printed, but the record on disk still says nothing came back. The next start
+// takes the stored file as the label (nothing to print in Billbee), buys nothing and keeps
+// one history entry.
+TEST_F(PurchaseStepsTest, ALabelStoredUnderARecordLeftAtItsNoteIsTakenAsItsLabel) {
+    Store& first = prepare(sameRecipient());
+    QByteArray noted;
+    QObject::connect(&first.purchaseRecords(), &PurchaseRecords::stepWritten, &first,
+                     [&](qint64, Step step) {
+                         if (step == Step::noted) noted = readFile(recordFile);
+                     });
+    buy("S-1");
+    press(first, 1);
+    run(first.historySaved());
+    ASSERT_EQ(purchases(), 1);
+    ASSERT_FALSE(noted.isEmpty());
+    store.reset();
+    writeFile(recordFile, noted);
+
+    fake.reset();
+    serve(sameRecipient());
+    fake.answer("GET", "/orders", openOrders(sameRecipient(), true));
+    Store& s = makeSignedIn();
+    s.start();
+    ASSERT_TRUE(waitForLoads(1));
+    run(s.historySaved());
+
+    EXPECT_TRUE(s.printInBillbee().isEmpty());
+    const PurchaseRecord* record = s.purchaseRecords().of(1);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->labelFile, QStringLiteral("1-S1.pdf"));
+    EXPECT_TRUE(s.awaitsReprint(1));
+    EXPECT_EQ(s.history().size(), 1);
+    EXPECT_EQ(purchases(), 0);
+}
