@@ -678,6 +678,8 @@ private:
     QFuture<void> recordEntries(qint64 ownerId);
     // Gives the record's journal entry its pack code once, written with the record.
     void stampRecordedCode(qint64 ownerId);
+    // The record's journal entry with its pack code; none when it has its code already.
+    std::optional<JournalEntry> codedEntryOf(qint64 ownerId) const;
     // The pack code a label of the record carries; empty while it has none.
     static QString recordedCode(const PurchaseRecord& record) {
         return record.journalEntry ? record.journalEntry->code : QString();

@@ -530,10 +530,15 @@ QCoro::Task<std::optional<qint64>> Store::buyLabel(qint64 parcelId) {
                       *writeError);
         co_return std::nullopt;
     }
+    // The pack code goes into the record with the file, in one write, before the paper
+    // carries it.
+    std::optional<JournalEntry> coded = codedEntryOf(parcelId);
     purchases_->change(parcelId, PurchaseRecord::Step::labelFile,
-                       [&name](PurchaseRecord& r) { r.labelFile = name; });
+                       [&name, &coded](PurchaseRecord& r) {
+                           r.labelFile = name;
+                           if (coded) r.journalEntry = std::move(*coded);
+                       });
     labelNames_.insert(name);
-    // The pack code goes into the record here, before the paper carries it.
     const QFuture<void> recorded = recordEntries(parcelId);
     rules_.insert(parcel.ruleKey, product->id);
     markChanged();

@@ -32,8 +32,16 @@ bool holds(const QList<JournalEntry>& journal, qint64 id) {
 } // namespace
 
 void Store::stampRecordedCode(qint64 ownerId) {
+    if (std::optional<JournalEntry> entry = codedEntryOf(ownerId)) {
+        purchases_->change(ownerId, Step::answered,
+                           [&entry](PurchaseRecord& r) { r.journalEntry = std::move(*entry); });
+    }
+}
+
+std::optional<JournalEntry> Store::codedEntryOf(qint64 ownerId) const {
     const PurchaseRecord* record = purchases_->of(ownerId);
-    if (!record || (record->journalEntry && !record->journalEntry->code.isEmpty())) return;
+    if (!record || (record->journalEntry && !record->journalEntry->code.isEmpty()))
+        return std::nullopt;
     JournalEntry entry;
     if (const JournalEntry* written = journalEntryOfOwner(ownerId)) {
         // Written before the record kept its code: the journal's code is the one on paper.
@@ -54,8 +62,7 @@ void Store::stampRecordedCode(qint64 ownerId) {
         entry.id = ownerId;
         stampPackCode(entry);
     }
-    purchases_->change(ownerId, Step::answered,
-                       [&entry](PurchaseRecord& r) { r.journalEntry = entry; });
+    return entry;
 }
 
 QFuture<void> Store::recordEntries(qint64 ownerId) {
