@@ -75,9 +75,11 @@ struct PurchaseRecord {
     // Why the service could not be asked the last time; not stored.
     QString checkFailure;
 
-    // Whether a label is known to exist in the service: the answer named one, or a check
-    // found one.
-    bool labelExists() const { return found || shippingId || trackingUrl || labelFile; }
+    // Whether a label is known to exist in the service: the service answered with one (with
+    // or without a shipping id), or a check found one.
+    bool labelExists() const { return answered || found || shippingId || trackingUrl || labelFile; }
+    // A label stored here that has not reached the printer: its parcel waits for a reprint.
+    bool awaitsReprint() const { return labelFile && !printed; }
     // Whether the service may have bought a label that nobody has seen yet.
     bool unclear() const { return !answered && !labelExists(); }
     // A label the seller must print in the service: known to be bought, without a file here.

@@ -32,13 +32,6 @@ QList<PurchaseRecord> PurchaseRecords::covering(const QList<qint64>& orderIds) c
     return found;
 }
 
-bool PurchaseRecords::mustAsk(const QList<qint64>& orderIds) const {
-    if (askFirst()) return true;
-    const QList<PurchaseRecord> records = covering(orderIds);
-    return std::any_of(records.cbegin(), records.cend(),
-                       [](const PurchaseRecord& record) { return record.unclear(); });
-}
-
 bool PurchaseRecords::note(const PurchaseRecord& record) {
     const std::optional<PurchaseRecord> before = records_.contains(record.orderId)
                                                      ? std::optional(records_.value(record.orderId))

@@ -32,9 +32,6 @@ public:
     const PurchaseRecord* of(qint64 ownerId) const;
     // The records whose parcel holds any of the orders, as owner or member.
     QList<PurchaseRecord> covering(const QList<qint64>& orderIds) const;
-    // Whether a label of any of the orders may have been bought unseen: such a parcel asks
-    // the service before it is bought (also while the list is not known).
-    bool mustAsk(const QList<qint64>& orderIds) const;
 
     // A purchase about to be sent: written before its request may leave. False (and
     // nothing kept) when it could not be written.

@@ -2,6 +2,7 @@
 // selection that steps through them, and the parcels put back for the day.
 #include "model/Dates.h"
 #include "settings/Settings.h"
+#include "store/PurchaseRules.h"
 #include "store/QueueCache.h"
 #include "store/Store.h"
 
@@ -33,22 +34,84 @@ std::optional<qsizetype> Store::QueueCache::positionOfSame(const Order& order) c
     return *it;
 }
 
+QMap<qint64, QList<qint64>> Store::reprintGroups() const {
+    QMap<qint64, QList<qint64>> groups;
+    for (const PurchaseRecord& record : purchases_->all()) {
+        if (PurchaseRules::standing(record, purchases_->inFlight(record.orderId)) !=
+            PurchaseRules::Standing::awaitsReprint)
+            continue;
+        QList<qint64> members = record.orderIds();
+        members.removeFirst();
+        groups.insert(record.orderId, members);
+    }
+    return groups;
+}
+
+Order Store::standInOf(const PurchaseRecord& record) {
+    Order parcel;
+    parcel.id = record.orderId;
+    parcel.number = record.number;
+    parcel.address.lastName = record.recipient.value_or(QString());
+    for (const PurchaseRecord::Member& member : record.members)
+        parcel.mergedIds.append(member.id);
+    if (record.journalEntry) {
+        parcel.shop = record.journalEntry->shop;
+        parcel.notes = record.journalEntry->notes;
+        for (const JournalItem& line : record.journalEntry->items) {
+            OrderItem item;
+            item.id = parcel.items.size();
+            // Written as Germans write it ("1,5").
+            item.qty = QString(line.qty).replace(u',', u'.').toDouble();
+            item.title = line.title;
+            item.sku = line.sku.value_or(QString());
+            item.attrs = line.attrs.value_or(QStringList{});
+            parcel.items.append(item);
+        }
+    }
+    return parcel;
+}
+
 std::shared_ptr<const Store::QueueCache> Store::queueCache() const {
     std::shared_ptr<QueueCache>& cache = queueCache_;
-    if (cache && cache->orders.isSharedWith(orders_) && cache->combined == combined_) {
+    const QMap<qint64, QList<qint64>> reprints = reprintGroups();
+    if (cache && cache->orders.isSharedWith(orders_) && cache->combined == combined_ &&
+        cache->reprints == reprints) {
         cache->combined = combined_; // equal: share again, so the next check is cheap
     } else {
         const std::shared_ptr<const QueueCache> previous = cache;
         cache = std::make_shared<QueueCache>();
         cache->orders = orders_;
         cache->combined = combined_;
+        cache->reprints = reprints;
         // Orders set from elsewhere than the load may repeat one; it is still one parcel.
-        const QList<Order> orders = Order::oneCopyEach(orders_);
+        QList<Order> orders = Order::oneCopyEach(orders_);
+        // A label stored but not printed keeps its parcel whole as it was bought, also when
+        // its orders left the open orders: an owner no longer loaded stands in from its record.
+        QMap<qint64, QList<qint64>> combined = combined_;
+        QSet<qint64> standIns;
+        for (auto it = reprints.cbegin(); it != reprints.cend(); ++it) {
+            for (auto group = combined.begin(); group != combined.end();) {
+                if (group.key() != it.key() &&
+                    std::any_of(it.value().cbegin(), it.value().cend(),
+                                [&](qint64 id) { return group.value().contains(id); }))
+                    group = combined.erase(group);
+                else
+                    ++group;
+            }
+            combined.insert(it.key(), it.value());
+            const bool loaded = std::any_of(orders.cbegin(), orders.cend(),
+                                            [&](const Order& o) { return o.id == it.key(); });
+            if (loaded) continue;
+            if (const PurchaseRecord* record = purchases_->of(it.key())) {
+                orders.append(standInOf(*record));
+                standIns.insert(it.key());
+            }
+        }
 
         // Which owners each order belongs to, then each owner's members in the order of
         // `orders` (not of the group's list); members that are gone are simply missing.
         QMultiHash<qint64, qint64> ownersOf;
-        for (auto it = combined_.cbegin(); it != combined_.cend(); ++it) {
+        for (auto it = combined.cbegin(); it != combined.cend(); ++it) {
             for (const qint64 member : it.value())
                 ownersOf.insert(member, it.key());
         }
@@ -62,7 +125,9 @@ std::shared_ptr<const Store::QueueCache> Store::queueCache() const {
         cache->parcels.reserve(orders.size());
         for (const Order& order : orders) {
             if (ownersOf.contains(order.id)) continue;
-            if (combined_.contains(order.id))
+            if (standIns.contains(order.id))
+                cache->parcels.append(order);
+            else if (combined.contains(order.id))
                 cache->parcels.append(order.merging(membersOf.value(order.id)));
             else
                 cache->parcels.append(order);
@@ -181,9 +246,13 @@ QList<Order> Store::queue() const {
 
 std::optional<Order> Store::current() const {
     if (!selection_) return std::nullopt;
+    return parcelById(*selection_);
+}
+
+std::optional<Order> Store::parcelById(qint64 parcelId) const {
     const auto cachePtr = queueCache();
     const QueueCache& cache = *cachePtr;
-    const auto it = cache.positionOf.constFind(*selection_);
+    const auto it = cache.positionOf.constFind(parcelId);
     if (it == cache.positionOf.cend()) return std::nullopt;
     return cache.parcels[*it];
 }
@@ -218,7 +287,7 @@ QStringList Store::blockReasons(const Order& order) const {
     // service about an unclear one first, and prints a label stored here but not printed.
     const QList<PurchaseRecord> records = purchases_->covering(PurchaseRecord::orderIdsOf(order));
     const bool ours = std::any_of(records.cbegin(), records.cend(), [](const PurchaseRecord& r) {
-        return r.unclear() || (r.labelFile && !r.printed);
+        return PurchaseRules::ownsShipment(PurchaseRules::standing(r, false));
     });
     if (order.hasShipment && !printed_.contains(order.id) && !ours)
         reasons.append(existingShipment);

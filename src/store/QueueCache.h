@@ -21,6 +21,8 @@
 struct Store::QueueCache {
     QList<Order> orders;
     QMap<qint64, QList<qint64>> combined;
+    // The parcels whose stored label waits for its reprint, owner to members, as bought.
+    QMap<qint64, QList<qint64>> reprints;
 
     QList<Order> parcels;
     // Position of the first parcel with an id.

@@ -139,6 +139,12 @@ public:
     bool isPrinting() const { return isPrinting_; }
     bool importing() const { return importing_; }
     bool isEditing() const { return isEditing_; }
+    // Why the order's address and state cannot be changed now (its label is being bought);
+    // none when they can.
+    std::optional<QString> changeRefused(qint64 orderId) const;
+    // Whether the parcel's label is stored here but not printed: Return reprints it and
+    // never buys, whatever its address, postage or shipments say.
+    bool awaitsReprint(qint64 parcelId) const { return unprintedRecordOf(parcelId) != nullptr; }
     const QMap<QString, QString>& rules() const { return rules_; }
     const QMap<QString, QString>& itemNames() const { return itemNames_; }
     const QMap<QString, QString>& envelopes() const { return envelopes_; }
@@ -537,6 +543,10 @@ private:
     struct QueueCache;
     std::shared_ptr<const QueueCache> queueCache() const;
     mutable std::shared_ptr<QueueCache> queueCache_;
+    // The parcels whose stored label waits for its reprint: owner to members, as bought.
+    QMap<qint64, QList<qint64>> reprintGroups() const;
+    // The parcel of a record whose owner is no longer loaded, as the record knows it.
+    static Order standInOf(const PurchaseRecord& record);
     std::optional<Preset> preset(const Order& order) const;
 
     // --- workflows: private part ------------------------------------------------------
@@ -577,6 +587,9 @@ private:
     // then drops from the tail file what the file now holds.
     QCoro::Task<void> rewriteHistory();
     bool historyRewriteWanted_ = false;
+    // Tail lines that could not be written so far: a rewrite clears the history's failure
+    // only when none failed after it took its snapshot.
+    int historyTailFailures_ = 0;
     bool historyRewriting_ = false;
     // The running rewrite's write; the store waits for it when it goes, so the worker never
     // outlives the text it encodes.
@@ -598,7 +611,10 @@ private:
     // the pack code and the label are filled in when they are added.
     JournalEntry journalEntryOf(const Order& parcel, const ShippingProduct& product) const;
     Shipment shipmentOf(const Order& parcel, const ShippingProduct& product) const;
-    // Adds the journal entry with a new pack code (once per parcel id) and saves the journal.
+    // Gives the entry the next pack code of the day, with its day, number and time.
+    void stampPackCode(JournalEntry& entry) const;
+    // Adds the journal entry (once per parcel id), with a new pack code unless it has one,
+    // and saves the journal.
     void addJournalEntry(JournalEntry entry);
     void addJournal(const Order& parcel, const ShippingProduct& product) {
         addJournalEntry(journalEntryOf(parcel, product));
@@ -623,6 +639,32 @@ private:
     SerialTurns labelPrintTurns_;
     // Whether the history holds a label bought here for the parcel (outside demo mode).
     bool boughtHere(qint64 parcelId) const;
+    // Whether Return may act on the parcel: a reprint, a released parcel or nothing blocks it.
+    bool mayTakeRoad(const Order& parcel) const;
+    // The parcel's road after the guards, in the purchase records' turn: buys or finds its
+    // label and prints it. The owner whose other orders are still to be set shipped.
+    QCoro::Task<std::optional<qint64>> labelRoad(qint64 parcelId, QList<qint64> shownBefore);
+    // Asks when it must, records, buys and stores the parcel's label; the owner of the record
+    // once its file is stored and its entries are on their way, none when nothing is to print.
+    QCoro::Task<std::optional<qint64>> buyLabel(qint64 parcelId);
+    // Sets the other orders of a printed parcel shipped; the status says what still waits.
+    QCoro::Task<void> shipMembersAfterPrint(qint64 ownerId);
+    // The record of a label stored here but not printed that holds any order of the parcel.
+    const PurchaseRecord* unprintedRecordOf(qint64 parcelId) const;
+    // The stored label a reprint of the parcel prints.
+    std::optional<QString> storedLabelOf(qint64 parcelId) const;
+    std::optional<Order> parcelById(qint64 parcelId) const;
+    QList<qint64> parcelOrderIds(qint64 parcelId) const;
+    // Acts on the purchase records (buying with its check, settling, resuming, reprinting)
+    // take turns, so that none sees another's half-done step.
+    SerialTurns purchaseTurns_;
+    // The orders of the parcel whose label is being bought: their address and state wait.
+    QSet<qint64> buying_;
+    // Orders whose address or state is being written to the service: no purchase meanwhile.
+    QSet<qint64> changing_;
+    // A reload asked for while a label was on its way runs after it, as the poll does.
+    bool reloadWaiting_ = false;
+    void runWaitingReload();
     // Ends a successful run of printCurrent with the unsaved note when a record is not on disk.
     void sayUnsaved();
     // Ends a run of printCurrent after a failure: an error status that begins with the
@@ -654,12 +696,21 @@ private:
     // Asks the service about every order of the parcel and of the unclear purchases that
     // hold one of them (or about the parcel's orders while the list is not known): a
     // shipment an order did not have is recorded as a bought label, and nothing is bought.
-    QCoro::Task<BuyCheck> askBeforeBuying(Order parcel);
+    QCoro::Task<BuyCheck> askBeforeBuying(qint64 parcelId);
     // Records a shipment the service showed for a purchase as its label (no file here).
     void recordFoundLabel(qint64 ownerId, const OrderShipment& shipment);
     // Puts the record's label into the journal and the history, each once (the future ends
     // when the history's line is synced); markRecorded notes the steps once they are on disk.
     QFuture<void> recordEntries(qint64 ownerId);
+    // Gives the record's journal entry its pack code once, written with the record.
+    void stampRecordedCode(qint64 ownerId);
+    // The record's journal entry with its pack code; none when it has its code already.
+    std::optional<JournalEntry> codedEntryOf(qint64 ownerId) const;
+    // The pack code a label of the record carries; empty while it has none.
+    static QString recordedCode(const PurchaseRecord& record) {
+        return record.journalEntry ? record.journalEntry->code : QString();
+    }
+    const JournalEntry* journalEntryOfOwner(qint64 ownerId) const;
     void markRecorded();
     // Sets the members still open shipped, one after the other; the numbers of the failed.
     QCoro::Task<QStringList> shipMembers(qint64 ownerId, CancelToken token);
@@ -667,6 +718,11 @@ private:
     // After each load: resumes every record from its last step (entries, members, notices)
     // and asks the service about unclear purchases, one request after the other.
     QCoro::Task<void> settlePurchases(CancelToken token);
+    // The label file of a record that does not name it: the one of its shipping id, else the
+    // newest "<owner>-…" file written since the purchase that no history entry names.
+    std::optional<QString> unnamedLabelFile(const PurchaseRecord& record) const;
+    // The order as loaded now, by id.
+    std::optional<Order> loadedOrder(qint64 id) const;
     std::unique_ptr<PurchaseRecords> purchases_;
     // Rebuilds the reasons of labelTrouble from the records and the missing label files.
     void updateLabelTrouble();

@@ -10,6 +10,8 @@
 QCoro::Task<std::optional<QString>> Store::saveAddress(AddressFields fields, Order order) {
     const QMap<QString, QString> patch = fields.patch(order.address);
     if (patch.isEmpty()) co_return std::nullopt;
+    // A label being bought goes to the address it was bought for.
+    if (auto refused = changeRefused(order.id)) co_return refused;
 
     const auto entry = std::find_if(orders_.begin(), orders_.end(),
                                     [&](const Order& o) { return o.id == order.id; });
@@ -27,6 +29,8 @@ QCoro::Task<std::optional<QString>> Store::saveAddress(AddressFields fields, Ord
     const Alive alive(this);
     std::optional<QString> failure;
     std::optional<Order> reread;
+    // No purchase of the order starts while its address is written.
+    changing_.insert(order.id);
     try {
         co_await api_->patchAddress(*order.addressId, patch, creds_, closing_);
         if (!alive) co_return std::nullopt;
@@ -36,6 +40,7 @@ QCoro::Task<std::optional<QString>> Store::saveAddress(AddressFields fields, Ord
     }
     // A store gone meanwhile cancelled the requests: nobody waits for an answer.
     if (!alive) co_return std::nullopt;
+    changing_.remove(order.id);
     if (failure) co_return failure;
 
     // The list may have been replaced by a load while the requests ran: the order is found

@@ -263,6 +263,9 @@ QCoro::Task<void> Store::rewriteHistory() {
         // thread: the lines asked for before the length is taken on the tail's thread are all
         // in this snapshot, and only these are dropped afterwards.
         const QList<Shipment> snapshot = history_;
+        // A tail line that fails after this snapshot may belong to an entry it lacks: this
+        // write then does not clear that failure.
+        const int tailFailuresSeen = historyTailFailures_;
         // (Futures are awaited from named variables: GCC 12 frees a lambda's captures in a
         // co_await expression twice.)
         QFuture<qint64> measured =
@@ -289,7 +292,10 @@ QCoro::Task<void> Store::rewriteHistory() {
             // The layout it replaces holds a copy of the whole history: freed on a worker.
             const QFuture<void> freed =
                 QtConcurrent::run([old = historyText_.written(std::move(*written))] {});
-            unsaved_.remove(name);
+            if (historyTailFailures_ == tailFailuresSeen)
+                unsaved_.remove(name);
+            else
+                historyRewriteWanted_ = true;
             QFuture<std::optional<QString>> emptied =
                 QtConcurrent::run(&tailThread_, [tailPath, tailLength] {
                     return HistoryTail::dropFront(tailPath, tailLength);

@@ -52,19 +52,35 @@ JournalEntry Store::journalEntryOf(const Order& parcel, const ShippingProduct& p
     return entry;
 }
 
-void Store::addJournalEntry(JournalEntry entry) {
-    if (entryOf(journal_, entry.id)) return;
+void Store::stampPackCode(JournalEntry& entry) const {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QString today = Dates::dayKey(now);
+    // Codes already printed on a label whose journal entry is still to be written count too:
+    // no two parcels of a day carry the same code.
     qint64 seq = 0;
     for (const JournalEntry& other : std::as_const(journal_)) {
         if (other.day == today) seq = std::max(seq, other.seq);
+    }
+    for (const PurchaseRecord& record : purchases_->all()) {
+        if (record.journalEntry && !record.journalEntry->code.isEmpty() &&
+            record.journalEntry->day == today)
+            seq = std::max(seq, record.journalEntry->seq);
     }
     ++seq;
     entry.code = JournalEntry::makeCode(seq, now);
     entry.day = today;
     entry.seq = seq;
     entry.boughtAt = now;
+}
+
+const JournalEntry* Store::journalEntryOfOwner(qint64 ownerId) const {
+    return entryOf(journal_, ownerId);
+}
+
+void Store::addJournalEntry(JournalEntry entry) {
+    if (entryOf(journal_, entry.id)) return;
+    // A code given with the entry may be on paper already: it stays.
+    if (entry.code.isEmpty()) stampPackCode(entry);
 
     journal_.append(std::move(entry));
     markChanged(Change::journal);
@@ -114,6 +130,7 @@ QFuture<void> Store::addHistoryEntry(Shipment shipment, std::function<void(bool)
                 log(QStringLiteral("Versand-Historie: Sendung nicht im Nachtrag gesichert: ") +
                     *error);
                 unsaved_.insert(historyFileName(), *error);
+                ++historyTailFailures_;
             } else if (historyStep_) {
                 historyStep_(HistoryStep::appended);
             }

@@ -5,6 +5,7 @@
 #include "settings/SettingsKeys.h"
 #include "store/Log.h"
 #include "store/OrderStates.h"
+#include "store/PurchaseRules.h"
 #include "store/Store.h"
 #include "store/WorkflowErrors.h"
 
@@ -94,9 +95,19 @@ void Store::pollTick() {
 void Store::reload() {
     // The first start reloads itself once the credentials are read.
     if (readingCredentials_) return;
+    // A label on its way is not overtaken: the reload follows its print, as the poll does.
+    if (isPrinting_) {
+        reloadWaiting_ = true;
+        return;
+    }
+    reloadWaiting_ = false;
     loadToken_.cancel();
     loadToken_ = CancelToken();
     load(loadToken_);
+}
+
+void Store::runWaitingReload() {
+    if (reloadWaiting_ && !isPrinting_) reload();
 }
 
 QCoro::Task<void> Store::load(CancelToken token) {
@@ -218,12 +229,14 @@ QCoro::Task<void> Store::load(CancelToken token) {
                 // A label printed in the service is done here; one stored here but never
                 // printed waits for its reprint under "Braucht deine Hilfe".
                 const QList<PurchaseRecord> records = purchases_->covering({order.id, owner});
-                const bool elsewhere =
-                    std::any_of(records.cbegin(), records.cend(),
-                                [](const PurchaseRecord& r) { return r.printElsewhere(); });
-                const bool unprinted =
-                    std::any_of(records.cbegin(), records.cend(),
-                                [](const PurchaseRecord& r) { return r.labelFile && !r.printed; });
+                const auto standsAs = [&records](PurchaseRules::Standing standing) {
+                    return std::any_of(records.cbegin(), records.cend(),
+                                       [standing](const PurchaseRecord& r) {
+                                           return PurchaseRules::standing(r, false) == standing;
+                                       });
+                };
+                const bool elsewhere = standsAs(PurchaseRules::Standing::printElsewhere);
+                const bool unprinted = standsAs(PurchaseRules::Standing::awaitsReprint);
                 if (elsewhere)
                     printed.insert(order.id);
                 else if (unprinted)

@@ -4,9 +4,11 @@
 // record goes only when every step is done.
 #include "client/Alive.h"
 #include "store/Log.h"
+#include "store/PurchaseRules.h"
 #include "store/Store.h"
 #include "store/WorkflowErrors.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 using Step = PurchaseRecord::Step;
@@ -29,16 +31,26 @@ bool holds(const QList<JournalEntry>& journal, qint64 id) {
 
 } // namespace
 
-QFuture<void> Store::recordEntries(qint64 ownerId) {
+void Store::stampRecordedCode(qint64 ownerId) {
+    if (std::optional<JournalEntry> entry = codedEntryOf(ownerId)) {
+        purchases_->change(ownerId, Step::answered,
+                           [&entry](PurchaseRecord& r) { r.journalEntry = std::move(*entry); });
+    }
+}
+
+std::optional<JournalEntry> Store::codedEntryOf(qint64 ownerId) const {
     const PurchaseRecord* record = purchases_->of(ownerId);
-    if (!record || !record->labelExists()) return {};
-    if (!record->journalWritten) {
-        JournalEntry entry;
+    if (!record || (record->journalEntry && !record->journalEntry->code.isEmpty()))
+        return std::nullopt;
+    JournalEntry entry;
+    if (const JournalEntry* written = journalEntryOfOwner(ownerId)) {
+        // Written before the record kept its code: the journal's code is the one on paper.
+        entry = *written;
+    } else {
         if (record->journalEntry) {
             entry = *record->journalEntry;
         } else {
             // A record from before the entries were kept: what it knows of the parcel.
-            entry.id = ownerId;
             entry.number = record->number;
             entry.recipient = record->recipient.value_or(QString());
             entry.product = record->productName.value_or(QString());
@@ -47,6 +59,21 @@ QFuture<void> Store::recordEntries(qint64 ownerId) {
                 members.append(member.id);
             if (!members.isEmpty()) entry.mergedIds = members;
         }
+        entry.id = ownerId;
+        stampPackCode(entry);
+    }
+    return entry;
+}
+
+QFuture<void> Store::recordEntries(qint64 ownerId) {
+    const PurchaseRecord* record = purchases_->of(ownerId);
+    if (!record || !record->labelExists()) return {};
+    // The code goes into the record before any entry or paper carries it: a restart after a
+    // failed save writes this code, never a new one.
+    stampRecordedCode(ownerId);
+    record = purchases_->of(ownerId);
+    if (record && !record->journalWritten && record->journalEntry) {
+        JournalEntry entry = *record->journalEntry;
         entry.id = ownerId;
         addJournalEntry(std::move(entry));
     }
@@ -122,16 +149,46 @@ QCoro::Task<QStringList> Store::shipMembers(qint64 ownerId, CancelToken token) {
 void Store::purchasePrinted(qint64 ownerId) {
     const PurchaseRecord* record = purchases_->of(ownerId);
     if (!record || record->printed) return;
+    // The notice that sent the seller to reprint it is done with.
+    if (notices_.removeAll(record->unprintedText()) > 0) markChanged(Change::notices);
     purchases_->change(ownerId, Step::printed, [](PurchaseRecord& r) { r.printed = true; });
     purchases_->removeIfDone(ownerId);
     updateLabelTrouble();
 }
 
+std::optional<QString> Store::unnamedLabelFile(const PurchaseRecord& record) const {
+    if (record.shippingId) {
+        const QString name = Shipment::labelName(record.orderId, record.shippingId);
+        if (labelNames_.contains(name)) return name;
+    }
+    // The newest "<owner>-…" file written since the purchase was sent that no earlier
+    // purchase's history entry names: a run that ended before the record named it (its own
+    // history line may have been written already).
+    QSet<QString> named;
+    for (const Shipment& entry : history_) {
+        const bool ours = entry.orderId == record.orderId && entry.boughtAt >= record.at;
+        if (!entry.labelFile.isEmpty() && !ours) named.insert(entry.labelFile);
+    }
+    const QString prefix = QString::number(record.orderId) + u'-';
+    std::optional<QString> newest;
+    QDateTime newestAt;
+    for (const QString& name : labelNames_) {
+        if (!name.startsWith(prefix) || named.contains(name)) continue;
+        const QDateTime at = QFileInfo(labelsFolder() + u'/' + name).lastModified().toUTC();
+        if (!at.isValid() || at < record.at.addSecs(-1)) continue;
+        if (!newest || at > newestAt) {
+            newest = name;
+            newestAt = at;
+        }
+    }
+    return newest;
+}
+
 QCoro::Task<void> Store::settlePurchases(CancelToken token) {
     const Alive alive(this);
-    QHash<qint64, const Order*> loaded;
-    for (const Order& order : std::as_const(orders_))
-        loaded.insert(order.id, &order);
+    // A purchase, a check or another settling under way ends first.
+    const auto turn = co_await purchaseTurns_.takeTurn();
+    if (!alive || token.isCancelled()) co_return;
     QList<qint64> owners = purchases_->all().keys();
     std::sort(owners.begin(), owners.end());
 
@@ -139,17 +196,22 @@ QCoro::Task<void> Store::settlePurchases(CancelToken token) {
     // never printed is told.
     for (const qint64 owner : std::as_const(owners)) {
         const PurchaseRecord* record = purchases_->of(owner);
-        if (!record || purchases_->inFlight(owner) || !record->labelExists()) continue;
-        // A run that ended right after writing the label's file: the file is its label.
-        if (!record->labelFile && record->shippingId && !record->found) {
-            const QString name = Shipment::labelName(owner, record->shippingId);
-            if (labelNames_.contains(name))
-                purchases_->change(owner, Step::labelFile,
-                                   [&name](PurchaseRecord& r) { r.labelFile = name; });
+        if (!record || purchases_->inFlight(owner)) continue;
+        // A run that ended right after writing the label's file, before its record named it
+        // (or before its answer was on disk): the file is its label.
+        if (!record->labelFile && !record->found && (record->answered || record->unclear())) {
+            if (const auto name = unnamedLabelFile(*record)) {
+                purchases_->change(owner, Step::labelFile, [&name](PurchaseRecord& r) {
+                    r.answered = true;
+                    r.labelFile = *name;
+                });
+            }
         }
+        record = purchases_->of(owner);
+        if (!record || !record->labelExists()) continue;
         recordEntries(owner);
         record = purchases_->of(owner);
-        if (record && record->labelFile && !record->printed) {
+        if (record && record->awaitsReprint()) {
             // Waits for its reprint, also where the load took it for a label of the service.
             for (const qint64 id : record->orderIds()) {
                 if (printed_.remove(id)) markChanged(Change::orders);
@@ -173,41 +235,43 @@ QCoro::Task<void> Store::settlePurchases(CancelToken token) {
 
     // An unclear purchase is settled by a shipment that any of its orders did not have: an
     // order still loaded shows its shipments, one that left the open orders is asked for.
+    // Orders and records are looked up by id after every request.
     for (const qint64 owner : std::as_const(owners)) {
         const PurchaseRecord* record = purchases_->of(owner);
         if (!record || !record->unclear() || purchases_->inFlight(owner)) continue;
         const QList<qint64> ids = record->orderIds();
+        record = nullptr;
         for (const qint64 id : ids) {
             QList<OrderShipment> shipments;
-            if (const Order* order = loaded.value(id)) {
+            if (const std::optional<Order> order = loadedOrder(id)) {
                 shipments = order->shipments;
             } else {
+                std::optional<QString> failure;
                 try {
                     shipments = Order(co_await api_->order(id, creds_, token)).shipments;
                 } catch (const Cancelled&) {
                     co_return;
                 } catch (const std::exception& error) {
-                    if (!alive) co_return;
+                    failure = userMessage(error);
+                }
+                if (!alive || token.isCancelled()) co_return;
+                if (failure) {
                     if (const PurchaseRecord* asked = purchases_->of(owner))
                         log(asked->orderName() +
                             QStringLiteral(": Billbee konnte nicht gefragt werden, ob das Label "
                                            "gekauft wurde: ") +
-                            userMessage(error));
+                            *failure);
                     continue;
                 }
-                if (!alive || token.isCancelled()) co_return;
-                // The order may have been loaded again meanwhile, or the purchase settled.
-                loaded.clear();
-                for (const Order& order : std::as_const(orders_))
-                    loaded.insert(order.id, &order);
             }
             record = purchases_->of(owner);
             if (!record || !record->unclear() || purchases_->inFlight(owner)) break;
-            const QList<OrderShipment> added = record->newShipments(id, shipments);
+            const auto label = PurchaseRules::foundLabel(*record, id, shipments);
+            record = nullptr;
             // Without a new shipment the purchase stays unclear: a parcel that holds one of
             // its orders asks again before a purchase.
-            if (added.isEmpty()) continue;
-            recordFoundLabel(owner, added.first());
+            if (!label) continue;
+            recordFoundLabel(owner, *label);
             break;
         }
     }
@@ -219,6 +283,7 @@ QCoro::Task<void> Store::settlePurchases(CancelToken token) {
             record->toShip.isEmpty())
             continue;
         const QString name = record->orderName();
+        record = nullptr;
         const QStringList failed = co_await shipMembers(owner, token);
         if (!alive || token.isCancelled()) co_return;
         if (!failed.isEmpty())
@@ -227,4 +292,11 @@ QCoro::Task<void> Store::settlePurchases(CancelToken token) {
                       QStringLiteral(" – wird beim nächsten Laden erneut versucht."));
     }
     updateLabelTrouble();
+}
+
+std::optional<Order> Store::loadedOrder(qint64 id) const {
+    for (const Order& order : orders_) {
+        if (order.id == id) return order;
+    }
+    return std::nullopt;
 }

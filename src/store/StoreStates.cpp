@@ -5,9 +5,12 @@
 #include "store/WorkflowErrors.h"
 
 QCoro::Task<std::optional<QString>> Store::setState(Order order, qint64 state) {
+    // An order whose label is being bought is neither cancelled nor shipped under it.
+    if (auto refused = changeRefused(order.id)) co_return refused;
     if (!demo_) {
         const Alive alive(this);
         std::optional<QString> failure;
+        changing_.insert(order.id);
         try {
             co_await api_->setOrderState(order.id, state, creds_, closing_);
         } catch (const std::exception& error) {
@@ -15,6 +18,7 @@ QCoro::Task<std::optional<QString>> Store::setState(Order order, qint64 state) {
         }
         // A store gone meanwhile cancelled the request: nobody waits for an answer.
         if (!alive) co_return std::nullopt;
+        changing_.remove(order.id);
         if (failure) co_return failure;
     }
 

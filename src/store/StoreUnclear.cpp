@@ -8,6 +8,7 @@
 #include "model/SafeFile.h"
 #include "store/Log.h"
 #include "store/ParcelNames.h"
+#include "store/PurchaseRules.h"
 #include "store/Store.h"
 #include "store/WorkflowErrors.h"
 
@@ -169,16 +170,23 @@ void Store::rememberUnclear(qint64 ownerId, const std::optional<BBLabel>& answer
     updateLabelTrouble();
 }
 
-QCoro::Task<Store::BuyCheck> Store::askBeforeBuying(Order parcel) {
+QCoro::Task<Store::BuyCheck> Store::askBeforeBuying(qint64 parcelId) {
     const Alive alive(this);
     setStatus(QStringLiteral("Frage Billbee, ob das Label schon existiert …"), false);
-    const QList<qint64> parcelIds = PurchaseRecord::orderIdsOf(parcel);
-    QList<PurchaseRecord> unclear = purchases_->covering(parcelIds);
-    unclear.removeIf([](const PurchaseRecord& record) { return !record.unclear(); });
+    const std::optional<Order> parcel = parcelById(parcelId);
+    if (!parcel) co_return BuyCheck{};
+    const QList<qint64> parcelIds = PurchaseRecord::orderIdsOf(*parcel);
+    // The shipments the parcel's orders showed when loaded, for a list that could not be read.
+    QHash<qint64, QStringList> loadedShipments{{parcel->id, shipmentIds(parcel->shipments)}};
+    for (const Order& member : mergedOrders(*parcel))
+        loadedShipments.insert(member.id, shipmentIds(member.shipments));
     // Every order of the unclear purchases, and the parcel's own (their shipments now are
-    // what the new record knows).
+    // what the new record knows). Only ids are kept across the requests.
+    QList<qint64> unclear;
     QList<qint64> asked = parcelIds;
-    for (const PurchaseRecord& record : std::as_const(unclear)) {
+    for (const PurchaseRecord& record : purchases_->covering(parcelIds)) {
+        if (!record.unclear()) continue;
+        unclear.append(record.orderId);
         for (const qint64 id : record.orderIds()) {
             if (!asked.contains(id)) asked.append(id);
         }
@@ -196,62 +204,79 @@ QCoro::Task<Store::BuyCheck> Store::askBeforeBuying(Order parcel) {
         if (!alive || closing_.isCancelled()) co_return BuyCheck{};
         if (failure) break;
     }
+    // The records as they are now: confirmed, settled or gone meanwhile.
+    unclear.removeIf([this](qint64 owner) {
+        const PurchaseRecord* record = purchases_->of(owner);
+        return !record || !record->unclear();
+    });
     BuyCheck check;
     if (failure) {
         check.reason = QStringLiteral("Nichts gekauft: Billbee konnte nicht gefragt werden, ob das "
                                       "Label schon existiert (") +
                        *failure + QStringLiteral(").");
-        for (const PurchaseRecord& record : std::as_const(unclear))
-            purchases_->setCheckFailure(record.orderId, *failure);
-        if (!unclear.isEmpty()) check.reason = purchases_->of(unclear.first().orderId)->reason();
+        for (const qint64 owner : std::as_const(unclear))
+            purchases_->setCheckFailure(owner, *failure);
+        if (!unclear.isEmpty()) {
+            if (const PurchaseRecord* record = purchases_->of(unclear.first()))
+                check.reason = record->reason();
+        }
         updateLabelTrouble();
         co_return check;
     }
-    for (const PurchaseRecord& record : std::as_const(unclear))
-        purchases_->setCheckFailure(record.orderId, QString());
+    for (const qint64 owner : std::as_const(unclear))
+        purchases_->setCheckFailure(owner, QString());
 
-    // A new shipment of any order of an unclear purchase is its label.
+    // A label known by now for any order of the parcel (settled meanwhile, or found below)
+    // is never bought again.
     std::optional<qint64> found;
-    for (const PurchaseRecord& record : std::as_const(unclear)) {
-        for (const qint64 id : record.orderIds()) {
-            const QList<OrderShipment> added = record.newShipments(id, now.value(id).shipments);
-            if (added.isEmpty()) continue;
-            recordFoundLabel(record.orderId, added.first());
-            if (!found) found = record.orderId;
+    for (const PurchaseRecord& record : purchases_->covering(parcelIds)) {
+        if (record.labelExists() && !record.done() && !found) found = record.orderId;
+    }
+    // A new shipment of any order of an unclear purchase is its label.
+    for (const qint64 owner : std::as_const(unclear)) {
+        const PurchaseRecord* record = purchases_->of(owner);
+        if (!record) continue;
+        for (const qint64 id : record->orderIds()) {
+            const auto label = PurchaseRules::foundLabel(*record, id, now.value(id).shipments);
+            if (!label) continue;
+            recordFoundLabel(owner, *label);
+            if (!found) found = owner;
             break;
         }
     }
     // Without a record (the list could not be read) the shipments loaded with the orders are
     // the ones they had.
     if (!found && purchases_->askFirst()) {
-        QList<Order> members = mergedOrders(parcel);
-        QHash<qint64, QList<OrderShipment>> loaded{{parcel.id, parcel.shipments}};
-        for (const Order& member : std::as_const(members))
-            loaded.insert(member.id, member.shipments);
         for (const qint64 id : parcelIds) {
             if (!purchases_->covering({id}).isEmpty()) continue;
             PurchaseRecord known;
             known.orderId = id;
-            known.knownShipments = shipmentIds(loaded.value(id));
+            known.knownShipments = loadedShipments.value(id);
             const QList<OrderShipment> added = known.newShipments(now.value(id).shipments);
             if (added.isEmpty()) continue;
-            // Found while the list was not known: recorded as a label bought now.
-            purchases_->note(recordOf(parcel, selectedProduct(parcel).value_or(ShippingProduct{}),
-                                      QDateTime::currentDateTimeUtc(), members));
-            purchases_->setInFlight(parcel.id, false);
-            recordFoundLabel(parcel.id, added.first());
-            found = parcel.id;
+            // Found while the list was not known: recorded as a label bought now, for the
+            // parcel as it stands now.
+            const std::optional<Order> current = parcelById(parcelId);
+            const Order shown = current.value_or(*parcel);
+            purchases_->note(recordOf(shown, selectedProduct(shown).value_or(ShippingProduct{}),
+                                      QDateTime::currentDateTimeUtc(), mergedOrders(shown)));
+            purchases_->setInFlight(parcelId, false);
+            recordFoundLabel(parcelId, added.first());
+            found = parcelId;
             break;
         }
     }
     if (found) {
         if (const PurchaseRecord* record = purchases_->of(*found)) check.reason = record->reason();
+        if (check.reason.isEmpty()) check.reason = labelTrouble(parcelId).value_or(QString());
         co_return check;
     }
-    for (const PurchaseRecord& record : std::as_const(unclear)) {
-        purchases_->remove(record.orderId);
-        log(record.orderName() +
+    for (const qint64 owner : std::as_const(unclear)) {
+        const PurchaseRecord* record = purchases_->of(owner);
+        if (!record) continue;
+        log(record->orderName() +
             QStringLiteral(": Label-Kauf geklärt, in Billbee keine neue Sendung"));
+        purchases_->remove(owner);
     }
     updateLabelTrouble();
     check.mayBuy = true;
@@ -317,7 +342,8 @@ void Store::updateLabelTrouble() {
     for (const qint64 id : std::as_const(labelMissing_))
         trouble.insert(id, labelMissingText);
     for (const PurchaseRecord& record : purchases_->all()) {
-        if (purchases_->inFlight(record.orderId) || (record.labelFile && record.printed)) continue;
+        const auto standing = PurchaseRules::standing(record, purchases_->inFlight(record.orderId));
+        if (!PurchaseRules::needsSeller(standing)) continue;
         const QString reason = record.reason();
         for (const qint64 id : record.orderIds())
             trouble.insert(id, reason);

@@ -131,22 +131,31 @@ TEST_F(LabelRoadTest, ASecondPressDuringThePurchaseBuysNothing) {
     EXPECT_FALSE(s.isPrinting());
 }
 
+// A reload asked for while the label is bought waits for its print, as the poll does; then it
+// finds the label.
 TEST_F(LabelRoadTest, AReloadDuringThePurchaseSeesNoHalfPurchase) {
     Store& s = prepare(threeOrders());
     s.setSelection(1);
-    // The answer comes late enough for a whole load to pass, and still in time.
     s.api().setSettings(fake.settings(30000));
     fake.answer("POST", road::purchasePath,
-                fake::Reply::json(road::purchaseAnswer("S-1")).delayed(4000));
+                fake::Reply::json(road::purchaseAnswer("S-1")).delayed(1500));
 
+    const int loadsBefore = WorkflowTestAccess::loadsEnded(s);
+    const int ordersAsked = count("GET", "/orders");
     auto printing = s.printCurrent();
-    reloadAndWait(); // ends while the purchase is awaited
-    EXPECT_TRUE(s.isPrinting());
-    EXPECT_TRUE(s.printed().isEmpty());
+    s.reload();
     run(std::move(printing));
-
     EXPECT_EQ(s.printed(), (QSet<qint64>{1}));
     EXPECT_EQ(s.selection(), std::optional<qint64>(2));
+    // The reload went once the label was printed: its request follows the purchase.
+    ASSERT_TRUE(wf::spinUntil([&] { return WorkflowTestAccess::loadsEnded(s) > loadsBefore; }));
+    ASSERT_EQ(count("GET", "/orders"), ordersAsked + 1);
+    QStringList order;
+    for (const fake::Request& r : fake.requests()) {
+        if (r.path == "/orders" || r.path == road::purchasePath) order.append(r.path);
+    }
+    EXPECT_EQ(order.last(), "/orders");
+    EXPECT_EQ(order[order.size() - 2], road::purchasePath);
     reloadAndWait(); // the next load finds the label
     EXPECT_EQ(s.printed(), (QSet<qint64>{1}));
     s.setSelection(1);
@@ -429,6 +438,22 @@ TEST_F(LabelRoadTest, AReturnBeforeTheHistoryArrivedWaitsAndSaysSo) {
     EXPECT_TRUE(s.historyArrived());
     EXPECT_EQ(purchases(), 1);
     EXPECT_EQ(s.status(), "Anna Berger: Label gekauft und gedruckt");
+
+    // The seller chooses another parcel while the history is read: the Return was for the
+    // one shown when it was pressed, and the parcel chosen later is not bought.
+    store.reset();
+    QDir(dataDir()).removeRecursively();
+    Store& t = prepare(threeOrders());
+    t.setSelection(1);
+    t.start();
+    ASSERT_FALSE(t.historyArrived());
+    auto early = t.printCurrent();
+    t.setSelection(2);
+    run(std::move(early));
+    EXPECT_TRUE(t.historyArrived());
+    EXPECT_EQ(purchases(), 1);
+    EXPECT_TRUE(t.printed().isEmpty());
+    EXPECT_EQ(t.selection(), std::optional<qint64>(2));
 }
 
 TEST_F(LabelRoadTest, TheRecipientIsTheCompanyWhenNoNameIsGiven) {

@@ -8,25 +8,13 @@
 using namespace wf;
 using Access = LabelRoadTestAccess;
 
-namespace {
-
-QList<WireOrder> twoOpenOrders() {
-    QList<WireOrder> orders;
-    for (const qint64 id : {1, 2}) {
-        WireOrder order = wireOrder(id, QStringLiteral("2026-03-01T1%1:00:00").arg(id));
-        order.productIds = {100 + id};
-        orders.append(order);
-    }
-    return orders;
-}
-
-} // namespace
+using road::twoOrders;
 
 class LabelRoadFilesTest : public LabelRoadTest {
 protected:
     // Buys parcel 1 while folders stand where the journal and the history belong.
     Store& buyWithRecordsBlocked() {
-        Store& s = prepare(twoOpenOrders());
+        Store& s = prepare(twoOrders());
         s.setSelection(1);
         EXPECT_TRUE(QDir().mkpath(dataFile("journal.json")));
         EXPECT_TRUE(QDir().mkpath(dataFile("brunsel.json")));
@@ -41,7 +29,7 @@ protected:
     // in memory, and the next save must write them.
     void expectUnsavedRecordsAreKeptAndSavedLater(const std::function<bool()>& block,
                                                   const std::function<void()>& lift) {
-        Store& s = prepare(twoOpenOrders());
+        Store& s = prepare(twoOrders());
         s.setSelection(1);
         ASSERT_TRUE(block());
         buy("S-1");
@@ -81,7 +69,7 @@ TEST_F(LabelRoadFilesTest, AFolderThatTakesNothingBuysNothing) {
         if (!special::Immutable(probe.path()).ok())
             GTEST_SKIP() << "chattr +i is not available here";
     }
-    Store& s = prepare(twoOpenOrders());
+    Store& s = prepare(twoOrders());
     s.setSelection(1);
     buy("S-1");
     std::optional<special::Immutable> locked;
@@ -154,7 +142,7 @@ TEST_F(LabelRoadFilesTest, LinksInTheLabelsFolderLeadNowhere) {
         f.open(QIODevice::WriteOnly);
         f.write("wichtig");
     }
-    Store& s = prepare(twoOpenOrders());
+    Store& s = prepare(twoOrders());
     ASSERT_TRUE(special::link(precious, labelPath("_druck.pdf")));
     s.setSelection(1);
     buy("S-1");

@@ -57,6 +57,29 @@ inline QByteArray purchaseAnswer(const QString& shippingId, const QString& carri
     return QJsonDocument(QJsonObject{{"Data", data}}).toJson(QJsonDocument::Compact);
 }
 
+// Two open orders of one recipient, each with an article of its own.
+inline QList<wf::WireOrder> twoOrders() {
+    QList<wf::WireOrder> orders;
+    for (const qint64 id : {1, 2}) {
+        wf::WireOrder order = wf::wireOrder(id, QStringLiteral("2026-03-01T1%1:00:00").arg(id));
+        order.productIds = {100 + id};
+        orders.append(order);
+    }
+    return orders;
+}
+
+// GET /orders/{id}: the order as the service holds it now.
+inline fake::Reply orderNow(const wf::WireOrder& order) {
+    return fake::Reply::json(
+        QJsonDocument(QJsonObject{{"ErrorCode", 0}, {"Data", order.json()}}).toJson());
+}
+
+// An answer that carries the label alone, without a shipping id.
+inline QByteArray pdfOnlyAnswer() {
+    QJsonObject data{{"LabelDataPdf", QString::fromLatin1(labelPdf().toBase64())}};
+    return QJsonDocument(QJsonObject{{"Data", data}}).toJson(QJsonDocument::Compact);
+}
+
 // The text of a PDF as pdftotext reads it.
 inline QString pdfText(const QString& path) {
     QProcess process;

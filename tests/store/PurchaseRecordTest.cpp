@@ -1,4 +1,5 @@
 #include "store/PurchaseRecords.h"
+#include "store/PurchaseRules.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,8 @@ TEST(PurchaseRecordTest, RecordsKeepTheirStepsOnDiskUntilEveryStepIsDone) {
     record.members = {{2, "#2", {"20"}}};
     record.toShip = {2};
     ASSERT_TRUE(records.note(record));
-    EXPECT_TRUE(records.mustAsk({2}));
+    EXPECT_EQ(PurchaseRules::purchase(records.covering({2}), records.askFirst()),
+              PurchaseRules::Purchase::askFirst);
     EXPECT_TRUE(records.askFirst());
 
     // A refused write keeps the step in memory and says so.

@@ -106,21 +106,25 @@ protected:
 
 // For each step of the purchase of a combined parcel, the run ends right after the step is on
 // disk, with each record file refused in turn; the next start finds the folder writable again
-// and a service that made the label (its answer came or was lost) or did not. Across both
-// runs no order is bought twice, every label the service made is in the history and the
-// journal with all its orders, and an unprinted label waits for the seller's reprint.
+// and a service that made the label (its answer came, with or without a shipping id, or was
+// lost) or did not. Across both runs no order is bought twice, every label the service made is in
+// the history and the journal with all its orders, and an unprinted label waits for the seller's
+// reprint.
 TEST_F(PurchaseStepsTest, EveryStepOfAPurchaseSurvivesTheEndOfTheRun) {
-    enum class Service { answers, madeButLost, madeNothing };
+    enum class Service { answers, answersWithoutId, madeButLost, madeNothing };
     const std::optional<Step> steps[] = {Step::noted,   Step::answered, Step::labelFile,
                                          Step::journal, Step::history,  Step::membersShipped,
                                          Step::printed, Step::gone,     std::nullopt};
     const QString blocked[] = {QString(), recordFile, "journal.json", "brunsel.json"};
     // The table reaches a start that finds a label stored but not printed.
     int unprintedAtStart = 0;
-    for (const Service service : {Service::answers, Service::madeButLost, Service::madeNothing}) {
+    for (const Service service : {Service::answers, Service::answersWithoutId, Service::madeButLost,
+                                  Service::madeNothing}) {
         for (const std::optional<Step>& crashAt : steps) {
             // Without an answer the road ends after the note.
-            if (service != Service::answers && crashAt && *crashAt != Step::noted) continue;
+            const bool answered =
+                service == Service::answers || service == Service::answersWithoutId;
+            if (!answered && crashAt && *crashAt != Step::noted) continue;
             for (const QString& refused : blocked) {
                 SCOPED_TRACE(QStringLiteral("service %1, end after step %2, refused: %3")
                                  .arg(int(service))
@@ -150,7 +154,10 @@ TEST_F(PurchaseStepsTest, EveryStepOfAPurchaseSurvivesTheEndOfTheRun) {
                                  });
                 fake.answer("PUT", "/orders/2/orderstate", fake::Reply::json(R"({"ErrorCode":0})"));
                 combineAndBuy(first, "S-1");
-                if (service != Service::answers)
+                if (service == Service::answersWithoutId)
+                    fake.answer("POST", road::purchasePath,
+                                fake::Reply::json(road::pdfOnlyAnswer()));
+                if (!answered)
                     fake.answer("POST", road::purchasePath, fake::Reply::droppedConnection());
                 press(first, 1);
                 ASSERT_EQ(first.orders().size(), 3);
@@ -228,14 +235,19 @@ TEST_F(PurchaseStepsTest, EveryStepOfAPurchaseSurvivesTheEndOfTheRun) {
                                                         ? QList<JournalEntry>{}
                                                         : JournalEntry::decodeList(journalFile);
                 if (made) {
+                    // An answer without a shipping id leaves the entry without one, unless the
+                    // service was asked and showed the shipment.
                     const auto entry =
                         std::find_if(history.cbegin(), history.cend(), [](const Shipment& e) {
-                            return e.shippingId == QStringLiteral("S-1");
+                            return e.orderId == 1 &&
+                                   (!e.shippingId || e.shippingId == QStringLiteral("S-1"));
                         });
                     ASSERT_NE(entry, history.cend());
                     EXPECT_EQ(entry->orderId, 1);
                     EXPECT_EQ(entry->number, "#1 + #2");
-                    EXPECT_EQ(entry->carrier, "DHL");
+                    if (service != Service::answersWithoutId) {
+                        EXPECT_EQ(entry->carrier, "DHL");
+                    }
                     ASSERT_TRUE(entry->items);
                     EXPECT_EQ(entry->items->size(), 2);
                     const auto packed =
@@ -249,7 +261,8 @@ TEST_F(PurchaseStepsTest, EveryStepOfAPurchaseSurvivesTheEndOfTheRun) {
                 }
                 // A label bought in the second run is recorded as well.
                 for (const Shipment& entry : history)
-                    EXPECT_TRUE(entry.shippingId == "S-1" || entry.shippingId == "S-2");
+                    EXPECT_TRUE(entry.shippingId == "S-1" || entry.shippingId == "S-2" ||
+                                (service == Service::answersWithoutId && !entry.shippingId));
                 EXPECT_EQ(history.size(), (made ? 1 : 0) + purchases());
                 EXPECT_EQ(s.unsavedNote(), "");
             }
@@ -419,4 +432,153 @@ TEST_F(PurchaseStepsTest, ALabelFileWrittenJustBeforeTheEndIsReprintedHere) {
     EXPECT_EQ(s.status(), "Anna Berger: Nachdruck (kein neues Porto)");
     EXPECT_GT(lastJob(), jobs);
     EXPECT_EQ(s.purchaseRecords().of(1), nullptr);
+}
+
+// Two purchases while the journal, the history and its tail cannot be written: each label
+// carries its code. The run ends, the files are writable again, and the next start writes
+// each parcel with the code on its paper (bought in the other order than the ids).
+TEST_F(PurchaseStepsTest, PackCodesOnPaperSurviveAFailedSaveAndAnEnd) {
+    Store& first = prepare(sameRecipient());
+    const QString blocked[] = {QStringLiteral("journal.json"), QStringLiteral("brunsel.json"),
+                               first.historyTailFileName()};
+    for (const QString& name : blocked)
+        ASSERT_TRUE(QDir().mkpath(dataFile(name)));
+    QHash<qint64, QString> onPaper;
+    for (const qint64 id : {qint64(3), qint64(2)}) {
+        buy(QStringLiteral("S-%1").arg(id));
+        press(first, id);
+        EXPECT_TRUE(first.status().contains("Nicht gespeichert")) << qPrintable(first.status());
+        onPaper.insert(id, first.lastCode());
+    }
+    ASSERT_EQ(purchases(), 2);
+    ASSERT_NE(onPaper.value(3), onPaper.value(2));
+    run(first.historySaved());
+    copyFolder(dataDir(), snapshot());
+    store.reset();
+
+    QDir(dataDir()).removeRecursively();
+    ASSERT_TRUE(QDir().rename(snapshot(), dataDir()));
+    for (const QString& name : blocked)
+        QDir(dataFile(name)).removeRecursively();
+    fake.reset();
+    serve({sameRecipient()[0]});
+    Store& s = makeSignedIn();
+    s.start();
+    ASSERT_TRUE(waitForLoads(1));
+    run(s.historySaved());
+
+    const QList<JournalEntry> journal = JournalEntry::decodeList(readFile("journal.json"));
+    const QList<Shipment> history = Shipment::decodeList(readFile("brunsel.json"));
+    ASSERT_EQ(journal.size(), 2);
+    ASSERT_EQ(history.size(), 2);
+    for (const JournalEntry& entry : journal)
+        EXPECT_EQ(entry.code, onPaper.value(entry.id)) << entry.id;
+    for (const Shipment& entry : history)
+        EXPECT_EQ(entry.code, onPaper.value(entry.orderId)) << entry.orderId;
+    EXPECT_EQ(purchases(), 0);
+}
+
+// A combined parcel of three orders bought with "versendet setzen" on; the run ends once its
+// history line is on disk, before the print and before its other orders are set shipped.
+// The service set the owner shipped: only the two others are open at the next start. The
+// parcel waits whole under "Braucht deine Hilfe", neither member stands alone or ready, and
+// Return prints the stored label once and buys nothing.
+TEST_F(PurchaseStepsTest, AParcelEndedBeforeItsPrintWaitsWholeForOneReprint) {
+    QList<WireOrder> three = sameRecipient();
+    three[2].lastName = three[0].lastName;
+    three[2].street = three[0].street;
+    Store& first = prepare(three);
+    bool ended = false;
+    QObject::connect(&first.purchaseRecords(), &PurchaseRecords::stepWritten, &first,
+                     [&](qint64, Step step) {
+                         if (ended || step != Step::history) return;
+                         ended = true;
+                         copyFolder(dataDir(), snapshot());
+                     });
+    combineAndBuy(first, "S-1");
+    ASSERT_EQ(first.current()->mergedIds, (QList<qint64>{2, 3}));
+    press(first, 1);
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(purchases(), 1);
+    store.reset();
+
+    QDir(dataDir()).removeRecursively();
+    ASSERT_TRUE(QDir().rename(snapshot(), dataDir()));
+    fake.reset();
+    serve({three[1], three[2]});
+    fake.answer("PUT", "/orders/2/orderstate", fake::Reply::json("{}", 500));
+    fake.answer("PUT", "/orders/3/orderstate", fake::Reply::json("{}", 500));
+    Store& s = makeSignedIn();
+    settings->setText(QStringLiteral("printer"), queueName);
+    s.start();
+    ASSERT_TRUE(waitForLoads(1));
+
+    const PurchaseRecord* record = s.purchaseRecords().of(1);
+    ASSERT_TRUE(record);
+    const QString notice = record->unprintedText();
+    EXPECT_TRUE(s.notices().contains(notice)) << qPrintable(s.notices().join('\n'));
+    ASSERT_EQ(ids(s.needsHelp()), QList<qint64>{1});
+    EXPECT_EQ(s.needsHelp()[0].mergedIds, (QList<qint64>{2, 3}));
+    EXPECT_EQ(s.needsHelp()[0].number, "#1 + #2 + #3");
+    EXPECT_EQ(ids(s.ready()), QList<qint64>{});
+    EXPECT_EQ(ids(s.shipments()), QList<qint64>{1});
+    EXPECT_TRUE(s.awaitsReprint(1));
+
+    const int jobsBefore = lastJob();
+    s.setSelection(1);
+    printNow();
+    EXPECT_EQ(s.status(), "Anna Berger: Nachdruck (kein neues Porto)");
+    EXPECT_EQ(purchases(), 0);
+    const int job = lastJob();
+    EXPECT_GT(job, jobsBefore);
+    EXPECT_EQ(jobName(job), "_druck.pdf");
+    // The notice that sent the seller here is done with; the journal holds the code printed.
+    EXPECT_FALSE(s.notices().contains(notice));
+    ASSERT_EQ(s.journal().size(), 1);
+    EXPECT_EQ(s.lastCode(), s.journal()[0].code);
+
+    // Neither member waits to be bought or printed on its own.
+    reloadAndWait();
+    EXPECT_EQ(ids(s.ready()), QList<qint64>{});
+    EXPECT_EQ(ids(s.needsHelp()), QList<qint64>{});
+    for (const Order& parcel : s.shipments())
+        EXPECT_TRUE(s.printed().contains(parcel.id)) << parcel.id;
+    EXPECT_EQ(lastJob(), job);
+    EXPECT_EQ(purchases(), 0);
+}
+
+// The record could not be written after its note: the label was stored, recorded in the
+// history and printed, but the record on disk still says nothing came back. The next start
+// takes the stored file as the label (nothing to print in Billbee), buys nothing and keeps
+// one history entry.
+TEST_F(PurchaseStepsTest, ALabelStoredUnderARecordLeftAtItsNoteIsTakenAsItsLabel) {
+    Store& first = prepare(sameRecipient());
+    QByteArray noted;
+    QObject::connect(&first.purchaseRecords(), &PurchaseRecords::stepWritten, &first,
+                     [&](qint64, Step step) {
+                         if (step == Step::noted) noted = readFile(recordFile);
+                     });
+    buy("S-1");
+    press(first, 1);
+    run(first.historySaved());
+    ASSERT_EQ(purchases(), 1);
+    ASSERT_FALSE(noted.isEmpty());
+    store.reset();
+    writeFile(recordFile, noted);
+
+    fake.reset();
+    serve(sameRecipient());
+    fake.answer("GET", "/orders", openOrders(sameRecipient(), true));
+    Store& s = makeSignedIn();
+    s.start();
+    ASSERT_TRUE(waitForLoads(1));
+    run(s.historySaved());
+
+    EXPECT_TRUE(s.printInBillbee().isEmpty());
+    const PurchaseRecord* record = s.purchaseRecords().of(1);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->labelFile, QStringLiteral("1-S1.pdf"));
+    EXPECT_TRUE(s.awaitsReprint(1));
+    EXPECT_EQ(s.history().size(), 1);
+    EXPECT_EQ(purchases(), 0);
 }

@@ -7,21 +7,8 @@ using namespace wf;
 
 namespace {
 
-QList<WireOrder> twoOrders() {
-    QList<WireOrder> orders;
-    for (const qint64 id : {1, 2}) {
-        WireOrder order = wireOrder(id, QStringLiteral("2026-03-01T1%1:00:00").arg(id));
-        order.productIds = {100 + id};
-        orders.append(order);
-    }
-    return orders;
-}
-
-// GET /orders/{id}: the order as the service holds it now.
-fake::Reply orderNow(const WireOrder& order) {
-    return fake::Reply::json(
-        QJsonDocument(QJsonObject{{"ErrorCode", 0}, {"Data", order.json()}}).toJson());
-}
+using road::orderNow;
+using road::twoOrders;
 
 const QString unclearFile = QStringLiteral("unklare-labelkaeufe.json");
 

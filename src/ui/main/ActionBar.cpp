@@ -204,8 +204,12 @@ bool ActionBar::printed() const {
     return order_ && store_.printed().contains(order_->id);
 }
 
+bool ActionBar::reprints() const {
+    return order_ && (printed() || store_.awaitsReprint(order_->id));
+}
+
 bool ActionBar::blocked() const {
-    if (!order_ || printed() || store_.overrides().contains(order_->id)) return false;
+    if (!order_ || reprints() || store_.overrides().contains(order_->id)) return false;
     return !store_.blockReasons(*order_).isEmpty();
 }
 
@@ -233,7 +237,7 @@ QString ActionBar::labelTrouble() const {
 bool ActionBar::canPrint() const {
     if (!order_ || store_.isPrinting() || store_.isEditing() || blocked()) return false;
     if (store_.page() != Store::Page::orders) return false;
-    return printed() || store_.selectedProduct(*order_).has_value();
+    return reprints() || store_.selectedProduct(*order_).has_value();
 }
 
 void ActionBar::sync() {
@@ -263,7 +267,7 @@ void ActionBar::sync() {
     const std::optional<ShippingProduct> product = store_.selectedProduct(*order_);
     QString hint;
     bool alertHint = false;
-    if (isPrinted) {
+    if (reprints()) {
         hint = QStringLiteral("kein neues Porto");
     } else if (blocked()) {
         // The shipment reason comes last and alone means the address itself is fine.
@@ -281,7 +285,8 @@ void ActionBar::sync() {
     if (hint_->font() != hintFont) hint_->setFont(hintFont);
     PlainText::setColor(hint_, alertHint ? Brand::alert : Brand::inkSoft);
 
-    main_->setText(isPrinted ? QStringLiteral("Nachdrucken ⏎") : QStringLiteral("Label drucken ⏎"));
+    main_->setText(reprints() ? QStringLiteral("Nachdrucken ⏎")
+                              : QStringLiteral("Label drucken ⏎"));
     const bool enabled = canPrint();
     main_->setEnabled(enabled);
     for (QShortcut* key : std::as_const(returnKeys_)) {
@@ -396,18 +401,23 @@ void ActionBar::buildMenu(const Order& parcel) {
     }
     if (!parcel.mergedIds.isEmpty()) return;
     menu_->add(new MenuLine);
-    // While a state change for this parcel is on its way, no second one can be started.
+    // While a state change for this parcel is on its way, no second one can be started; while
+    // its label is being bought, none at all.
     const bool busy = statesInFlight_.contains(id);
-    row(QStringLiteral("Ohne Label als versendet markieren …"), QStringLiteral("shippingbox"),
-        Brand::ink, Brand::ivory, [this] { askState(4); })
-        ->setEnabled(!busy);
-    row(QStringLiteral("Stornieren …"), QStringLiteral("xmark.circle"), Brand::alert,
-        Brand::alertBg, [this] { askState(8); })
-        ->setEnabled(!busy);
+    const QString refused = store_.changeRefused(id).value_or(QString());
+    for (auto* entry :
+         {row(QStringLiteral("Ohne Label als versendet markieren …"), QStringLiteral("shippingbox"),
+              Brand::ink, Brand::ivory, [this] { askState(4); }),
+          row(QStringLiteral("Stornieren …"), QStringLiteral("xmark.circle"), Brand::alert,
+              Brand::alertBg, [this] { askState(8); })}) {
+        entry->setEnabled(!busy && refused.isEmpty());
+        entry->setToolTip(refused);
+    }
 }
 
 void ActionBar::askState(int state) {
     if (!order_ || confirmState_ || statesInFlight_.contains(order_->id)) return;
+    if (store_.changeRefused(order_->id)) return;
     confirmState_ = state;
     confirm(*order_, state);
 }

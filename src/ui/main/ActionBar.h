@@ -92,6 +92,8 @@ private:
     QString labelTrouble() const;
     // Whether the main button (and Return) may start the label road now.
     bool canPrint() const;
+    // Whether Return prints a stored label again instead of buying one.
+    bool reprints() const;
     // Whether the store's status belongs to the parcel shown (or to none).
     bool statusShown() const;
     QCoro::Task<void> runPrint();

@@ -261,6 +261,10 @@ void AddressBlock::sync() {
         }
     }
     edit_->setVisible(!store_.printed().contains(order_.id));
+    // The label being bought goes to the address as it is: the button says so.
+    const std::optional<QString> refused = store_.changeRefused(order_.id);
+    edit_->setEnabled(!refused);
+    edit_->setToolTip(refused.value_or(QString()));
     syncForm();
 }
 
@@ -298,7 +302,7 @@ void AddressBlock::syncForm() {
 }
 
 void AddressBlock::startEditing() {
-    if (editing_ || store_.printed().contains(order_.id)) return;
+    if (editing_ || store_.printed().contains(order_.id) || store_.changeRefused(order_.id)) return;
     openedByKeyboard_ = edit_->hasFocus();
     form_->setDraft(order_.address);
     editing_ = true;

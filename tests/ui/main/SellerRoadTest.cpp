@@ -257,7 +257,11 @@ TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
     EXPECT_FALSE(named(actions, "printSpinner")->isHidden());
     QTest::mouseClick(named<BrandButton>(actions, "mainButton"), Qt::LeftButton);
     mw::shoot(&view, QStringLiteral("road-4-printing"));
+    // Printed first; the combined order is set shipped after the print, and the status says
+    // so until it is.
     ASSERT_TRUE(spinUntil([&] { return !s.isPrinting(); }, 20000));
+    ASSERT_TRUE(spinUntil(
+        [&] { return !s.status().startsWith(QStringLiteral("Label gedruckt – setze")); }));
     mw::settle();
     EXPECT_EQ(purchases(), 1);
     EXPECT_TRUE(s.printed().contains(1));
@@ -449,6 +453,45 @@ TEST_F(SellerRoad, AFailedStateChangeShowsItsBannerUntilClosed) {
     s.setStatus(QString(), false);
     mw::settle();
     EXPECT_TRUE(named(actions, "banner")->isHidden());
+}
+
+// While the parcel's label is being bought, its address and state wait: "Adresse ändern" and
+// the menu's state changes are greyed and say why, and come back once the label is printed.
+TEST_F(SellerRoad, WhileTheLabelIsBoughtTheParcelCannotBeChanged) {
+    Store& s = open();
+    ContentView view(s);
+    mw::showAt(&view, QSize(1240, 780));
+    ActionBar* actions = bar(view);
+    s.setSelection(4);
+    s.setChosen({{4, QStringLiteral("1:10")}});
+    mw::settle();
+    fake.answer("POST", road::purchasePath,
+                fake::Reply::json(road::purchaseAnswer("S-4")).delayed(800));
+    auto* edit = named<BrandButton>(named(&view, "addressBlock"), "editAddress");
+    ASSERT_TRUE(edit->isEnabled());
+
+    auto road = s.printCurrent();
+    ASSERT_TRUE(spinUntil([&] { return purchases() == 1; }));
+    mw::settle();
+    const QString why = *s.changeRefused(4);
+    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_EQ(edit->toolTip(), why);
+    actions->openMenu();
+    mw::settle();
+    int stateRows = 0;
+    for (MenuRow* row : named(actions, "actionMenu")->findChildren<MenuRow*>()) {
+        if (!row->text().endsWith(QStringLiteral("…"))) continue;
+        ++stateRows;
+        EXPECT_FALSE(row->isEnabled()) << row->text().toStdString();
+        EXPECT_EQ(row->toolTip(), why);
+    }
+    EXPECT_EQ(stateRows, 2);
+    named(actions, "actionMenu")->close();
+
+    run(std::move(road));
+    mw::settle();
+    EXPECT_FALSE(s.changeRefused(4));
+    EXPECT_EQ(count(QStringLiteral("PUT"), QStringLiteral("/orders/4/orderstate")), 0);
 }
 
 // The packing table closes while a state change waits for the service: the change still

@@ -1,0 +1,57 @@
+#include "store/PurchaseRules.h"
+
+#include <algorithm>
+
+using Step = PurchaseRecord::Step;
+
+namespace PurchaseRules {
+
+Standing standing(const PurchaseRecord& record, bool inFlight) {
+    if (inFlight) return Standing::underWay;
+    if (record.unclear()) return Standing::unclear;
+    // A label without a file here is printed in the service, whether or not the seller has
+    // confirmed it yet.
+    if (!record.labelFile) return Standing::printElsewhere;
+    return record.printed ? Standing::printed : Standing::awaitsReprint;
+}
+
+bool countsAsDone(Standing standing) {
+    return standing == Standing::printElsewhere || standing == Standing::printed;
+}
+
+bool needsSeller(Standing standing) {
+    return standing == Standing::unclear || standing == Standing::awaitsReprint ||
+           standing == Standing::printElsewhere;
+}
+
+bool ownsShipment(Standing standing) {
+    return standing == Standing::unclear || standing == Standing::awaitsReprint;
+}
+
+Step nextStep(const PurchaseRecord& record) {
+    if (!record.labelExists()) return Step::noted;
+    if (!record.journalWritten) return Step::journal;
+    if (!record.historyWritten) return Step::history;
+    if (!record.printed) return Step::printed;
+    if (!record.toShip.isEmpty()) return Step::membersShipped;
+    return Step::gone;
+}
+
+Purchase purchase(const QList<PurchaseRecord>& covering, bool listDamaged) {
+    // A label known for any of the orders is never bought again.
+    const bool known = std::any_of(covering.cbegin(), covering.cend(),
+                                   [](const PurchaseRecord& r) { return r.labelExists(); });
+    if (known) return Purchase::refuse;
+    if (listDamaged || !covering.isEmpty()) return Purchase::askFirst;
+    return Purchase::buy;
+}
+
+std::optional<OrderShipment> foundLabel(const PurchaseRecord& record, qint64 orderId,
+                                        const QList<OrderShipment>& now) {
+    if (!record.unclear()) return std::nullopt;
+    const QList<OrderShipment> added = record.newShipments(orderId, now);
+    if (added.isEmpty()) return std::nullopt;
+    return added.first();
+}
+
+} // namespace PurchaseRules

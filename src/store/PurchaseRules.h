@@ -1,0 +1,52 @@
+#pragma once
+
+#include "store/PurchaseRecord.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+// The rules of one label purchase, as functions of its record and of what the service
+// showed: which step comes next, what a new shipment means, whether a parcel may be bought
+// and what a record means for the packing queue. Nothing here reads or writes anything.
+namespace PurchaseRules {
+
+// What a record means for the parcel that holds one of its orders.
+enum class Standing {
+    // Its request is under way in this run: nothing to say yet.
+    underWay,
+    // The service may have bought a label nobody has seen: Return asks it first.
+    unclear,
+    // A label stored here that has not reached the printer: Return prints it, never buys.
+    awaitsReprint,
+    // A label bought that must be printed in the service: the parcel is done here.
+    printElsewhere,
+    // Printed here; only bookkeeping steps may remain.
+    printed,
+};
+Standing standing(const PurchaseRecord& record, bool inFlight);
+
+// Whether the parcel counts as done (its label is printed, here or in the service).
+bool countsAsDone(Standing standing);
+// Whether the parcel waits for the seller under "Braucht deine Hilfe".
+bool needsSeller(Standing standing);
+// Whether a shipment the service shows for the parcel's orders is this purchase's own, so
+// that it blocks nothing.
+bool ownsShipment(Standing standing);
+
+// The next step of a record after its answer, in the order the road takes them: the entries,
+// the print, the other orders set shipped; `gone` once every step is done. Unclear records
+// wait for the service (`noted`).
+PurchaseRecord::Step nextStep(const PurchaseRecord& record);
+
+// What buying a parcel may do, given the records that hold any of its orders.
+enum class Purchase { buy, askFirst, refuse };
+// `listDamaged`: a list of records that could not be read whole waits for the seller.
+Purchase purchase(const QList<PurchaseRecord>& covering, bool listDamaged);
+
+// The shipment the service shows now for one of the record's orders that the order did not
+// have before: the purchase's label. None while the purchase stays unclear.
+std::optional<OrderShipment> foundLabel(const PurchaseRecord& record, qint64 orderId,
+                                        const QList<OrderShipment>& now);
+
+} // namespace PurchaseRules

@@ -1,0 +1,118 @@
+// The rules of one purchase as tables of records: no store, no service, no files.
+#include "store/PurchaseRules.h"
+
+#include <gtest/gtest.h>
+
+using Step = PurchaseRecord::Step;
+using PurchaseRules::Purchase;
+using PurchaseRules::Standing;
+
+namespace {
+
+// A record of order 1 (with member 2) as it stands after the steps named.
+PurchaseRecord recordOf(bool answered = false, std::optional<QString> shippingId = {},
+                        std::optional<QString> found = {}, std::optional<QString> labelFile = {},
+                        bool entries = false, bool printed = false, QList<qint64> toShip = {}) {
+    PurchaseRecord record;
+    record.orderId = 1;
+    record.number = "#1 + #2";
+    record.members = {{2, "#2", {"20"}}};
+    record.knownShipments = {"10"};
+    record.answered = answered;
+    record.shippingId = shippingId;
+    record.found = found;
+    record.labelFile = labelFile;
+    record.journalWritten = entries;
+    record.historyWritten = entries;
+    record.printed = printed;
+    record.toShip = toShip;
+    return record;
+}
+
+} // namespace
+
+// Each shape a record can have on disk: what it means for its parcel and which step comes
+// next. An answer is a bought label with or without a shipping id.
+TEST(PurchaseRulesTest, EachRecordStandsForItsParcelAndNamesItsNextStep) {
+    const std::optional<QString> none;
+    const struct {
+        const char* what;
+        PurchaseRecord record;
+        Standing standing;
+        Step next;
+    } cases[] = {
+        {"sent, no answer", recordOf(), Standing::unclear, Step::noted},
+        {"answered without a shipping id", recordOf(true), Standing::printElsewhere, Step::journal},
+        {"answered with a shipping id", recordOf(true, "S-1"), Standing::printElsewhere,
+         Step::journal},
+        {"found in the service", recordOf(true, "S-1", "S-1"), Standing::printElsewhere,
+         Step::journal},
+        {"label file stored", recordOf(true, none, none, "1-1700000000.pdf"),
+         Standing::awaitsReprint, Step::journal},
+        {"entries written, not printed", recordOf(true, "S-1", none, "1-S1.pdf", true),
+         Standing::awaitsReprint, Step::printed},
+        {"printed, member open", recordOf(true, "S-1", none, "1-S1.pdf", true, true, {2}),
+         Standing::printed, Step::membersShipped},
+        {"every step done", recordOf(true, "S-1", none, "1-S1.pdf", true, true), Standing::printed,
+         Step::gone},
+        {"printed in the service, seen", recordOf(true, "S-1", "S-1", none, true, true),
+         Standing::printElsewhere, Step::gone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PurchaseRecord& record = c.record;
+        EXPECT_EQ(PurchaseRules::standing(record, false), c.standing);
+        EXPECT_EQ(PurchaseRules::standing(record, true), Standing::underWay);
+        EXPECT_EQ(PurchaseRules::nextStep(record), c.next);
+        EXPECT_EQ(record.done(), c.next == Step::gone);
+    }
+    // Where each standing puts the parcel.
+    const struct {
+        Standing standing;
+        bool done, seller, ownsShipment;
+    } meanings[] = {
+        {Standing::underWay, false, false, false},    {Standing::unclear, false, true, true},
+        {Standing::awaitsReprint, false, true, true}, {Standing::printElsewhere, true, true, false},
+        {Standing::printed, true, false, false},
+    };
+    for (const auto& m : meanings) {
+        SCOPED_TRACE(int(m.standing));
+        EXPECT_EQ(PurchaseRules::countsAsDone(m.standing), m.done);
+        EXPECT_EQ(PurchaseRules::needsSeller(m.standing), m.seller);
+        EXPECT_EQ(PurchaseRules::ownsShipment(m.standing), m.ownsShipment);
+    }
+}
+
+// Whether a parcel may be bought, from the records that hold any of its orders; and what a
+// new shipment of one of those orders means.
+TEST(PurchaseRulesTest, AParcelIsBoughtOnlyWhenNoRecordCouldHoldItsLabel) {
+    const PurchaseRecord unclear = recordOf();
+    const PurchaseRecord bought = recordOf(true);
+    const struct {
+        const char* what;
+        QList<PurchaseRecord> covering;
+        bool damaged;
+        Purchase expected;
+    } cases[] = {
+        {"no record", {}, false, Purchase::buy},
+        {"no record, damaged list", {}, true, Purchase::askFirst},
+        {"an unclear purchase", {unclear}, false, Purchase::askFirst},
+        {"a bought label", {bought}, false, Purchase::refuse},
+        {"a bought label, damaged list", {bought}, true, Purchase::refuse},
+        {"unclear and bought", {unclear, bought}, false, Purchase::refuse},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PurchaseRules::purchase(c.covering, c.damaged), c.expected);
+    }
+
+    const OrderShipment before{"20", "ALT", {}, {}};
+    const OrderShipment label{"21", "S-1", "DHL", {}};
+    // The member's new shipment is the label; a shipment it had is not.
+    EXPECT_EQ(PurchaseRules::foundLabel(unclear, 2, {before, label}), label);
+    EXPECT_EQ(PurchaseRules::foundLabel(unclear, 2, {before}), std::nullopt);
+    // The owner's shipments are judged by what the owner had.
+    EXPECT_EQ(PurchaseRules::foundLabel(unclear, 1, {before}), before);
+    // A record whose label is known looks for none.
+    EXPECT_EQ(PurchaseRules::foundLabel(bought, 2, {before, label}), std::nullopt);
+}
