@@ -81,7 +81,7 @@ struct PurchaseRecord {
     // A label stored here that has not reached the printer: its parcel waits for a reprint.
     bool awaitsReprint() const { return labelFile && !printed; }
     // Whether the service may have bought a label that nobody has seen yet.
-    bool unclear() const { return !answered && !labelExists(); }
+    bool unclear() const { return !labelExists(); }
     // A label the seller must print in the service: known to be bought, without a file here.
     bool printElsewhere() const { return labelExists() && !labelFile; }
     // Every step done: the record may go.

@@ -377,9 +377,11 @@ QCoro::Task<void> Store::shipMembersAfterPrint(qint64 ownerId) {
     const bool printedWell = !statusIsError_;
     const QString before = status_;
     const QString code = lastCode_;
+    const QString shipping = QStringLiteral("Label gedruckt – setze ") +
+                             waiting.join(QStringLiteral(", ")) +
+                             QStringLiteral(" in Billbee auf „versendet“ …");
     if (printedWell) {
-        status_ = QStringLiteral("Label gedruckt – setze ") + waiting.join(QStringLiteral(", ")) +
-                  QStringLiteral(" in Billbee auf „versendet“ …");
+        status_ = shipping;
         markChanged(Change::status);
     }
     const QStringList failed = co_await shipMembers(ownerId, closing_);
@@ -387,7 +389,9 @@ QCoro::Task<void> Store::shipMembersAfterPrint(qint64 ownerId) {
     const QString retried = QStringLiteral("Nicht auf „versendet“ gesetzt: ") +
                             failed.join(QStringLiteral(", ")) +
                             QStringLiteral(" – wird beim nächsten Laden erneut versucht.");
-    if (!printedWell) {
+    // A status set meanwhile (a reprint, a failure) is newer than this one and stays; the
+    // failure is then told as a notice.
+    if (!printedWell || status_ != shipping) {
         if (!failed.isEmpty()) addNotice(name + QStringLiteral(": ") + retried);
         co_return;
     }
