@@ -67,7 +67,7 @@ void Store::combine(const Order& order) {
     chosen_.remove(order.id);
     markChanged(Change::orders);
     // The parcel takes on the label trouble of its members.
-    updateLabelTrouble();
+    road_->updateLabelTrouble();
 }
 
 void Store::split(const Order& order) {
@@ -75,7 +75,7 @@ void Store::split(const Order& order) {
     combined_.remove(order.id);
     chosen_.remove(order.id);
     markChanged(Change::orders);
-    updateLabelTrouble();
+    road_->updateLabelTrouble();
 }
 
 void Store::keepSeparate(const Order& order) {

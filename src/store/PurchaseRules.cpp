@@ -11,12 +11,9 @@ Standing standing(const PurchaseRecord& record, bool inFlight) {
     if (record.unclear()) return Standing::unclear;
     // A label without a file here is printed in the service, whether or not the seller has
     // confirmed it yet.
-    if (!record.labelFile) return Standing::printElsewhere;
-    return record.printed ? Standing::printed : Standing::awaitsReprint;
-}
-
-bool countsAsDone(Standing standing) {
-    return standing == Standing::printElsewhere || standing == Standing::printed;
+    if (record.printElsewhere()) return Standing::printElsewhere;
+    if (record.awaitsReprint()) return Standing::awaitsReprint;
+    return Standing::printed;
 }
 
 bool needsSeller(Standing standing) {

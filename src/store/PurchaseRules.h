@@ -24,10 +24,9 @@ enum class Standing {
     // Printed here; only bookkeeping steps may remain.
     printed,
 };
+// The record's own steps decide it (PurchaseRecord::unclear, printElsewhere, awaitsReprint).
 Standing standing(const PurchaseRecord& record, bool inFlight);
 
-// Whether the parcel counts as done (its label is printed, here or in the service).
-bool countsAsDone(Standing standing);
 // Whether the parcel waits for the seller under "Braucht deine Hilfe".
 bool needsSeller(Standing standing);
 // Whether a shipment the service shows for the parcel's orders is this purchase's own, so

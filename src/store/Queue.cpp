@@ -2,7 +2,6 @@
 // selection that steps through them, and the parcels put back for the day.
 #include "model/Dates.h"
 #include "settings/Settings.h"
-#include "store/PurchaseRules.h"
 #include "store/QueueCache.h"
 #include "store/Store.h"
 
@@ -34,46 +33,9 @@ std::optional<qsizetype> Store::QueueCache::positionOfSame(const Order& order) c
     return *it;
 }
 
-QMap<qint64, QList<qint64>> Store::reprintGroups() const {
-    QMap<qint64, QList<qint64>> groups;
-    for (const PurchaseRecord& record : purchases_->all()) {
-        if (PurchaseRules::standing(record, purchases_->inFlight(record.orderId)) !=
-            PurchaseRules::Standing::awaitsReprint)
-            continue;
-        QList<qint64> members = record.orderIds();
-        members.removeFirst();
-        groups.insert(record.orderId, members);
-    }
-    return groups;
-}
-
-Order Store::standInOf(const PurchaseRecord& record) {
-    Order parcel;
-    parcel.id = record.orderId;
-    parcel.number = record.number;
-    parcel.address.lastName = record.recipient.value_or(QString());
-    for (const PurchaseRecord::Member& member : record.members)
-        parcel.mergedIds.append(member.id);
-    if (record.journalEntry) {
-        parcel.shop = record.journalEntry->shop;
-        parcel.notes = record.journalEntry->notes;
-        for (const JournalItem& line : record.journalEntry->items) {
-            OrderItem item;
-            item.id = parcel.items.size();
-            // Written as Germans write it ("1,5").
-            item.qty = QString(line.qty).replace(u',', u'.').toDouble();
-            item.title = line.title;
-            item.sku = line.sku.value_or(QString());
-            item.attrs = line.attrs.value_or(QStringList{});
-            parcel.items.append(item);
-        }
-    }
-    return parcel;
-}
-
 std::shared_ptr<const Store::QueueCache> Store::queueCache() const {
     std::shared_ptr<QueueCache>& cache = queueCache_;
-    const QMap<qint64, QList<qint64>> reprints = reprintGroups();
+    const QMap<qint64, QList<qint64>> reprints = road_->reprintGroups();
     if (cache && cache->orders.isSharedWith(orders_) && cache->combined == combined_ &&
         cache->reprints == reprints) {
         cache->combined = combined_; // equal: share again, so the next check is cheap
@@ -102,8 +64,8 @@ std::shared_ptr<const Store::QueueCache> Store::queueCache() const {
             const bool loaded = std::any_of(orders.cbegin(), orders.cend(),
                                             [&](const Order& o) { return o.id == it.key(); });
             if (loaded) continue;
-            if (const PurchaseRecord* record = purchases_->of(it.key())) {
-                orders.append(standInOf(*record));
+            if (const std::optional<Order> standIn = road_->standIn(it.key())) {
+                orders.append(*standIn);
                 standIns.insert(it.key());
             }
         }
@@ -216,31 +178,35 @@ QList<Order> Store::open() const {
 QList<Order> Store::needsHelp() const {
     const auto cachePtr = queueCache();
     const QueueCache& cache = *cachePtr;
-    return cache.parcelsAt(cache.groups(printed_, deferred_, overrides_, labelTrouble_).needsHelp);
+    return cache.parcelsAt(
+        cache.groups(printed_, deferred_, overrides_, road_->labelTrouble()).needsHelp);
 }
 
 QList<Order> Store::ready() const {
     const auto cachePtr = queueCache();
     const QueueCache& cache = *cachePtr;
-    return cache.parcelsAt(cache.groups(printed_, deferred_, overrides_, labelTrouble_).ready);
+    return cache.parcelsAt(
+        cache.groups(printed_, deferred_, overrides_, road_->labelTrouble()).ready);
 }
 
 QList<Order> Store::deferredOrders() const {
     const auto cachePtr = queueCache();
     const QueueCache& cache = *cachePtr;
-    return cache.parcelsAt(cache.groups(printed_, deferred_, overrides_, labelTrouble_).deferred);
+    return cache.parcelsAt(
+        cache.groups(printed_, deferred_, overrides_, road_->labelTrouble()).deferred);
 }
 
 QList<Order> Store::done() const {
     const auto cachePtr = queueCache();
     const QueueCache& cache = *cachePtr;
-    return cache.parcelsAt(cache.groups(printed_, deferred_, overrides_, labelTrouble_).done);
+    return cache.parcelsAt(
+        cache.groups(printed_, deferred_, overrides_, road_->labelTrouble()).done);
 }
 
 QList<Order> Store::queue() const {
     const auto cachePtr = queueCache();
     const QueueCache& cache = *cachePtr;
-    const auto groups = cache.groups(printed_, deferred_, overrides_, labelTrouble_);
+    const auto groups = cache.groups(printed_, deferred_, overrides_, road_->labelTrouble());
     return cache.parcelsAt(groups.queue());
 }
 
@@ -260,7 +226,7 @@ std::optional<Order> Store::parcelById(qint64 parcelId) const {
 std::optional<qint64> Store::defaultSelection() const {
     const auto cachePtr = queueCache();
     const QueueCache& cache = *cachePtr;
-    const auto groups = cache.groups(printed_, deferred_, overrides_, labelTrouble_);
+    const auto groups = cache.groups(printed_, deferred_, overrides_, road_->labelTrouble());
     for (const auto* group : {&groups.ready, &groups.needsHelp, &groups.deferred, &groups.done}) {
         if (!group->isEmpty()) return cache.parcels[group->first()].id;
     }
@@ -285,10 +251,7 @@ QStringList Store::blockReasons(const Order& order) const {
     QStringList reasons = position ? cache.issues[*position] : order.address.issues(order.country);
     // A shipment that a purchase of this parcel may have made does not block: Return asks the
     // service about an unclear one first, and prints a label stored here but not printed.
-    const QList<PurchaseRecord> records = purchases_->covering(PurchaseRecord::orderIdsOf(order));
-    const bool ours = std::any_of(records.cbegin(), records.cend(), [](const PurchaseRecord& r) {
-        return PurchaseRules::ownsShipment(PurchaseRules::standing(r, false));
-    });
+    const bool ours = road_->ownsShipments(PurchaseRecord::orderIdsOf(order));
     if (order.hasShipment && !printed_.contains(order.id) && !ours)
         reasons.append(existingShipment);
     return reasons;
@@ -298,7 +261,7 @@ void Store::move(int offset) {
     if (isPrinting_ || isEditing_ || !selection_) return;
     const auto cachePtr = queueCache();
     const QueueCache& cache = *cachePtr;
-    const auto groups = cache.groups(printed_, deferred_, overrides_, labelTrouble_);
+    const auto groups = cache.groups(printed_, deferred_, overrides_, road_->labelTrouble());
     const QList<qsizetype> queue = groups.queue();
     const auto at = std::find_if(queue.cbegin(), queue.cend(),
                                  [&](qsizetype i) { return cache.parcels[i].id == *selection_; });

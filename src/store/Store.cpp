@@ -10,6 +10,7 @@
 #include "store/HistoryRoom.h"
 #include "store/Log.h"
 #include "store/StaleTemporaries.h"
+#include "store/StoreRoadAccess.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -61,12 +62,10 @@ Store::Store(StoreSetup setup, QObject* parent)
 
     // The records of label purchases outlive every run until each is done; a failed write is
     // said like one of the history.
-    purchases_ = std::make_unique<PurchaseRecords>([this](const QByteArray& bytes) {
-        return writeRecords(PurchaseRecord::fileName(), bytes,
-                            QStringLiteral("Unklare Label-Käufe nicht gesichert: "));
-    });
-    connect(this, &Store::historyWritten, this, &Store::markRecorded);
-    if (!demo_) readUnclear();
+    roadAccess_ = std::make_unique<StoreRoadAccess>(*this);
+    road_ = std::make_unique<PurchaseRoad>(roadAccess_->access(), closing_, demo_);
+    connect(this, &Store::historyWritten, road_.get(), &PurchaseRoad::markRecorded);
+    if (!demo_) road_->readRecords();
 
     // An item-data keystroke saved just before quitting is written before the run ends.
     if (auto* application = QCoreApplication::instance())

@@ -11,6 +11,7 @@
 #include "store/LabelReveal.h"
 #include "store/Notifications.h"
 #include "store/PurchaseRecords.h"
+#include "store/PurchaseRoad.h"
 #include "store/StoredLists.h"
 #include "store/Workflows.h"
 
@@ -32,6 +33,7 @@
 #include <utility>
 
 class CoalescedWrite;
+struct StoreRoadAccess;
 namespace JsonMaps {
 template <class T> struct Entries;
 }
@@ -144,7 +146,9 @@ public:
     std::optional<QString> changeRefused(qint64 orderId) const;
     // Whether the parcel's label is stored here but not printed: Return reprints it and
     // never buys, whatever its address, postage or shipments say.
-    bool awaitsReprint(qint64 parcelId) const { return unprintedRecordOf(parcelId) != nullptr; }
+    bool awaitsReprint(qint64 parcelId) const {
+        return road_->unprintedRecordOf(parcelId) != nullptr;
+    }
     const QMap<QString, QString>& rules() const { return rules_; }
     const QMap<QString, QString>& itemNames() const { return itemNames_; }
     const QMap<QString, QString>& envelopes() const { return envelopes_; }
@@ -458,7 +462,7 @@ public:
 
     // The label purchases not yet done, each with the steps it has taken (read from the data
     // folder when the store is made).
-    const PurchaseRecords& purchaseRecords() const { return *purchases_; }
+    const PurchaseRecords& purchaseRecords() const { return road_->records(); }
     // Why the label road needs the seller for this parcel: an unclear purchase, a label not
     // printed, or a label bought here whose file is missing. Such a parcel stands under
     // "Braucht deine Hilfe" whatever the seller released, so no automatic selection lands on it.
@@ -471,9 +475,9 @@ public:
     // What the window says while the list of purchases could not be read whole (it was kept
     // aside); empty when it could. Until the seller dismisses it, also across restarts,
     // every purchase asks the service first.
-    const QString& unclearListNotice() const { return purchases_->damagedNotice(); }
+    const QString& unclearListNotice() const { return road_->records().damagedNotice(); }
     void dismissUnclearListNotice();
-    bool asksBeforeEveryPurchase() const { return purchases_->askFirst(); }
+    bool asksBeforeEveryPurchase() const { return road_->records().askFirst(); }
     // Whether the store moved the selection by itself less than half a second ago: a Return
     // then was meant for the parcel before and is ignored.
     bool selectionJustMoved() const;
@@ -543,10 +547,6 @@ private:
     struct QueueCache;
     std::shared_ptr<const QueueCache> queueCache() const;
     mutable std::shared_ptr<QueueCache> queueCache_;
-    // The parcels whose stored label waits for its reprint: owner to members, as bought.
-    QMap<qint64, QList<qint64>> reprintGroups() const;
-    // The parcel of a record whose owner is no longer loaded, as the record knows it.
-    static Order standInOf(const PurchaseRecord& record);
     std::optional<Preset> preset(const Order& order) const;
 
     // --- workflows: private part ------------------------------------------------------
@@ -641,25 +641,7 @@ private:
     bool boughtHere(qint64 parcelId) const;
     // Whether Return may act on the parcel: a reprint, a released parcel or nothing blocks it.
     bool mayTakeRoad(const Order& parcel) const;
-    // The parcel's road after the guards, in the purchase records' turn: buys or finds its
-    // label and prints it. The owner whose other orders are still to be set shipped.
-    QCoro::Task<std::optional<qint64>> labelRoad(qint64 parcelId, QList<qint64> shownBefore);
-    // Asks when it must, records, buys and stores the parcel's label; the owner of the record
-    // once its file is stored and its entries are on their way, none when nothing is to print.
-    QCoro::Task<std::optional<qint64>> buyLabel(qint64 parcelId);
-    // Sets the other orders of a printed parcel shipped; the status says what still waits.
-    QCoro::Task<void> shipMembersAfterPrint(qint64 ownerId);
-    // The record of a label stored here but not printed that holds any order of the parcel.
-    const PurchaseRecord* unprintedRecordOf(qint64 parcelId) const;
-    // The stored label a reprint of the parcel prints.
-    std::optional<QString> storedLabelOf(qint64 parcelId) const;
     std::optional<Order> parcelById(qint64 parcelId) const;
-    QList<qint64> parcelOrderIds(qint64 parcelId) const;
-    // Acts on the purchase records (buying with its check, settling, resuming, reprinting)
-    // take turns, so that none sees another's half-done step.
-    SerialTurns purchaseTurns_;
-    // The orders of the parcel whose label is being bought: their address and state wait.
-    QSet<qint64> buying_;
     // Orders whose address or state is being written to the service: no purchase meanwhile.
     QSet<qint64> changing_;
     // A reload asked for while a label was on its way runs after it, as the poll does.
@@ -679,56 +661,14 @@ private:
     // An error status of another parcel goes when the selection moves to `id`.
     void leaveStatusFor(std::optional<qint64> id);
 
-    // --- purchase records: private part (StoreUnclear.cpp, StorePurchaseSteps.cpp) ---
-    void readUnclear();
-    // A purchase about to be sent: every order, the shipments each had, the entries it makes.
-    PurchaseRecord recordOf(const Order& parcel, const ShippingProduct& product,
-                            const QDateTime& sentAt, const QList<Order>& members) const;
-    // Keeps what an unclear answer held; a label it names goes into history and journal.
-    void rememberUnclear(qint64 ownerId, const std::optional<BBLabel>& answer);
-    // What the service showed before a purchase: whether buying may go on (with each order's
-    // shipments now), else why not.
-    struct BuyCheck {
-        bool mayBuy = false;
-        QHash<qint64, QList<OrderShipment>> shipments;
-        QString reason;
-    };
-    // Asks the service about every order of the parcel and of the unclear purchases that
-    // hold one of them (or about the parcel's orders while the list is not known): a
-    // shipment an order did not have is recorded as a bought label, and nothing is bought.
-    QCoro::Task<BuyCheck> askBeforeBuying(qint64 parcelId);
-    // Records a shipment the service showed for a purchase as its label (no file here).
-    void recordFoundLabel(qint64 ownerId, const OrderShipment& shipment);
-    // Puts the record's label into the journal and the history, each once (the future ends
-    // when the history's line is synced); markRecorded notes the steps once they are on disk.
-    QFuture<void> recordEntries(qint64 ownerId);
-    // Gives the record's journal entry its pack code once, written with the record.
-    void stampRecordedCode(qint64 ownerId);
-    // The record's journal entry with its pack code; none when it has its code already.
-    std::optional<JournalEntry> codedEntryOf(qint64 ownerId) const;
-    // The pack code a label of the record carries; empty while it has none.
-    static QString recordedCode(const PurchaseRecord& record) {
-        return record.journalEntry ? record.journalEntry->code : QString();
-    }
+    // --- purchase road: private part --------------------------------------------------
+    // The road's narrow view of the store (StoreRoadAccess.cpp).
+    friend class StoreRoadService;
+    friend class StoreRoadFiles;
+    friend class StoreRoadJournal;
+    friend class StoreRoadHistory;
+    friend class StoreRoadWindow;
     const JournalEntry* journalEntryOfOwner(qint64 ownerId) const;
-    void markRecorded();
-    // Sets the members still open shipped, one after the other; the numbers of the failed.
-    QCoro::Task<QStringList> shipMembers(qint64 ownerId, CancelToken token);
-    void purchasePrinted(qint64 ownerId);
-    // After each load: resumes every record from its last step (entries, members, notices)
-    // and asks the service about unclear purchases, one request after the other.
-    QCoro::Task<void> settlePurchases(CancelToken token);
-    // The label file of a record that does not name it: the one of its shipping id, else the
-    // newest "<owner>-…" file written since the purchase that no history entry names.
-    std::optional<QString> unnamedLabelFile(const PurchaseRecord& record) const;
-    // The order as loaded now, by id.
-    std::optional<Order> loadedOrder(qint64 id) const;
-    std::unique_ptr<PurchaseRecords> purchases_;
-    // Rebuilds the reasons of labelTrouble from the records and the missing label files.
-    void updateLabelTrouble();
-    // Parcels whose label was bought here (the history has it) but whose file is missing.
-    QSet<qint64> labelMissing_;
-    QHash<qint64, QString> labelTrouble_;
     // When (on clock_) the store last moved the selection by itself; none after a seller's
     // move.
     std::optional<double> selfMovedAt_;
@@ -800,6 +740,10 @@ private:
     JournalText journalText_;
     std::unique_ptr<Billbee> api_;
     Changes pendingChanges_;
+    // The purchase records and every act on them, with its view of the store; they go before
+    // the store's parts that view uses.
+    std::unique_ptr<StoreRoadAccess> roadAccess_;
+    std::unique_ptr<PurchaseRoad> road_;
     // Last member, so it goes first: a load still waiting when the store goes is cancelled
     // while the client and everything else it may touch still exist.
     LoadCanceller loadCanceller_{&loadToken_};

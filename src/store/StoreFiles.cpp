@@ -333,7 +333,7 @@ void Store::writeJournal() {
     if (writeRecords(journalFileName(), encoded.bytes, {})) {
         journalText_.written(std::move(encoded.layout));
         // Purchases whose entry could not be saved before are on disk now.
-        markRecorded();
+        road_->markRecorded();
     }
 }
 
@@ -352,7 +352,7 @@ QCoro::Task<bool> Store::saveBeforeQuit() {
     writeUnsavedMaps();
     settings_->sync();
     if (unsaved_.contains(journalFileName())) writeJournal();
-    if (unsaved_.contains(PurchaseRecord::fileName())) purchases_->write();
+    if (unsaved_.contains(PurchaseRecord::fileName())) road_->records().write();
     if (unsaved_.contains(historyFileName()) || historyRewriting_ || historySaveWaiting_) {
         if (unsaved_.contains(historyFileName())) saveHistoryOnly();
         co_await historySaved();
@@ -365,7 +365,7 @@ void Store::saveAtSessionEnd() {
     writeUnsavedMaps();
     settings_->sync();
     if (unsaved_.contains(journalFileName())) writeJournal();
-    if (unsaved_.contains(PurchaseRecord::fileName())) purchases_->write();
+    if (unsaved_.contains(PurchaseRecord::fileName())) road_->records().write();
     // A rewrite on its worker is left to finish; the history's tail holds every purchase.
     const QString history = historyFileName();
     if (unsaved_.contains(history) && historyArrived_ && !historyRewriting_) {

@@ -61,7 +61,7 @@ void Store::stampPackCode(JournalEntry& entry) const {
     for (const JournalEntry& other : std::as_const(journal_)) {
         if (other.day == today) seq = std::max(seq, other.seq);
     }
-    for (const PurchaseRecord& record : purchases_->all()) {
+    for (const PurchaseRecord& record : road_->records().all()) {
         if (record.journalEntry && !record.journalEntry->code.isEmpty() &&
             record.journalEntry->day == today)
             seq = std::max(seq, record.journalEntry->seq);

@@ -5,7 +5,6 @@
 #include "settings/SettingsKeys.h"
 #include "store/Log.h"
 #include "store/OrderStates.h"
-#include "store/PurchaseRules.h"
 #include "store/Store.h"
 #include "store/WorkflowErrors.h"
 
@@ -218,41 +217,16 @@ QCoro::Task<void> Store::load(CancelToken token) {
                                                               : DesktopNotifications::shared());
             }
             QSet<qint64> known = knownOrders_.value_or(QSet<qint64>{});
-            QSet<qint64> boughtHere;
-            for (const Shipment& shipment : std::as_const(history_))
-                boughtHere.insert(shipment.orderId);
-            QSet<qint64> printed;
-            QSet<qint64> labelMissing;
-            for (const Order& order : std::as_const(orders_)) {
+            for (const Order& order : std::as_const(orders_))
                 known.insert(order.id);
-                const qint64 owner = labelOwner(order.id);
-                // A label printed in the service is done here; one stored here but never
-                // printed waits for its reprint under "Braucht deine Hilfe".
-                const QList<PurchaseRecord> records = purchases_->covering({order.id, owner});
-                const auto standsAs = [&records](PurchaseRules::Standing standing) {
-                    return std::any_of(records.cbegin(), records.cend(),
-                                       [standing](const PurchaseRecord& r) {
-                                           return PurchaseRules::standing(r, false) == standing;
-                                       });
-                };
-                const bool elsewhere = standsAs(PurchaseRules::Standing::printElsewhere);
-                const bool unprinted = standsAs(PurchaseRules::Standing::awaitsReprint);
-                if (elsewhere)
-                    printed.insert(order.id);
-                else if (unprinted)
-                    continue;
-                else if (labelName(owner, history_, labelNames_))
-                    printed.insert(order.id);
-                else if (boughtHere.contains(owner))
-                    labelMissing.insert(order.id);
-            }
+            PurchaseRoad::LoadedLabels labels = road_->labelsOfLoad(orders_);
             knownOrders_ = std::move(known);
-            if (printed != printed_ || labelMissing != labelMissing_) {
-                printed_ = std::move(printed);
-                labelMissing_ = std::move(labelMissing);
+            if (labels.printed != printed_ || labels.labelMissing != road_->labelMissing()) {
+                printed_ = std::move(labels.printed);
+                road_->setLabelMissing(std::move(labels.labelMissing));
                 markChanged(Change::orders);
             }
-            updateLabelTrouble();
+            road_->updateLabelTrouble();
         }
 
         // Groups whose owner or any member is gone are dropped.
@@ -289,7 +263,7 @@ QCoro::Task<void> Store::load(CancelToken token) {
         // service no longer lists as open is asked about now, so a label bought there reaches
         // the history, the pack list and the window.
         if (!demo_) {
-            co_await settlePurchases(token);
+            co_await road_->settle(token);
             if (gone()) co_return;
         }
         co_await loadImages(token);

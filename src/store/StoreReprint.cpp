@@ -45,7 +45,7 @@ QCoro::Task<void> Store::reprint(Shipment shipment) {
         co_return;
     }
     // A label bought here that never reached the printer has now.
-    purchasePrinted(shipment.orderId);
+    road_->purchasePrinted(shipment.orderId);
     setStatus(shipment.recipient + QStringLiteral(": Nachdruck (kein neues Porto)"), false);
 }
 

@@ -69,15 +69,14 @@ TEST(PurchaseRulesTest, EachRecordStandsForItsParcelAndNamesItsNextStep) {
     // Where each standing puts the parcel.
     const struct {
         Standing standing;
-        bool done, seller, ownsShipment;
+        bool seller, ownsShipment;
     } meanings[] = {
-        {Standing::underWay, false, false, false},    {Standing::unclear, false, true, true},
-        {Standing::awaitsReprint, false, true, true}, {Standing::printElsewhere, true, true, false},
-        {Standing::printed, true, false, false},
+        {Standing::underWay, false, false},    {Standing::unclear, true, true},
+        {Standing::awaitsReprint, true, true}, {Standing::printElsewhere, true, false},
+        {Standing::printed, false, false},
     };
     for (const auto& m : meanings) {
         SCOPED_TRACE(int(m.standing));
-        EXPECT_EQ(PurchaseRules::countsAsDone(m.standing), m.done);
         EXPECT_EQ(PurchaseRules::needsSeller(m.standing), m.seller);
         EXPECT_EQ(PurchaseRules::ownsShipment(m.standing), m.ownsShipment);
     }

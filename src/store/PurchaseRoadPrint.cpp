@@ -1,0 +1,236 @@
+// Return on a parcel: buy the label (or take the one stored), print it, then set the parcel's
+// other orders shipped.
+//
+// A label once bought is never bought again: the parcel is marked as printed as soon as a
+// label file is known, a printed parcel without its file is refused, and from the moment the
+// purchase answers until the journal and history hold it nothing here waits, so no reload
+// can see half a purchase.
+#include "client/Alive.h"
+#include "store/Log.h"
+#include "store/ParcelNames.h"
+#include "store/PurchaseRoad.h"
+#include "store/WorkflowErrors.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const QString noPrinter =
+    QStringLiteral("Kein Drucker eingerichtet. Bitte unter Einstellungen → Drucker auswählen.");
+const QString boughtPrefix = QStringLiteral("Label ist gekauft und gespeichert, aber: ");
+
+// The pack code a label of the record carries; empty while it has none.
+QString recordedCode(const PurchaseRecord& record) {
+    return record.journalEntry ? record.journalEntry->code : QString();
+}
+
+} // namespace
+
+QCoro::Task<void> PurchaseRoad::takeParcel(qint64 parcelId, QList<qint64> orderIds,
+                                           QList<qint64> shownBefore) {
+    const Alive alive(this);
+    buying_ = QSet<qint64>(orderIds.cbegin(), orderIds.cend());
+    // One act on the purchase records at a time: a settling after a load ends first.
+    const auto turn = co_await turns_.takeTurn();
+    if (!alive) co_return;
+    const std::optional<qint64> membersToShip = co_await labelRoad(parcelId, shownBefore);
+    if (!alive) co_return;
+    buying_.clear();
+    window_.printEnded();
+    // The paid label is printed; the parcel's other orders are set shipped after it.
+    if (membersToShip && !closing_.isCancelled()) co_await shipMembersAfterPrint(*membersToShip);
+}
+
+std::optional<QString> PurchaseRoad::storedLabelOf(qint64 parcelId) const {
+    // A record's label not yet printed is the parcel's, also when no journal entry ties its
+    // orders together any more.
+    if (const PurchaseRecord* record = unprintedRecordOf(parcelId)) {
+        if (files_.labelNames().contains(*record->labelFile))
+            return files_.labelsFolder() + u'/' + *record->labelFile;
+    }
+    return files_.storedLabel(parcelId);
+}
+
+QCoro::Task<std::optional<qint64>> PurchaseRoad::labelRoad(qint64 parcelId,
+                                                           QList<qint64> shownBefore) {
+    const Alive alive(this);
+    // Looked up again after the wait for the turn: a load may have replaced or settled it.
+    std::optional<Order> found = window_.parcel(parcelId);
+    if (!found || !window_.mayTakeRoad(*found)) co_return std::nullopt;
+    for (const qint64 id : PurchaseRecord::orderIdsOf(*found)) {
+        if (!window_.changing(id)) continue;
+        window_.failPrint(
+            *found, std::nullopt,
+            QStringLiteral("Nichts gekauft: die Bestellung wird gerade in Billbee geändert – "
+                           "bitte danach erneut Return drücken."));
+        co_return std::nullopt;
+    }
+    // What the parcel was when Return acted, for the texts; every decision after an await
+    // looks the store up again.
+    const Order parcel = *found;
+    found.reset();
+    const bool reprint = window_.printed(parcelId) || history_.boughtHere(parcelId) ||
+                         unprintedRecordOf(parcelId) != nullptr;
+
+    // Demo mode records the parcel and ends.
+    if (demo_) {
+        const auto product = window_.product(parcel);
+        if (!product) co_return std::nullopt;
+        if (!reprint) journal_.add(journal_.entryFor(parcel, *product));
+        QList<qint64> ids{parcelId};
+        ids.append(parcel.mergedIds);
+        window_.setPrinted(ids, true);
+        window_.setLastCode(journal_.codeOf(parcelId));
+        if (!reprint) window_.selectNext(shownBefore, parcelId);
+        window_.setStatus(QStringLiteral("Demo: nichts gekauft, nichts gedruckt"), false);
+        window_.sayUnsaved();
+        co_return std::nullopt;
+    }
+
+    // A printer must exist, and a reprint needs its stored label: nothing is bought again.
+    const PrintSettings printSettings = window_.printSettings();
+    std::optional<QString> printerProblem;
+    if (printSettings.printer.isEmpty()) {
+        try {
+            if (!co_await Printing::defaultPrinterAsync(this)) printerProblem = noPrinter;
+        } catch (const std::exception& error) {
+            printerProblem = userMessage(error);
+        }
+        if (!alive) co_return std::nullopt;
+    }
+    std::optional<QString> labelFile = storedLabelOf(parcelId);
+    if (printerProblem) {
+        window_.failPrint(parcel, labelFile, *printerProblem);
+        co_return std::nullopt;
+    }
+    if (labelFile && QFileInfo::exists(*labelFile) && !files_.staysInLabels(*labelFile)) {
+        window_.failPrint(
+            parcel, labelFile,
+            QStringLiteral("Die Label-Datei führt aus dem Ordner „labels“ hinaus und wird "
+                           "nicht gedruckt – bitte den Datenordner prüfen."));
+        co_return std::nullopt;
+    }
+    if (reprint && !labelFile) {
+        // A label known to be bought in the service says so; else the file went missing.
+        window_.failPrint(parcel, labelFile,
+                          labelTrouble(parcelId).value_or(
+                              QStringLiteral("Das gespeicherte Label fehlt. Zur Sicherheit wird "
+                                             "nichts neu gekauft – bitte in Billbee prüfen.")));
+        co_return std::nullopt;
+    }
+
+    // The purchase.
+    bool bought = false;
+    qint64 owner = window_.labelOwner(parcelId);
+    // The label of a record carries the record's code, the one its journal entry gets.
+    bool ofRecord = false;
+    if (const PurchaseRecord* record = unprintedRecordOf(parcelId)) {
+        owner = record->orderId;
+        ofRecord = true;
+    }
+    if (!labelFile) {
+        const std::optional<qint64> boughtFor = co_await buyLabel(parcelId);
+        if (!alive || closing_.isCancelled()) co_return std::nullopt;
+        if (!boughtFor) {
+            // A label bought but not stored here still has its other orders set shipped.
+            const PurchaseRecord* record = records_->of(parcelId);
+            const bool toShip = record && record->labelExists() && !record->toShip.isEmpty();
+            co_return toShip ? std::optional(parcelId) : std::nullopt;
+        }
+        owner = *boughtFor;
+        const PurchaseRecord* record = records_->of(owner);
+        if (!record || !record->labelFile) co_return std::nullopt;
+        labelFile = files_.labelsFolder() + u'/' + *record->labelFile;
+        bought = true;
+        ofRecord = true;
+    }
+
+    // Print, with the pack code stamped on a copy when the seller wants it.
+    window_.setStatus(QStringLiteral("Drucke …"), false);
+    const PurchaseRecord* record = ofRecord ? records_->of(owner) : nullptr;
+    const QString packCode = record && !recordedCode(*record).isEmpty() ? recordedCode(*record)
+                                                                        : journal_.codeOf(parcelId);
+    record = nullptr;
+    std::optional<QString> printFailure;
+    try {
+        co_await window_.print(*labelFile, packCode, printSettings);
+    } catch (const std::exception& error) {
+        printFailure = userMessage(error);
+    }
+    if (!alive) co_return std::nullopt;
+    // A reprint leaves the other orders to the settling after each load.
+    const bool toShip = bought && records_->of(owner) && !records_->of(owner)->toShip.isEmpty();
+    if (printFailure) {
+        window_.failPrint(parcel, labelFile, (bought ? boughtPrefix : QString()) + *printFailure);
+        co_return toShip ? std::optional(owner) : std::nullopt;
+    }
+
+    // Printed: the parcel and its combined orders count as done.
+    window_.setPrinted(PurchaseRecord::orderIdsOf(parcel), true);
+    if (const PurchaseRecord* printedRecord = records_->of(owner))
+        window_.setPrinted(printedRecord->orderIds(), true);
+    purchasePrinted(owner);
+    window_.ordersChanged();
+
+    // Select the next parcel after a purchase, unless the seller chose one meanwhile, and
+    // say how it went.
+    window_.setLastCode(packCode);
+    if (bought && window_.selection() == parcelId) window_.selectNext(shownBefore, parcelId);
+    window_.setStatus(ParcelNames::recipient(parcel) + QStringLiteral(": ") +
+                          (bought ? QStringLiteral("Label gekauft und gedruckt")
+                                  : QStringLiteral("Nachdruck (kein neues Porto)")),
+                      false);
+    window_.sayUnsaved();
+    co_return toShip ? std::optional(owner) : std::nullopt;
+}
+
+QCoro::Task<void> PurchaseRoad::shipMembersAfterPrint(qint64 ownerId) {
+    const Alive alive(this);
+    const PurchaseRecord* record = records_->of(ownerId);
+    if (!record || record->toShip.isEmpty()) co_return;
+    QStringList waiting;
+    for (const PurchaseRecord::Member& member : record->members) {
+        if (record->toShip.contains(member.id)) waiting.append(member.number);
+    }
+    const QString name = record->orderName();
+    record = nullptr;
+    // The label is printed (or its failure is on screen): the status says what still waits,
+    // and the pack code stays shown.
+    const bool printedWell = !window_.statusIsError();
+    const QString before = window_.statusText();
+    const QString code = window_.lastCode();
+    const QString shipping = QStringLiteral("Label gedruckt – setze ") +
+                             waiting.join(QStringLiteral(", ")) +
+                             QStringLiteral(" in Billbee auf „versendet“ …");
+    if (printedWell) window_.showProgress(shipping);
+    const QStringList failed = co_await shipMembers(ownerId, closing_);
+    if (!alive || closing_.isCancelled()) co_return;
+    const QString retried = QStringLiteral("Nicht auf „versendet“ gesetzt: ") +
+                            failed.join(QStringLiteral(", ")) +
+                            QStringLiteral(" – wird beim nächsten Laden erneut versucht.");
+    // A status set meanwhile (a reprint, a failure) is newer than this one and stays; the
+    // failure is then told as a notice.
+    if (!printedWell || window_.statusText() != shipping) {
+        if (!failed.isEmpty()) window_.addNotice(name + QStringLiteral(": ") + retried);
+        co_return;
+    }
+    if (failed.isEmpty()) {
+        window_.showProgress(before);
+    } else {
+        // Shown with the parcel now selected.
+        window_.showSelectedError(name + QStringLiteral(": Label gedruckt. ") + retried);
+    }
+    window_.setLastCode(code);
+    window_.sayUnsaved();
+}
+
+void PurchaseRoad::purchasePrinted(qint64 ownerId) {
+    const PurchaseRecord* record = records_->of(ownerId);
+    if (!record || record->printed) return;
+    // The notice that sent the seller to reprint it is done with.
+    window_.dropNotice(record->unprintedText());
+    records_->change(ownerId, PurchaseRecord::Step::printed,
+                     [](PurchaseRecord& r) { r.printed = true; });
+    records_->removeIfDone(ownerId);
+    updateLabelTrouble();
+}
