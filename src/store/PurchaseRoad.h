@@ -108,6 +108,8 @@ private:
     // A purchase about to be sent: every order, the shipments each had, the entries it makes.
     PurchaseRecord recordOf(const Order& parcel, const ShippingProduct& product,
                             const QDateTime& sentAt, const QList<Order>& members) const;
+    // The ids of the shipments, as a record keeps what an order had.
+    static QStringList shipmentIds(const QList<OrderShipment>& shipments);
     // Keeps what an unclear answer held; a label it names goes into history and journal.
     void rememberUnclear(qint64 ownerId, const std::optional<BBLabel>& answer);
 

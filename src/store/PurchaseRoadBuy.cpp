@@ -24,13 +24,6 @@ std::optional<QString> nonEmpty(const std::optional<QString>& text) {
     return text;
 }
 
-QStringList shipmentIds(const QList<OrderShipment>& shipments) {
-    QStringList ids;
-    for (const OrderShipment& shipment : shipments)
-        ids.append(shipment.id);
-    return ids;
-}
-
 QString orDash(const std::optional<QString>& value) {
     return value ? *value : QStringLiteral("–");
 }
@@ -55,6 +48,13 @@ std::optional<QString> keepLabelAside(const QString& name, const QByteArray& pdf
 }
 
 } // namespace
+
+QStringList PurchaseRoad::shipmentIds(const QList<OrderShipment>& shipments) {
+    QStringList ids;
+    for (const OrderShipment& shipment : shipments)
+        ids.append(shipment.id);
+    return ids;
+}
 
 PurchaseRecord PurchaseRoad::recordOf(const Order& parcel, const ShippingProduct& product,
                                       const QDateTime& sentAt, const QList<Order>& members) const {

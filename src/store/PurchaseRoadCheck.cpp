@@ -12,17 +12,6 @@
 
 using Step = PurchaseRecord::Step;
 
-namespace {
-
-QStringList shipmentIds(const QList<OrderShipment>& shipments) {
-    QStringList ids;
-    for (const OrderShipment& shipment : shipments)
-        ids.append(shipment.id);
-    return ids;
-}
-
-} // namespace
-
 QCoro::Task<PurchaseRoad::BuyCheck> PurchaseRoad::askBeforeBuying(qint64 parcelId) {
     const Alive alive(this);
     window_.setStatus(QStringLiteral("Frage Billbee, ob das Label schon existiert …"), false);

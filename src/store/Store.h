@@ -458,7 +458,7 @@ public:
     // stored one again), stores, records and prints it; reports in the status line.
     QCoro::Task<void> printCurrent();
 
-    // --- unclear purchases and label trouble (StoreUnclear.cpp) --------------------------
+    // --- unclear purchases and label trouble (kept by the purchase road: PurchaseRoad.h) -
 
     // The label purchases not yet done, each with the steps it has taken (read from the data
     // folder when the store is made).
