@@ -3,6 +3,7 @@
 // their reprint, the notices the seller confirms.
 #include "store/PurchaseRoad.h"
 
+#include "client/Alive.h"
 #include "model/SafeFile.h"
 #include "store/DataFiles.h"
 #include "store/Log.h"
@@ -55,7 +56,10 @@ PurchaseRoad::PurchaseRoad(Access access, CancelToken closing, bool demo, QObjec
     // The records of label purchases outlive every run until each is done; a failed write is
     // said like one of the history.
     records_ = std::make_unique<PurchaseRecords>(
-        [this](const QByteArray& bytes) { return files_.writeRecords(bytes); });
+        [files = &files_](const QByteArray& bytes) { return files->writeRecords(bytes); },
+        files_.diskThread());
+    connect(records_.get(), &PurchaseRecords::written, this,
+            [this](bool written) { files_.recordsWritten(written); });
 }
 
 void PurchaseRoad::readRecords() {
@@ -196,7 +200,12 @@ void PurchaseRoad::dismissPrintInBillbee(qint64 orderId) {
 
 void PurchaseRoad::dismissUnclearListNotice() {
     if (records_->damagedNotice().isEmpty()) return;
-    records_->confirmDamaged();
+    // Gone at once; back when the list could not be written without it.
+    [](PurchaseRoad* road) -> QCoro::Task<void> {
+        const Alive alive(road);
+        const bool written = co_await road->records_->confirmDamaged();
+        if (alive && !written) road->window_.ordersChanged();
+    }(this);
     window_.ordersChanged();
 }
 

@@ -15,6 +15,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
 #include <functional>
 #include <optional>
 
@@ -40,8 +41,16 @@ class PurchaseFiles {
 public:
     // Reads and keeps aside the records file.
     virtual DataFiles& data() = 0;
-    // Writes the records file whole (synced); a failure is said like every unsaved file.
+    // Writes the records file whole (synced, folder synced); runs on the disk's thread.
     virtual bool writeRecords(const QByteArray& bytes) = 0;
+    // Takes in how the last write of the records file went (on the road's thread): a failure
+    // is said like every unsaved file.
+    virtual void recordsWritten(bool written) = 0;
+    // The one thread the synced writes of a purchase's files run on, in the order asked for.
+    virtual QThreadPool* diskThread() = 0;
+    // Writes a label file (synced) on the disk's thread; the error, none when it is written.
+    virtual QFuture<std::optional<QString>> writeLabel(const QString& path,
+                                                       const QByteArray& pdf) = 0;
     virtual QString labelsFolder() const = 0;
     virtual QSet<QString> labelNames() const = 0;
     virtual void addLabelName(const QString& name) = 0;

@@ -164,7 +164,12 @@ QCoro::Task<std::optional<qint64>> PurchaseRoad::buyLabel(qint64 parcelId) {
             fresh.toShip.append(member.id);
     }
     members.clear();
-    if (!records_->note(fresh)) {
+    window_.setStatus(QStringLiteral("Kaufe Label …"), false);
+    const bool noted = co_await records_->note(std::move(fresh));
+    // An application gone meanwhile has sent nothing: its record, if written, asks at the next
+    // start.
+    if (!alive || closing_.isCancelled()) co_return std::nullopt;
+    if (!noted) {
         window_.failPrint(parcel, std::nullopt,
                           QStringLiteral("Nichts gekauft: der Label-Kauf konnte nicht vorgemerkt "
                                          "werden (") +
@@ -172,7 +177,6 @@ QCoro::Task<std::optional<qint64>> PurchaseRoad::buyLabel(qint64 parcelId) {
                               QStringLiteral(") – bitte den Datenordner prüfen."));
         co_return std::nullopt;
     }
-    window_.setStatus(QStringLiteral("Kaufe Label …"), false);
     std::optional<PurchasedLabel> purchase;
     std::optional<QString> failure;
     std::optional<std::optional<BBLabel>> unclear;
@@ -216,7 +220,12 @@ QCoro::Task<std::optional<qint64>> PurchaseRoad::buyLabel(qint64 parcelId) {
         QStringLiteral(", ") + product->name + QStringLiteral(", Sendung ") +
         orDash(label.shippingId) + QStringLiteral(", Carrier ") + orDash(label.carrier) +
         QStringLiteral(", Tracking ") + orDash(label.trackingUrl));
-    if (const auto writeError = SafeFile::write(path, purchase->pdf)) {
+    // (Awaited from a named variable: GCC 12 frees a lambda's captures in a co_await
+    // expression twice.)
+    QFuture<std::optional<QString>> pdfWritten = files_.writeLabel(path, purchase->pdf);
+    const std::optional<QString> writeError = co_await pdfWritten;
+    if (!alive) co_return std::nullopt;
+    if (writeError) {
         // The label is paid for: the record keeps it, and the history its shipping id and
         // tracking link, so the next Return refuses instead of buying. The PDF goes to the
         // application's own print folder, never to a place others can read.
@@ -238,15 +247,18 @@ QCoro::Task<std::optional<qint64>> PurchaseRoad::buyLabel(qint64 parcelId) {
     // The pack code goes into the record with the file, in one write, before the paper
     // carries it.
     std::optional<JournalEntry> coded = codedEntryOf(parcelId);
-    records_->change(parcelId, Step::labelFile, [&name, &coded](PurchaseRecord& r) {
-        r.labelFile = name;
-        if (coded) r.journalEntry = std::move(*coded);
-    });
+    QCoro::Task<bool> named =
+        records_->change(parcelId, Step::labelFile, [&name, &coded](PurchaseRecord& r) {
+            r.labelFile = name;
+            if (coded) r.journalEntry = std::move(*coded);
+        });
     files_.addLabelName(name);
     const QFuture<void> recorded = recordEntries(parcelId);
     window_.learnRule(parcel.ruleKey, product->id);
-    // The label goes to the printer once its history line is on disk; the journal and
-    // the history then hold the purchase.
+    // The label goes to the printer once its record and its history line are on disk; the
+    // journal and the history then hold the purchase.
+    co_await std::move(named);
+    if (!alive) co_return std::nullopt;
     co_await recorded;
     if (!alive) co_return std::nullopt;
     co_return parcelId;

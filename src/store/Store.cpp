@@ -23,7 +23,7 @@ Store::Store(StoreSetup setup, QObject* parent)
     : QObject(parent)
     , settings_(setup.settings ? setup.settings : &Settings::shared())
     , files_(setup.dataDir.isEmpty() ? DataFolder::standard() : setup.dataDir) {
-    tailThread_.setMaxThreadCount(1);
+    diskThread_.setMaxThreadCount(1);
     // Events of the files may happen on a worker that writes one: the window hears of them
     // on the main thread.
     files_.setNotice([this](const QString& text) {
@@ -90,6 +90,8 @@ Store::~Store() {
     loadToken_.cancel();
     historyRead_.waitForFinished();
     historyWrite_.waitForFinished();
+    // The writes handed to the disk's thread use the data files and the purchase records.
+    waitForDisk();
 }
 
 void Store::markChanged(Changes what) {
@@ -223,5 +225,6 @@ void Store::setHistory(QList<Shipment> history) {
     keepRoomForPurchases(history, index);
     history_ = std::move(history);
     searchIndex_ = std::move(index);
+    indexHistoryOrders();
     markChanged(Change::history);
 }

@@ -7,7 +7,10 @@
 #include "store/Log.h"
 #include "store/ParcelNames.h"
 #include "store/Store.h"
+#include "store/WorkflowErrors.h"
 
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 namespace {
@@ -27,16 +30,27 @@ QCoro::Task<void> Store::printLabel(QString labelFile, QString packCode, PrintSe
     QString file = labelFile;
     if (!packCode.isEmpty() && settings_->get(SettingsKeys::labelCode)) {
         file = labelsFolder() + u'/' + printFile;
-        Printing::stamped(labelFile, packCode, file);
+        // Stamping reads, changes and writes (synced) a PDF: off the window's thread. One print
+        // at a time, so the copy's one name is never written twice at once. The label still
+        // goes to the printer when the store closes meanwhile.
+        QFuture<std::optional<QString>> stamped =
+            QtConcurrent::run([labelFile, packCode, file]() -> std::optional<QString> {
+                try {
+                    Printing::stamped(labelFile, packCode, file);
+                    return std::nullopt;
+                } catch (const std::exception& error) {
+                    return userMessage(error);
+                }
+            });
+        const std::optional<QString> failure = co_await stamped;
+        if (failure) throw AppError(*failure);
     }
     co_await Printing::printAsync(file, settings);
 }
 
 bool Store::boughtHere(qint64 parcelId) const {
     if (demo_) return false;
-    const qint64 owner = labelOwner(parcelId);
-    return std::any_of(history_.cbegin(), history_.cend(),
-                       [owner](const Shipment& shipment) { return shipment.orderId == owner; });
+    return lastHistoryEntry(labelOwner(parcelId)) != nullptr;
 }
 
 void Store::setParcelError(const Order& parcel, const QString& text) {

@@ -1,10 +1,12 @@
 // The store's answers to the purchase road.
 #include "store/StoreRoadAccess.h"
 
+#include "model/SafeFile.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeys.h"
 #include "store/Store.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 namespace {
@@ -55,8 +57,22 @@ DataFiles& StoreRoadFiles::data() {
 }
 
 bool StoreRoadFiles::writeRecords(const QByteArray& bytes) {
-    return store_.writeRecords(PurchaseRecord::fileName(), bytes,
+    return store_.files_.write(PurchaseRecord::fileName(), bytes,
                                QStringLiteral("Unklare Label-Käufe nicht gesichert: "));
+}
+
+void StoreRoadFiles::recordsWritten(bool written) {
+    store_.recordsWritten(PurchaseRecord::fileName(), written);
+}
+
+QThreadPool* StoreRoadFiles::diskThread() {
+    return &store_.diskThread_;
+}
+
+QFuture<std::optional<QString>> StoreRoadFiles::writeLabel(const QString& path,
+                                                           const QByteArray& pdf) {
+    return QtConcurrent::run(&store_.diskThread_,
+                             [path, pdf] { return SafeFile::write(path, pdf); });
 }
 
 QString StoreRoadFiles::labelsFolder() const {
@@ -105,7 +121,7 @@ QString StoreRoadJournal::codeOf(qint64 parcelId) const {
 }
 
 bool StoreRoadJournal::saved() const {
-    return !store_.unsaved_.contains(store_.journalFileName());
+    return !store_.unsaved_.contains(store_.journalFileName()) && store_.journalWrites_ == 0;
 }
 
 // --- history ----------------------------------------------------------------------------
@@ -140,7 +156,8 @@ QSet<qint64> StoreRoadHistory::owners() const {
 }
 
 bool StoreRoadHistory::hasLabelFile(qint64 orderId) const {
-    return Store::labelName(orderId, store_.history_, store_.labelNames_).has_value();
+    return Store::labelNameAfter(orderId, store_.lastHistoryEntry(orderId), store_.labelNames_)
+        .has_value();
 }
 
 QSet<QString> StoreRoadHistory::labelsNamedBesides(qint64 ownerId, const QDateTime& since) const {

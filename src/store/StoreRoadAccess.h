@@ -25,6 +25,9 @@ public:
     explicit StoreRoadFiles(Store& store) : store_(store) {}
     DataFiles& data() override;
     bool writeRecords(const QByteArray& bytes) override;
+    void recordsWritten(bool written) override;
+    QThreadPool* diskThread() override;
+    QFuture<std::optional<QString>> writeLabel(const QString& path, const QByteArray& pdf) override;
     QString labelsFolder() const override;
     QSet<QString> labelNames() const override;
     void addLabelName(const QString& name) override;

@@ -19,6 +19,8 @@ struct LabelRoadTestAccess {
     static QString& lastCode(Store& s) { return s.lastCode_; }
     static QList<ShippingProduct>& products(Store& s) { return s.products_; }
     static QHash<qint64, QUrl>& images(Store& s) { return s.images_; }
+    // The thread the store's synced writes run on, one after another.
+    static QThreadPool& disk(Store& s) { return s.diskThread_; }
     static void addJournal(Store& s, const Order& parcel, const ShippingProduct& product) {
         s.addJournal(parcel, product);
     }
@@ -156,7 +158,11 @@ protected:
         buy(shippingId);
     }
 
-    void printNow() { run(store->printCurrent()); }
+    // Return, and the files the road handed to the disk written.
+    void printNow() {
+        run(store->printCurrent());
+        written();
+    }
 
     int purchases() const { return count(QStringLiteral("POST"), road::purchasePath); }
 

@@ -30,6 +30,13 @@ struct Files final : PurchaseFiles {
     DataFiles files{dir.path()};
     DataFiles& data() override { return files; }
     bool writeRecords(const QByteArray&) override { return true; }
+    void recordsWritten(bool) override {}
+    // The records are written on the road's own thread.
+    QThreadPool* diskThread() override { return nullptr; }
+    QFuture<std::optional<QString>> writeLabel(const QString&, const QByteArray&) override {
+        ADD_FAILURE() << "label written";
+        return {};
+    }
     QString labelsFolder() const override { return dir.path(); }
     QSet<QString> labelNames() const override { return {}; }
     void addLabelName(const QString&) override {}
