@@ -40,54 +40,27 @@ enum class Event { reload, addressSave, stateChange, secondReturn, seen, quit };
 // failed "shipped" update of a bought label).
 enum class Service { made, madeWithoutId, madeNothing, failed };
 
+// Names for the trace, in the order of the enumerations.
 const char* name(Await at) {
-    switch (at) {
-    case Await::check:
-        return "check";
-    case Await::purchase:
-        return "purchase";
-    case Await::print:
-        return "print";
-    case Await::membersAfterPrint:
-        return "members after the print";
-    case Await::settleOrder:
-        return "settling's order request";
-    case Await::settleMembers:
-        return "settling's members";
-    }
-    return "";
+    static const char* const names[] = {"check",
+                                        "purchase",
+                                        "print",
+                                        "members after the print",
+                                        "settling's order request",
+                                        "settling's members"};
+    return names[int(at)];
 }
 
 const char* name(Service service) {
-    switch (service) {
-    case Service::made:
-        return "made";
-    case Service::madeWithoutId:
-        return "made without shipping id";
-    case Service::madeNothing:
-        return "made nothing";
-    case Service::failed:
-        return "failed";
-    }
-    return "";
+    static const char* const names[] = {"made", "made without shipping id", "made nothing",
+                                        "failed"};
+    return names[int(service)];
 }
 
 const char* name(Event event) {
-    switch (event) {
-    case Event::reload:
-        return "reload";
-    case Event::addressSave:
-        return "address save";
-    case Event::stateChange:
-        return "state change";
-    case Event::secondReturn:
-        return "second Return";
-    case Event::seen:
-        return "Gesehen";
-    case Event::quit:
-        return "quit";
-    }
-    return "";
+    static const char* const names[] = {"reload",        "address save", "state change",
+                                        "second Return", "Gesehen",      "quit"};
+    return names[int(event)];
 }
 
 // The services that can differ at an await: an answer without a shipping id only where a
@@ -171,6 +144,19 @@ protected:
 
     static fake::Reply failing(int delay) { return fake::Reply::json("{}", 500).delayed(delay); }
 
+    // Order 1 as the service holds it, the next question about it answered late or failing.
+    void holdOrderOne(bool made, bool fails) {
+        fake.answer("GET", "/orders/1", orderNow(withLabel(made)[0]));
+        fake.enqueue("GET", "/orders/1",
+                     fails ? failing(holdBack) : orderNow(withLabel(made)[0]).delayed(holdBack));
+    }
+
+    // The member's next "shipped" update answered late, or failing.
+    void holdMemberShipped(bool fails) {
+        fake.enqueue("PUT", "/orders/2/orderstate",
+                     fails ? failing(holdBack) : fake::Reply::json("{}").delayed(holdBack));
+    }
+
     // Combines orders 1 and 2 into order 1's parcel and selects it.
     static void combine(Store& s) {
         s.combine(s.orders().first());
@@ -191,11 +177,7 @@ protected:
             printNow();
             EXPECT_TRUE(s.purchaseRecords().of(1));
             serve(withLabel(made));
-            fake.answer("GET", "/orders/1", orderNow(withLabel(made)[0]));
-            fake.enqueue("GET", "/orders/1",
-                         service == Service::failed
-                             ? failing(holdBack)
-                             : orderNow(withLabel(made)[0]).delayed(holdBack));
+            holdOrderOne(made, service == Service::failed);
             buy("S-2");
             combine(s);
             return {"GET", "/orders/1"};
@@ -214,9 +196,7 @@ protected:
             serve(withLabel(true));
             fake.answer("POST", road::purchasePath,
                         purchaseReply(service == Service::failed ? Service::made : service, 0));
-            fake.enqueue("PUT", memberShipped,
-                         service == Service::failed ? failing(holdBack)
-                                                    : fake::Reply::json("{}").delayed(holdBack));
+            holdMemberShipped(service == Service::failed);
             combine(s);
             return {"PUT", memberShipped};
         case Await::settleOrder: {
@@ -227,11 +207,7 @@ protected:
             printNow();
             EXPECT_TRUE(s.purchaseRecords().of(1));
             serve({twoOrders()[1]});
-            fake.answer("GET", "/orders/1", orderNow(withLabel(made)[0]));
-            fake.enqueue("GET", "/orders/1",
-                         service == Service::failed
-                             ? failing(holdBack)
-                             : orderNow(withLabel(made)[0]).delayed(holdBack));
+            holdOrderOne(made, service == Service::failed);
             buy("S-2");
             return {"GET", "/orders/1"};
         }
@@ -245,9 +221,7 @@ protected:
             printNow();
             EXPECT_TRUE(s.printed().contains(1));
             fake.answer("PUT", memberShipped, fake::Reply::json("{}"));
-            fake.enqueue("PUT", memberShipped,
-                         service == Service::failed ? failing(holdBack)
-                                                    : fake::Reply::json("{}").delayed(holdBack));
+            holdMemberShipped(service == Service::failed);
             serve({twoOrders()[1]});
             buy("S-2");
             return {"PUT", memberShipped};
