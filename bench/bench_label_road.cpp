@@ -6,6 +6,13 @@
 // Measured from the log line that the purchase answer arrived to the log line of the failed
 // print: the print command is pointed at a scheduler that is not there, so it ends as soon as
 // it has started, and its start is inside the measured span.
+//
+// Beside it, the longest time the window's thread is kept from its events while a purchase
+// is saved, from the key to the history rewritten and every file of the purchase on disk, on a
+// quiet disk and on one that a writer of this program keeps busy. Goal: under 8 ms, also with
+// the disk busy.
+#include "BenchStore.h"
+#include "LongestBlock.h"
 #include "client/ClientLog.h"
 #include "printing/Printing.h"
 #include "settings/Settings.h"
@@ -13,13 +20,17 @@
 #include "support/AwaitTask.h"
 #include "support/FakeBillbee.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <memory>
+#include <thread>
+#include <unistd.h>
 
 struct LabelRoadTestAccess {
     static void setCreds(Store& s, Credentials c) { s.creds_ = std::move(c); }
@@ -69,50 +80,66 @@ Order parcel(qint64 id) {
     return o;
 }
 
-void LabelRoadAfterThePurchase(benchmark::State& state) {
-    qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
-    QTemporaryDir dir;
-    QByteArray pdf;
-    {
-        const QString path = dir.filePath(QStringLiteral("label.pdf"));
-        Printing::testPDF(std::nullopt, path);
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        pdf = file.readAll();
+// A store signed in to the fake service, which answers every purchase with a label; the
+// label printer is a queue of a scheduler that is not there. Its data folder is made from
+// `folder`, a QTemporaryDir template, when one is given.
+struct RoadBench {
+    std::shared_ptr<Clock> clock = std::make_shared<Clock>(1000.0);
+    fake::FakeBillbee fake{[clock = clock] { return clock->now(); }};
+    BenchStore bench;
+    Store* store = nullptr;
+    qint64 nextId = 1;
+
+    RoadBench(int shipments, const QString& folder = {})
+        : bench(std::make_unique<Billbee>(fake.settings(), clock), folder)
+        , store(bench.store.get()) {
+        qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
+        QByteArray pdf;
+        {
+            const QString path = bench.dir.filePath(QStringLiteral("label.pdf"));
+            Printing::testPDF(std::nullopt, path);
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            pdf = file.readAll();
+        }
+        fake.answer("POST", "/shipment/shipwithlabel",
+                    fake::Reply::json(
+                        QJsonDocument(
+                            QJsonObject{{"Data",
+                                         QJsonObject{
+                                             {"LabelDataPdf", QString::fromLatin1(pdf.toBase64())},
+                                             {"ShippingId", "00340434"},
+                                             {"Carrier", "DHL"},
+                                         }}})
+                            .toJson(QJsonDocument::Compact)));
+        LabelRoadTestAccess::setCreds(
+            *store, {QStringLiteral("key"), QStringLiteral("user"), QStringLiteral("password")});
+        bench.settings->setText(QStringLiteral("printer"), QStringLiteral("bench-queue"));
+        LabelRoadTestAccess::products(*store) = {ShippingProduct(
+            1, 10, QStringLiteral("Großbrief - 500g - 1,80€"), QStringLiteral("Post"))};
+        QList<Shipment> history;
+        for (int i = 0; i < shipments; ++i)
+            history.append(pastShipment(i));
+        store->setHistory(history);
+        store->saveHistory();
+        test_support::awaitTask(store->historySaved());
     }
-    auto clock = std::make_shared<Clock>(1000.0);
-    fake::FakeBillbee fake([clock] { return clock->now(); });
-    fake.answer(
-        "POST", "/shipment/shipwithlabel",
-        fake::Reply::json(
-            QJsonDocument(QJsonObject{{"Data",
-                                       QJsonObject{
-                                           {"LabelDataPdf", QString::fromLatin1(pdf.toBase64())},
-                                           {"ShippingId", "00340434"},
-                                           {"Carrier", "DHL"},
-                                       }}})
-                .toJson(QJsonDocument::Compact)));
 
-    Settings settings(dir.filePath(QStringLiteral("Stapelmaus.conf")));
-    StoreSetup setup;
-    setup.arguments = QStringList{QStringLiteral("stapelmaus")};
-    setup.settings = &settings;
-    setup.dataDir = dir.filePath(QStringLiteral("data"));
-    setup.predecessorSettings = dir.filePath(QStringLiteral("Brunsel.conf"));
-    setup.api = std::make_unique<Billbee>(fake.settings(), clock);
-    Store store(std::move(setup));
-    LabelRoadTestAccess::setCreds(
-        store, {QStringLiteral("key"), QStringLiteral("user"), QStringLiteral("password")});
-    settings.setText(QStringLiteral("printer"), QStringLiteral("bench-queue"));
-    LabelRoadTestAccess::products(store) = {
-        ShippingProduct(1, 10, QStringLiteral("Großbrief - 500g - 1,80€"), QStringLiteral("Post"))};
-    QList<Shipment> history;
-    for (int i = 0; i < state.range(0); ++i)
-        history.append(pastShipment(i));
-    store.setHistory(history);
-    store.saveHistory();
-    test_support::awaitTask(store.historySaved());
+    // Selects a new parcel and starts the road of Return for it.
+    QCoro::Task<void> press() {
+        const Order order = parcel(nextId++);
+        LabelRoadTestAccess::orders(*store) = {order};
+        store->setSelection(order.id);
+        store->setChosen({{order.id, QStringLiteral("1:10")}});
+        return store->printCurrent();
+    }
 
+    // Purchases are seconds apart: the files of one are written before the next answer comes.
+    void settle() { test_support::awaitTask(store->historySaved()); }
+};
+
+void LabelRoadAfterThePurchase(benchmark::State& state) {
+    RoadBench road(int(state.range(0)));
     QElapsedTimer timer;
     timer.start();
     qint64 answered = -1;
@@ -122,24 +149,82 @@ void LabelRoadAfterThePurchase(benchmark::State& state) {
         if (line.startsWith(QStringLiteral("Fehler bei "))) ended = timer.nsecsElapsed();
     });
 
-    qint64 id = 1;
     for (auto _ : state) {
-        const Order order = parcel(id++);
-        LabelRoadTestAccess::orders(store) = {order};
-        store.setSelection(order.id);
-        store.setChosen({{order.id, QStringLiteral("1:10")}});
         answered = ended = -1;
-        test_support::awaitTask(store.printCurrent());
+        test_support::awaitTask(road.press());
         if (answered < 0 || ended < 0) {
-            state.SkipWithError(qPrintable(QStringLiteral("unexpected road: ") + store.status()));
+            state.SkipWithError(
+                qPrintable(QStringLiteral("unexpected road: ") + road.store->status()));
             break;
         }
         state.SetIterationTime(double(ended - answered) / 1e9);
-        // Purchases are seconds apart: the rewrite of one ends before the next answer comes.
-        test_support::awaitTask(store.historySaved());
+        road.settle();
     }
     setClientLogSink({});
-    state.counters["history"] = double(store.history().size());
+    state.counters["history"] = double(road.store->history().size());
+}
+
+// Keeps the disk busy while it lives, as another program writing large files would: a thread
+// rewrites one file of 256 MB in its own folder, 8 MB at a time, each piece synced.
+class BusyDisk {
+public:
+    explicit BusyDisk(const QString& folder)
+        : path_(QFile::encodeName(folder + QStringLiteral("/busy.bin")).toStdString())
+        , writer_([this] { run(); }) {}
+    ~BusyDisk() {
+        stop_ = true;
+        writer_.join();
+        ::unlink(path_.c_str());
+    }
+    BusyDisk(const BusyDisk&) = delete;
+    BusyDisk& operator=(const BusyDisk&) = delete;
+
+private:
+    void run() {
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) return;
+        constexpr qint64 piece = qint64(8) << 20;
+        constexpr qint64 size = qint64(256) << 20;
+        const QByteArray bytes(piece, 'x');
+        qint64 at = 0;
+        while (!stop_) {
+            if (::pwrite(fd, bytes.constData(), size_t(piece), off_t(at)) != piece) break;
+            ::fdatasync(fd);
+            at = (at + piece) % size;
+        }
+        ::close(fd);
+    }
+
+    const std::string path_;
+    std::atomic<bool> stop_ = false;
+    std::thread writer_;
+};
+
+// The longest gap between two turns of the event loop from the key until the purchase's
+// files are written and the history rewritten, with the disk quiet (0) or busy (1).
+void PurchaseSavedLongestBlock(benchmark::State& state) {
+    // On the disk of the build, not on a /tmp that may be memory.
+    RoadBench road(int(state.range(0)),
+                   QCoreApplication::applicationDirPath() + QStringLiteral("/bench-road-XXXXXX"));
+    std::optional<BusyDisk> busy;
+    if (state.range(1) != 0) busy.emplace(road.bench.dir.path());
+    double longest = 0;
+    for (auto _ : state) {
+        LongestBlock blocks;
+        auto pressed = road.press();
+        blocks.turn();
+        test_support::awaitTask(std::move(pressed));
+        road.settle();
+        const qint64 block = blocks.end();
+        if (road.store->journal().size() != int(road.nextId - 1)) {
+            state.SkipWithError(
+                qPrintable(QStringLiteral("unexpected road: ") + road.store->status()));
+            break;
+        }
+        state.SetIterationTime(double(block) / 1e9);
+        longest = std::max(longest, double(block) / 1e6);
+    }
+    state.counters["longestMs"] = longest;
 }
 
 } // namespace
@@ -152,3 +237,8 @@ BENCHMARK(LabelRoadAfterThePurchase)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
+BENCHMARK(PurchaseSavedLongestBlock)
+    ->ArgsProduct({{0, 20000, 100000}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);

@@ -4,6 +4,7 @@
 #include "BenchHistory.h"
 #include "BenchMemory.h"
 #include "BenchStore.h"
+#include "LongestBlock.h"
 #include "store/StoreFixture.h"
 #include "support/AwaitTask.h"
 
@@ -101,23 +102,11 @@ void PurchaseSavingLongestBlock(benchmark::State& state) {
     double longest = 0;
     double longestRecording = 0;
     for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
+        LongestBlock blocks;
         StoreTestAccess::recordPurchase(*b.store, orderId++);
-        qint64 block = clock.nsecsElapsed();
-        longestRecording = std::max(longestRecording, double(block) / 1e6);
-        qint64 last = clock.nsecsElapsed();
-        QTimer tick;
-        tick.setInterval(0);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            block = std::max(block, now - last);
-            last = now;
-        });
-        tick.start();
+        longestRecording = std::max(longestRecording, double(blocks.turn()) / 1e6);
         test_support::awaitTask(b.store->historySaved());
-        tick.stop();
-        block = std::max(block, clock.nsecsElapsed() - last);
+        const qint64 block = blocks.end();
         state.SetIterationTime(double(block) / 1e9);
         longest = std::max(longest, double(block) / 1e6);
     }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -25,14 +26,16 @@ qint64 Store::labelOwner(qint64 orderId) const {
 
 std::optional<QString> Store::labelName(qint64 orderId, const QList<Shipment>& history,
                                         const QSet<QString>& files) {
+    const auto last = std::find_if(history.crbegin(), history.crend(),
+                                   [orderId](const Shipment& s) { return s.orderId == orderId; });
+    return labelNameAfter(orderId, last == history.crend() ? nullptr : &*last, files);
+}
+
+std::optional<QString> Store::labelNameAfter(qint64 orderId, const Shipment* last,
+                                             const QSet<QString>& files) {
     // 1. The history's own entry: the last one of the order.
-    for (auto it = history.crbegin(); it != history.crend(); ++it) {
-        if (it->orderId == orderId) {
-            if (isPlainFileName(it->labelFile) && files.contains(it->labelFile))
-                return it->labelFile;
-            break;
-        }
-    }
+    if (last && isPlainFileName(last->labelFile) && files.contains(last->labelFile))
+        return last->labelFile;
     // 2. The greatest "<id>-…" name of the folder (the latest shipping id or time).
     const QString prefix = QString::number(orderId) + u'-';
     std::optional<QString> greatest;
@@ -48,9 +51,21 @@ std::optional<QString> Store::labelName(qint64 orderId, const QList<Shipment>& h
 }
 
 std::optional<QString> Store::labelFile(qint64 orderId) const {
-    const auto name = labelName(orderId, history_, labelNames_);
+    const auto name = labelNameAfter(orderId, lastHistoryEntry(orderId), labelNames_);
     if (!name) return std::nullopt;
     return labelsFolder() + u'/' + *name;
+}
+
+void Store::indexHistoryOrders() {
+    historyOrders_.clear();
+    historyOrders_.reserve(history_.capacity());
+    for (const Shipment& shipment : std::as_const(history_))
+        historyOrders_.append(shipment.orderId);
+}
+
+const Shipment* Store::lastHistoryEntry(qint64 orderId) const {
+    const qsizetype at = historyOrders_.lastIndexOf(orderId);
+    return at < 0 || at >= history_.size() ? nullptr : &history_[at];
 }
 
 bool Store::staysInLabels(const QString& path) const {

@@ -7,23 +7,29 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
 #include <functional>
 #include <optional>
+#include <qcoro/qcorotask.h>
 #include <utility>
 
 // The label purchases under way or not yet done, one record per parcel bought, kept by the
-// owner's order id. Every change is written to the data folder before the caller goes on:
-// the record of a purchase is on disk before its request leaves, and each step after it is
-// on disk before the next begins. A record goes only when every step is done.
+// owner's order id. A change is made in memory at once and its write handed to the disk's
+// thread, behind every write handed over before it: the caller awaits the write before the
+// act it guards (the record of a purchase is on disk before its request leaves, the label's
+// file and code before the paper carries them). A synced write on a busy disk then slows the
+// purchase, never the window. A record goes only when every step is done.
 class PurchaseRecords : public QObject {
     Q_OBJECT
 
 public:
     using Step = PurchaseRecord::Step;
-    // Writes the whole list (synced, folder synced); false when it could not.
+    // Writes the whole list (synced, folder synced); false when it could not. Runs on the
+    // disk's thread.
     using Writer = std::function<bool(const QByteArray&)>;
 
-    explicit PurchaseRecords(Writer writer, QObject* parent = nullptr);
+    // Without a disk's thread the writes run on the caller's thread.
+    explicit PurchaseRecords(Writer writer, QThreadPool* disk = nullptr, QObject* parent = nullptr);
 
     // Takes the records read from the data folder (nothing is written).
     void load(const QList<PurchaseRecord>& records, const QString& damagedNotice);
@@ -33,18 +39,19 @@ public:
     // The records whose parcel holds any of the orders, as owner or member.
     QList<PurchaseRecord> covering(const QList<qint64>& orderIds) const;
 
-    // A purchase about to be sent: written before its request may leave. False (and
-    // nothing kept) when it could not be written.
-    bool note(const PurchaseRecord& record);
-    // Changes the owner's record and writes the list; the change stays in memory also when
-    // the write fails (false), so that the next write takes it along.
-    bool change(qint64 ownerId, Step step, const std::function<void(PurchaseRecord&)>& edit);
+    // A purchase about to be sent, in flight from now on: its request may leave once this
+    // ends true. False (and nothing kept) when it could not be written.
+    QCoro::Task<bool> note(PurchaseRecord record);
+    // Changes the owner's record now and writes the list; the change stays in memory also
+    // when the write fails (false), so that the next write takes it along.
+    QCoro::Task<bool> change(qint64 ownerId, Step step,
+                             const std::function<void(PurchaseRecord&)>& edit);
     // Drops the owner's record and writes the list.
-    bool remove(qint64 ownerId);
-    // Drops the record once every step is done; whether it went.
+    QCoro::Task<bool> remove(qint64 ownerId);
+    // Drops the record once every step is done; whether it went (its write goes on alone).
     bool removeIfDone(qint64 ownerId);
     // Writes the list as it is in memory.
-    bool write();
+    QCoro::Task<bool> write() { return writeWith(std::nullopt); }
 
     // A purchase whose request is under way in this run: not yet unclear.
     bool inFlight(qint64 ownerId) const { return inFlight_.contains(ownerId); }
@@ -64,15 +71,28 @@ public:
     const QString& damagedNotice() const { return damagedNotice_; }
     bool askFirst() const { return !damagedNotice_.isEmpty(); }
     // False (and the notice kept) when the list could not be written without it.
-    bool confirmDamaged();
+    QCoro::Task<bool> confirmDamaged();
     void setDamaged(const QString& notice);
 
 signals:
-    // A step of a purchase is on disk (or, after a failed write, at least in memory).
+    // A step of a purchase is on disk (or, after a failed write, at least in memory). Told on
+    // the disk's thread right after the write, before any later one: a slot connected directly
+    // sees the data folder exactly as the step left it.
     void stepWritten(qint64 ownerId, PurchaseRecord::Step step);
+    // A write of the list ended, well or not; told on this object's thread.
+    void written(bool written);
 
 private:
+    struct Told {
+        qint64 ownerId;
+        Step step;
+        // Told only when the write succeeded.
+        bool onlyWhenWritten;
+    };
+    QCoro::Task<bool> writeWith(std::optional<Told> told);
+
     Writer writer_;
+    QThreadPool* disk_;
     QHash<qint64, PurchaseRecord> records_;
     QSet<qint64> inFlight_;
     QSet<qint64> appending_;

@@ -22,7 +22,7 @@ Store::Store(StoreSetup setup, QObject* parent)
     : QObject(parent)
     , settings_(setup.settings ? setup.settings : &Settings::shared())
     , files_(setup.dataDir.isEmpty() ? DataFolder::standard() : setup.dataDir) {
-    tailThread_.setMaxThreadCount(1);
+    diskThread_.setMaxThreadCount(1);
     // Events of the files may happen on a worker that writes one: the window hears of them
     // on the main thread.
     files_.setNotice([this](const QString& text) {
@@ -61,10 +61,14 @@ Store::Store(StoreSetup setup, QObject* parent)
 
     // The records of label purchases outlive every run until each is done; a failed write is
     // said like one of the history.
-    purchases_ = std::make_unique<PurchaseRecords>([this](const QByteArray& bytes) {
-        return writeRecords(PurchaseRecord::fileName(), bytes,
-                            QStringLiteral("Unklare Label-Käufe nicht gesichert: "));
-    });
+    purchases_ = std::make_unique<PurchaseRecords>(
+        [files = &files_](const QByteArray& bytes) {
+            return files->write(PurchaseRecord::fileName(), bytes,
+                                QStringLiteral("Unklare Label-Käufe nicht gesichert: "));
+        },
+        &diskThread_);
+    connect(purchases_.get(), &PurchaseRecords::written, this,
+            [this](bool written) { recordsWritten(PurchaseRecord::fileName(), written); });
     connect(this, &Store::historyWritten, this, &Store::markRecorded);
     if (!demo_) readUnclear();
 
@@ -91,6 +95,8 @@ Store::~Store() {
     loadToken_.cancel();
     historyRead_.waitForFinished();
     historyWrite_.waitForFinished();
+    // The writes handed to the disk's thread use the data files and the purchase records.
+    waitForDisk();
 }
 
 void Store::markChanged(Changes what) {
@@ -224,5 +230,6 @@ void Store::setHistory(QList<Shipment> history) {
     keepRoomForPurchases(history, index);
     history_ = std::move(history);
     searchIndex_ = std::move(index);
+    indexHistoryOrders();
     markChanged(Change::history);
 }

@@ -212,8 +212,12 @@ public:
     // a line of the tail file beside it.)
     void saveHistory();
     // Resumes once the history file holds what is in memory: no rewrite waits or runs,
-    // whether the last one succeeded or not. At once when that is so.
+    // whether the last one succeeded or not, and every other write handed to the disk's
+    // thread before has ended.
     QCoro::Task<void> historySaved();
+    // Resumes once every write handed to the disk's thread so far has ended (the journal, the
+    // learned rules, the purchase records, a label) and its outcome is taken in.
+    QCoro::Task<void> filesWritten();
     void saveRules();
 
     // Far beyond any real size of a file read on the main thread: such a file is refused
@@ -594,14 +598,29 @@ private:
     // The running rewrite's write; the store waits for it when it goes, so the worker never
     // outlives the text it encodes.
     QFuture<std::optional<HistoryText::Layout>> historyWrite_;
-    // The tail file's appends, its length for a rewrite and its emptying run on this one
-    // thread, in the order they were asked for.
-    QThreadPool tailThread_;
+    // The synced writes of a purchase's files (its record, its label, the journal, the learned
+    // rules, the history's tail line, the tail's length and emptying) run on this one thread,
+    // in the order they were asked for: a slow disk slows the purchase, never the window, and
+    // whatever awaits a write knows that every write asked for before it is done too.
+    QThreadPool diskThread_;
     // The steps of saving a purchase, for the crash test that ends its process at each.
     enum class HistoryStep { appended, writing, written };
     std::function<void(HistoryStep)> historyStep_;
     bool writeRecords(const QString& file, const QByteArray& bytes, const QString& prefix);
-    void writeJournal();
+    // Takes in how the last write of a record file went.
+    void recordsWritten(const QString& file, bool written);
+    // Writes the journal on the disk's thread; what the last write left unsaved is known
+    // once it ends.
+    QCoro::Task<bool> writeJournal();
+    // Journal writes handed to the disk's thread that have not ended: the journal's entries
+    // count as saved only once none is left.
+    int journalWrites_ = 0;
+    // Writes the journal now, on this thread, after whatever the disk's thread still holds.
+    void writeJournalNow();
+    // Writes a data file on the disk's thread, behind every write asked for before.
+    QCoro::Task<bool> writeOnDisk(QString name, QByteArray bytes);
+    // Waits (blocking) until the disk's thread has written everything handed to it.
+    void waitForDisk() { diskThread_.waitForDone(); }
     // The record files and item maps whose last write failed, with the reason.
     QMap<QString, QString> unsaved_;
 
@@ -753,6 +772,15 @@ private:
     QHash<qint64, QUrl> images_;
     QList<JournalEntry> journal_;
     QList<Shipment> history_;
+    // The order of each history entry, in the history's order: looking an order up in a long
+    // history reads these alone, not the entries.
+    QList<qint64> historyOrders_;
+    void indexHistoryOrders();
+    // The order's last history entry; null when it has none.
+    const Shipment* lastHistoryEntry(qint64 orderId) const;
+    // labelName for the order's last history entry (null: none).
+    static std::optional<QString> labelNameAfter(qint64 orderId, const Shipment* last,
+                                                 const QSet<QString>& files);
     // False while the history file is read at start: entries appended meanwhile are kept and
     // put behind the read ones, and no save may replace the file before it has arrived.
     bool historyArrived_ = true;

@@ -56,6 +56,8 @@ QString Store::historyTailFileName() const {
 }
 
 void Store::loadJournal() {
+    // A write still waiting on the disk's thread is on disk before the file is read again.
+    waitForDisk();
     const auto all = files_.readEntries<JournalEntry>(journalFileName(), journalWhat,
                                                       &JournalEntry::readList, journalReadLimit);
     const QDateTime cutoff = QDateTime::currentDateTimeUtc().addSecs(-journalKeepSeconds);
@@ -204,6 +206,7 @@ QCoro::Task<void> Store::readHistoryOffThread() {
     }
     history_ = std::move(history);
     searchIndex_ = std::move(read.index);
+    indexHistoryOrders();
     // Whatever looks up or stores labels waits for the history, so the list is whole.
     labelNames_ = std::move(read.labelNames);
     historyArrived_ = true;
@@ -237,8 +240,19 @@ QCoro::Task<void> Store::historyReady() {
 }
 
 QCoro::Task<void> Store::historySaved() {
-    if (historyRewriting_ || historyRewriteWanted_ || historySaveWaiting_)
+    const Alive alive(this);
+    if (historyRewriting_ || historyRewriteWanted_ || historySaveWaiting_) {
         co_await qCoro(this, &Store::historyWritten);
+        if (!alive) co_return;
+    }
+    co_await filesWritten();
+}
+
+QCoro::Task<void> Store::filesWritten() {
+    // An empty turn of the disk's thread: the writes before it have ended, and what waited
+    // for them has taken their outcome in before this resumes.
+    QFuture<void> drained = QtConcurrent::run(&diskThread_, [] {});
+    co_await drained;
 }
 
 void Store::saveHistoryOnly() {
@@ -269,7 +283,7 @@ QCoro::Task<void> Store::rewriteHistory() {
         // (Futures are awaited from named variables: GCC 12 frees a lambda's captures in a
         // co_await expression twice.)
         QFuture<qint64> measured =
-            QtConcurrent::run(&tailThread_, [tailPath] { return HistoryTail::length(tailPath); });
+            QtConcurrent::run(&diskThread_, [tailPath] { return HistoryTail::length(tailPath); });
         const qint64 tailLength = co_await measured;
         if (!alive) co_return;
         // The file is kept aside first when it changed on disk or could not be read, as
@@ -297,7 +311,7 @@ QCoro::Task<void> Store::rewriteHistory() {
             else
                 historyRewriteWanted_ = true;
             QFuture<std::optional<QString>> emptied =
-                QtConcurrent::run(&tailThread_, [tailPath, tailLength] {
+                QtConcurrent::run(&diskThread_, [tailPath, tailLength] {
                     return HistoryTail::dropFront(tailPath, tailLength);
                 });
             const std::optional<QString> error = co_await emptied;
@@ -319,22 +333,61 @@ QCoro::Task<void> Store::rewriteHistory() {
 // said in the status line, and whichever is behind is written again with the next save of
 // either, from what is still in memory.
 bool Store::writeRecords(const QString& file, const QByteArray& bytes, const QString& prefix) {
-    if (files_.write(file, bytes, prefix)) {
-        unsaved_.remove(file);
-        return true;
-    }
-    unsaved_.insert(file, files_.lastError(file));
-    setStatus(unsavedNote(), true);
-    return false;
+    const bool written = files_.write(file, bytes, prefix);
+    recordsWritten(file, written);
+    return written;
 }
 
-void Store::writeJournal() {
+void Store::recordsWritten(const QString& file, bool written) {
+    if (written) {
+        unsaved_.remove(file);
+        return;
+    }
+    unsaved_.insert(file, files_.lastError(file));
+    // Said beside what the status line shows: a write that ends after a print leaves the
+    // parcel's pack code on screen.
+    sayUnsaved();
+    markChanged(Change::status);
+}
+
+QCoro::Task<bool> Store::writeJournal() {
+    const Alive alive(this);
+    const QString name = journalFileName();
+    // The encoder's copy knows the file as last written when this write was asked for; a
+    // write still waiting before it changes the file, and this one then encodes afresh.
+    QFuture<std::optional<JournalText::Layout>> onDisk =
+        QtConcurrent::run(&diskThread_,
+                          [files = &files_, text = journalText_, journal = journal_,
+                           name]() -> std::optional<JournalText::Layout> {
+                              auto encoded = text.encodeOver(journal, files->path(name));
+                              if (!files->write(name, encoded.bytes)) return std::nullopt;
+                              return std::move(encoded.layout);
+                          });
+    ++journalWrites_;
+    std::optional<JournalText::Layout> written = co_await onDisk;
+    if (!alive) co_return false;
+    --journalWrites_;
+    recordsWritten(name, written.has_value());
+    if (!written) co_return false;
+    journalText_.written(std::move(*written));
+    // Purchases whose entry could not be saved before are on disk now.
+    markRecorded();
+    co_return true;
+}
+
+void Store::writeJournalNow() {
+    waitForDisk();
     auto encoded = journalText_.encodeOver(journal_, files_.path(journalFileName()));
     if (writeRecords(journalFileName(), encoded.bytes, {})) {
         journalText_.written(std::move(encoded.layout));
-        // Purchases whose entry could not be saved before are on disk now.
         markRecorded();
     }
+}
+
+QCoro::Task<bool> Store::writeOnDisk(QString name, QByteArray bytes) {
+    QFuture<bool> onDisk = QtConcurrent::run(
+        &diskThread_, [files = &files_, name, bytes] { return files->write(name, bytes); });
+    co_return co_await onDisk;
 }
 
 QString Store::unsavedNote() const {
@@ -351,8 +404,14 @@ QCoro::Task<bool> Store::saveBeforeQuit() {
     const Alive alive(this);
     writeUnsavedMaps();
     settings_->sync();
-    if (unsaved_.contains(journalFileName())) writeJournal();
-    if (unsaved_.contains(PurchaseRecord::fileName())) purchases_->write();
+    if (unsaved_.contains(journalFileName())) {
+        co_await writeJournal();
+        if (!alive) co_return false;
+    }
+    if (unsaved_.contains(PurchaseRecord::fileName())) {
+        co_await purchases_->write();
+        if (!alive) co_return false;
+    }
     if (unsaved_.contains(historyFileName()) || historyRewriting_ || historySaveWaiting_) {
         if (unsaved_.contains(historyFileName())) saveHistoryOnly();
         co_await historySaved();
@@ -364,8 +423,11 @@ QCoro::Task<bool> Store::saveBeforeQuit() {
 void Store::saveAtSessionEnd() {
     writeUnsavedMaps();
     settings_->sync();
-    if (unsaved_.contains(journalFileName())) writeJournal();
-    if (unsaved_.contains(PurchaseRecord::fileName())) purchases_->write();
+    if (unsaved_.contains(journalFileName())) writeJournalNow();
+    if (unsaved_.contains(PurchaseRecord::fileName())) {
+        purchases_->write();
+        waitForDisk();
+    }
     // A rewrite on its worker is left to finish; the history's tail holds every purchase.
     const QString history = historyFileName();
     if (unsaved_.contains(history) && historyArrived_ && !historyRewriting_) {

@@ -122,7 +122,7 @@ QFuture<void> Store::addHistoryEntry(Shipment shipment, std::function<void(bool)
     // from the main thread; the long file follows on a worker. Should the line not be
     // written, the rewrite still saves the entry.
     QFuture<void> appended =
-        QtConcurrent::run(&tailThread_, [path = files_.path(historyTailFileName()),
+        QtConcurrent::run(&diskThread_, [path = files_.path(historyTailFileName()),
                                          line = HistoryTail::line(shipment)] {
             return HistoryTail::append(path, line);
         }).then(this, [this, synced = std::move(synced)](const std::optional<QString>& error) {
@@ -143,6 +143,7 @@ QFuture<void> Store::addHistoryEntry(Shipment shipment, std::function<void(bool)
 
 void Store::appendToHistory(Shipment shipment) {
     searchIndex_.append(shipment.searchLine());
+    historyOrders_.append(shipment.orderId);
     history_.append(std::move(shipment));
     markChanged(Change::history);
 }

@@ -241,7 +241,7 @@ QCoro::Task<void> Store::load(CancelToken token) {
                     printed.insert(order.id);
                 else if (unprinted)
                     continue;
-                else if (labelName(owner, history_, labelNames_))
+                else if (labelNameAfter(owner, lastHistoryEntry(owner), labelNames_))
                     printed.insert(order.id);
                 else if (boughtHere.contains(owner))
                     labelMissing.insert(order.id);

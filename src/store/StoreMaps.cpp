@@ -1,6 +1,7 @@
 // The item maps of the data folder (learned rules, packaging assignments, item data, article
 // names, the image list): read entry by entry, rewritten whole, and a failed write said in the
 // window like one of the journal, kept in memory and asked about at quit.
+#include "client/Alive.h"
 #include "store/CoalescedWrite.h"
 #include "store/JsonMaps.h"
 #include "store/Store.h"
@@ -44,6 +45,8 @@ QMap<QString, T> Store::readItemMap(const QString& name, const QString& what,
                                     JsonMaps::Entries<T> (*read)(QByteArrayView),
                                     QByteArray (*encode)(const QMap<QString, T>&),
                                     const QMap<QString, T>& held) {
+    // A write still waiting on the disk's thread is on disk before the file is read again.
+    waitForDisk();
     // What memory holds is newer than a file whose last write failed: it is written again
     // first, and stays what counts while that fails too.
     if (unsaved_.contains(name) && !writeMap(name)) return held;
@@ -76,6 +79,8 @@ void Store::mapWritten(const QString& name) {
 }
 
 bool Store::writeMap(const QString& name) {
+    // A write of the same file still waiting on the disk's thread holds older content.
+    waitForDisk();
     if (name == rulesFile) files_.write(rulesFile, JsonMaps::encodeTexts(rules_));
     if (name == envelopesFile) files_.write(envelopesFile, JsonMaps::encodeTexts(envelopes_));
     if (name == itemNamesFile) files_.write(itemNamesFile, JsonMaps::encodeTexts(itemNames_));
@@ -98,7 +103,13 @@ void Store::writeUnsavedMaps() {
 }
 
 void Store::saveRules() {
-    writeMap(rulesFile);
+    // Learned with every purchase: written on the disk's thread, behind the purchase's own
+    // files.
+    [](Store* store, QByteArray bytes) -> QCoro::Task<void> {
+        const Alive alive(store);
+        co_await store->writeOnDisk(rulesFile, std::move(bytes));
+        if (alive) store->mapWritten(rulesFile);
+    }(this, JsonMaps::encodeTexts(rules_));
 }
 
 QMap<QString, QString> Store::readRules() {
@@ -126,6 +137,7 @@ CoalescedWrite& Store::itemDataWriter() {
 
 void Store::waitForWrites() {
     if (itemDataWrite_) itemDataWrite_->wait();
+    waitForDisk();
 }
 
 QMap<QString, ItemData> Store::readItemData() {

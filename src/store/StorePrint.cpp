@@ -17,6 +17,7 @@
 
 #include <QCoroFuture>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 #include <sys/stat.h>
 
 namespace {
@@ -95,16 +96,27 @@ QCoro::Task<void> Store::printLabel(QString labelFile, QString packCode, PrintSe
     QString file = labelFile;
     if (!packCode.isEmpty() && settings_->get(SettingsKeys::labelCode)) {
         file = labelsFolder() + u'/' + printFile;
-        Printing::stamped(labelFile, packCode, file);
+        // Stamping reads, changes and writes (synced) a PDF: off the window's thread. One print
+        // at a time, so the copy's one name is never written twice at once. The label still
+        // goes to the printer when the store closes meanwhile.
+        QFuture<std::optional<QString>> stamped =
+            QtConcurrent::run([labelFile, packCode, file]() -> std::optional<QString> {
+                try {
+                    Printing::stamped(labelFile, packCode, file);
+                    return std::nullopt;
+                } catch (const std::exception& error) {
+                    return userMessage(error);
+                }
+            });
+        const std::optional<QString> failure = co_await stamped;
+        if (failure) throw AppError(*failure);
     }
     co_await Printing::printAsync(file, settings);
 }
 
 bool Store::boughtHere(qint64 parcelId) const {
     if (demo_) return false;
-    const qint64 owner = labelOwner(parcelId);
-    return std::any_of(history_.cbegin(), history_.cend(),
-                       [owner](const Shipment& shipment) { return shipment.orderId == owner; });
+    return lastHistoryEntry(labelOwner(parcelId)) != nullptr;
 }
 
 void Store::setParcelError(const Order& parcel, const QString& text) {
@@ -465,7 +477,11 @@ QCoro::Task<std::optional<qint64>> Store::buyLabel(qint64 parcelId) {
             fresh.toShip.append(member.id);
     }
     members.clear();
-    if (!purchases_->note(fresh)) {
+    setStatus(QStringLiteral("Kaufe Label …"), false);
+    const bool noted = co_await purchases_->note(std::move(fresh));
+    // A store gone meanwhile has sent nothing: its record, if written, asks at the next start.
+    if (!alive || closing_.isCancelled()) co_return std::nullopt;
+    if (!noted) {
         failPrint(parcel, std::nullopt,
                   QStringLiteral("Nichts gekauft: der Label-Kauf konnte nicht vorgemerkt "
                                  "werden (") +
@@ -473,7 +489,6 @@ QCoro::Task<std::optional<qint64>> Store::buyLabel(qint64 parcelId) {
                       QStringLiteral(") – bitte den Datenordner prüfen."));
         co_return std::nullopt;
     }
-    setStatus(QStringLiteral("Kaufe Label …"), false);
     std::optional<PurchasedLabel> purchase;
     std::optional<QString> failure;
     std::optional<std::optional<BBLabel>> unclear;
@@ -516,7 +531,13 @@ QCoro::Task<std::optional<qint64>> Store::buyLabel(qint64 parcelId) {
         product->name + QStringLiteral(", Sendung ") + orDash(label.shippingId) +
         QStringLiteral(", Carrier ") + orDash(label.carrier) + QStringLiteral(", Tracking ") +
         orDash(label.trackingUrl));
-    if (const auto writeError = SafeFile::write(path, purchase->pdf)) {
+    // (Awaited from a named variable: GCC 12 frees a lambda's captures in a co_await
+    // expression twice.)
+    QFuture<std::optional<QString>> pdfWritten = QtConcurrent::run(
+        &diskThread_, [path, pdf = purchase->pdf] { return SafeFile::write(path, pdf); });
+    const std::optional<QString> writeError = co_await pdfWritten;
+    if (!alive) co_return std::nullopt;
+    if (writeError) {
         // The label is paid for: the record keeps it, and the history its shipping id and
         // tracking link, so the next Return refuses instead of buying. The PDF goes to the
         // application's own print folder, never to a place others can read.
@@ -540,18 +561,20 @@ QCoro::Task<std::optional<qint64>> Store::buyLabel(qint64 parcelId) {
     // The pack code goes into the record with the file, in one write, before the paper
     // carries it.
     std::optional<JournalEntry> coded = codedEntryOf(parcelId);
-    purchases_->change(parcelId, PurchaseRecord::Step::labelFile,
-                       [&name, &coded](PurchaseRecord& r) {
-                           r.labelFile = name;
-                           if (coded) r.journalEntry = std::move(*coded);
-                       });
+    QCoro::Task<bool> named = purchases_->change(parcelId, PurchaseRecord::Step::labelFile,
+                                                 [&name, &coded](PurchaseRecord& r) {
+                                                     r.labelFile = name;
+                                                     if (coded) r.journalEntry = std::move(*coded);
+                                                 });
     labelNames_.insert(name);
     const QFuture<void> recorded = recordEntries(parcelId);
     rules_.insert(parcel.ruleKey, product->id);
     markChanged();
     saveRules();
-    // The label goes to the printer once its history line is on disk; the journal and
-    // the history then hold the purchase.
+    // The label goes to the printer once its record and its history line are on disk; the
+    // journal and the history then hold the purchase.
+    co_await std::move(named);
+    if (!alive) co_return std::nullopt;
     co_await recorded;
     if (!alive) co_return std::nullopt;
     co_return parcelId;

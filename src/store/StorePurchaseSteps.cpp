@@ -95,7 +95,7 @@ QFuture<void> Store::recordEntries(qint64 ownerId) {
 }
 
 void Store::markRecorded() {
-    const bool journalSaved = !unsaved_.contains(journalFileName());
+    const bool journalSaved = !unsaved_.contains(journalFileName()) && journalWrites_ == 0;
     const bool historySaved = !unsaved_.contains(historyFileName());
     const QList<qint64> owners = purchases_->all().keys();
     for (const qint64 owner : owners) {

@@ -333,7 +333,12 @@ void Store::dismissPrintInBillbee(qint64 orderId) {
 
 void Store::dismissUnclearListNotice() {
     if (purchases_->damagedNotice().isEmpty()) return;
-    purchases_->confirmDamaged();
+    // Gone at once; back when the list could not be written without it.
+    [](Store* store) -> QCoro::Task<void> {
+        const Alive alive(store);
+        const bool written = co_await store->purchases_->confirmDamaged();
+        if (alive && !written) store->markChanged(Change::orders);
+    }(this);
     markChanged(Change::orders);
 }
 

@@ -3,7 +3,10 @@
 #include "LabelRoadFixture.h"
 #include "support/SpecialFiles.h"
 
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace wf;
 using Access = LabelRoadTestAccess;
@@ -165,4 +168,36 @@ TEST_F(LabelRoadFilesTest, LinksInTheLabelsFolderLeadNowhere) {
     QFile f(precious);
     f.open(QIODevice::ReadOnly);
     EXPECT_EQ(f.readAll(), "wichtig");
+}
+
+// A disk that takes its time with every write: the purchase's request waits for its record to
+// be on disk, and the window goes on meanwhile.
+TEST_F(LabelRoadFilesTest, ASlowDiskHoldsThePurchaseNotTheWindow) {
+    Store& s = prepare(twoOrders());
+    s.setSelection(1);
+    buy("S-1");
+    QSemaphore diskFree;
+    // Runs first on the disk's thread: every write asked for after it waits behind it.
+    QFuture<void> slowWrite =
+        QtConcurrent::run(&Access::disk(s), [&diskFree] { diskFree.acquire(); });
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(5);
+
+    auto road = s.printCurrent();
+    wf::spinFor(150);
+    EXPECT_GT(ticks, 0);
+    EXPECT_EQ(s.status(), "Kaufe Label …");
+    EXPECT_TRUE(s.purchaseRecords().of(1));
+    EXPECT_FALSE(QFile::exists(dataFile(PurchaseRecord::fileName())));
+    EXPECT_EQ(purchases(), 0);
+
+    diskFree.release();
+    run(std::move(road));
+    slowWrite.waitForFinished();
+    EXPECT_EQ(purchases(), 1);
+    EXPECT_TRUE(s.printed().contains(1));
+    ASSERT_EQ(s.journal().size(), 1);
+    EXPECT_EQ(s.history().size(), 1);
 }

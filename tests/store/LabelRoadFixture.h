@@ -21,6 +21,8 @@ struct LabelRoadTestAccess {
     static QHash<qint64, QUrl>& images(Store& s) { return s.images_; }
     // The line the label prints wait in: a test that takes a turn holds every print back.
     static SerialTurns& labelPrintTurns(Store& s) { return s.labelPrintTurns_; }
+    // The thread the store's synced writes run on, one after another.
+    static QThreadPool& disk(Store& s) { return s.diskThread_; }
     static void addJournal(Store& s, const Order& parcel, const ShippingProduct& product) {
         s.addJournal(parcel, product);
     }
@@ -158,7 +160,11 @@ protected:
         buy(shippingId);
     }
 
-    void printNow() { run(store->printCurrent()); }
+    // Return, and the files the road handed to the disk written.
+    void printNow() {
+        run(store->printCurrent());
+        written();
+    }
 
     int purchases() const { return count(QStringLiteral("POST"), road::purchasePath); }
 

@@ -1,5 +1,6 @@
 #include "store/PurchaseRecords.h"
 #include "store/PurchaseRules.h"
+#include "support/AwaitTask.h"
 
 #include <gtest/gtest.h>
 
@@ -47,17 +48,18 @@ TEST(PurchaseRecordTest, RecordsKeepTheirStepsOnDiskUntilEveryStepIsDone) {
     record.at = QDateTime::currentDateTimeUtc();
     record.members = {{2, "#2", {"20"}}};
     record.toShip = {2};
-    ASSERT_TRUE(records.note(record));
+    ASSERT_TRUE(test_support::awaitTask(records.note(record)));
     EXPECT_EQ(PurchaseRules::purchase(records.covering({2}), records.askFirst()),
               PurchaseRules::Purchase::askFirst);
     EXPECT_TRUE(records.askFirst());
 
     // A refused write keeps the step in memory and says so.
     refuse = true;
-    EXPECT_FALSE(records.change(1, PurchaseRecord::Step::answered, [](PurchaseRecord& r) {
-        r.answered = true;
-        r.shippingId = "S-1";
-    }));
+    EXPECT_FALSE(test_support::awaitTask(
+        records.change(1, PurchaseRecord::Step::answered, [](PurchaseRecord& r) {
+            r.answered = true;
+            r.shippingId = "S-1";
+        })));
     refuse = false;
     for (const auto step : {PurchaseRecord::Step::labelFile, PurchaseRecord::Step::journal,
                             PurchaseRecord::Step::history, PurchaseRecord::Step::printed})
@@ -79,7 +81,7 @@ TEST(PurchaseRecordTest, RecordsKeepTheirStepsOnDiskUntilEveryStepIsDone) {
     records.change(1, PurchaseRecord::Step::membersShipped,
                    [](PurchaseRecord& r) { r.toShip.clear(); });
     EXPECT_TRUE(records.removeIfDone(1));
-    EXPECT_TRUE(records.confirmDamaged());
+    EXPECT_TRUE(test_support::awaitTask(records.confirmDamaged()));
     const PurchaseRecord::ReadList empty = PurchaseRecord::readList(disk);
     EXPECT_TRUE(empty.entries.isEmpty());
     EXPECT_TRUE(empty.damagedNotice.isEmpty());

@@ -146,12 +146,14 @@ TEST_F(PurchaseStepsTest, EveryStepOfAPurchaseSurvivesTheEndOfTheRun) {
                     }
                 }
                 bool ended = false;
-                QObject::connect(&first.purchaseRecords(), &PurchaseRecords::stepWritten, &first,
-                                 [&](qint64, Step step) {
-                                     if (ended || !crashAt || step != *crashAt) return;
-                                     ended = true;
-                                     copyFolder(dataDir(), snapshot());
-                                 });
+                QObject::connect(
+                    &first.purchaseRecords(), &PurchaseRecords::stepWritten, &first,
+                    [&](qint64, Step step) {
+                        if (ended || !crashAt || step != *crashAt) return;
+                        ended = true;
+                        copyFolder(dataDir(), snapshot());
+                    },
+                    Qt::DirectConnection);
                 fake.answer("PUT", "/orders/2/orderstate", fake::Reply::json(R"({"ErrorCode":0})"));
                 combineAndBuy(first, "S-1");
                 if (service == Service::answersWithoutId)
@@ -464,12 +466,14 @@ TEST_F(PurchaseStepsTest, PackCodesOnPaperSurviveAFailedSaveAndAnEnd) {
             ASSERT_TRUE(QDir().mkpath(dataFile(name)));
         const qint64 last = c.parcels.last().first();
         bool ended = false;
-        QObject::connect(&first.purchaseRecords(), &PurchaseRecords::stepWritten, &first,
-                         [&](qint64 owner, Step step) {
-                             if (ended || owner != last || step != Step::printed) return;
-                             ended = true;
-                             copyFolder(dataDir(), snapshot());
-                         });
+        QObject::connect(
+            &first.purchaseRecords(), &PurchaseRecords::stepWritten, &first,
+            [&](qint64 owner, Step step) {
+                if (ended || owner != last || step != Step::printed) return;
+                ended = true;
+                copyFolder(dataDir(), snapshot());
+            },
+            Qt::DirectConnection);
         // The code on each parcel's paper, by the parcel's id.
         QHash<qint64, QString> onPaper;
         for (const QList<qint64>& parcel : c.parcels) {
@@ -536,12 +540,14 @@ TEST_F(PurchaseStepsTest, AParcelEndedBeforeItsPrintWaitsWholeForOneReprint) {
     three[2].street = three[0].street;
     Store& first = prepare(three);
     bool ended = false;
-    QObject::connect(&first.purchaseRecords(), &PurchaseRecords::stepWritten, &first,
-                     [&](qint64, Step step) {
-                         if (ended || step != Step::history) return;
-                         ended = true;
-                         copyFolder(dataDir(), snapshot());
-                     });
+    QObject::connect(
+        &first.purchaseRecords(), &PurchaseRecords::stepWritten, &first,
+        [&](qint64, Step step) {
+            if (ended || step != Step::history) return;
+            ended = true;
+            copyFolder(dataDir(), snapshot());
+        },
+        Qt::DirectConnection);
     combineAndBuy(first, "S-1");
     ASSERT_EQ(first.current()->mergedIds, (QList<qint64>{2, 3}));
     press(first, 1);
@@ -601,10 +607,15 @@ TEST_F(PurchaseStepsTest, AParcelEndedBeforeItsPrintWaitsWholeForOneReprint) {
 TEST_F(PurchaseStepsTest, ALabelStoredUnderARecordLeftAtItsNoteIsTakenAsItsLabel) {
     Store& first = prepare(sameRecipient());
     QByteArray noted;
-    QObject::connect(&first.purchaseRecords(), &PurchaseRecords::stepWritten, &first,
-                     [&](qint64, Step step) {
-                         if (step == Step::noted) noted = readFile(recordFile);
-                     });
+    QObject::connect(
+        &first.purchaseRecords(), &PurchaseRecords::stepWritten, &first,
+        [&](qint64, Step step) {
+            // On the disk's thread, right after the write: read as it lies.
+            if (step != Step::noted) return;
+            QFile file(dataFile(recordFile));
+            if (file.open(QIODevice::ReadOnly)) noted = file.readAll();
+        },
+        Qt::DirectConnection);
     buy("S-1");
     press(first, 1);
     run(first.historySaved());

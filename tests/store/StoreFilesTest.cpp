@@ -312,6 +312,7 @@ TEST(StoreFiles, AnUnreadableFileIsKeptAsideBeforeItsRewrite) {
     StoreTestAccess::journal(s) = {entry(2002, QDateTime::currentDateTimeUtc())};
     StderrCapture capture;
     s.saveJournal();
+    t.written();
     const QString logged = capture.finish();
     const QStringList aside = asideFiles(t.dataDir(), QStringLiteral("journal.json"));
     ASSERT_EQ(aside.size(), 1);
@@ -397,6 +398,7 @@ TEST(StoreFiles, EveryKindOfUnreadableFileIsKeptAside) {
             EXPECT_TRUE(s.readHistory().isEmpty());
             saveHistoryAndWait(s);
         }
+        t.written();
         capture.finish();
         const QStringList aside = asideFiles(t.dataDir(), name);
         ASSERT_EQ(aside.size(), 1) << c.file;
@@ -423,6 +425,7 @@ TEST(StoreFiles, FailedWritesAreLogged) {
     StderrCapture capture;
     saveHistoryAndWait(s);
     s.saveRules();
+    t.written();
     const QString logged = capture.finish();
     EXPECT_TRUE(
         logged.startsWith(QStringLiteral("[Stapelmaus] Versand-Historie nicht gesichert: ")))

@@ -2,6 +2,7 @@
 
 #include "settings/Settings.h"
 #include "store/Store.h"
+#include "support/AwaitTask.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,7 +74,13 @@ struct TempStore {
         f.write(bytes);
     }
 
+    // What the store handed to its disk's thread is written before a file is looked at.
+    void written() const {
+        if (store) test_support::awaitTask(store->filesWritten());
+    }
+
     QByteArray readFile(const QString& name) const {
+        written();
         QFile f(dataFile(name));
         f.open(QIODevice::ReadOnly);
         return f.readAll();

@@ -171,7 +171,13 @@ protected:
         f.write(bytes);
     }
 
+    // What the store handed to its disk's thread is written before a file is looked at.
+    void written() const {
+        if (store) test_support::awaitTask(store->filesWritten());
+    }
+
     QByteArray readFile(const QString& name) const {
+        written();
         QFile f(dataFile(name));
         if (!f.open(QIODevice::ReadOnly)) return {};
         return f.readAll();

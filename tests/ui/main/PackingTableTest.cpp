@@ -523,6 +523,7 @@ TEST(PackingTable, AnUnsavedRecordIsShownBesideThePackCode) {
         special::Immutable locked(files.dataDir());
         if (!locked.ok()) GTEST_SKIP() << "chattr +i is not available here";
         test_support::awaitTask(s.printCurrent());
+        test_support::awaitTask(s.filesWritten());
     }
     mw::settle();
 
