@@ -679,8 +679,9 @@ private:
     SerialTurns purchaseTurns_;
     // The orders of the parcel whose label is being bought: their address and state wait.
     QSet<qint64> buying_;
-    // Orders whose address or state is being written to the service: no purchase meanwhile.
-    QSet<qint64> changing_;
+    // Orders whose address or state is being written to the service, once per write under way
+    // (two writes of one order may overlap): no purchase meanwhile.
+    QList<qint64> changing_;
     // A reload asked for while a label was on its way runs after it, as the poll does.
     bool reloadWaiting_ = false;
     void runWaitingReload();

@@ -30,7 +30,7 @@ QCoro::Task<std::optional<QString>> Store::saveAddress(AddressFields fields, Ord
     std::optional<QString> failure;
     std::optional<Order> reread;
     // No purchase of the order starts while its address is written.
-    changing_.insert(order.id);
+    changing_.append(order.id);
     try {
         co_await api_->patchAddress(*order.addressId, patch, creds_, closing_);
         if (!alive) co_return std::nullopt;
@@ -40,7 +40,7 @@ QCoro::Task<std::optional<QString>> Store::saveAddress(AddressFields fields, Ord
     }
     // A store gone meanwhile cancelled the requests: nobody waits for an answer.
     if (!alive) co_return std::nullopt;
-    changing_.remove(order.id);
+    changing_.removeOne(order.id);
     if (failure) co_return failure;
 
     // The list may have been replaced by a load while the requests ran: the order is found

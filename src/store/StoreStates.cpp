@@ -10,7 +10,7 @@ QCoro::Task<std::optional<QString>> Store::setState(Order order, qint64 state) {
     if (!demo_) {
         const Alive alive(this);
         std::optional<QString> failure;
-        changing_.insert(order.id);
+        changing_.append(order.id);
         try {
             co_await api_->setOrderState(order.id, state, creds_, closing_);
         } catch (const std::exception& error) {
@@ -18,7 +18,7 @@ QCoro::Task<std::optional<QString>> Store::setState(Order order, qint64 state) {
         }
         // A store gone meanwhile cancelled the request: nobody waits for an answer.
         if (!alive) co_return std::nullopt;
-        changing_.remove(order.id);
+        changing_.removeOne(order.id);
         if (failure) co_return failure;
     }
 

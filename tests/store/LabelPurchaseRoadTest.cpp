@@ -131,6 +131,35 @@ TEST_F(LabelRoadTest, ASecondPressDuringThePurchaseBuysNothing) {
     EXPECT_FALSE(s.isPrinting());
 }
 
+// Two saves of one order's address under way at once: a purchase of the order waits until
+// both have ended, not only the first.
+TEST_F(LabelRoadTest, APurchaseWaitsForEveryChangeOfItsOrder) {
+    Store& s = prepare(road::twoOrders());
+    s.setSelection(1);
+    const Order one = s.orders().first();
+    AddressFields changed = one.address;
+    changed.street = QStringLiteral("Neuer Weg");
+    fake.answer("GET", "/orders/1", road::orderNow(road::twoOrders()[0]));
+    fake.answer("PATCH", "/customers/addresses/500", fake::Reply::json("{}").delayed(100));
+    auto quick = s.saveAddress(changed, one);
+    ASSERT_TRUE(wf::spinUntil([&] { return count("PATCH", "/customers/addresses/500") == 1; }));
+    fake.answer("PATCH", "/customers/addresses/500", fake::Reply::json("{}").delayed(1500));
+    changed.houseNumber = QStringLiteral("12");
+    auto slow = s.saveAddress(changed, one);
+    ASSERT_TRUE(wf::spinUntil([&] { return count("PATCH", "/customers/addresses/500") == 2; }));
+    run(std::move(quick)); // ended (the fake keeps the old address: said, not a failure)
+
+    s.setSelection(1);
+    printNow();
+    EXPECT_EQ(purchases(), 0);
+    EXPECT_TRUE(s.status().contains("wird gerade in Billbee geändert")) << qPrintable(s.status());
+
+    run(std::move(slow));
+    s.setSelection(1);
+    printNow();
+    EXPECT_EQ(purchases(), 1);
+}
+
 // A reload asked for while the label is bought waits for its print, as the poll does; then it
 // finds the label.
 TEST_F(LabelRoadTest, AReloadDuringThePurchaseSeesNoHalfPurchase) {
