@@ -5,7 +5,9 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <coroutine>
 #include <memory>
+#include <vector>
 
 // Lets asynchronous operations take turns: each takes a ticket when it is asked for and
 // waits until every operation asked for before it has finished. Lives on the main thread.
@@ -25,6 +27,9 @@ public:
         int ticket_;
     };
 
+    // A waiter still in line ends too: it resumes, finds the turns gone and gives up its place.
+    ~SerialTurns() override;
+
     // The next place in the line, at the moment of the call.
     int take() { return next_++; }
     // Resumes when every ticket before this one has finished.
@@ -37,10 +42,15 @@ signals:
     void advanced();
 
 private:
+    struct Advance;
     void finish(int ticket);
+    // Resumes every waiter on a later turn of the event loop, from the application's queue, so
+    // that one whose turns went meanwhile still ends instead of waiting for ever.
+    void wake();
 
     int next_ = 0;
     int serving_ = 0;
+    std::vector<std::coroutine_handle<>> waiting_;
 };
 
 // Cancels a token when it goes.

@@ -1,4 +1,5 @@
 #include "WorkflowFixture.h"
+#include "client/Alive.h"
 
 #include <QCoroTimer>
 
@@ -307,4 +308,24 @@ TEST(SerialTurns, LetsEachOperationWaitForTheOnesAskedForBeforeIt) {
     test_support::awaitTask(std::move(quick));
     test_support::awaitTask(std::move(slow));
     EXPECT_EQ(done, (QStringList{QStringLiteral("slow"), QStringLiteral("quick")}));
+}
+
+// The turns go while one holds them and another waits (the store closes during a print): the
+// waiter still ends, with no turn of its own, instead of staying suspended for ever.
+TEST(SerialTurns, AWaiterEndsWhenTheTurnsGo) {
+    auto turns = std::make_unique<SerialTurns>();
+    auto held = test_support::awaitTask(turns->takeTurn());
+    bool ended = false;
+    bool gotTurn = true;
+    auto waiter = [](SerialTurns* t, bool* ended, bool* gotTurn) -> QCoro::Task<void> {
+        const Alive alive(t);
+        const auto turn = co_await t->takeTurn();
+        *gotTurn = bool(alive);
+        *ended = true;
+    }(turns.get(), &ended, &gotTurn);
+    wf::spinFor(20);
+    EXPECT_FALSE(ended);
+    turns.reset();
+    EXPECT_TRUE(test_support::spinUntil([&] { return ended; }, 5000));
+    EXPECT_FALSE(gotTurn);
 }

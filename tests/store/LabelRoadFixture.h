@@ -19,6 +19,8 @@ struct LabelRoadTestAccess {
     static QString& lastCode(Store& s) { return s.lastCode_; }
     static QList<ShippingProduct>& products(Store& s) { return s.products_; }
     static QHash<qint64, QUrl>& images(Store& s) { return s.images_; }
+    // The line the label prints wait in: a test that takes a turn holds every print back.
+    static SerialTurns& labelPrintTurns(Store& s) { return s.labelPrintTurns_; }
     // The thread the store's synced writes run on, one after another.
     static QThreadPool& disk(Store& s) { return s.diskThread_; }
     static void addJournal(Store& s, const Order& parcel, const ShippingProduct& product) {

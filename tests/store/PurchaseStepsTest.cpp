@@ -436,48 +436,97 @@ TEST_F(PurchaseStepsTest, ALabelFileWrittenJustBeforeTheEndIsReprintedHere) {
     EXPECT_EQ(s.purchaseRecords().of(1), nullptr);
 }
 
-// Two purchases while the journal, the history and its tail cannot be written: each label
-// carries its code. The run ends, the files are writable again, and the next start writes
-// each parcel with the code on its paper (bought in the other order than the ids).
+// Two purchases while the journal, the history and its tail cannot be written: both print,
+// each label with its code. The run ends right after the second print (the data folder as it
+// stood then), the files are writable again, and the next start writes each parcel with the
+// code on its paper, whichever order the parcels were bought in: single orders bought in the
+// other order than their ids, and a single order before a combined parcel of lower id.
 TEST_F(PurchaseStepsTest, PackCodesOnPaperSurviveAFailedSaveAndAnEnd) {
-    Store& first = prepare(sameRecipient());
-    const QString blocked[] = {QStringLiteral("journal.json"), QStringLiteral("brunsel.json"),
-                               first.historyTailFileName()};
-    for (const QString& name : blocked)
-        ASSERT_TRUE(QDir().mkpath(dataFile(name)));
-    QHash<qint64, QString> onPaper;
-    for (const qint64 id : {qint64(3), qint64(2)}) {
-        buy(QStringLiteral("S-%1").arg(id));
-        press(first, id);
-        EXPECT_TRUE(first.status().contains("Nicht gespeichert")) << qPrintable(first.status());
-        onPaper.insert(id, first.lastCode());
+    const struct {
+        const char* name;
+        // The parcels in the order they are bought; the first id is the parcel's.
+        QList<QList<qint64>> parcels;
+    } cases[] = {
+        {"two single orders", {{3}, {2}}},
+        {"a single order, then a combined parcel", {{3}, {1, 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.reset();
+        fake.reset();
+        bought.clear();
+        QDir(dataDir()).removeRecursively();
+        QDir(snapshot()).removeRecursively();
+
+        Store& first = prepare(sameRecipient());
+        fake.answer("PUT", "/orders/2/orderstate", fake::Reply::json(R"({"ErrorCode":0})"));
+        const QString blocked[] = {QStringLiteral("journal.json"), QStringLiteral("brunsel.json"),
+                                   first.historyTailFileName()};
+        for (const QString& name : blocked)
+            ASSERT_TRUE(QDir().mkpath(dataFile(name)));
+        const qint64 last = c.parcels.last().first();
+        bool ended = false;
+        QObject::connect(
+            &first.purchaseRecords(), &PurchaseRecords::stepWritten, &first,
+            [&](qint64 owner, Step step) {
+                if (ended || owner != last || step != Step::printed) return;
+                ended = true;
+                copyFolder(dataDir(), snapshot());
+            },
+            Qt::DirectConnection);
+        // The code on each parcel's paper, by the parcel's id.
+        QHash<qint64, QString> onPaper;
+        for (const QList<qint64>& parcel : c.parcels) {
+            const qint64 id = parcel.first();
+            if (parcel.size() > 1) {
+                const auto owner = std::find_if(first.orders().cbegin(), first.orders().cend(),
+                                                [id](const Order& o) { return o.id == id; });
+                ASSERT_NE(owner, first.orders().cend());
+                first.combine(*owner);
+            }
+            buy(QStringLiteral("S-%1").arg(id));
+            press(first, id);
+            EXPECT_TRUE(first.status().contains("Nicht gespeichert")) << qPrintable(first.status());
+            ASSERT_FALSE(first.lastCode().isEmpty());
+            // The paper carries the code the window shows.
+            EXPECT_TRUE(road::pdfText(labelPath("_druck.pdf")).contains(first.lastCode()));
+            onPaper.insert(id, first.lastCode());
+        }
+        ASSERT_EQ(purchases(), 2);
+        ASSERT_TRUE(ended);
+        ASSERT_NE(onPaper.value(c.parcels[0].first()), onPaper.value(last));
+        store.reset();
+
+        QDir(dataDir()).removeRecursively();
+        ASSERT_TRUE(QDir().rename(snapshot(), dataDir()));
+        for (const QString& name : blocked)
+            QDir(dataFile(name)).removeRecursively();
+        fake.reset();
+        serve({sameRecipient()[0]});
+        fake.answer("PUT", "/orders/2/orderstate", fake::Reply::json(R"({"ErrorCode":0})"));
+        Store& s = makeSignedIn();
+        s.start();
+        ASSERT_TRUE(waitForLoads(1));
+        run(s.historySaved());
+
+        const QList<JournalEntry> journal = JournalEntry::decodeList(readFile("journal.json"));
+        const QList<Shipment> history = Shipment::decodeList(readFile("brunsel.json"));
+        ASSERT_EQ(journal.size(), 2);
+        ASSERT_EQ(history.size(), 2);
+        for (const QList<qint64>& parcel : c.parcels) {
+            const qint64 id = parcel.first();
+            const auto packed = std::find_if(journal.cbegin(), journal.cend(),
+                                             [id](const JournalEntry& e) { return e.id == id; });
+            ASSERT_NE(packed, journal.cend()) << id;
+            EXPECT_EQ(packed->code, onPaper.value(id)) << id;
+            EXPECT_EQ(packed->mergedIds.value_or(QList<qint64>{}), parcel.mid(1)) << id;
+            const auto entry = std::find_if(history.cbegin(), history.cend(),
+                                            [id](const Shipment& e) { return e.orderId == id; });
+            ASSERT_NE(entry, history.cend()) << id;
+            EXPECT_EQ(entry->code, onPaper.value(id)) << id;
+        }
+        EXPECT_EQ(purchases(), 0);
     }
-    ASSERT_EQ(purchases(), 2);
-    ASSERT_NE(onPaper.value(3), onPaper.value(2));
-    run(first.historySaved());
-    copyFolder(dataDir(), snapshot());
-    store.reset();
-
-    QDir(dataDir()).removeRecursively();
-    ASSERT_TRUE(QDir().rename(snapshot(), dataDir()));
-    for (const QString& name : blocked)
-        QDir(dataFile(name)).removeRecursively();
-    fake.reset();
-    serve({sameRecipient()[0]});
-    Store& s = makeSignedIn();
-    s.start();
-    ASSERT_TRUE(waitForLoads(1));
-    run(s.historySaved());
-
-    const QList<JournalEntry> journal = JournalEntry::decodeList(readFile("journal.json"));
-    const QList<Shipment> history = Shipment::decodeList(readFile("brunsel.json"));
-    ASSERT_EQ(journal.size(), 2);
-    ASSERT_EQ(history.size(), 2);
-    for (const JournalEntry& entry : journal)
-        EXPECT_EQ(entry.code, onPaper.value(entry.id)) << entry.id;
-    for (const Shipment& entry : history)
-        EXPECT_EQ(entry.code, onPaper.value(entry.orderId)) << entry.orderId;
-    EXPECT_EQ(purchases(), 0);
 }
 
 // A combined parcel of three orders bought with "versendet setzen" on; the run ends once its
