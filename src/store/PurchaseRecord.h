@@ -21,8 +21,8 @@ struct PurchaseRecord {
     // The list's file in the data folder.
     static QString fileName() { return QStringLiteral("unklare-labelkaeufe.json"); }
 
-    // The steps of a purchase, in the order the label road takes them (the members are set
-    // shipped right after the history, before the print).
+    // The steps of a purchase. The label is printed once its file, journal and history are
+    // on disk; the members are set shipped after the print, from the record.
     enum class Step { noted, answered, labelFile, journal, history, membersShipped, printed, gone };
 
     // One of the parcel's orders other than its owner.
