@@ -299,7 +299,7 @@ bool LazyList::focusNextPrevChild(bool next) {
     return focusOutside(next);
 }
 
-bool LazyList::eventFilter(QObject* watched, QEvent* event) {
+bool LazyList::eventFilter(QObject* /*watched*/, QEvent* event) {
     if (event->type() == QEvent::FocusIn && !steering_) {
         // Tab from outside reaches whichever pooled row comes next in the window's chain: the
         // first row in view takes it, or the last one for Shift+Tab.
