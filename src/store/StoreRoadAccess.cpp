@@ -7,7 +7,6 @@
 #include "store/Store.h"
 
 #include <QtConcurrent/QtConcurrentRun>
-#include <algorithm>
 
 namespace {
 
@@ -135,13 +134,18 @@ QFuture<void> StoreRoadHistory::append(Shipment entry, std::function<void(bool)>
 }
 
 bool StoreRoadHistory::holds(const Shipment& entry) const {
-    const QList<Shipment>& history = store_.history_;
-    return std::any_of(history.cbegin(), history.cend(), [&entry](const Shipment& known) {
-        if (known.orderId != entry.orderId) return false;
+    const auto sameLabel = [&entry](const Shipment& known) {
         if (entry.shippingId) return known.shippingId == entry.shippingId;
         if (!entry.labelFile.isEmpty()) return known.labelFile == entry.labelFile;
         return known.boughtAt >= entry.boughtAt;
-    });
+    };
+    // Asked several times per purchase: only the order's own entries are read.
+    const QList<qint64>& orders = store_.historyOrders_;
+    for (qsizetype i = orders.indexOf(entry.orderId); i >= 0 && i < store_.history_.size();
+         i = orders.indexOf(entry.orderId, i + 1)) {
+        if (sameLabel(store_.history_[i])) return true;
+    }
+    return false;
 }
 
 bool StoreRoadHistory::boughtHere(qint64 parcelId) const {
@@ -149,10 +153,7 @@ bool StoreRoadHistory::boughtHere(qint64 parcelId) const {
 }
 
 QSet<qint64> StoreRoadHistory::owners() const {
-    QSet<qint64> owners;
-    for (const Shipment& shipment : std::as_const(store_.history_))
-        owners.insert(shipment.orderId);
-    return owners;
+    return QSet<qint64>(store_.historyOrders_.cbegin(), store_.historyOrders_.cend());
 }
 
 bool StoreRoadHistory::hasLabelFile(qint64 orderId) const {
