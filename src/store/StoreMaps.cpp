@@ -45,8 +45,9 @@ QMap<QString, T> Store::readItemMap(const QString& name, const QString& what,
                                     JsonMaps::Entries<T> (*read)(QByteArrayView),
                                     QByteArray (*encode)(const QMap<QString, T>&),
                                     const QMap<QString, T>& held) {
-    // A write still waiting on the disk's thread is on disk before the file is read again.
-    waitForDisk();
+    // The learned rules are written on the disk's thread: a write still waiting there is on
+    // disk before the file is read again.
+    if (name == rulesFile) waitForDisk();
     // What memory holds is newer than a file whose last write failed: it is written again
     // first, and stays what counts while that fails too.
     if (unsaved_.contains(name) && !writeMap(name)) return held;
@@ -79,9 +80,11 @@ void Store::mapWritten(const QString& name) {
 }
 
 bool Store::writeMap(const QString& name) {
-    // A write of the same file still waiting on the disk's thread holds older content.
-    waitForDisk();
-    if (name == rulesFile) files_.write(rulesFile, JsonMaps::encodeTexts(rules_));
+    if (name == rulesFile) {
+        // A write of the rules still waiting on the disk's thread holds older content.
+        waitForDisk();
+        files_.write(rulesFile, JsonMaps::encodeTexts(rules_));
+    }
     if (name == envelopesFile) files_.write(envelopesFile, JsonMaps::encodeTexts(envelopes_));
     if (name == itemNamesFile) files_.write(itemNamesFile, JsonMaps::encodeTexts(itemNames_));
     if (name == imageCacheFile) files_.write(imageCacheFile, JsonMaps::encodeTexts(imageCache_));
