@@ -78,12 +78,24 @@ public:
     // --- Return (PurchaseRoadPrint.cpp) -------------------------------------------------
 
     // Buys or finds the parcel's label and prints it, in the records' turn; its orders'
-    // address and state wait meanwhile. The other orders are set shipped after the print.
+    // address and state wait meanwhile. The other orders are set shipped after the print,
+    // outside the turn: the next parcel's purchase does not wait for them.
     QCoro::Task<void> takeParcel(qint64 parcelId, QList<qint64> orderIds,
                                  QList<qint64> shownBefore);
+    // The numbers of the orders being set shipped after their parcel's print, in the order
+    // their parcels were printed.
+    QStringList membersBeingShipped() const;
+    // Resumes once the order is no longer being set shipped after a print (at once when it
+    // is not); an act on the order waits for that. The caller checks its own object after.
+    QCoro::Task<void> waitForMembers(qint64 orderId);
     // A record's label has reached the printer.
     void purchasePrinted(qint64 ownerId);
 
+signals:
+    // membersBeingShipped changed.
+    void shippingChanged();
+
+public:
     // --- after a load, and when the history is on disk (PurchaseRoadSettle.cpp) ---------
 
     // Resumes every record from its last step (entries, members, notices) and asks the
@@ -97,6 +109,9 @@ private:
 
     // --- PurchaseRoadPrint.cpp
     QCoro::Task<std::optional<qint64>> labelRoad(qint64 parcelId, QList<qint64> shownBefore);
+    // Buys or finds the label and prints it, in the records' turn; the owner whose members
+    // are to be set shipped after the print.
+    QCoro::Task<std::optional<qint64>> printInTurn(qint64 parcelId, QList<qint64> shownBefore);
     QCoro::Task<void> shipMembersAfterPrint(qint64 ownerId);
     std::optional<QString> storedLabelOf(qint64 parcelId) const;
     QList<qint64> parcelOrderIds(qint64 parcelId) const;
@@ -155,6 +170,10 @@ private:
     SerialTurns turns_;
     // The orders of the parcel whose label is being bought: their address and state wait.
     QSet<qint64> buying_;
+    // Members set shipped after their parcel's print, by owner, with their numbers: the
+    // settling leaves them alone and an act on one of them waits in memberTurns_.
+    QMap<qint64, QList<PurchaseRecord::Member>> shipping_;
+    SerialTurns memberTurns_;
     // Parcels whose label was bought here (the history has it) but whose file is missing.
     QSet<qint64> labelMissing_;
     QHash<qint64, QString> labelTrouble_;

@@ -30,15 +30,47 @@ QCoro::Task<void> PurchaseRoad::takeParcel(qint64 parcelId, QList<qint64> orderI
                                            QList<qint64> shownBefore) {
     const Alive alive(this);
     buying_ = QSet<qint64>(orderIds.cbegin(), orderIds.cend());
-    // One act on the purchase records at a time: a settling after a load ends first.
-    const auto turn = co_await turns_.takeTurn();
-    if (!alive) co_return;
-    const std::optional<qint64> membersToShip = co_await labelRoad(parcelId, shownBefore);
+    const std::optional<qint64> membersToShip = co_await printInTurn(parcelId, shownBefore);
     if (!alive) co_return;
     buying_.clear();
     window_.printEnded();
-    // The paid label is printed; the parcel's other orders are set shipped after it.
+    // The paid label is printed; the parcel's other orders are set shipped after it, while
+    // the seller may already buy the next parcel's label.
     if (membersToShip && !closing_.isCancelled()) co_await shipMembersAfterPrint(*membersToShip);
+}
+
+QCoro::Task<std::optional<qint64>> PurchaseRoad::printInTurn(qint64 parcelId,
+                                                             QList<qint64> shownBefore) {
+    const Alive alive(this);
+    // One act on the purchase records at a time: a settling after a load ends first.
+    const auto turn = co_await turns_.takeTurn();
+    if (!alive) co_return std::nullopt;
+    co_return co_await labelRoad(parcelId, shownBefore);
+}
+
+QStringList PurchaseRoad::membersBeingShipped() const {
+    QStringList numbers;
+    for (const QList<PurchaseRecord::Member>& members : shipping_) {
+        for (const PurchaseRecord::Member& member : members)
+            numbers.append(member.number);
+    }
+    return numbers;
+}
+
+QCoro::Task<void> PurchaseRoad::waitForMembers(qint64 orderId) {
+    const Alive alive(this);
+    const auto shipsIt = [this, orderId] {
+        for (const QList<PurchaseRecord::Member>& members : std::as_const(shipping_)) {
+            for (const PurchaseRecord::Member& member : members) {
+                if (member.id == orderId) return true;
+            }
+        }
+        return false;
+    };
+    if (!shipsIt()) co_return;
+    // The members' updates take their turns in order; this one comes after all asked for now.
+    const auto turn = co_await memberTurns_.takeTurn();
+    if (!alive) co_return;
 }
 
 std::optional<QString> PurchaseRoad::storedLabelOf(qint64 parcelId) const {
@@ -188,38 +220,38 @@ QCoro::Task<void> PurchaseRoad::shipMembersAfterPrint(qint64 ownerId) {
     const Alive alive(this);
     const PurchaseRecord* record = records_->of(ownerId);
     if (!record || record->toShip.isEmpty()) co_return;
-    QStringList waiting;
+    QList<PurchaseRecord::Member> waiting;
     for (const PurchaseRecord::Member& member : record->members) {
-        if (record->toShip.contains(member.id)) waiting.append(member.number);
+        if (record->toShip.contains(member.id)) waiting.append(member);
     }
     const QString name = record->orderName();
     record = nullptr;
-    // The label is printed (or its failure is on screen): the status says what still waits,
-    // and the pack code stays shown.
+    // From here until the updates end, the settling leaves the members alone and an act on
+    // one of them waits; the window says which orders are still being set shipped.
+    shipping_.insert(ownerId, waiting);
+    emit shippingChanged();
+    const auto turn = co_await memberTurns_.takeTurn();
+    if (!alive) co_return;
+    // The label is printed (or its failure is on screen); the status that says so stays.
     const bool printedWell = !window_.statusIsError();
-    const QString before = window_.statusText();
-    const QString code = window_.lastCode();
-    const QString shipping = QStringLiteral("Label gedruckt – setze ") +
-                             waiting.join(QStringLiteral(", ")) +
-                             QStringLiteral(" in Billbee auf „versendet“ …");
-    if (printedWell) window_.showProgress(shipping);
+    const QString printedStatus = window_.statusText();
     const QStringList failed = co_await shipMembers(ownerId, closing_);
-    if (!alive || closing_.isCancelled()) co_return;
+    if (!alive) co_return;
+    shipping_.remove(ownerId);
+    emit shippingChanged();
+    if (closing_.isCancelled() || failed.isEmpty()) co_return;
     const QString retried = QStringLiteral("Nicht auf „versendet“ gesetzt: ") +
                             failed.join(QStringLiteral(", ")) +
                             QStringLiteral(" – wird beim nächsten Laden erneut versucht.");
-    // A status set meanwhile (a reprint, a failure) is newer than this one and stays; the
-    // failure is then told as a notice.
-    if (!printedWell || window_.statusText() != shipping) {
-        if (!failed.isEmpty()) window_.addNotice(name + QStringLiteral(": ") + retried);
+    // A status set meanwhile (the next parcel's purchase, a reprint, a failure) is newer than
+    // this one and stays; the failure is then told as a notice.
+    if (!printedWell || window_.statusText() != printedStatus) {
+        window_.addNotice(name + QStringLiteral(": ") + retried);
         co_return;
     }
-    if (failed.isEmpty()) {
-        window_.showProgress(before);
-    } else {
-        // Shown with the parcel now selected.
-        window_.showSelectedError(name + QStringLiteral(": Label gedruckt. ") + retried);
-    }
+    // Shown with the parcel now selected, the pack code kept.
+    const QString code = window_.lastCode();
+    window_.showSelectedError(name + QStringLiteral(": Label gedruckt. ") + retried);
     window_.setLastCode(code);
     window_.sayUnsaved();
 }

@@ -242,7 +242,7 @@ QCoro::Task<void> PurchaseRoad::settle(CancelToken token) {
     for (const qint64 owner : std::as_const(owners)) {
         const PurchaseRecord* record = records_->of(owner);
         if (!record || records_->inFlight(owner) || !record->labelExists() ||
-            record->toShip.isEmpty())
+            record->toShip.isEmpty() || shipping_.contains(owner))
             continue;
         const QString name = record->orderName();
         record = nullptr;

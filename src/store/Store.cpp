@@ -65,6 +65,8 @@ Store::Store(StoreSetup setup, QObject* parent)
     roadAccess_ = std::make_unique<StoreRoadAccess>(*this);
     road_ = std::make_unique<PurchaseRoad>(roadAccess_->access(), closing_, demo_);
     connect(this, &Store::historyWritten, road_.get(), &PurchaseRoad::markRecorded);
+    connect(road_.get(), &PurchaseRoad::shippingChanged, this,
+            [this] { markChanged(Change::status); });
     if (!demo_) road_->readRecords();
 
     // An item-data keystroke saved just before quitting is written before the run ends.

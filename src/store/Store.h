@@ -141,6 +141,9 @@ public:
     bool isPrinting() const { return isPrinting_; }
     bool importing() const { return importing_; }
     bool isEditing() const { return isEditing_; }
+    // The numbers of the orders still being set shipped in the service after their parcel's
+    // print (the next parcel may be bought meanwhile).
+    QStringList membersBeingShipped() const;
     // Why the order's address and state cannot be changed now (its label is being bought);
     // none when they can.
     std::optional<QString> changeRefused(qint64 orderId) const;

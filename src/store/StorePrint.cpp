@@ -115,6 +115,10 @@ QCoro::Task<void> Store::printCurrent() {
     co_await road_->takeParcel(parcelId, PurchaseRecord::orderIdsOf(*current), shownBefore);
 }
 
+QStringList Store::membersBeingShipped() const {
+    return road_->membersBeingShipped();
+}
+
 std::optional<QString> Store::changeRefused(qint64 orderId) const {
     return road_->changeRefused(orderId);
 }

@@ -421,6 +421,59 @@ TEST_F(LabelRoadTest, CombinedOrdersAreSetShippedOneAfterTheOther) {
     EXPECT_EQ(u.status(), "Anna Berger: Label gekauft und gedruckt");
 }
 
+// A combined parcel's other orders are set shipped after its print while the seller already
+// buys the next parcel: that purchase does not wait for them (the service answers the first
+// member update only once the next purchase has reached it), the store names them meanwhile,
+// and a change of one of them waits until its update has ended.
+TEST_F(LabelRoadTest, TheNextParcelIsBoughtWhileTheMembersAreSetShipped) {
+    QList<WireOrder> orders = threeOrders();
+    WireOrder other = wireOrder(4, QStringLiteral("2026-03-01T14:00:00"));
+    other.productIds = {104};
+    other.firstName = QStringLiteral("Bernd");
+    other.lastName = QStringLiteral("Kranz");
+    other.street = QStringLiteral("Am Hang");
+    orders.append(other);
+    Store& s = prepare(orders);
+    combineAndBuy(s, "C-1");
+    fake.answer("PUT", "/orders/2/orderstate",
+                fake::Reply::json(R"({"ErrorCode":0})").after("POST", road::purchasePath, 2));
+    fake.answer("PUT", "/orders/3/orderstate", fake::Reply::json(R"({"ErrorCode":0})"));
+
+    auto first = s.printCurrent();
+    ASSERT_TRUE(spinUntil([&] { return !s.isPrinting(); }));
+    ASSERT_TRUE(spinUntil([&] { return count("PUT", "/orders/2/orderstate") == 1; }));
+    EXPECT_EQ(s.membersBeingShipped(), (QStringList{"#2", "#3"}));
+    const auto member = std::find_if(s.orders().cbegin(), s.orders().cend(),
+                                     [](const Order& o) { return o.id == 3; });
+    ASSERT_NE(member, s.orders().cend());
+    auto cancel = s.setState(*member, 8);
+
+    buy("D-1");
+    s.setChosen({{4, "1:10"}});
+    s.setSelection(4);
+    auto next = s.printCurrent();
+    EXPECT_EQ(s.status(), "Kaufe Label …");
+    EXPECT_EQ(s.membersBeingShipped(), (QStringList{"#2", "#3"}));
+    run(std::move(next));
+    written();
+    run(std::move(first));
+    EXPECT_EQ(run(std::move(cancel)), std::nullopt);
+
+    EXPECT_EQ(purchases(), 2);
+    EXPECT_TRUE(s.membersBeingShipped().isEmpty());
+    EXPECT_TRUE(s.printed().contains(4));
+    QStringList sent;
+    for (const fake::Request& r : fake.requests()) {
+        if (r.method == "PUT" || r.path == road::purchasePath)
+            sent.append(r.method + u' ' + r.path + u' ' +
+                        (r.method == "PUT" ? QString::fromUtf8(r.body) : QString()));
+    }
+    const QString purchase = QStringLiteral("POST ") + road::purchasePath + u' ';
+    EXPECT_EQ(sent, (QStringList{purchase, R"(PUT /orders/2/orderstate {"NewStateId":4})", purchase,
+                                 R"(PUT /orders/3/orderstate {"NewStateId":4})",
+                                 R"(PUT /orders/3/orderstate {"NewStateId":8})"}));
+}
+
 // After a restart the orders of a printed combined parcel still count as printed: the
 // journal's merged ids lead them to the parcel's label. Billbee still lists them open (setting
 // them shipped failed), and Return on one of them prints that label again and buys nothing.

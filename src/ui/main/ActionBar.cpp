@@ -223,6 +223,16 @@ bool ActionBar::statusShown() const {
     return !owner || (order_ && order_->id == *owner);
 }
 
+QString ActionBar::statusLine(bool bannerShown) const {
+    const QString status = !bannerShown && statusShown() ? store_.status() : QString();
+    const QStringList shipping = store_.membersBeingShipped();
+    if (shipping.isEmpty()) return status;
+    const QString setting = QStringLiteral("setze ") + shipping.join(QStringLiteral(", ")) +
+                            QStringLiteral(" in Billbee auf „versendet“ …");
+    if (status.isEmpty()) return setting.at(0).toUpper() + setting.mid(1);
+    return status + QStringLiteral(" · ") + setting;
+}
+
 QString ActionBar::bannerText() const {
     if (!actionError_.isEmpty()) return actionError_;
     if (store_.statusIsError() && statusShown()) return store_.status();
@@ -262,7 +272,7 @@ void ActionBar::sync() {
     badge_->setVisible(!code.isEmpty());
     // The trouble of the parcel stays while it is selected; only a message can be closed.
     closeBanner_->setVisible(banner != labelTrouble());
-    PlainText::setText(status_, banner.isEmpty() && statusShown() ? store_.status() : QString());
+    PlainText::setText(status_, statusLine(!banner.isEmpty()));
 
     const std::optional<ShippingProduct> product = store_.selectedProduct(*order_);
     QString hint;

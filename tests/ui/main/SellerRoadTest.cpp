@@ -257,11 +257,10 @@ TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
     EXPECT_FALSE(named(actions, "printSpinner")->isHidden());
     QTest::mouseClick(named<BrandButton>(actions, "mainButton"), Qt::LeftButton);
     mw::shoot(&view, QStringLiteral("road-4-printing"));
-    // Printed first; the combined order is set shipped after the print, and the status says
-    // so until it is.
+    // Printed first; the combined order is set shipped after the print, and the status line
+    // says so until it is.
     ASSERT_TRUE(spinUntil([&] { return !s.isPrinting(); }, 20000));
-    ASSERT_TRUE(spinUntil(
-        [&] { return !s.status().startsWith(QStringLiteral("Label gedruckt – setze")); }));
+    ASSERT_TRUE(spinUntil([&] { return s.membersBeingShipped().isEmpty(); }));
     mw::settle();
     EXPECT_EQ(purchases(), 1);
     EXPECT_TRUE(s.printed().contains(1));
