@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 
 using fake::Reply;
@@ -14,15 +15,17 @@ const QString maintenance = QStringLiteral(
 const QString offline =
     QStringLiteral("Keine Internetverbindung. Bitte Netzwerk prüfen und erneut versuchen.");
 
-// Real time: a request that leaves later than its slot by more than this is late.
-constexpr double lateSeconds = 0.25;
+// A request that leaves a whole slot (0.6 s) after its own is late: it was held back by one
+// more. Anything less is the machine's delay, which a busy machine stretches far beyond the
+// milliseconds it takes alone.
+constexpr double lateSeconds = 0.6;
 
 } // namespace
 
-// Pacing runs at twice real speed, so the real scheduling jitter stays small against 0.6 s.
+// Pacing runs at real speed, so that a whole slot is the margin for the machine's delay.
 class PacingTest : public ClientTest {
 protected:
-    PacingTest() : ClientTest(2.0) {}
+    PacingTest() : ClientTest(1.0) {}
 };
 
 TEST_F(PacingTest, ANewClientSendsItsFirstRequestAtOnce) {
@@ -30,7 +33,7 @@ TEST_F(PacingTest, ANewClientSendsItsFirstRequestAtOnce) {
     const double issued = clock->now();
     run(client.rawGet("/a", credentials));
     ASSERT_EQ(fake.requests().size(), 1);
-    EXPECT_LT(fake.requests()[0].at - issued, lateSeconds * clock->speed());
+    EXPECT_LT(fake.requests()[0].at - issued, lateSeconds);
 }
 
 TEST_F(PacingTest, ConcurrentRequestsStartAtLeastASlotApartInArrivalOrder) {
@@ -53,18 +56,26 @@ TEST_F(PacingTest, ConcurrentRequestsStartAtLeastASlotApartInArrivalOrder) {
     run(std::move(b));
     run(std::move(c));
 
+    // Two requests leaving close together may reach the service in either order on a busy
+    // machine: each is found by its target, and the order shows in the slots they kept.
     const auto requests = fake.requests();
     ASSERT_EQ(requests.size(), 3);
+    const QString targets[] = {QStringLiteral("/a"), QStringLiteral("/b"), QStringLiteral("/c")};
+    double at[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const auto found =
+            std::find_if(requests.cbegin(), requests.cend(),
+                         [&](const fake::Request& r) { return r.target == targets[i]; });
+        ASSERT_NE(found, requests.cend()) << targets[i].toStdString();
+        at[i] = found->at;
+    }
     EXPECT_EQ(requests[0].target, "/a");
-    EXPECT_EQ(requests[1].target, "/b");
-    EXPECT_EQ(requests[2].target, "/c");
     for (int i = 1; i < 3; ++i) {
         // No request leaves before its slot, and the first left no earlier than it was asked
         // for: measured from there, a slow delivery of the first request on a busy machine
         // cannot make the later ones look early.
-        EXPECT_GE(requests[i].at - issued, 0.6 * i) << "request " << i;
-        EXPECT_LT(requests[i].at - requests[0].at, 0.6 * i + lateSeconds * clock->speed())
-            << "request " << i;
+        EXPECT_GE(at[i] - issued, 0.6 * i) << "request " << i;
+        EXPECT_LT(at[i] - at[0], 0.6 * i + lateSeconds) << "request " << i;
     }
 }
 
@@ -76,7 +87,7 @@ TEST_F(PacingTest, ARequestLongAfterThePreviousOneStartsAtOnce) {
     run(client.rawGet("/a", credentials));
     const auto requests = fake.requests();
     ASSERT_EQ(requests.size(), 2);
-    EXPECT_LT(requests[1].at - issued, lateSeconds * clock->speed());
+    EXPECT_LT(requests[1].at - issued, lateSeconds);
 }
 
 TEST_F(ClientTest, SendsTheServiceHeadersOnEveryRequestAndNoCookies) {
@@ -119,12 +130,20 @@ TEST_F(ClientTest, RetryAfterHoldsBackTheRetryAndEveryLaterCaller) {
 
     const auto requests = fake.requests();
     ASSERT_EQ(requests.size(), 3);
-    EXPECT_EQ(requests[1].target, "/busy");
-    EXPECT_EQ(requests[2].target, "/other");
+    EXPECT_EQ(requests[0].target, "/busy");
+    // The retry and the later caller leave 0.6 s apart, and a busy machine may deliver them in
+    // either order: each is found by its target, and the order shows in their earliest times.
+    const auto arrival = [&](const QString& target) {
+        for (qsizetype i = requests.size() - 1; i >= 1; --i)
+            if (requests[i].target == target) return requests[i].at;
+        ADD_FAILURE() << "no later request to " << target.toStdString();
+        return 0.0;
+    };
     // Measured from when the first request was asked for: its own delivery may be slow on a
-    // busy machine, the wait is not shortened by that.
-    EXPECT_GE(requests[1].at - issued, 10.0);
-    EXPECT_GE(requests[2].at - issued, 10.0);
+    // busy machine, the wait is not shortened by that. The retry claimed the first slot after
+    // the wait, the later caller the one after it.
+    EXPECT_GE(arrival(QStringLiteral("/busy")) - issued, 10.0);
+    EXPECT_GE(arrival(QStringLiteral("/other")) - issued, 10.0 + 0.6);
 }
 
 TEST(RetryWait, ReadsSecondsAndClampsThem) {

@@ -326,6 +326,6 @@ TEST(SerialTurns, AWaiterEndsWhenTheTurnsGo) {
     wf::spinFor(20);
     EXPECT_FALSE(ended);
     turns.reset();
-    EXPECT_TRUE(test_support::spinUntil([&] { return ended; }, 5000));
+    EXPECT_TRUE(test_support::spinUntil([&] { return ended; }));
     EXPECT_FALSE(gotTurn);
 }

@@ -186,8 +186,8 @@ TEST_F(LabelRoadFilesTest, ASlowDiskHoldsThePurchaseNotTheWindow) {
     ticker.start(5);
 
     auto road = s.printCurrent();
-    wf::spinFor(150);
-    EXPECT_GT(ticks, 0);
+    // The window's timer goes on ticking while the road waits for the disk.
+    ASSERT_TRUE(wf::spinUntil([&] { return ticks >= 3; }));
     EXPECT_EQ(s.status(), "Kaufe Label …");
     EXPECT_TRUE(s.purchaseRecords().of(1));
     EXPECT_FALSE(QFile::exists(dataFile(PurchaseRecord::fileName())));

@@ -5,6 +5,7 @@
 #include "printing/Printing.h"
 #include "printing/Schedulers.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryFile>
 
@@ -88,7 +89,7 @@ inline QByteArray pdfOnlyAnswer() {
 inline QString pdfText(const QString& path) {
     QProcess process;
     process.start(QStringLiteral("/usr/bin/pdftotext"), {path, QStringLiteral("-")});
-    process.waitForFinished(30000);
+    process.waitForFinished(60000);
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
@@ -103,21 +104,33 @@ protected:
 };
 
 // The workflow store with a print queue of its own on the private CUPS scheduler (a copy of
-// the label queue), so that the jobs of this program are never mixed with another's.
+// the label queue), so that the jobs of this program are never mixed with another's. The copy
+// takes the label's PDF as it is: the tests read the jobs and the documents sent, never the
+// printer's raster, whose making costs the scheduler seconds of a busy machine for each job.
 class LabelRoadTest : public LabelStoreTest {
 protected:
     static void SetUpTestSuite() {
         if (CupsQueues::labelQueue().isEmpty()) return;
         queueName = QStringLiteral("stapelmaus-road-%1").arg(QCoreApplication::applicationPid());
         const QString dir = qEnvironmentVariable("STAPELMAUS_CUPS_DIR");
+        QFile labelPpd(dir + QStringLiteral("/etc/ppd/") + CupsQueues::labelQueue() +
+                       QStringLiteral(".ppd"));
+        QTemporaryFile ppd;
+        if (!labelPpd.open(QIODevice::ReadOnly) || !ppd.open()) {
+            queueName.clear();
+            return;
+        }
+        for (const QByteArray& line : labelPpd.readAll().split('\n')) {
+            if (!line.startsWith("*cupsFilter")) ppd.write(line + '\n');
+        }
+        ppd.write("*cupsFilter: \"application/pdf 0 -\"\n");
+        ppd.flush();
         QProcess lpadmin;
         lpadmin.start(QStringLiteral("/usr/sbin/lpadmin"),
                       {QStringLiteral("-p"), queueName, QStringLiteral("-E"), QStringLiteral("-v"),
                        QStringLiteral("file://") + dir + QStringLiteral("/out/") + queueName +
                            QStringLiteral(".out"),
-                       QStringLiteral("-P"),
-                       dir + QStringLiteral("/etc/ppd/") + CupsQueues::labelQueue() +
-                           QStringLiteral(".ppd")});
+                       QStringLiteral("-P"), ppd.fileName()});
         lpadmin.waitForFinished(60000);
         if (lpadmin.exitCode() != 0) queueName.clear();
     }

@@ -277,11 +277,26 @@ protected:
     }
 };
 
-TEST_F(PurchaseInterleavingTest, NoEventDuringThePurchaseBuysTwiceOrLosesALabel) {
+// The table below in row sets by where the road waits, each run by a test program of its own
+// (tests/store/CMakeLists.txt), side by side.
+class PurchaseInterleavingTableTest : public PurchaseInterleavingTest,
+                                      public ::testing::WithParamInterface<std::vector<Await>> {};
+INSTANTIATE_TEST_SUITE_P(Buying, PurchaseInterleavingTableTest,
+                         ::testing::Values(std::vector<Await>{Await::check, Await::purchase}));
+INSTANTIATE_TEST_SUITE_P(Printing, PurchaseInterleavingTableTest,
+                         ::testing::Values(std::vector<Await>{Await::print,
+                                                              Await::membersAfterPrint}));
+INSTANTIATE_TEST_SUITE_P(Settling, PurchaseInterleavingTableTest,
+                         ::testing::Values(std::vector<Await>{Await::settleOrder,
+                                                              Await::settleMembers}));
+
+TEST_P(PurchaseInterleavingTableTest, NoEventDuringThePurchaseBuysTwiceOrLosesALabel) {
+    const std::vector<Await>& rowSet = GetParam();
     const Event events[] = {Event::reload,       Event::addressSave, Event::stateChange,
                             Event::secondReturn, Event::seen,        Event::quit};
     for (const Road& road : roads) {
         const Await at = road.at;
+        if (std::find(rowSet.cbegin(), rowSet.cend(), at) == rowSet.cend()) continue;
         for (const Service service : road.services) {
             for (const Event event : events) {
                 SCOPED_TRACE(QStringLiteral("await: %1, service: %2, event: %3")

@@ -104,14 +104,30 @@ protected:
     }
 };
 
+namespace {
+enum class Service { answers, answersWithoutId, madeButLost, madeNothing };
+} // namespace
+
+// The table below in row sets by what the service did, each run by a test program of its own
+// (tests/store/CMakeLists.txt), side by side.
+class PurchaseStepsTableTest : public PurchaseStepsTest,
+                               public ::testing::WithParamInterface<std::vector<Service>> {};
+INSTANTIATE_TEST_SUITE_P(Answers, PurchaseStepsTableTest,
+                         ::testing::Values(std::vector<Service>{Service::answers}));
+INSTANTIATE_TEST_SUITE_P(AnswersWithoutId, PurchaseStepsTableTest,
+                         ::testing::Values(std::vector<Service>{Service::answersWithoutId}));
+INSTANTIATE_TEST_SUITE_P(NoAnswer, PurchaseStepsTableTest,
+                         ::testing::Values(std::vector<Service>{Service::madeButLost,
+                                                                Service::madeNothing}));
+
 // For each step of the purchase of a combined parcel, the run ends right after the step is on
 // disk, with each record file refused in turn; the next start finds the folder writable again
 // and a service that made the label (its answer came, with or without a shipping id, or was
 // lost) or did not. Across both runs no order is bought twice, every label the service made is in
 // the history and the journal with all its orders, and an unprinted label waits for the seller's
 // reprint.
-TEST_F(PurchaseStepsTest, EveryStepOfAPurchaseSurvivesTheEndOfTheRun) {
-    enum class Service { answers, answersWithoutId, madeButLost, madeNothing };
+TEST_P(PurchaseStepsTableTest, EveryStepOfAPurchaseSurvivesTheEndOfTheRun) {
+    const std::vector<Service>& rowSet = GetParam();
     const std::optional<Step> steps[] = {Step::noted,   Step::answered, Step::labelFile,
                                          Step::journal, Step::history,  Step::membersShipped,
                                          Step::printed, Step::gone,     std::nullopt};
@@ -120,6 +136,7 @@ TEST_F(PurchaseStepsTest, EveryStepOfAPurchaseSurvivesTheEndOfTheRun) {
     int unprintedAtStart = 0;
     for (const Service service : {Service::answers, Service::answersWithoutId, Service::madeButLost,
                                   Service::madeNothing}) {
+        if (std::find(rowSet.cbegin(), rowSet.cend(), service) == rowSet.cend()) continue;
         for (const std::optional<Step>& crashAt : steps) {
             // Without an answer the road ends after the note.
             const bool answered =
@@ -270,7 +287,9 @@ TEST_F(PurchaseStepsTest, EveryStepOfAPurchaseSurvivesTheEndOfTheRun) {
             }
         }
     }
-    EXPECT_GT(unprintedAtStart, 0);
+    // A label is stored only from an answer.
+    if (std::find(rowSet.cbegin(), rowSet.cend(), Service::answers) != rowSet.cend())
+        EXPECT_GT(unprintedAtStart, 0);
 }
 
 // An unclear purchase of order 1, then 1 joins order 2's parcel: the parcel's Return asks the

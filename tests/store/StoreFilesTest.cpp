@@ -1,3 +1,4 @@
+#include "KeyringLookup.h"
 #include "StderrCapture.h"
 #include "StoreFixture.h"
 #include "model/Json.h"
@@ -8,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -184,7 +184,9 @@ TEST(StoreFiles, TheHistoryArrivesAfterStartWithoutLosingWhatCameMeanwhile) {
     for (const bool readable : {true, false}) {
         SCOPED_TRACE(readable ? "readable" : "unreadable");
         TempStore t;
+        KeyringLookup keyring;
         Store& s = t.make();
+        keyring.give(s);
         const QByteArray file =
             readable
                 ? Shipment::encodeList({shipment(1001, "1001-a.pdf"), shipment(1002, "1002-b.pdf")})
@@ -209,6 +211,7 @@ TEST(StoreFiles, TheHistoryArrivesAfterStartWithoutLosingWhatCameMeanwhile) {
         EXPECT_EQ(Shipment::decodeList(t.readFile(QStringLiteral("brunsel.json"))).size(),
                   ids.size());
         EXPECT_EQ(asideFiles(t.dataDir(), QStringLiteral("brunsel.json")).size(), readable ? 0 : 1);
+        EXPECT_TRUE(keyring.ended());
     }
 }
 
@@ -226,14 +229,16 @@ TEST(StoreFiles, AStoreClosedBeforeItsHistoryArrivedIsNotTouched) {
         QByteArray text = Shipment::encodeList(history);
         if (oneBad) text.replace("\"#7\"", "7"); // a number where a text belongs
         t.writeFile(QStringLiteral("brunsel.json"), text);
-        t.make().start();
+        KeyringLookup keyring;
+        keyring.give(t.make());
+        t.store->start();
         ASSERT_FALSE(t.store->historyArrived());
         t.store.reset();
         QThreadPool::globalInstance()->waitForDone();
-        QElapsedTimer spun;
-        spun.start();
-        while (spun.elapsed() < 200)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // What the worker handed to the main thread before it ended is run now, and the
+        // keyring look-up the store began ends without it.
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(keyring.ended());
         EXPECT_EQ(t.readFile(QStringLiteral("brunsel.json")), text);
         EXPECT_EQ(asideFiles(t.dataDir(), QStringLiteral("brunsel.json")).size(), oneBad ? 1 : 0);
     }

@@ -90,7 +90,7 @@ void checkWriteFailures(Trouble trouble) {
         }
         const QString notice = unsavedNotice(name, reason);
         file.change(s);
-        ASSERT_TRUE(test_support::spinUntil([&] { return s.notices().contains(notice); }, 10000))
+        ASSERT_TRUE(test_support::spinUntil([&] { return s.notices().contains(notice); }))
             << s.notices().join(u'\n').toStdString();
         EXPECT_TRUE(file.holds(s));
         // The same cause again is not told again.

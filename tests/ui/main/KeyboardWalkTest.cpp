@@ -192,7 +192,7 @@ TEST_F(KeyboardWalk, OnlyTheWindowAndTheMainButtonBuyAndEveryStopShowsItsRing) {
     main->setFocus(Qt::TabFocusReason);
     QTest::keyClick(main, Qt::Key_Return);
     EXPECT_TRUE(s.isPrinting());
-    ASSERT_TRUE(spinUntil([&] { return !s.isPrinting(); }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return !s.isPrinting(); }));
     mw::settle();
     EXPECT_EQ(purchases(), 1);
     ASSERT_NE(s.selection(), std::optional<qint64>(1));
@@ -203,7 +203,7 @@ TEST_F(KeyboardWalk, OnlyTheWindowAndTheMainButtonBuyAndEveryStopShowsItsRing) {
     fake.answer("PUT", "/orders/3/orderstate", fake::Reply::json(R"({"ErrorCode":0})"));
     QTest::keyClick(main, Qt::Key_Return);
     EXPECT_TRUE(s.isPrinting());
-    ASSERT_TRUE(spinUntil([&] { return !s.isPrinting(); }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return !s.isPrinting(); }));
     EXPECT_EQ(purchases(), 2);
 }
 
@@ -252,6 +252,6 @@ TEST_F(KeyboardWalk, AReloadFromTheFailedScreenLeavesTheTableKeysLive) {
     fake.answer("PUT", "/orders/1/orderstate", fake::Reply::json(R"({"ErrorCode":0})"));
     QTest::keyClick(focused() ? focused() : &view, Qt::Key_Return);
     EXPECT_TRUE(s.isPrinting());
-    ASSERT_TRUE(spinUntil([&] { return !s.isPrinting(); }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return !s.isPrinting(); }));
     EXPECT_EQ(purchases(), 1);
 }

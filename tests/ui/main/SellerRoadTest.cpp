@@ -259,7 +259,7 @@ TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
     mw::shoot(&view, QStringLiteral("road-4-printing"));
     // Printed first; the combined order is set shipped after the print, and the status line
     // says so until it is.
-    ASSERT_TRUE(spinUntil([&] { return !s.isPrinting(); }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return !s.isPrinting(); }));
     ASSERT_TRUE(spinUntil([&] { return s.membersBeingShipped().isEmpty(); }));
     mw::settle();
     EXPECT_EQ(purchases(), 1);
@@ -305,7 +305,7 @@ TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
     EXPECT_EQ(named<QLabel>(actions, "postageHint")->text(), QStringLiteral("kein neues Porto"));
     EXPECT_EQ(named<CodeBadge>(actions, "packCode")->code(), s.journal()[0].code);
     QTest::keyClick(&view, Qt::Key_Return);
-    ASSERT_TRUE(spinUntil([&] { return !s.isPrinting(); }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return !s.isPrinting(); }));
     mw::settle();
     EXPECT_EQ(purchases(), 1);
     EXPECT_GT(lastJob(), jobsBefore);

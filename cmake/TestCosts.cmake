@@ -1,0 +1,28 @@
+# How long each test program takes, in seconds of the sanitizer build on a busy machine (8
+# cores): CTest starts the longest first (COST), so that with -j a run's end is not held by a
+# long program that started last. Rough figures are enough; a test missing here starts last.
+# CTest goes by the times it measured itself once a build folder has run the tests.
+set(STAPELMAUS_TEST_COST_test_label_road_interleaving_printing 185)
+set(STAPELMAUS_TEST_COST_test_label_road_steps_answers 180)
+set(STAPELMAUS_TEST_COST_test_label_road_steps_without_id 178)
+set(STAPELMAUS_TEST_COST_test_label_road_interleaving_settling 168)
+set(STAPELMAUS_TEST_COST_test_label_road_interleaving 154)
+set(STAPELMAUS_TEST_COST_test_label_road_steps 141)
+set(STAPELMAUS_TEST_COST_test_label_road 118)
+set(STAPELMAUS_TEST_COST_test_label_road_unclear 109)
+set(STAPELMAUS_TEST_COST_test_label_journal 73)
+set(STAPELMAUS_TEST_COST_test_ui_main 60)
+set(STAPELMAUS_TEST_COST_test_ui_settings 50)
+set(STAPELMAUS_TEST_COST_test_ui_pages 50)
+set(STAPELMAUS_TEST_COST_test_store 40)
+set(STAPELMAUS_TEST_COST_test_store_workflows 40)
+set(STAPELMAUS_TEST_COST_test_printing 40)
+set(STAPELMAUS_TEST_COST_test_ui_onboarding 30)
+set(STAPELMAUS_TEST_COST_test_app 30)
+set(STAPELMAUS_TEST_COST_test_client 30)
+set(STAPELMAUS_TEST_COST_test_diagnostics 20)
+set(STAPELMAUS_TEST_COST_test_ui_common 10)
+set(STAPELMAUS_TEST_COST_test_theme 10)
+set(STAPELMAUS_TEST_COST_test_model 10)
+set(STAPELMAUS_TEST_COST_test_settings 5)
+set(STAPELMAUS_TEST_COST_test_demo 5)
