@@ -1,5 +1,6 @@
 #include "settings/SettingsFile.h"
 
+#include "model/PrivateFolders.h"
 #include "model/SafeFile.h"
 #include "model/SystemErrors.h"
 
@@ -140,8 +141,7 @@ void makePrivate(const QString& path) {
     const QFileInfo file(path);
     const QString folder = file.absolutePath();
     if (QFileInfo(folder).fileName() == file.completeBaseName()) {
-        QDir().mkpath(QFileInfo(folder).path());
-        SafeFile::privateFolder(folder);
+        PrivateFolders::make(folder);
     }
     const QByteArray name = SafeFile::encodeName(path);
     const int fd =

@@ -164,7 +164,6 @@ QString DataFiles::asideNameIn(const QString& folder, const QString& name, const
 }
 
 std::optional<DataFiles::Aside> DataFiles::keepAside(const QString& name, const QString& reason) {
-    const bool unreadable = reason == u"unlesbar";
     const QString file = path(name);
     const SafeFile::Stamp present = SafeFile::stampOf(file);
     if (!present.exists) return Aside{};
@@ -177,13 +176,7 @@ std::optional<DataFiles::Aside> DataFiles::keepAside(const QString& name, const 
     // back when the write fails.
     if (aside.linked && ::link(from.constData(), to.constData()) == 0) return aside;
     if (::rename(from.constData(), to.constData()) == 0) return Aside{aside.name, false};
-    const int error = errno;
-    tell((unreadable ? QStringLiteral("Die Datei „%1“ ist unlesbar")
-                     : QStringLiteral("Die Datei „%1“ wurde außerhalb der Stapelmaus geändert"))
-             .arg(name) +
-         QStringLiteral(" und konnte nicht beiseitegelegt werden (%1). Sie bleibt, wie sie ist, "
-                        "und wird nicht überschrieben.")
-             .arg(SystemErrors::text(error)));
+    // errno tells why: the failed write names it, and its caller tells the seller once.
     return std::nullopt;
 }
 
@@ -279,12 +272,13 @@ bool DataFiles::write(const QString& name, const QByteArray& bytes, const QStrin
         reason = QStringLiteral("geändert");
     std::optional<Aside> aside;
     if (reason) {
+        // The failure names the system's reason; the caller tells it once, as the failed write
+        // it is (the file stays as it was, nothing is overwritten).
         aside = keepAside(name, *reason);
         if (!aside)
-            return fail(
-                unreadable
-                    ? QStringLiteral("die alte Datei ist unlesbar und bleibt unverändert")
-                    : QStringLiteral("die Datei wurde außerhalb geändert und bleibt unverändert"));
+            return fail(QStringLiteral("%1; die alte Datei ließ sich nicht beiseitelegen und "
+                                       "bleibt unverändert")
+                            .arg(SystemErrors::text(errno)));
     }
     if (const auto error = SafeFile::write(file, bytes)) {
         // The file the seller had stays at its place; it is kept aside again next time.

@@ -282,3 +282,67 @@ TEST(FileNotices, SettingsThatCannotBeSavedAreToldOncePerCause) {
     EXPECT_TRUE(written.contains("packColor=false")) << written.toStdString();
     EXPECT_EQ(failed.count(), 1);
 }
+
+// Five maps read in part in a folder that takes no file: the seller hears of each map once,
+// with the system's reason, and nothing is rewritten behind the entries that did not read. A
+// later write that cannot keep the old file aside names the same reason.
+TEST(FileNotices, MapsReadInPartInALockedFolderAreToldOnceEachWithTheSystemsReason) {
+    const auto text = [](int i) {
+        return "\"K-" + QByteArray::number(i) + "\":\"Wert " + QByteArray::number(i) + '"';
+    };
+    const auto itemData = [](int i) {
+        return "\"SKU-" + QByteArray::number(i) + "\":{\"grams\":" + QByteArray::number(i + 1) +
+               '}';
+    };
+    const struct {
+        QString file;
+        QString what;
+    } maps[] = {
+        {QStringLiteral("regeln.json"), QStringLiteral("Gelernte Vorschläge")},
+        {QStringLiteral("umschlaege.json"), QStringLiteral("Verpackungen der Kombinationen")},
+        {QStringLiteral("artikeldaten.json"), QStringLiteral("Artikeldaten")},
+        {QStringLiteral("artikelnamen.json"), QStringLiteral("Artikelnamen")},
+        {QStringLiteral("bilder.json"), QStringLiteral("Bilderliste")},
+    };
+    TempStore t;
+    Store& s = t.make();
+    QCoreApplication::processEvents();
+    const QStringList before = s.notices();
+    QHash<QString, QByteArray> written;
+    for (const auto& map : maps) {
+        const bool items = map.file == u"artikeldaten.json";
+        written[map.file] = mapWith(items ? itemData : text, {"17"});
+        t.writeFile(map.file, written[map.file]);
+    }
+    special::Immutable locked(t.dataDir());
+    if (!locked.ok()) GTEST_SKIP() << "no immutable folders here";
+
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(s.readRules().size(), 40);
+        EXPECT_EQ(s.readEnvelopes().size(), 40);
+        EXPECT_EQ(s.readItemData().size(), 40);
+        EXPECT_EQ(s.readItemNames().size(), 40);
+        EXPECT_EQ(s.readImageCache().size(), 40);
+        QCoreApplication::processEvents();
+    }
+    QStringList expected = before;
+    for (const auto& map : maps)
+        expected << QStringLiteral("%1 (%2): 1 Eintrag konnte nicht gelesen werden und fehlt; "
+                                   "alle anderen sind geladen. Eine Kopie der Datei ließ sich "
+                                   "nicht anlegen (%3): sie wird vor dem nächsten Speichern "
+                                   "beiseitegelegt.")
+                        .arg(map.what, map.file, SystemErrors::text(EPERM));
+    EXPECT_EQ(s.notices(), expected) << s.notices().join(u'\n').toStdString();
+    for (const auto& map : maps)
+        EXPECT_EQ(contentOf(t.dataFile(map.file)), written[map.file]);
+
+    EXPECT_FALSE(s.writeEnvelopes());
+    QCoreApplication::processEvents();
+    expected << QStringLiteral("Nicht gespeichert: umschlaege.json (%1; die alte Datei ließ sich "
+                               "nicht beiseitelegen und bleibt unverändert). Die Daten bleiben "
+                               "im Speicher und werden beim nächsten Speichern erneut "
+                               "geschrieben – bitte den Datenordner prüfen.")
+                    .arg(SystemErrors::text(EPERM));
+    EXPECT_EQ(s.notices(), expected) << s.notices().join(u'\n').toStdString();
+    locked.release();
+}

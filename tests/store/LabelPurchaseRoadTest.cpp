@@ -1,6 +1,8 @@
 #include "LabelRoadFixture.h"
 #include "printing/PackList.h"
 
+#include <sys/stat.h>
+
 using namespace wf;
 using Access = LabelRoadTestAccess;
 
@@ -85,6 +87,34 @@ TEST_F(LabelRoadTest, ThePurchaseStoresRecordsLearnsPrintsAndMovesOn) {
     EXPECT_EQ(s.journal().size(), 1);
     EXPECT_EQ(s.history().size(), 1);
     EXPECT_EQ(count("PUT", "/orders/2/orderstate"), 0);
+}
+
+// A seller's umask may take the owner's own search right (0177): the data folder and its
+// labels folder are made 0700 all the same, and the purchase's label, stamped copy, journal,
+// history and rules are written into them.
+TEST_F(LabelRoadTest, UnderAStrictUmaskThePurchaseWritesEveryFile) {
+    struct Mask {
+        mode_t old = ::umask(0177);
+        ~Mask() { ::umask(old); }
+    } mask;
+    Store& s = prepare(threeOrders());
+    const auto modeOf = [](const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+    };
+    EXPECT_EQ(modeOf(dataDir()), 0700u);
+    EXPECT_EQ(modeOf(dataFile("labels")), 0700u);
+    s.setSelection(2);
+    fake.answer("POST", road::purchasePath, fake::Reply::json(road::purchaseAnswer("S-2")));
+    printNow();
+    run(s.historySaved());
+    EXPECT_EQ(s.status(), "Anna Berger: Label gekauft und gedruckt");
+    EXPECT_EQ(readFile("labels/2-S2.pdf"), road::labelPdf());
+    EXPECT_TRUE(road::pdfText(labelPath("_druck.pdf")).contains(s.journal().first().code));
+    EXPECT_EQ(JournalEntry::decodeList(readFile("journal.json")).size(), 1);
+    EXPECT_EQ(Shipment::decodeList(readFile("brunsel.json")).size(), 1);
+    EXPECT_TRUE(readFile("regeln.json").contains("1:10"));
+    EXPECT_TRUE(s.notices().isEmpty()) << s.notices().join(u'\n').toStdString();
 }
 
 TEST_F(LabelRoadTest, TheNextSelectionFollowsTheReadyList) {
