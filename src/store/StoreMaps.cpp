@@ -33,7 +33,7 @@ std::optional<QMap<QString, T>> readMap(DataFiles& files, const QString& name, c
                                         bool& rewritten) {
     auto entries = files.readEach<JsonMaps::Entries<T>>(name, what, read, limit);
     if (!entries) return {};
-    rewritten = entries->dropped > 0;
+    rewritten = entries->dropped > 0 || !entries->refused.isEmpty();
     if (rewritten) files.write(name, encode(entries->entries));
     return std::move(entries->entries);
 }
