@@ -205,13 +205,27 @@ void DataFiles::tellAside(const QString& name, const QString& reason, const Asid
 }
 
 bool DataFiles::readInPart(const QString& name, const QString& what, const QByteArray& bytes,
-                           qsizetype dropped) {
+                           qsizetype dropped, const QStringList& refused) {
     const QString aside = asideName(name, QStringLiteral("unlesbar"));
     const auto error = SafeFile::write(path(aside), bytes);
-    const QString missing =
-        dropped == 1
-            ? QStringLiteral("1 Eintrag konnte nicht gelesen werden und fehlt")
-            : QStringLiteral("%1 Einträge konnten nicht gelesen werden und fehlen").arg(dropped);
+    QStringList lost;
+    if (dropped == 1)
+        lost << QStringLiteral("1 Eintrag konnte nicht gelesen werden und fehlt");
+    else if (dropped > 1)
+        lost << QStringLiteral("%1 Einträge konnten nicht gelesen werden und fehlen").arg(dropped);
+    if (!refused.isEmpty()) {
+        // The first few name the entry and the value; the copy holds them all.
+        constexpr qsizetype named = 3;
+        const QString which = refused.mid(0, named).join(QStringLiteral(", ")) +
+                              (refused.size() > named ? QStringLiteral(", …") : QString());
+        lost << (refused.size() == 1
+                     ? QStringLiteral("1 Angabe konnte nicht übernommen werden und fehlt (%1)")
+                           .arg(which)
+                     : QStringLiteral("%1 Angaben konnten nicht übernommen werden und fehlen (%2)")
+                           .arg(refused.size())
+                           .arg(which));
+    }
+    const QString missing = lost.join(QStringLiteral(", "));
     if (!error) {
         tell(QStringLiteral("%1 (%2): %3; alle anderen sind geladen. Die Datei ist "
                             "unverändert aufbewahrt unter %4.")
@@ -227,7 +241,7 @@ bool DataFiles::readInPart(const QString& name, const QString& what, const QByte
 }
 
 void DataFiles::readInPartOnce(const QString& name, const QString& what, const QByteArray& bytes,
-                               qsizetype dropped) {
+                               qsizetype dropped, const QStringList& refused) {
     SafeFile::Stamp stamp;
     std::optional<InPart> before;
     {
@@ -240,7 +254,7 @@ void DataFiles::readInPartOnce(const QString& name, const QString& what, const Q
         if (!before->copied) keepAsideLater(name);
         return;
     }
-    const bool copied = readInPart(name, what, bytes, dropped);
+    const bool copied = readInPart(name, what, bytes, dropped, refused);
     const QMutexLocker locked(&lock_);
     inPart_.insert(name, {stamp, copied});
 }

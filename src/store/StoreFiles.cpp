@@ -132,9 +132,9 @@ QCoro::Task<void> Store::readHistoryOffThread() {
         }
         // Purchases the last run did not get into the file any more.
         read.tailLinkNotice =
-            DataFiles::takeOverLink(folder, QFileInfo(tailPath).fileName(), SafeFile::readLimit)
+            DataFiles::takeOverLink(folder, QFileInfo(tailPath).fileName(), historyReadLimit)
                 .notice;
-        const HistoryTail::Contents tail = HistoryTail::read(tailPath);
+        const HistoryTail::Contents tail = HistoryTail::read(tailPath, historyReadLimit);
         read.tailError = tail.error;
         if (tail.tooLarge) {
             // Every purchase appends to it and no rewrite could ever empty it: it is refused
@@ -157,7 +157,8 @@ QCoro::Task<void> Store::readHistoryOffThread() {
             // The file is emptied by the next rewrite: what could not be read is kept.
             const QString aside = files->path(
                 files->asideName(QFileInfo(tailPath).fileName(), QStringLiteral("unlesbar")));
-            const SafeFile::ReadResult copy = SafeFile::read(tailPath);
+            const SafeFile::ReadResult copy =
+                SafeFile::read(tailPath, SafeFile::Links::refuse, historyReadLimit);
             const auto error = copy.status == SafeFile::ReadResult::ok
                                    ? SafeFile::write(aside, copy.bytes)
                                    : std::optional<QString>(copy.error);
@@ -312,7 +313,7 @@ QCoro::Task<void> Store::rewriteHistory() {
                 historyRewriteWanted_ = true;
             QFuture<std::optional<QString>> emptied =
                 QtConcurrent::run(&diskThread_, [tailPath, tailLength] {
-                    return HistoryTail::dropFront(tailPath, tailLength);
+                    return HistoryTail::dropFront(tailPath, tailLength, historyReadLimit);
                 });
             const std::optional<QString> error = co_await emptied;
             if (!alive) co_return;
