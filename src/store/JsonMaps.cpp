@@ -2,8 +2,6 @@
 
 #include "model/Json.h"
 
-#include <cmath>
-
 namespace JsonMaps {
 
 namespace {
@@ -29,15 +27,6 @@ template <class T, class Read> Entries<T> readEach(QByteArrayView json, const Re
     }
     if (!isObject) throw DecodingError(QString(), QStringLiteral("Objekt erwartet"));
     return result;
-}
-
-// What the seller could type: a weight above 0 up to the largest a packaging may have, a
-// height above 0 up to the longest length.
-bool isTypeable(const ItemData& data) {
-    const auto within = [](std::optional<double> value, double most) {
-        return !value || (std::isfinite(*value) && *value > 0 && *value <= most);
-    };
-    return within(data.grams, Packaging::maxGrams) && within(data.heightCm, Packaging::maxCm);
 }
 
 template <class T>
@@ -77,7 +66,7 @@ Entries<ItemData> readItemData(QByteArrayView json) {
     return readEach<ItemData>(json, [](const JsonValue& value) -> std::optional<ItemData> {
         try {
             ItemData data = ItemData::fromJson(value);
-            if (isTypeable(data)) return data;
+            if (data.isUsable()) return data;
         } catch (const DecodingError&) {
         }
         return std::nullopt;

@@ -63,6 +63,8 @@ void placeKeyedRows(QVBoxLayout* column, QHash<QString, Row*>& rows, const QStri
 
 // Puts the Tab stops of the rows, in the order of the keys, between `before` and `after`, so
 // Tab goes down the column as it reads: rows made later would otherwise come after `after`.
+// Qt leaves a control that cannot take the focus yet out of the order, `before` included: call
+// it once the controls have their focus policies (a polished window).
 template <class Row>
 void chainTabStops(QWidget* before, const QHash<QString, Row*>& rows, const QStringList& keys,
                    QWidget* after) {

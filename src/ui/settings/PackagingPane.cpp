@@ -250,6 +250,10 @@ PackagingPane::PackagingPane(Store& store, QWidget* parent) : QWidget(parent), s
         fresh.grams = 0;
         packagings.append(fresh);
         store_.setPackagings(std::move(packagings));
+        // The seller goes on with the new packaging's name.
+        sync();
+        if (PackagingRow* row = rows_.value(fresh.id + QStringLiteral("\n0")))
+            if (QWidget* first = firstTabStop(row)) first->setFocus(Qt::TabFocusReason);
     });
     // Only what the pane shows, the packagings, and only while it is the pane on screen.
     new StoreFollower(store_, this, Store::Change::packagings, [this] { sync(); });
@@ -269,11 +273,20 @@ void PackagingPane::sync() {
                 return new PackagingRow(store_, key.section(u'\n', 0, 0));
             },
             add_);
-        chainTabStops(unit_, rows_, order, add_);
         order_ = order;
+        if (isVisible()) chainTabStops();
     }
     for (PackagingRow* row : std::as_const(rows_))
         row->sync();
     empty_->setVisible(order_.isEmpty());
     header_->setVisible(!order_.isEmpty());
+}
+
+void PackagingPane::chainTabStops() {
+    ::chainTabStops(unit_, rows_, order_, add_);
+}
+
+void PackagingPane::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    chainTabStops();
 }

@@ -17,9 +17,10 @@ class QVBoxLayout;
 class Store;
 
 // One packaging of the list: name, own weight, suggest-up-to weight and outer dimensions.
-// Every keystroke that reads as a value writes the whole list back through the store; the row
-// stays and follows the stored values without touching the field being typed in. A refused
-// entry is replaced by the stored value when the field is left, with a hint why under the row.
+// The name is written at each keystroke, a figure when the seller is done with its field
+// (CmField), each time as the whole list through the store; the row stays and follows the
+// stored values without touching the field being typed in. A refused figure is replaced by
+// the stored value, with a hint why under the row.
 class PackagingRow : public QWidget {
     Q_OBJECT
 
@@ -52,8 +53,15 @@ class PackagingPane : public QWidget {
 public:
     explicit PackagingPane(Store& store, QWidget* parent = nullptr);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void sync();
+    // Tab goes down the pane as it reads. Set once the controls can take the focus: the unit
+    // picker gets its keyboard reach only when it is polished, and an order set before that
+    // would leave it out.
+    void chainTabStops();
 
     Store& store_;
     Picker* unit_;
