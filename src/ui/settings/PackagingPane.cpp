@@ -252,8 +252,11 @@ PackagingPane::PackagingPane(Store& store, QWidget* parent) : QWidget(parent), s
         store_.setPackagings(std::move(packagings));
         // The seller goes on with the new packaging's name.
         sync();
-        if (PackagingRow* row = rows_.value(fresh.id + QStringLiteral("\n0")))
+        if (PackagingRow* row = rows_.value(fresh.id + QStringLiteral("\n0"))) {
+            // The layout shows a new row only on the next turn; the focus needs it shown.
+            row->show();
             if (QWidget* first = firstTabStop(row)) first->setFocus(Qt::TabFocusReason);
+        }
     });
     // Only what the pane shows, the packagings, and only while it is the pane on screen.
     new StoreFollower(store_, this, Store::Change::packagings, [this] { sync(); });

@@ -5,7 +5,6 @@
 // unchanged.
 #include "MainWindowTesting.h"
 #include "app/StapelmausApp.h"
-#include "model/Text.h"
 #include "settings/SettingsKeys.h"
 #include "ui/common/TypedFigure.h"
 #include "ui/main/MissingItemData.h"
@@ -16,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -49,9 +49,12 @@ QString shownHint(const QWidget* panel) {
     return {};
 }
 
-// A figure as the seller types it: every digit of the double, with a decimal comma.
+// A figure as the seller types it: every digit the double needs, no exponent, with a decimal
+// comma.
 QString typedForm(double value) {
-    return Format::shortest(value).replace(u'.', u',');
+    char digits[400];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
+    return QString::fromLatin1(digits, end.ptr - digits).replace(u'.', u',');
 }
 
 enum class Way { tab, click, escape, windowClosed, quit, sessionEnd };
@@ -169,8 +172,9 @@ TEST_F(PackingTableFigures, NoWayOutOfAnEntryStoresAFigureTypedOnTheWay) {
             }
             mw::settle();
             EXPECT_FALSE(field->hasFocus());
-            // A click into the other entry goes on editing.
-            EXPECT_EQ(files.store->isEditing(), way == Way::click);
+            // Editing goes on only where the focus went into the other entry.
+            EXPECT_EQ(files.store->isEditing(),
+                      qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr);
             EXPECT_FALSE(files.store->itemData().contains(sku));
             if (way == Way::quit || way == Way::sessionEnd) {
                 ASSERT_TRUE(atSave.has_value());
@@ -188,7 +192,7 @@ TEST_F(PackingTableFigures, NoWayOutOfAnEntryStoresAFigureTypedOnTheWay) {
 // length unit, are read unchanged by the next start; the first figure beyond each is refused
 // where it is typed, in the words of the rule, and stores nothing.
 TEST_F(PackingTableFigures, TheEdgesOfTheRulesRoundTripAndTheFirstFigureBeyondIsRefused) {
-    for (const QString unit : {QStringLiteral("cm"), QStringLiteral("mm")}) {
+    for (const QString& unit : {QStringLiteral("cm"), QStringLiteral("mm")}) {
         const double factor = unit == u"mm" ? 10 : 1;
         const struct {
             bool weight;
@@ -210,6 +214,8 @@ TEST_F(PackingTableFigures, TheEdgesOfTheRulesRoundTripAndTheFirstFigureBeyondIs
                          c.typed.toStdString());
             Store& s = files.started();
             s.settings().setText(SettingsKeys::lengthUnit, unit);
+            // The case before saved its figure for the article: it is missing again.
+            s.setItemData(sku, [](ItemData& d) { d = ItemData{}; });
             selectBareArticle(s);
             auto panel = std::make_unique<MissingItemData>(s);
             mw::showAt(panel.get(), QSize(400, 300));

@@ -4,7 +4,6 @@
 // Nothing typed on the way ("1", "10", "101" of "101 kg") is ever stored.
 #include "SettingsTesting.h"
 #include "app/StapelmausApp.h"
-#include "model/Text.h"
 #include "settings/SettingsKeys.h"
 #include "ui/settings/CmField.h"
 #include "ui/settings/ItemDataPane.h"
@@ -15,6 +14,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QTest>
+#include <charconv>
 #include <cmath>
 
 using settings_test::part;
@@ -281,7 +281,9 @@ TEST_F(LeavingAFieldTest,
                     EXPECT_EQ(field->text(), CmField::format(expected, f.kind, "cm"));
                     EXPECT_EQ(shownHint(paneView),
                               refused ? CmField::refusal(typed, f.kind, "cm") : QString());
-                    if (refused) EXPECT_FALSE(savedShown(*content));
+                    if (refused) {
+                        EXPECT_FALSE(savedShown(*content));
+                    }
                     break;
                 case Way::escape:
                 case Way::ctrlW:
@@ -315,9 +317,12 @@ TEST_F(LeavingAFieldTest,
 
 namespace {
 
-// A figure as the seller types it: every digit of the double, with a decimal comma.
+// A figure as the seller types it: every digit the double needs, no exponent, with a decimal
+// comma.
 QString typedForm(double value) {
-    return Format::shortest(value).replace(u'.', u',');
+    char digits[400];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
+    return QString::fromLatin1(digits, end.ptr - digits).replace(u'.', u',');
 }
 
 // A field of the settings, the edges of its rule as typed in `unit`, the first figures beyond
@@ -392,7 +397,7 @@ QList<Edges> edges(const QString& unit) {
 // stored as typed and read unchanged by the next start; the first figure beyond each is
 // refused where it is typed, with the rule's words.
 TEST_F(LeavingAFieldTest, TheEdgesOfEachRuleRoundTripAndTheFirstFigureBeyondIsRefused) {
-    for (const QString unit : {QStringLiteral("cm"), QStringLiteral("mm")}) {
+    for (const QString& unit : {QStringLiteral("cm"), QStringLiteral("mm")}) {
         for (const bool largest : {false, true}) {
             SCOPED_TRACE(unit.toStdString() + (largest ? " largest" : " smallest"));
             startAgain(true);
@@ -415,7 +420,7 @@ TEST_F(LeavingAFieldTest, TheEdgesOfEachRuleRoundTripAndTheFirstFigureBeyondIsRe
                 enter(e, largest ? e.most : e.least);
                 EXPECT_EQ(e.stored(*store), largest ? e.mostValue : e.leastValue);
             }
-            view.reset();
+            closeView();
             startAgain();
             settings->setText(SettingsKeys::lengthUnit, unit);
             open();
@@ -430,7 +435,7 @@ TEST_F(LeavingAFieldTest, TheEdgesOfEachRuleRoundTripAndTheFirstFigureBeyondIsRe
                 EXPECT_EQ(field->text(), CmField::format(value, e.kind, unit));
                 EXPECT_EQ(shownHint(view.get()), CmField::refusal(beyond, e.kind, unit));
             }
-            view.reset();
+            closeView();
         }
     }
 }
