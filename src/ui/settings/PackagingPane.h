@@ -54,14 +54,15 @@ public:
     explicit PackagingPane(Store& store, QWidget* parent = nullptr);
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    // Tab goes down the pane as it reads: the unit, each packaging's controls in list order,
+    // "Verpackung hinzufügen", then on out of the pane. Taken from the rows as they stand, not
+    // from the window's focus chain, where rows made later would come after the button and a
+    // control that is not polished yet would be left out.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void sync();
-    // Tab goes down the pane as it reads. Set once the controls can take the focus: the unit
-    // picker gets its keyboard reach only when it is polished, and an order set before that
-    // would leave it out.
-    void chainTabStops();
+    QList<QWidget*> tabStops() const;
 
     Store& store_;
     Picker* unit_;

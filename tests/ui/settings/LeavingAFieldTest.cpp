@@ -146,7 +146,13 @@ protected:
         line.title = QStringLiteral("Kerze");
         order.items = {line};
         store->setOrders({order});
-        if (!setValues) return;
+        if (!setValues) {
+            // What a start reads of the article data.
+            const QMap<QString, ItemData> data = store->readItemData();
+            for (auto it = data.cbegin(); it != data.cend(); ++it)
+                store->setItemData(it.key(), [&](ItemData& d) { d = it.value(); });
+            return;
+        }
         store->setItemData(QStringLiteral("KERZE-1"), [](ItemData& d) {
             d.grams = 150;
             d.heightCm = 16.2;
@@ -199,7 +205,9 @@ TEST_F(LeavingAFieldTest,
                 const std::optional<double> expected =
                     refused ? before : CmField::parse(typed, f.kind, QStringLiteral("cm"));
                 ASSERT_TRUE(expected);
-                ASSERT_NE(expected, before);
+                if (!refused) {
+                    ASSERT_NE(expected, before);
+                }
 
                 app->commands().settings->trigger();
                 ASSERT_TRUE(QTest::qWaitForWindowActive(window));
@@ -402,10 +410,10 @@ TEST_F(LeavingAFieldTest, TheEdgesOfEachRuleRoundTripAndTheFirstFigureBeyondIsRe
             SCOPED_TRACE(unit.toStdString() + (largest ? " largest" : " smallest"));
             startAgain(true);
             settings->setText(SettingsKeys::lengthUnit, unit);
-            SettingsView& content = open();
+            open();
             ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
             const auto enter = [&](const Edges& e, const QString& text) {
-                content.choose(e.pane);
+                view->choose(e.pane);
                 settle();
                 CmField* field = part<CmField>(view.get(), QString::fromLatin1(e.name));
                 field->setFocus(Qt::TabFocusReason);

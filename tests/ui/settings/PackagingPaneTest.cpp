@@ -385,6 +385,8 @@ TEST_F(PackagingPaneTest, TheUnitChangesWhatIsShownNotWhatIsStored) {
     settle();
     EXPECT_EQ(settings->text(SettingsKeys::lengthUnit), QStringLiteral("mm"));
     EXPECT_EQ(find(row, "length")->text(), QStringLiteral("162"));
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
     enter(find(row, "thickness"), QStringLiteral("12,34"));
     EXPECT_DOUBLE_EQ(*first().thicknessCm, 1.234);
     settings->setText(SettingsKeys::lengthUnit, QStringLiteral("cm"));
