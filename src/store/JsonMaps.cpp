@@ -2,8 +2,6 @@
 
 #include "model/Json.h"
 
-#include <cmath>
-
 namespace JsonMaps {
 
 namespace {
@@ -57,16 +55,6 @@ QString shownKey(const QString& key) {
     return key.size() > most ? key.left(most - 1) + u'…' : key;
 }
 
-// What the seller could type: a weight above 0 up to the largest a packaging may have, a
-// height above 0 up to the longest length.
-bool isItemGrams(double grams) {
-    return std::isfinite(grams) && grams > 0 && grams <= Packaging::maxGrams;
-}
-
-bool isItemHeight(double cm) {
-    return std::isfinite(cm) && cm > 0 && cm <= Packaging::maxCm;
-}
-
 // An item's data field: a key that is missing or null is no value; one that does not fit its
 // rule is left out alone and named in `refused`.
 std::optional<double> itemField(const QString& key, const JsonValue& data, const char* name,
@@ -87,9 +75,9 @@ std::optional<ItemData> itemDataOf(const QString& key, const JsonValue& value,
     if (!value.isObject()) return std::nullopt;
     ItemData data;
     data.grams = itemField(key, value, "grams", QStringLiteral("Gewicht"), QStringLiteral("g"),
-                           isItemGrams, refused);
+                           ItemData::isGrams, refused);
     data.heightCm = itemField(key, value, "heightCm", QStringLiteral("Höhe"), QStringLiteral("cm"),
-                              isItemHeight, refused);
+                              ItemData::isHeightCm, refused);
     return data;
 }
 

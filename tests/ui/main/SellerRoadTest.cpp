@@ -152,7 +152,7 @@ TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
 
     // Rejected inputs: the buttons stay off and Return saves nothing (and prints nothing) but
     // says why, in the words of the settings; typing on puts the hint away.
-    const QString weights = QStringLiteral("Nur Gewichte über 0 bis 100 kg.");
+    const QString weights = QStringLiteral("Nur Gewichte von 0,01 g bis 100 kg.");
     auto* hint = named<QLabel>(first, "hint");
     for (const QString& bad :
          {QStringLiteral("abc"), QStringLiteral("0"), QStringLiteral(" 5"), QStringLiteral("inf"),
