@@ -35,6 +35,9 @@ public:
     void load(const QList<PurchaseRecord>& records, const QString& damagedNotice);
 
     const QHash<qint64, PurchaseRecord>& all() const { return records_; }
+    // Moves with every change of the records or of which are in flight: what is made from
+    // them is made again only when this moved.
+    quint64 revision() const { return revision_; }
     const PurchaseRecord* of(qint64 ownerId) const;
     // The records whose parcel holds any of the orders, as owner or member.
     QList<PurchaseRecord> covering(const QList<qint64>& orderIds) const;
@@ -98,4 +101,5 @@ private:
     QSet<qint64> appending_;
     QHash<qint64, bool> told_;
     QString damagedNotice_;
+    quint64 revision_ = 0;
 };

@@ -60,7 +60,8 @@ public:
     // --- what the records mean for the queue (PurchaseRoad.cpp) -------------------------
 
     // The parcels whose stored label waits for its reprint: owner to members, as bought.
-    QMap<qint64, QList<qint64>> reprintGroups() const;
+    // The queue reads this at every redraw: made once per change of the records.
+    const QMap<qint64, QList<qint64>>& reprintGroups() const;
     // The parcel of a record whose owner is no longer loaded, as the record knows it.
     std::optional<Order> standIn(qint64 ownerId) const;
     // Whether a shipment of the orders may be one a purchase of theirs made, so it blocks
@@ -177,4 +178,13 @@ private:
     // Parcels whose label was bought here (the history has it) but whose file is missing.
     QSet<qint64> labelMissing_;
     QHash<qint64, QString> labelTrouble_;
+    // What the queue reads of the records at every redraw, made again only when they change.
+    struct ForQueue {
+        std::optional<quint64> revision;
+        QMap<qint64, QList<qint64>> reprints;
+        // The orders of the records whose shipment is theirs (ownsShipments).
+        QSet<qint64> owningShipments;
+    };
+    mutable ForQueue forQueue_;
+    const ForQueue& forQueue() const;
 };

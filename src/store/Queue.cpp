@@ -35,7 +35,9 @@ std::optional<qsizetype> Store::QueueCache::positionOfSame(const Order& order) c
 
 std::shared_ptr<const Store::QueueCache> Store::queueCache() const {
     std::shared_ptr<QueueCache>& cache = queueCache_;
-    const QMap<qint64, QList<qint64>> reprints = road_->reprintGroups();
+    // Made again by the road only when its records changed; equal maps share their data, so
+    // the test below is a pointer test until then.
+    const QMap<qint64, QList<qint64>>& reprints = road_->reprintGroups();
     if (cache && cache->orders.isSharedWith(orders_) && cache->combined == combined_ &&
         cache->reprints == reprints) {
         cache->combined = combined_; // equal: share again, so the next check is cheap

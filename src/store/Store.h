@@ -8,6 +8,7 @@
 #include "model/SearchLines.h"
 #include "printing/Printing.h"
 #include "store/DataFiles.h"
+#include "store/LabelIndex.h"
 #include "store/LabelReveal.h"
 #include "store/Notifications.h"
 #include "store/PurchaseRecords.h"
@@ -724,7 +725,7 @@ private:
     const Shipment* lastHistoryEntry(qint64 orderId) const;
     // labelName for the order's last history entry (null: none).
     static std::optional<QString> labelNameAfter(qint64 orderId, const Shipment* last,
-                                                 const QSet<QString>& files);
+                                                 const LabelIndex& files);
     // False while the history file is read at start: entries appended meanwhile are kept and
     // put behind the read ones, and no save may replace the file before it has arrived.
     bool historyArrived_ = true;
@@ -761,7 +762,7 @@ private:
     QTimer* pollTimer_ = nullptr;
     bool started_ = false;
     std::optional<QSet<qint64>> knownOrders_;
-    QSet<QString> labelNames_;
+    LabelIndex labelNames_;
 
     Settings* settings_ = nullptr;
     DataFiles files_;

@@ -101,7 +101,7 @@ QCoro::Task<void> Store::readHistoryOffThread() {
         int unreadableLines = 0;
         QString keptAside;
         SearchLines index;
-        QSet<QString> labelNames;
+        LabelIndex labelNames;
         // Links taken over, for the seller.
         QString linkNotice;
         QString tailLinkNotice;
@@ -115,7 +115,7 @@ QCoro::Task<void> Store::readHistoryOffThread() {
                                                tailPath = files_.path(historyTailFileName()),
                                                labels = files_.labelsFolder()] {
         Read read;
-        read.labelNames = DataFiles::labelNamesIn(labels);
+        read.labelNames = LabelIndex(DataFiles::labelNamesIn(labels));
         read.file = DataFiles::readFileIn(folder, name, historyReadLimit, read.linkNotice);
         if (read.file.status == SafeFile::ReadResult::ok) {
             // Entry by entry: one bad entry never hides the others. A copy of a file read in

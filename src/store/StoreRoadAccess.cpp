@@ -79,7 +79,7 @@ QString StoreRoadFiles::labelsFolder() const {
 }
 
 QSet<QString> StoreRoadFiles::labelNames() const {
-    return store_.labelNames_;
+    return store_.labelNames_.names();
 }
 
 void StoreRoadFiles::addLabelName(const QString& name) {

@@ -41,6 +41,9 @@ TEST_F(LabelRoadTest, ThePurchaseStoresRecordsLearnsPrintsAndMovesOn) {
     QFile label(labelPath("2-S2.pdf"));
     ASSERT_TRUE(label.open(QIODevice::ReadOnly));
     EXPECT_EQ(label.readAll(), road::labelPdf());
+    // The folder is not listed again: its index takes the new name.
+    EXPECT_TRUE(Access::labelNames(s).contains("2-S2.pdf"));
+    EXPECT_EQ(Access::labelNames(s).greatestOf(2), "2-S2.pdf");
 
     // Journal, history and rule, each in memory and on disk.
     ASSERT_EQ(s.journal().size(), 1);
