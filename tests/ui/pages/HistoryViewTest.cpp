@@ -486,7 +486,8 @@ TEST(HistoryView, ALinksRingLiesOutsideItsText) {
         auto* link = named<LinkButton>(row, name);
         ASSERT_TRUE(link->isVisible());
         const QImage plain = link->grab().toImage();
-        link->setFocus(Qt::TabFocusReason);
+        // Put there directly: Tab from outside the list would start at its first stop.
+        link->setFocus(Qt::OtherFocusReason);
         uitest::settle();
         ASSERT_TRUE(link->hasFocus());
         const QImage ringed = link->grab().toImage();

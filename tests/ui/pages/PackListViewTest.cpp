@@ -382,7 +382,8 @@ TEST(PackListView, ATickedRowShowsItsFocusRingAtFullStrength) {
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->opacity(), id == 1 ? 0.5 : 1.0);
         auto* check = named<PackCheck>(row, "check");
-        check->setFocus(Qt::TabFocusReason);
+        // Put there directly: Tab from outside the list would start at its first row.
+        check->setFocus(Qt::OtherFocusReason);
         uitest::settle();
         ASSERT_TRUE(check->hasFocus());
         // Seen in the whole page, where the row's fading applies.
