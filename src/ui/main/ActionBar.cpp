@@ -9,6 +9,7 @@
 #include "ui/main/ConfirmDialog.h"
 #include "ui/main/IconButton.h"
 #include "ui/main/OrMessage.h"
+#include "ui/main/ParcelFacts.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandButton.h"
 #include "ui/theme/BrandFont.h"
@@ -247,7 +248,10 @@ QString ActionBar::labelTrouble() const {
 bool ActionBar::canPrint() const {
     if (!order_ || store_.isPrinting() || store_.isEditing() || blocked()) return false;
     if (store_.page() != Store::Page::orders) return false;
-    return reprints() || store_.selectedProduct(*order_).has_value();
+    // A bought label prints again only from its stored file; without one Return has nothing
+    // to print, and the bar offers nothing.
+    if (reprints()) return ParcelFacts::reprintsHere(store_, order_->id);
+    return store_.selectedProduct(*order_).has_value();
 }
 
 void ActionBar::sync() {
@@ -277,7 +281,12 @@ void ActionBar::sync() {
     const std::optional<ShippingProduct> product = store_.selectedProduct(*order_);
     QString hint;
     bool alertHint = false;
-    if (reprints()) {
+    if (reprints() && !ParcelFacts::reprintsHere(store_, order_->id)) {
+        hint = ParcelFacts::printInBillbee(store_, order_->id)
+                   ? QStringLiteral("Label in Billbee drucken")
+                   : QStringLiteral("Gespeichertes Label fehlt");
+        alertHint = true;
+    } else if (reprints()) {
         hint = QStringLiteral("kein neues Porto");
     } else if (blocked()) {
         // The shipment reason comes last and alone means the address itself is fine.
@@ -422,6 +431,14 @@ void ActionBar::buildMenu(const Order& parcel) {
               Brand::alertBg, [this] { askState(8); })}) {
         entry->setEnabled(!busy && refused.isEmpty());
         entry->setToolTip(refused);
+    }
+    // Greyed entries say why, under them, where the seller looks.
+    if (!refused.isEmpty()) {
+        QLabel* reason = PlainText::label(refused, BrandFont::body(12), Brand::inkSoft);
+        reason->setObjectName(QStringLiteral("refusedReason"));
+        reason->setWordWrap(true);
+        reason->setContentsMargins(MenuRow::titleIndent, 2, 10, 4);
+        menu_->add(reason);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ui/main/FileNotices.h"
 
 #include "store/Store.h"
+#include "ui/common/CappedArea.h"
 #include "ui/common/Panels.h"
 #include "ui/common/PlainText.h"
 #include "ui/common/StoreFollower.h"
@@ -20,7 +21,10 @@ FileNotices::FileNotices(Store& store, QWidget* parent)
     , confirm_(new BrandButton(QStringLiteral("Verstanden"), GhostButtonStyle(13), banner_)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(24, 10, 24, 0);
-    row->addWidget(banner_);
+    // A long list of notices scrolls inside the banner's band; the page below keeps its room.
+    auto* area = new CappedArea(banner_, bandCap, this);
+    area->setObjectName(QStringLiteral("fileNoticesArea"));
+    row->addWidget(area);
     banner_->message()->setObjectName(QStringLiteral("fileNoticesText"));
     confirm_->setObjectName(QStringLiteral("fileNoticesConfirm"));
     banner_->layout()->addWidget(confirm_);

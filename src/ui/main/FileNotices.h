@@ -19,6 +19,9 @@ class FileNotices : public QWidget {
 public:
     explicit FileNotices(Store& store, QWidget* parent = nullptr);
 
+    // The most height the banner takes; a longer list of notices scrolls in it.
+    static constexpr int bandCap = 120;
+
     void sync();
 
 protected:
