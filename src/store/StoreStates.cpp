@@ -5,8 +5,9 @@
 #include "store/WorkflowErrors.h"
 
 QCoro::Task<std::optional<QString>> Store::setState(Order order, qint64 state) {
-    // An order whose label is being bought is neither cancelled nor shipped under it.
-    if (auto refused = changeRefused(order.id)) co_return refused;
+    // An order whose label is being bought, or bought and not printed, is neither cancelled
+    // nor shipped under it.
+    if (auto refused = stateRefused(order, state)) co_return refused;
     if (!demo_) {
         const Alive alive(this);
         std::optional<QString> failure;
