@@ -67,6 +67,7 @@ public:
     void setCheckFailure(qint64 ownerId, const QString& failure);
     // True the first time in this run that the seller is told of the record's state.
     bool firstTold(qint64 ownerId) { return !std::exchange(told_[ownerId], true); }
+    bool told(qint64 ownerId) const { return told_.value(ownerId); }
 
     // What the window says while a list that could not be read whole waits for the seller;
     // until the seller confirms it, every purchase asks the service first. Both last across
@@ -86,6 +87,8 @@ signals:
     void written(bool written);
 
 private:
+    friend struct PurchaseRecordsTestAccess;
+
     struct Told {
         qint64 ownerId;
         Step step;

@@ -143,6 +143,26 @@ std::optional<QString> PurchaseRoad::changeRefused(qint64 orderId) const {
                           "gedruckt ist.");
 }
 
+const PurchaseRecord* PurchaseRoad::boughtUnprinted(const QList<qint64>& orderIds) const {
+    for (const PurchaseRecord& record : records_->covering(orderIds)) {
+        if (record.labelExists() && !record.printed) return records_->of(record.orderId);
+    }
+    return nullptr;
+}
+
+std::optional<QString> PurchaseRoad::stateRefused(const QList<qint64>& orderIds,
+                                                  qint64 state) const {
+    const PurchaseRecord* record = boughtUnprinted(orderIds);
+    if (!record) return std::nullopt;
+    if (state == 8)
+        return QStringLiteral("Das Label dieses Pakets ist schon gekauft – Stornieren hier "
+                              "erstattet das Porto nicht. Bitte zuerst das Label in Billbee "
+                              "stornieren.");
+    return QStringLiteral("Das Label dieses Pakets ist schon gekauft – bitte ") +
+           (record->labelFile ? QStringLiteral("mit Return") : QStringLiteral("in Billbee")) +
+           QStringLiteral(" drucken.");
+}
+
 void PurchaseRoad::updateLabelTrouble() {
     QHash<qint64, QString> trouble;
     for (const qint64 id : std::as_const(labelMissing_))

@@ -48,6 +48,12 @@ public:
     const PurchaseRecord* unprintedRecordOf(qint64 parcelId) const;
     // Why the order's address and state cannot be changed now; none when they can.
     std::optional<QString> changeRefused(qint64 orderId) const;
+    // The record of a label known to be bought for any of the orders that has not reached
+    // the paper here (stored or to print in Billbee); none when there is none.
+    const PurchaseRecord* boughtUnprinted(const QList<qint64>& orderIds) const;
+    // Why the orders cannot be set to the state (4 shipped, 8 cancelled) while such a label
+    // exists: its postage is spent, and cancelling here refunds nothing.
+    std::optional<QString> stateRefused(const QList<qint64>& orderIds, qint64 state) const;
     // Why the label road needs the seller for the parcel; none when it does not.
     std::optional<QString> labelTrouble(qint64 parcelId) const;
     const QHash<qint64, QString>& labelTrouble() const { return labelTrouble_; }
@@ -91,6 +97,10 @@ public:
     QCoro::Task<void> waitForMembers(qint64 orderId);
     // A record's label has reached the printer.
     void purchasePrinted(qint64 ownerId);
+    // Whether a purchase's request is on its way to the service.
+    bool buying() const;
+    // Resumes once the acts on the records begun so far have ended.
+    QCoro::Task<void> turnsEnded();
 
 signals:
     // membersBeingShipped changed.
@@ -115,6 +125,11 @@ private:
     QCoro::Task<std::optional<qint64>> printInTurn(qint64 parcelId, QList<qint64> shownBefore);
     QCoro::Task<void> shipMembersAfterPrint(qint64 ownerId);
     std::optional<QString> storedLabelOf(qint64 parcelId) const;
+    // Why a stored label is kept from the printer while its record cannot be written.
+    QString unsecuredText() const;
+    // The notice of a stored label not printed: what the print service knows of it, and how
+    // to print it.
+    QString unprintedNotice(const PurchaseRecord& record) const;
     QList<qint64> parcelOrderIds(qint64 parcelId) const;
 
     // --- PurchaseRoadBuy.cpp
@@ -187,4 +202,8 @@ private:
     };
     mutable ForQueue forQueue_;
     const ForQueue& forQueue() const;
+    // Stored labels without their print step whose job the print service holds: owner to
+    // job. Return asks once before their second paper; the owners asked are kept.
+    QHash<qint64, int> sentJobs_;
+    QSet<qint64> secondPaperAsked_;
 };

@@ -6,6 +6,7 @@
 // purchase answers until the journal and history hold it nothing here waits, so no reload
 // can see half a purchase.
 #include "client/Alive.h"
+#include "store/DataFiles.h"
 #include "store/Log.h"
 #include "store/ParcelNames.h"
 #include "store/PurchaseRoad.h"
@@ -177,15 +178,38 @@ QCoro::Task<std::optional<qint64>> PurchaseRoad::labelRoad(qint64 parcelId,
         ofRecord = true;
     }
 
+    // A label the print service already took (the run ended before its print step was on
+    // disk) is printed a second time only when Return asks again.
+    if (ofRecord && !bought && sentJobs_.contains(owner) && !secondPaperAsked_.contains(owner)) {
+        secondPaperAsked_.insert(owner);
+        window_.failPrint(parcel, std::nullopt,
+                          QStringLiteral("Label wurde schon an den Drucker geschickt (Auftrag ") +
+                              QString::number(sentJobs_.value(owner)) +
+                              QStringLiteral(") – bitte am Drucker nachsehen. Noch einmal Return "
+                                             "druckt es ein zweites Mal."));
+        co_return std::nullopt;
+    }
+    // A stored label of a record waits for the record on disk as a bought one does: a write
+    // that failed before has left the code it will carry in memory only.
+    if (ofRecord && !bought) {
+        const bool written = co_await records_->write();
+        if (!alive) co_return std::nullopt;
+        if (!written) {
+            window_.failPrint(parcel, labelFile, unsecuredText());
+            co_return std::nullopt;
+        }
+    }
+
     // Print, with the pack code stamped on a copy when the seller wants it.
     window_.setStatus(QStringLiteral("Drucke …"), false);
     const PurchaseRecord* record = ofRecord ? records_->of(owner) : nullptr;
     const QString packCode = record && !recordedCode(*record).isEmpty() ? recordedCode(*record)
                                                                         : journal_.codeOf(parcelId);
+    const QString jobTitle = record ? record->printJobTitle() : QString();
     record = nullptr;
     std::optional<QString> printFailure;
     try {
-        co_await window_.print(*labelFile, packCode, printSettings);
+        co_await window_.print(*labelFile, packCode, printSettings, jobTitle);
     } catch (const std::exception& error) {
         printFailure = userMessage(error);
     }
@@ -204,10 +228,10 @@ QCoro::Task<std::optional<qint64>> PurchaseRoad::labelRoad(qint64 parcelId,
     purchasePrinted(owner);
     window_.ordersChanged();
 
-    // Select the next parcel after a purchase, unless the seller chose one meanwhile, and
-    // say how it went.
+    // Select the next parcel after a purchase or a reprint, unless the seller chose one
+    // meanwhile, and say how it went.
     window_.setLastCode(packCode);
-    if (bought && window_.selection() == parcelId) window_.selectNext(shownBefore, parcelId);
+    if (window_.selection() == parcelId) window_.selectNext(shownBefore, parcelId);
     window_.setStatus(ParcelNames::recipient(parcel) + QStringLiteral(": ") +
                           (bought ? QStringLiteral("Label gekauft und gedruckt")
                                   : QStringLiteral("Nachdruck (kein neues Porto)")),
@@ -256,11 +280,42 @@ QCoro::Task<void> PurchaseRoad::shipMembersAfterPrint(qint64 ownerId) {
     window_.sayUnsaved();
 }
 
+bool PurchaseRoad::buying() const {
+    const auto& all = records_->all();
+    return std::any_of(all.cbegin(), all.cend(), [this](const PurchaseRecord& record) {
+        return records_->inFlight(record.orderId);
+    });
+}
+
+QCoro::Task<void> PurchaseRoad::turnsEnded() {
+    const auto turn = co_await turns_.takeTurn();
+}
+
+QString PurchaseRoad::unsecuredText() const {
+    const QString why = files_.data().lastError(PurchaseRecord::fileName());
+    return QStringLiteral("Label ist gekauft und gespeichert, aber nicht gedruckt: der Kauf "
+                          "konnte nicht gesichert werden") +
+           (why.isEmpty() ? QString() : QStringLiteral(" (") + why + u')') +
+           QStringLiteral(" – bitte den Datenordner prüfen und erneut Return drücken.");
+}
+
+QString PurchaseRoad::unprintedNotice(const PurchaseRecord& record) const {
+    const auto job = sentJobs_.constFind(record.orderId);
+    if (job == sentJobs_.cend()) return record.unprintedText();
+    return record.orderName() + QStringLiteral(": Label wurde an den Drucker geschickt (Auftrag ") +
+           QString::number(*job) +
+           QStringLiteral("), aber nicht als gedruckt vermerkt – bitte am Drucker nachsehen. "
+                          "Fehlt es: das Paket unter „Braucht deine Hilfe“ wählen und zweimal "
+                          "Return drücken. Es wird nichts neu gekauft.");
+}
+
 void PurchaseRoad::purchasePrinted(qint64 ownerId) {
     const PurchaseRecord* record = records_->of(ownerId);
     if (!record || record->printed) return;
     // The notice that sent the seller to reprint it is done with.
-    window_.dropNotice(record->unprintedText());
+    window_.dropNotice(unprintedNotice(*record));
+    sentJobs_.remove(ownerId);
+    secondPaperAsked_.remove(ownerId);
     records_->change(ownerId, PurchaseRecord::Step::printed,
                      [](PurchaseRecord& r) { r.printed = true; });
     records_->removeIfDone(ownerId);

@@ -404,6 +404,11 @@ QString Store::unsavedNote() const {
 
 QCoro::Task<bool> Store::saveBeforeQuit() {
     const Alive alive(this);
+    // A label road under way ends first: an answer on its way is kept, not thrown away.
+    if (isPrinting_) {
+        co_await road_->turnsEnded();
+        if (!alive) co_return false;
+    }
     writeUnsavedMaps();
     settings_->sync();
     if (unsaved_.contains(journalFileName())) {

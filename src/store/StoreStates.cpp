@@ -9,8 +9,9 @@ QCoro::Task<std::optional<QString>> Store::setState(Order order, qint64 state) {
     // An order still being set shipped after its parcel's print is changed after that.
     co_await road_->waitForMembers(order.id);
     if (!alive) co_return std::nullopt;
-    // An order whose label is being bought is neither cancelled nor shipped under it.
-    if (auto refused = changeRefused(order.id)) co_return refused;
+    // An order whose label is being bought, or bought and not printed, is neither cancelled
+    // nor shipped under it.
+    if (auto refused = stateRefused(order, state)) co_return refused;
     if (!demo_) {
         std::optional<QString> failure;
         changing_.append(order.id);

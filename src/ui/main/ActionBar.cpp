@@ -421,14 +421,20 @@ void ActionBar::buildMenu(const Order& parcel) {
     if (!parcel.mergedIds.isEmpty()) return;
     menu_->add(new MenuLine);
     // While a state change for this parcel is on its way, no second one can be started; while
-    // its label is being bought, none at all.
+    // its label is being bought, none at all. A parcel whose label is bought is never marked
+    // shipped without one, and its cancelling says why it waits.
     const bool busy = statesInFlight_.contains(id);
-    const QString refused = store_.changeRefused(id).value_or(QString());
-    for (auto* entry :
-         {row(QStringLiteral("Ohne Label als versendet markieren …"), QStringLiteral("shippingbox"),
-              Brand::ink, Brand::ivory, [this] { askState(4); }),
-          row(QStringLiteral("Stornieren …"), QStringLiteral("xmark.circle"), Brand::alert,
-              Brand::alertBg, [this] { askState(8); })}) {
+    QList<std::pair<MenuRow*, int>> entries;
+    if (!store_.holdsBoughtLabel(parcel))
+        entries.append(
+            {row(QStringLiteral("Ohne Label als versendet markieren …"),
+                 QStringLiteral("shippingbox"), Brand::ink, Brand::ivory, [this] { askState(4); }),
+             4});
+    entries.append({row(QStringLiteral("Stornieren …"), QStringLiteral("xmark.circle"),
+                        Brand::alert, Brand::alertBg, [this] { askState(8); }),
+                    8});
+    for (const auto& [entry, state] : entries) {
+        const QString refused = store_.stateRefused(parcel, state).value_or(QString());
         entry->setEnabled(!busy && refused.isEmpty());
         entry->setToolTip(refused);
     }
@@ -444,7 +450,7 @@ void ActionBar::buildMenu(const Order& parcel) {
 
 void ActionBar::askState(int state) {
     if (!order_ || confirmState_ || statesInFlight_.contains(order_->id)) return;
-    if (store_.changeRefused(order_->id)) return;
+    if (store_.stateRefused(*order_, state)) return;
     confirmState_ = state;
     confirm(*order_, state);
 }

@@ -695,3 +695,48 @@ TEST_F(SellerRoad, ALabelBoughtInBillbeeIsNamedAboveTheTableUntilSeen) {
     EXPECT_FALSE(notices->isVisible());
     EXPECT_EQ(purchases(), 1);
 }
+
+// A parcel whose label is bought but not printed (the run ended before its print): the menu
+// does not offer to mark it shipped without a label, and "Stornieren …" is refused with the
+// reason that cancelling here refunds no postage. Nothing is sent to Billbee.
+TEST_F(SellerRoad, AParcelWithABoughtLabelIsNeitherCancelledNorShippedWithoutIt) {
+    PurchaseRecord record;
+    record.orderId = 4;
+    record.number = QStringLiteral("#4");
+    record.recipient = QStringLiteral("Dora Ebert");
+    record.productId = QStringLiteral("1:10");
+    record.at = QDateTime::currentDateTimeUtc();
+    record.answered = true;
+    record.shippingId = QStringLiteral("S-4");
+    record.labelFile = QStringLiteral("4-S4.pdf");
+    writeFile(PurchaseRecord::fileName(), PurchaseRecord::encodeList({record}));
+    writeFile("labels/4-S4.pdf", road::labelPdf());
+    Store& s = open();
+    ASSERT_TRUE(s.awaitsReprint(4));
+    ContentView view(s);
+    mw::showAt(&view, QSize(1240, 780));
+    ActionBar* actions = bar(view);
+    s.setSelection(4);
+    mw::settle();
+
+    actions->openMenu();
+    mw::settle();
+    QStringList rows;
+    MenuRow* cancel = nullptr;
+    for (MenuRow* row : named(actions, "actionMenu")->findChildren<MenuRow*>()) {
+        rows.append(row->text());
+        if (row->text() == QStringLiteral("Stornieren …")) cancel = row;
+    }
+    EXPECT_FALSE(rows.contains(QStringLiteral("Ohne Label als versendet markieren …")))
+        << qPrintable(rows.join(", "));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_FALSE(cancel->isEnabled());
+    EXPECT_TRUE(cancel->toolTip().contains(QStringLiteral("erstattet das Porto nicht")))
+        << qPrintable(cancel->toolTip());
+    named(actions, "actionMenu")->close();
+    // Asked for anyway (a shortcut, a second window), the question does not open.
+    actions->askState(8);
+    mw::settle();
+    EXPECT_EQ(mw::confirmDialog(actions), nullptr);
+    EXPECT_EQ(count(QStringLiteral("PUT"), QStringLiteral("/orders/4/orderstate")), 0);
+}
