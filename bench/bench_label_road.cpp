@@ -7,6 +7,10 @@
 // print: the print command is pointed at a scheduler that is not there, so it ends as soon as
 // it has started, and its start is inside the measured span.
 //
+// After a combined parcel, the next parcel's purchase does not wait for the parcel's other
+// orders to be set shipped: from Return on the next parcel to its purchase answer, while each
+// member update of the parcel before takes 3 s. Goal: under 30 ms.
+//
 // Beside it, the longest time the window's thread is kept from its events while a purchase
 // is saved, from the key to the history rewritten and every file of the purchase on disk, on a
 // quiet disk and on one that a writer of this program keeps busy. Goal: under 8 ms, also with
@@ -90,8 +94,8 @@ struct RoadBench {
     Store* store = nullptr;
     qint64 nextId = 1;
 
-    RoadBench(int shipments, const QString& folder = {})
-        : bench(std::make_unique<Billbee>(fake.settings(), clock), folder)
+    RoadBench(int shipments, const QString& folder = {}, int requestTimeoutMs = 2000)
+        : bench(std::make_unique<Billbee>(fake.settings(requestTimeoutMs), clock), folder)
         , store(bench.store.get()) {
         qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
         QByteArray pdf;
@@ -162,6 +166,48 @@ void LabelRoadAfterThePurchase(benchmark::State& state) {
     }
     setClientLogSink({});
     state.counters["history"] = double(road.store->history().size());
+}
+
+// Return on the next parcel right after a combined parcel of three orders is printed, while
+// the service takes 3 s for each of its other orders' updates.
+void NextPurchaseWhileMembersAreShipped(benchmark::State& state) {
+    RoadBench road(0, {}, 10000);
+    QElapsedTimer timer;
+    timer.start();
+    qint64 answered = -1;
+    setClientLogSink([&](const QString& line) {
+        if (line.startsWith(QStringLiteral("Label gekauft: "))) answered = timer.nsecsElapsed();
+    });
+    for (auto _ : state) {
+        QList<Order> three;
+        for (int i = 0; i < 3; ++i) {
+            three.append(parcel(road.nextId++));
+            if (i > 0)
+                road.fake.answer("PUT",
+                                 QStringLiteral("/orders/%1/orderstate").arg(three.last().id),
+                                 fake::Reply::json(R"({"ErrorCode":0})").delayed(3000));
+        }
+        LabelRoadTestAccess::orders(*road.store) = three;
+        road.store->combine(three.first());
+        road.store->setSelection(three.first().id);
+        road.store->setChosen({{three.first().id, QStringLiteral("1:10")}});
+        auto combined = road.store->printCurrent();
+        while (road.store->isPrinting())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+
+        answered = -1;
+        const qint64 pressed = timer.nsecsElapsed();
+        test_support::awaitTask(road.press());
+        if (answered < 0) {
+            state.SkipWithError(
+                qPrintable(QStringLiteral("unexpected road: ") + road.store->status()));
+            break;
+        }
+        state.SetIterationTime(double(answered - pressed) / 1e9);
+        test_support::awaitTask(std::move(combined));
+        road.settle();
+    }
+    setClientLogSink({});
 }
 
 // Keeps the disk busy while it lives, as another program writing large files would: a thread
@@ -237,6 +283,10 @@ BENCHMARK(LabelRoadAfterThePurchase)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
+BENCHMARK(NextPurchaseWhileMembersAreShipped)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(PurchaseSavedLongestBlock)
     ->ArgsProduct({{0, 20000, 100000}, {0, 1}})
     ->UseManualTime()

@@ -9,6 +9,7 @@
 #include "support/PrivateHome.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -24,6 +25,13 @@
 struct WorkflowTestAccess {
     static void setCreds(Store& s, Credentials c) { s.creds_ = std::move(c); }
     static int loadsEnded(const Store& s) { return s.loadsEnded_; }
+    // The history's part of the start: the file and the labels folder's names read off the
+    // main thread.
+    static void readHistoryAtStart(Store& s) { s.readHistoryOffThread(); }
+    // What a load makes of the labels folder for its orders.
+    static qsizetype labelsOfLoad(const Store& s) {
+        return s.road_->labelsOfLoad(s.orders_).printed.size();
+    }
 };
 
 namespace {
@@ -235,8 +243,83 @@ void LoadThousandOrders(benchmark::State& state) {
         state.SkipWithError("the main thread was blocked for more than 8 ms");
 }
 
+// A poll's load of 300 open orders with a year's labels in the folder (argument: how many
+// files; labels are never removed). Counters: the main thread's longest piece of work during
+// the load (goal: under 8 ms, as with an empty folder) and what the load's look-ups of the
+// 300 orders in the folder cost together (lookupsMs; the same with 100,000 files as with none).
+void LoadWithLabelFiles(benchmark::State& state) {
+    constexpr int orderCount = 300;
+    fake::FakeBillbee service;
+    service.answer("GET", "/shipment/shippingproviders", fake::Reply::json(providers()));
+    for (int p = 1; p <= 2; ++p) {
+        QJsonArray data;
+        for (int i = (p - 1) * pageSize; i < std::min(p * pageSize, orderCount); ++i)
+            data.append(order(i));
+        service.answer(
+            "GET", QStringLiteral("/orders?pageSize=250&page=%1&orderStateId=3").arg(p),
+            fake::Reply::json(
+                QJsonDocument(QJsonObject{{"Paging", QJsonObject{{"Page", p}, {"TotalPages", 2}}},
+                                          {"ErrorCode", 0},
+                                          {"Data", data}})
+                    .toJson(QJsonDocument::Compact)));
+    }
+    BenchStore bench(std::make_unique<Billbee>(service.settings(60000)));
+    Store& store = *bench.store;
+    WorkflowTestAccess::setCreds(store, {QStringLiteral("bench-key"), QStringLiteral("bench-user"),
+                                         QStringLiteral("bench-password")});
+    // Labels of other orders (empty files: only the names count), and one in ten of the
+    // loaded orders printed already.
+    QDir().mkpath(store.labelsFolder());
+    const auto touch = [&store](const QString& name) {
+        QFile file(store.labelsFolder() + u'/' + name);
+        return file.open(QIODevice::WriteOnly);
+    };
+    for (qint64 i = 0; i < state.range(0); ++i) {
+        if (!touch(QString::number(200000000000000 + i) + QStringLiteral("-00340434161094.pdf"))) {
+            state.SkipWithError("a label file could not be written");
+            return;
+        }
+    }
+    for (int i = 0; i < orderCount; i += 10)
+        touch(QString::number(300000000000000 + i) + QStringLiteral("-00340434161094.pdf"));
+    WorkflowTestAccess::readHistoryAtStart(store);
+    while (!store.historyArrived())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+
+    double worstBlockMs = 0;
+    QList<double> lookups;
+    for (auto _ : state) {
+        QElapsedTimer total;
+        total.start();
+        const int before = WorkflowTestAccess::loadsEnded(store);
+        const double reloadStart = threadCpuMs();
+        store.reload();
+        timedApp()->longestEventMs = threadCpuMs() - reloadStart;
+        while (WorkflowTestAccess::loadsEnded(store) == before)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        state.SetIterationTime(double(total.nsecsElapsed()) / 1e9);
+        worstBlockMs = std::max(worstBlockMs, timedApp()->longestEventMs);
+        if (store.orders().size() != orderCount || store.printed().size() != orderCount / 10) {
+            state.SkipWithError("the load did not bring 300 orders, 30 of them printed");
+            return;
+        }
+        const double lookupStart = threadCpuMs();
+        benchmark::DoNotOptimize(WorkflowTestAccess::labelsOfLoad(store));
+        lookups.append(threadCpuMs() - lookupStart);
+    }
+    std::sort(lookups.begin(), lookups.end());
+    state.counters["longestMs"] = worstBlockMs;
+    state.counters["lookupsMs"] = lookups.isEmpty() ? 0 : lookups[lookups.size() / 2];
+}
+
 } // namespace
 
+BENCHMARK(LoadWithLabelFiles)
+    ->Arg(0)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(LoadThousandOrders)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {

@@ -3,6 +3,7 @@
 // line it must read the same, and a purchase appended to it is never lost to a line cut short.
 #include "HistoryChecks.h"
 #include "store/HistoryTail.h"
+#include "store/Store.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,10 +41,11 @@ Shipment purchase() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const QString dir = folder();
+    constexpr qint64 limit = Store::historyReadLimit;
     const QString tail = dir + QStringLiteral("/brunsel-nachtrag.jsonl");
     const QString rewritten = dir + QStringLiteral("/rewritten.jsonl");
     put(tail, fuzz::bytes(data, size));
-    const HistoryTail::Contents contents = HistoryTail::read(tail);
+    const HistoryTail::Contents contents = HistoryTail::read(tail, limit);
     if (contents.error) fuzz::fail("a plain file of the fuzz size reads with an error");
 
     // Taken into the history, the entries are written to its file and read back.
@@ -57,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const Shipment& shipment : contents.shipments)
         if (HistoryTail::append(rewritten, HistoryTail::line(shipment)))
             fuzz::fail("a tail line cannot be appended");
-    const HistoryTail::Contents again = HistoryTail::read(rewritten);
+    const HistoryTail::Contents again = HistoryTail::read(rewritten, limit);
     fuzz::check(again.unreadableLines == 0, "a tail line written back does not read");
     fuzz::check(fuzz::sameRecords(again.shipments, contents.shipments),
                 "a tail line written back reads changed");
@@ -67,15 +69,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A purchase appended after whatever the file ends in is read as a whole line.
     if (HistoryTail::append(tail, HistoryTail::line(purchase())))
         fuzz::fail("a purchase cannot be appended");
-    const HistoryTail::Contents after = HistoryTail::read(tail);
+    const HistoryTail::Contents after = HistoryTail::read(tail, limit);
     fuzz::check(after.shipments.size() == contents.shipments.size() + 1 &&
                     fuzz::stored(after.shipments.last()) == fuzz::stored(purchase()),
                 "a purchase appended to the tail is lost");
 
     // Dropping what the history now holds leaves only the purchase.
-    if (HistoryTail::dropFront(tail, after.length - HistoryTail::line(purchase()).size()))
+    if (HistoryTail::dropFront(tail, after.length - HistoryTail::line(purchase()).size(), limit))
         fuzz::fail("the front of the tail cannot be dropped");
-    const HistoryTail::Contents left = HistoryTail::read(tail);
+    const HistoryTail::Contents left = HistoryTail::read(tail, limit);
     fuzz::check(left.shipments.size() == 1 &&
                     fuzz::stored(left.shipments[0]) == fuzz::stored(purchase()),
                 "dropping the front loses the purchase after it");

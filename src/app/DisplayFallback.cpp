@@ -3,7 +3,12 @@
 #include <QGuiApplication>
 #include <QStringList>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <list>
+#if QT_CONFIG(vulkan)
+#include <QVulkanInstance>
+#endif
 
 namespace DisplayFallback {
 namespace {
@@ -50,8 +55,60 @@ QString offerOffscreen(int argc, char** argv) {
     return asked;
 }
 
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+QByteArray refusalText;
+int refusalStatus = 0;
+
+void onStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtFatalMsg) {
+        // Qt's own words first, for whoever looks into a log; then the seller's.
+        const QByteArray own = message.toLocal8Bit() + '\n';
+        std::fwrite(own.constData(), 1, size_t(own.size()), stderr);
+        std::fwrite(refusalText.constData(), 1, size_t(refusalText.size()), stderr);
+        std::fflush(stderr);
+        // Nothing of the half-made application may run its destructors.
+        std::_Exit(refusalStatus);
+    }
+    if (previousHandler)
+        previousHandler(type, context, message);
+    else
+        qt_message_output(type, context, message);
+}
+
+// A platform whose windows are Vulkan surfaces on a display of its own.
+bool drawsThroughVulkan(const QString& platform) {
+    return platform == QLatin1String("vkkhrdisplay");
+}
+
+bool vulkanAvailable() {
+#if QT_CONFIG(vulkan)
+    QVulkanInstance instance;
+    return instance.create();
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
+void refuseFatalStart(const QByteArray& text, int status) {
+    refusalText = text;
+    refusalStatus = status;
+    previousHandler = qInstallMessageHandler(onStartMessage);
+}
+
+void endStart() {
+    qInstallMessageHandler(previousHandler);
+    previousHandler = nullptr;
+}
+
 bool reached(const QString& asked) {
-    return QGuiApplication::platformName() != offscreen || namesOffscreen(asked);
+    const QString platform = QGuiApplication::platformName();
+    if (platform == offscreen) return namesOffscreen(asked);
+    if (QGuiApplication::screens().isEmpty()) return false;
+    return !drawsThroughVulkan(platform) || vulkanAvailable();
 }
 
 } // namespace DisplayFallback

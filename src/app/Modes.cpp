@@ -2,6 +2,7 @@
 
 #include "client/AppError.h"
 #include "model/Json.h"
+#include "model/PackCode.h"
 #include "model/SafeFile.h"
 
 #include <QCoreApplication>
@@ -29,37 +30,6 @@ QString errorText(const std::exception& error) {
         return app->message;
     }
     return QString::fromUtf8(error.what());
-}
-
-// Longer codes would run off the label's corner; real pack codes are a handful of characters.
-constexpr qsizetype longestCode = 40;
-
-// Why the code cannot be stamped as given (a character that prints as nothing or moves the
-// text, or a code that would be cut); nothing when it can. An empty code stamps nothing.
-std::optional<QString> unfitCode(const QString& code) {
-    if (code.size() > longestCode)
-        return QStringLiteral("er ist %1 Zeichen lang, höchstens %2 passen aufs Label")
-            .arg(code.size())
-            .arg(longestCode);
-    for (const char32_t c : code.toUcs4()) {
-        switch (QChar::category(c)) {
-        case QChar::Other_Control:
-        case QChar::Other_Format:
-        case QChar::Other_Surrogate:
-        case QChar::Other_PrivateUse:
-        case QChar::Other_NotAssigned:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
-            return QStringLiteral("er enthält ein unsichtbares Zeichen oder Steuerzeichen "
-                                  "(U+%1)")
-                .arg(QString::number(uint(c), 16).toUpper().rightJustified(4, u'0'));
-        default:
-            break;
-        }
-    }
-    if (!code.isEmpty() && code.trimmed().isEmpty())
-        return QStringLiteral("er besteht nur aus Leerzeichen");
-    return std::nullopt;
 }
 
 } // namespace
@@ -147,7 +117,7 @@ Modes::Outcome Modes::runStamp(const CommandLine::Stamp& stamp) {
     if (!services_.stamp) {
         return missing(QStringLiteral("Das Stempeln von Etiketten"));
     }
-    if (const auto why = unfitCode(stamp.code)) {
+    if (const auto why = PackCode::fault(stamp.code)) {
         complain_(QStringLiteral("Der Packcode lässt sich nicht stempeln: ") + *why + u'.');
         return {Next::exitNow, 2};
     }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QWidget;
 
@@ -9,3 +10,7 @@ class QWidget;
 // beenden?"); quits only when the seller says so, else the application stays open. Returns at
 // once: the question is a window-modal dialog named "quitUnsaved".
 void askQuitUnsaved(QWidget* window, const QStringList& files, const QString& detail);
+
+// Asks whether to quit while a label is being bought; runs `quitAnyway` only when the seller
+// says so. Returns at once: the question is a window-modal dialog named "quitWhileBuying".
+void askQuitWhileBuying(QWidget* window, std::function<void()> quitAnyway);

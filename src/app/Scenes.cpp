@@ -98,6 +98,10 @@ QWidget* makeLogoPlaceholder(const QString& text, QWidget* parent) {
     return panel;
 }
 
+void endFieldVisit() {
+    if (QWidget* field = QApplication::focusWidget()) field->clearFocus();
+}
+
 AppCommands installAppMenu(MainWindow& main, SettingsWindow& settings) {
     AppCommands commands;
     QMenu* menu = main.menuBar()->addMenu(QStringLiteral("Stapelmaus"));
@@ -115,6 +119,9 @@ AppCommands installAppMenu(MainWindow& main, SettingsWindow& settings) {
         settings.addAction(action);
     }
     QObject::connect(commands.settings, &QAction::triggered, &settings, &SettingsWindow::present);
+    // Before any other reaction to the command, which the application may put in place of the
+    // plain quit.
+    QObject::connect(commands.quit, &QAction::triggered, commands.quit, &endFieldVisit);
     QObject::connect(commands.quit, &QAction::triggered, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     return commands;

@@ -56,8 +56,13 @@ struct AppCommands {
 };
 
 // Puts the commands into the main window's menu bar and makes their shortcuts work from
-// the settings window as well.
+// the settings window as well. Quitting first ends the visit of the field the seller is in.
 AppCommands installAppMenu(MainWindow& main, SettingsWindow& settings);
+
+// Takes the focus from the field the seller is in, so that it stores the figure it holds (or
+// shows the stored one again for a text it refuses) before the application quits or the
+// session ends: a field stores only when the seller is done with it.
+void endFieldVisit();
 
 // A centred placeholder with the logo, for windows whose content is not there yet.
 QWidget* makeLogoPlaceholder(const QString& text, QWidget* parent = nullptr);

@@ -39,10 +39,8 @@ void StapelmausApp::launch() {
         connect(commands_.quit, &QAction::triggered, this,
                 [this] { parts_.quitRequested(main_.get()); });
     }
-    if (parts_.sessionEnding) {
-        connect(qApp, &QGuiApplication::commitDataRequest, this,
-                [this](QSessionManager&) { parts_.sessionEnding(); });
-    }
+    connect(qApp, &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager&) { sessionEnds(); });
     connect(commands_.checkForUpdates, &QAction::triggered, this,
             [this] { delegate_.updates().checkNow(main_->isVisible() ? main_.get() : nullptr); });
     connect(main_.get(), &MainWindow::shown, this, [this] {
@@ -61,6 +59,11 @@ void StapelmausApp::launch() {
     }
     main_->show();
     delegate_.didFinishLaunching();
+}
+
+void StapelmausApp::sessionEnds() {
+    endFieldVisit();
+    if (parts_.sessionEnding) parts_.sessionEnding();
 }
 
 void StapelmausApp::openMain() {

@@ -46,6 +46,9 @@ public:
     void launch();
     // Shows the main window again and brings it forward (a second start, a notification click).
     void openMain();
+    // The desktop ends the session (the answer to its request to save): the field the seller
+    // is in stores first, then what must survive is written.
+    void sessionEnds();
 
     AppDelegate& delegate() { return delegate_; }
     MainWindow* mainWindow() const { return main_.get(); }

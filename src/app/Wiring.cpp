@@ -81,18 +81,25 @@ StapelmausApp::Parts builtSceneParts(Settings& settings) {
     parts.mainShown = [store] { (*store)->start(); };
     // Records a failed write left behind are written once more; the seller decides whether
     // to quit without them.
+    // A label being bought asks first; quitting anyway waits for its answer.
     parts.quitRequested = [store](QWidget* window) {
         if (!*store) {
             QCoreApplication::quit();
             return;
         }
-        QCoro::connect((*store)->saveBeforeQuit(), window, [store, window](bool saved) {
-            if (saved) {
-                QCoreApplication::quit();
-                return;
-            }
-            askQuitUnsaved(window, (*store)->unsavedFiles(), (*store)->unsavedNote());
-        });
+        const auto saveAndQuit = [store, window] {
+            QCoro::connect((*store)->saveBeforeQuit(), window, [store, window](bool saved) {
+                if (saved) {
+                    QCoreApplication::quit();
+                    return;
+                }
+                askQuitUnsaved(window, (*store)->unsavedFiles(), (*store)->unsavedNote());
+            });
+        };
+        if ((*store)->buyingLabel())
+            askQuitWhileBuying(window, saveAndQuit);
+        else
+            saveAndQuit();
     };
     parts.sessionEnding = [store] {
         if (*store) (*store)->saveAtSessionEnd();

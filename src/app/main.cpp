@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -72,9 +73,24 @@ int main(int argc, char** argv) {
     // A display that is named but cannot be reached is found out only by trying it.
     const QString platforms = DisplayFallback::offerOffscreen(argc, argv);
 
+    // A platform that loads but cannot open its device ends the start in Qt's constructor:
+    // said like any display that cannot be reached, without a crash report.
+    const CommandLine::Answer unreachable = CommandLine::displayUnreachable(platforms);
+    DisplayFallback::refuseFatalStart(unreachable.text.toUtf8(), unreachable.status);
     QApplication app(argc, argv);
+    DisplayFallback::endStart();
     if (modes.mayShowWindows(plan) && !windowless && !DisplayFallback::reached(platforms)) {
-        if (!rendersAlone) return refuse(CommandLine::displayUnreachable(platforms));
+        if (!rendersAlone) {
+            const int status = refuse(unreachable);
+            // A platform that loaded without its device (linuxfb without a framebuffer,
+            // vkkhrdisplay without Vulkan) is left as it is: taking it down runs the code of a
+            // half-made platform.
+            if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+                std::fflush(stderr);
+                std::_Exit(status);
+            }
+            return status;
+        }
         windowless = true;
     }
     QApplication::setApplicationName(QStringLiteral("Stapelmaus"));

@@ -145,7 +145,7 @@ QCoro::Task<PurchasedLabel> Billbee::buyLabel(qint64 orderId, ShippingProduct pr
                              request.toJson(), credentials, retryBudget, token);
     } catch (const NetworkError& error) {
         // No connection could be made: the service never saw the purchase.
-        if (error.neverSent) throw AppError(offlineText());
+        if (error.neverSent) throw friendly(error);
         brokenOff = error.description;
     } catch (const Cancelled& cancelled) {
         // Cancelled while waiting for its slot: nothing was sent, nothing to check.

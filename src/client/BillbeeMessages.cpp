@@ -62,38 +62,33 @@ QString Billbee::waitText(const std::optional<QByteArray>& retryAfter, const QBy
 }
 
 AppError Billbee::friendly(const NetworkError& error) const {
-    const AppError offline(offlineText());
-    switch (error.code) {
-    // A connection Billbee's side closed or reset is offline only when the system says so:
-    // on a working network it broke off on the way.
-    case QNetworkReply::RemoteHostClosedError: {
+    // Only the system's own view of the network says that the machine is offline: a reset, a
+    // closed connection, a failed lookup or a missing route look the same from here whether
+    // the network or Billbee is down. A refused connection or a time-out needs a network.
+    const auto offline = [this] {
         const auto reach =
             reachability_ ? reachability_() : QNetworkInformation::Reachability::Unknown;
-        if (reach == QNetworkInformation::Reachability::Disconnected ||
-            reach == QNetworkInformation::Reachability::Local)
-            return offline;
-        return AppError(QStringLiteral("Die Verbindung zu Billbee ist abgebrochen. Bitte erneut "
-                                       "versuchen."));
-    }
-    // The request could not be sent again after the connection broke off, or there is no
-    // network to use.
+        return reach == QNetworkInformation::Reachability::Disconnected ||
+               reach == QNetworkInformation::Reachability::Local;
+    };
+    switch (error.code) {
+    // A connection Billbee's side reset or closed: at accept, after reading the request,
+    // without an answer (Qt then ends the request with ContentReSendError rather than sending
+    // it again) or within the answer; or one the system's network dropped.
+    case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::ContentReSendError:
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::BackgroundRequestNotAllowedError:
-        return offline;
+        if (offline()) return AppError(offlineText());
+        return AppError(QStringLiteral("Die Verbindung zu Billbee ist abgebrochen. Bitte erneut "
+                                       "versuchen."));
     // An offline machine fails the name lookup, or (with the address known) finds no route,
-    // which Qt reports as an unknown network error. Billbee being down looks the same from
-    // here, so the system's view of the network decides.
+    // which Qt reports as an unknown network error.
     case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::UnknownNetworkError: {
-        const auto reach =
-            reachability_ ? reachability_() : QNetworkInformation::Reachability::Unknown;
-        if (reach == QNetworkInformation::Reachability::Disconnected ||
-            reach == QNetworkInformation::Reachability::Local)
-            return offline;
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+        if (offline()) return AppError(offlineText());
         return AppError(maintenanceText());
-    }
     default:
         return AppError(maintenanceText());
     }

@@ -3,6 +3,7 @@
 #include "client/ClientLog.h"
 #include "client/LaterDelete.h"
 #include "client/OnceOnlyBody.h"
+#include "client/WriteNetworkError.h"
 
 #include <QCoroNetworkReply>
 #include <QHostAddress>
@@ -84,7 +85,8 @@ QCoro::Task<QByteArray> Billbee::send(QString method, QString path, std::optiona
         if (answer.cancelled) throw Cancelled(true);
         if (answer.failure) {
             if (method == QLatin1String("GET")) throw friendly(*answer.failure);
-            throw *answer.failure;
+            // Passed on with its German text: the purchase still asks whether it left.
+            throw WriteNetworkError(*answer.failure, friendly(*answer.failure).message);
         }
 
         const int status = answer.status;

@@ -275,9 +275,10 @@ void writeReport(int signal) {
     path.number(uint64_t(getpid()), 1);
     path.put(".ips");
 
-    // The folder exists only once there is a report; mkdir is safe in a signal handler.
+    // The folder exists only once there is a report; mkdir and chmod are safe in a signal
+    // handler. A folder made here gets its mode outright, whatever the umask took.
     for (const std::string& folder : prepared->folders)
-        ::mkdir(folder.c_str(), 0700);
+        if (::mkdir(folder.c_str(), 0700) == 0) ::chmod(folder.c_str(), 0700);
     Out out;
     out.fd = ::open(path.data, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (out.fd < 0) return;

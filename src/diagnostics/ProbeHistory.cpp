@@ -35,24 +35,32 @@ QByteArray readFile(const QString& path) {
     return std::move(file.bytes);
 }
 
-// The file with the purchases its last rewrite does not hold yet, taken in here in memory
-// only: the tail file is the application's to empty.
-QList<Shipment> readHistory(const QString& path) {
-    QList<Shipment> history;
+// The history with the purchases its last rewrite does not hold yet, taken in from the tail
+// file in memory only: the tail file is the application's to empty.
+struct History {
+    QList<Shipment> shipments;
+    // Lines of the tail that did not read: their purchases are missing here.
+    int unreadableLines = 0;
+};
+
+History readHistory(const QString& path) {
+    History history;
     try {
-        history = Shipment::decodeList(readFile(path));
+        history.shipments = Shipment::decodeList(readFile(path));
     } catch (const DecodingError& error) {
         throw AppError(QStringLiteral("Historie nicht lesbar (") + QFileInfo(path).fileName() +
                        QStringLiteral("): ") + QString::fromUtf8(error.what()));
     }
     const QFileInfo file(path);
-    const HistoryTail::Contents tail =
-        HistoryTail::read(file.dir().filePath(HistoryTail::fileName(file.fileName())));
+    // Refused by the history's own limit, as the application refuses it.
+    const HistoryTail::Contents tail = HistoryTail::read(
+        file.dir().filePath(HistoryTail::fileName(file.fileName())), Store::historyReadLimit);
     if (tail.error)
         throw AppError(QStringLiteral("Nachtrag der Historie nicht lesbar (") +
                        HistoryTail::fileName(file.fileName()) + QStringLiteral("): ") +
                        *tail.error);
-    HistoryTail::takeIn(history, tail.shipments);
+    HistoryTail::takeIn(history.shipments, tail.shipments);
+    history.unreadableLines = tail.unreadableLines;
     return history;
 }
 
@@ -117,7 +125,13 @@ QCoro::Task<int> probe(qint64 count, bool write, ProbeSetup setup) {
         co_return 1;
     }
     const QString historyPath = setup.dataFolder + u'/' + historyName;
-    const QList<Shipment> history = readHistory(historyPath);
+    const History read = readHistory(historyPath);
+    if (read.unreadableLines > 0)
+        say(QStringLiteral("Nachtrag der Historie (%1): %2 Zeile(n) konnten nicht gelesen werden "
+                           "und fehlen hier.")
+                .arg(HistoryTail::fileName(historyName))
+                .arg(read.unreadableLines));
+    const QList<Shipment>& history = read.shipments;
     QList<Shipment> sorted = history;
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const Shipment& a, const Shipment& b) { return a.boughtAt < b.boughtAt; });
@@ -200,7 +214,7 @@ QCoro::Task<int> probe(qint64 count, bool write, ProbeSetup setup) {
         co_return 0;
     }
     // Read again right before writing, so that shipments added meanwhile are kept.
-    const QList<Shipment> current = readHistory(historyPath);
+    const QList<Shipment> current = readHistory(historyPath).shipments;
     QList<Shipment> result;
     int filled = 0;
     for (const Shipment& entry : current)

@@ -107,10 +107,12 @@ bool forEachElement(QByteArrayView text, Keys keys,
                     const std::function<void(const JsonValue&, size_t index, size_t count)>& each);
 
 // Reads a document as parse does and, when its root is an object, gives its members one by
-// one with their keys. A member whose value holds a number beyond a double's range, which
-// fails a whole parse, comes with no value (null pointer) when the text is otherwise
-// well-formed, so that one such value never hides the other members. False when the root is
-// no object. Throws DecodingError for a text that is not well-formed, before the first member.
+// one with their keys. A member that fails a whole parse (a number beyond a double's range, a
+// bare NaN, a control character or a byte that is no UTF-8) comes with no value (null pointer),
+// and with an empty key when its key does not read either, so that one such member never hides
+// the others; that holds for a text whose object's brackets and quotes balance. False when the
+// root is no object. Throws DecodingError for any other text that is not well-formed, before
+// the first member.
 bool forEachMember(QByteArrayView text, Keys keys,
                    const std::function<void(const QString& key, const JsonValue* value)>& each);
 

@@ -308,35 +308,35 @@ std::optional<QString> keyOf(QByteArrayView member, Json::Keys keys) {
     return TapeReader(keys).key((*object.begin()).key);
 }
 
-// A whole parse fails on one number beyond a double's range. Then each member is parsed on
-// its own: such a member comes without its value, the others as they are. False, having
-// handed nothing on, when the text fails for another reason as well.
+// A whole parse fails on one member that does not read (a number beyond a double's range, a
+// bare NaN, a control character). Then each member is parsed on its own: such a member comes
+// without its value (and without its key when that does not read either), the others as they
+// are. False, having handed nothing on, when the text is no object of balanced brackets.
 bool membersOneByOne(QByteArrayView text, Json::Keys keys,
                      const std::function<void(const QString&, const JsonValue*)>& each) {
     const auto members = memberTexts(text);
     if (!members) return false;
-    const QString outOfRange = causeOf(simdjson::NUMBER_ERROR);
     std::vector<std::pair<QString, std::optional<JsonValue>>> read;
     read.reserve(members->size());
+    simdjson::dom::parser parser;
     for (const QByteArrayView member : *members) {
         QByteArray alone;
         alone.reserve(member.size() + 2);
         alone.append('{').append(member).append('}');
-        simdjson::dom::parser parser;
         simdjson::dom::object object;
+        bool whole = false;
         try {
-            if (Json::parseInto(parser, alone).get(object) || object.size() != 1) return false;
-        } catch (const DecodingError& error) {
-            if (error.cause != outOfRange) return false;
-            auto key = keyOf(member, keys);
-            if (!key) return false;
-            read.emplace_back(std::move(*key), std::nullopt);
+            whole = !Json::parseInto(parser, alone).get(object) && object.size() == 1;
+        } catch (const DecodingError&) {
+        }
+        if (!whole) {
+            read.emplace_back(keyOf(member, keys).value_or(QString()), std::nullopt);
             continue;
         }
-        // The reader's keys point into this member's parser.
+        // The reader's keys point into the parser, which the next member reuses.
         TapeReader reader(keys);
         const simdjson::dom::key_value_pair only = *object.begin();
-        read.emplace_back(reader.key(only.key), reader.value(only.value));
+        read.emplace_back(QString(reader.key(only.key)), reader.value(only.value));
     }
     for (const auto& [key, value] : read)
         each(key, value ? &*value : nullptr);
@@ -384,10 +384,8 @@ bool forEachMember(QByteArrayView text, Keys keys,
             }
             return true;
         });
-    } catch (const DecodingError& error) {
-        if (parsed || error.cause != causeOf(simdjson::NUMBER_ERROR) ||
-            !membersOneByOne(text, keys, each))
-            throw;
+    } catch (const DecodingError&) {
+        if (parsed || !membersOneByOne(text, keys, each)) throw;
         return true;
     }
 }

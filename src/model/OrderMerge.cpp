@@ -48,7 +48,9 @@ Order Order::merging(const QList<Order>& others) const {
         result.notes.append(order.notes);
         // An order without a number adds nothing to the name ("#1 + #2", never "#1 + #2 + ").
         if (!order.number.isEmpty()) numbers.append(order.number);
-        if (std::none_of(shops.begin(), shops.end(), [&order](const QString& shop) {
+        // Nor does an order without a shop ("A + B", never " + B").
+        if (!order.shop.trimmed().isEmpty() &&
+            std::none_of(shops.begin(), shops.end(), [&order](const QString& shop) {
                 return Text::equalInNfc(shop, order.shop);
             }))
             shops.append(order.shop);

@@ -5,7 +5,6 @@
 #include <QSet>
 #include <QUuid>
 #include <algorithm>
-#include <cmath>
 
 double Packaging::portoGrams(double content) const {
     return std::max(content + grams, minPortoGrams.value_or(0));
@@ -82,12 +81,13 @@ QList<Packaging> Packaging::decodeList(QByteArrayView json) {
 
 namespace {
 
-bool isWeight(std::optional<double> grams) {
-    return !grams || (std::isfinite(*grams) && *grams >= 0 && *grams <= Packaging::maxGrams);
+bool within(double value, double least, double most) {
+    // NaN fails both comparisons; infinity the upper one.
+    return value >= least && value <= most;
 }
 
-bool isLength(std::optional<double> cm) {
-    return !cm || (std::isfinite(*cm) && *cm > 0 && *cm <= Packaging::maxCm);
+template <class Rule> bool absentOr(std::optional<double> value, Rule rule) {
+    return !value || rule(*value);
 }
 
 // The texts of the elements of a JSON array, cut at the commas outside strings, brackets and
@@ -127,11 +127,19 @@ std::optional<QList<QByteArrayView>> elementTexts(QByteArrayView text) {
 
 } // namespace
 
+bool Packaging::isWeight(double grams) {
+    return grams == 0 || within(grams, minGrams, maxGrams);
+}
+
+bool Packaging::isLength(double cm) {
+    return within(cm, minCm, maxCm);
+}
+
 QString Packaging::flaw() const {
-    if (name.trimmed().isEmpty()) return QStringLiteral("ohne Namen");
-    if (!isWeight(grams) || !isWeight(upToGrams) || !isWeight(minPortoGrams))
+    if (!isWeight(grams) || !absentOr(upToGrams, isWeight) || !absentOr(minPortoGrams, isWeight))
         return QStringLiteral("unmögliches Gewicht");
-    if (!isLength(lengthCm) || !isLength(widthCm) || !isLength(thicknessCm))
+    if (!absentOr(lengthCm, isLength) || !absentOr(widthCm, isLength) ||
+        !absentOr(thicknessCm, isLength))
         return QStringLiteral("unmögliches Maß");
     return QString();
 }
@@ -208,6 +216,18 @@ ItemData ItemData::read(const JsonValue& json, JsonRead::CodingPath& path) {
 
 ItemData ItemData::fromJson(const JsonValue& json) {
     return StoredJson::readRecord<ItemData>(json);
+}
+
+bool ItemData::isGrams(double grams) {
+    return within(grams, Packaging::minGrams, Packaging::maxGrams);
+}
+
+bool ItemData::isHeightCm(double cm) {
+    return Packaging::isLength(cm);
+}
+
+bool ItemData::isUsable() const {
+    return absentOr(grams, isGrams) && absentOr(heightCm, isHeightCm);
 }
 
 namespace Length {

@@ -9,9 +9,19 @@
 
 // One of the seller's packagings (an envelope, a box).
 struct Packaging {
-    // Beyond these a weight or a length is a slip of the finger, not a parcel.
+    // Beyond these a weight or a length is a slip of the finger, not a parcel; below the
+    // smallest (a hundredth of a gram, a tenth of a millimetre) a figure means nothing that a
+    // scale or a ruler shows.
     static constexpr double maxGrams = 100000;
     static constexpr double maxCm = 500;
+    static constexpr double minGrams = 0.01;
+    static constexpr double minCm = 0.01;
+
+    // The one rule for each figure of a packaging, where it is typed and where it is read.
+    // A weight (own, limit, floor): 0, or minGrams to maxGrams.
+    static bool isWeight(double grams);
+    // A length (outer length, width, thickness): minCm to maxCm.
+    static bool isLength(double cm);
 
     // The three legacy rows use their name; new ones a UUID text.
     QString id;
@@ -45,9 +55,9 @@ struct Packaging {
     // Throws DecodingError when the text or any element does not read.
     static QList<Packaging> decodeList(QByteArrayView json);
 
-    // Why a packaging cannot be used, in a few German words; empty when it can: an empty
-    // name, a weight (own, limit or floor) below 0, not a number or above maxGrams, a length
-    // not above 0 or above maxCm.
+    // Why a packaging cannot be used, in a few German words; empty when it can: a weight or a
+    // length outside its rule. A name is the seller's text, whatever it holds, an empty one
+    // too: the pane stores one as soon as a packaging is added.
     QString flaw() const;
     // A stored list read entry by entry: the usable packagings in their order and, for each
     // entry left out, its name (or place) and why (unreadable, a flaw, an id met before).
@@ -76,6 +86,14 @@ struct ItemData {
     static ItemData read(const JsonValue& json, JsonRead::CodingPath& path);
     // Throws DecodingError when the value is no object or a present key holds no number.
     static ItemData fromJson(const JsonValue& json);
+
+    // The one rule for each figure, where it is typed and where it is read. A weight:
+    // Packaging::minGrams to Packaging::maxGrams (an article weighs something); a height: a
+    // packaging's length.
+    static bool isGrams(double grams);
+    static bool isHeightCm(double cm);
+    // Both present figures keep their rules.
+    bool isUsable() const;
 
     bool operator==(const ItemData&) const = default;
 };

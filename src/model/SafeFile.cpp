@@ -167,7 +167,10 @@ ReadResult read(const QString& path, Links links, qint64 limit) {
 
 bool privateFolder(const QString& path) {
     const QByteArray name = encodeName(path);
-    if (::mkdir(name.constData(), 0700) == 0) return true;
+    // The mode is set outright (by name: a umask of 0777 leaves a folder that cannot even be
+    // opened): the umask may take more than the group's and others' rights, and 0177 takes
+    // the owner's own search right.
+    if (::mkdir(name.constData(), 0700) == 0) return ::chmod(name.constData(), 0700) == 0;
     if (errno != EEXIST) return false;
     const Descriptor folder{
         ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};

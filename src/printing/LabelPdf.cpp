@@ -1,4 +1,5 @@
 #include "client/AppError.h"
+#include "model/PackCode.h"
 #include "model/SafeFile.h"
 #include "printing/PdfCanvas.h"
 #include "printing/PdfPages.h"
@@ -37,6 +38,10 @@ void testPDF(const std::optional<PaperSize>& size, const QString& path) {
 }
 
 void stamped(const QString& pdfPath, const QString& code, const QString& targetPath) {
+    // A label whose code prints as nothing, or as less than it holds, cannot be matched with
+    // its line on the pack list.
+    if (const auto why = PackCode::fault(code))
+        throw AppError(QStringLiteral("Der Packcode lässt sich nicht stempeln: ") + *why + u'.');
     const SafeFile::ReadResult input = SafeFile::read(pdfPath, SafeFile::Links::follow);
     if (input.status == SafeFile::ReadResult::missing)
         throw AppError(QStringLiteral("Label-PDF nicht gefunden: %1.").arg(pdfPath));

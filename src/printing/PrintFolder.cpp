@@ -10,11 +10,12 @@ namespace Printing {
 
 namespace {
 
-// A folder only this user can enter: made with mode 0700, or an existing one that is a real
+// A folder only this user can enter: made with mode 0700 (set outright, since a strict umask
+// such as 0177 would take the owner's own search right), or an existing one that is a real
 // folder (no link), owned by this user and closed to everyone else.
 bool privateFolder(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) == 0) return true;
+    if (::mkdir(native.constData(), 0700) == 0) return ::chmod(native.constData(), 0700) == 0;
     if (errno != EEXIST) return false;
     struct stat info {};
     if (::lstat(native.constData(), &info) != 0) return false;

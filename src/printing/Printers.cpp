@@ -2,12 +2,14 @@
 #include "printing/Printing.h"
 #include "settings/Settings.h"
 
+#include <QCoroFuture>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryFile>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 #include <cups/cups.h>
 #include <limits>
@@ -43,19 +45,26 @@ struct HttpClose {
     void operator()(http_t* http) const { httpClose(http); }
 };
 
+// A connection of its own to the scheduler that carries the print tools' time limit, so a
+// scheduler that takes a request and never answers ends the wait.
+http_t* limitedConnection() {
+    const int limitMs = int(Printing::toolTimeLimit().count());
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                limitMs, nullptr);
+    if (!http) return nullptr;
+    // Asked each time a wait passes the limit: giving up is the answer.
+    httpSetTimeout(
+        http, limitMs / 1000.0, [](http_t*, void*) { return 0; }, nullptr);
+    return http;
+}
+
 // On Linux CUPS keeps the PPDs readable only by root and the lp group; the scheduler hands
-// out the same file to everyone. A connection of its own carries the print tools' time limit,
-// so a scheduler that takes the request and never answers ends the reading.
+// out the same file to everyone.
 std::optional<QByteArray> ppdFromScheduler(const QString& queue) {
     QTemporaryFile file;
     if (!file.open()) return std::nullopt;
-    const int limitMs = int(Printing::toolTimeLimit().count());
-    const std::unique_ptr<http_t, HttpClose> http(httpConnect2(
-        cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, limitMs, nullptr));
+    const std::unique_ptr<http_t, HttpClose> http(limitedConnection());
     if (!http) return std::nullopt;
-    // Asked each time a wait passes the limit: giving up is the answer.
-    httpSetTimeout(
-        http.get(), limitMs / 1000.0, [](http_t*, void*) { return 0; }, nullptr);
     const QByteArray resource = "/printers/" + QUrl::toPercentEncoding(queue) + ".ppd";
     if (cupsGetFd(http.get(), resource.constData(), file.handle()) != HTTP_STATUS_OK)
         return std::nullopt;
@@ -163,8 +172,9 @@ QList<PaperSize> paperSizes(const QString& printer) {
 }
 
 QStringList labelPrintArguments(const QString& queue, const PrintSettings& settings,
-                                const QString& pdfPath) {
+                                const QString& pdfPath, const QString& title) {
     QStringList arguments{QStringLiteral("-d"), queue};
+    if (!title.isEmpty()) arguments << QStringLiteral("-t") << title;
     if (!settings.pageSize.isEmpty())
         arguments << QStringLiteral("-o") << QStringLiteral("PageSize=") + settings.pageSize;
     if (settings.fitToPage) arguments << QStringLiteral("-o") << QStringLiteral("fit-to-page");
@@ -186,11 +196,35 @@ void checkPrinted(const ToolResult& result) {
 
 } // namespace
 
-QCoro::Task<void> printAsync(QString pdfPath, PrintSettings settings) {
+QCoro::Task<void> printAsync(QString pdfPath, PrintSettings settings, QString title) {
     QString queue = settings.printer;
     if (queue.isEmpty()) queue = (co_await defaultPrinterAsync()).value_or(QString());
     if (queue.isEmpty()) throw AppError(noPrinterSet);
-    checkPrinted(co_await runAsync(lp, labelPrintArguments(queue, settings, pdfPath)));
+    checkPrinted(co_await runAsync(lp, labelPrintArguments(queue, settings, pdfPath, title)));
+}
+
+QCoro::Task<std::optional<int>> labelJobAsync(QString title, QDateTime since) {
+    const qint64 sinceSeconds = since.toSecsSinceEpoch();
+    // (Awaited from a named variable: GCC 12 frees a lambda's captures in a co_await
+    // expression twice.)
+    QFuture<std::optional<int>> asked =
+        QtConcurrent::run([title, sinceSeconds]() -> std::optional<int> {
+            const std::unique_ptr<http_t, HttpClose> http(limitedConnection());
+            if (!http) return std::nullopt;
+            cups_job_t* jobs = nullptr;
+            const int count = cupsGetJobs2(http.get(), &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+            const QByteArray wanted = title.toUtf8();
+            std::optional<int> newest;
+            for (int i = 0; i < count; ++i) {
+                const cups_job_t& job = jobs[i];
+                if (!job.title || wanted != job.title || qint64(job.creation_time) < sinceSeconds)
+                    continue;
+                if (!newest || job.id > *newest) newest = job.id;
+            }
+            cupsFreeJobs(count, jobs);
+            return newest;
+        });
+    co_return co_await asked;
 }
 
 } // namespace Printing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -98,10 +99,16 @@ QList<PaperSize> paperSizesInPpd(const QByteArray& ppd);
 
 // Prints a PDF on the label printer without blocking the main thread. Throws AppError; a
 // print service that does not answer in time fails with serviceSilent.
-QCoro::Task<void> printAsync(QString pdfPath, PrintSettings settings);
+// A title names the job in the print service (else it is the file's name), so that the job
+// of a label can be found again (labelJob).
+QCoro::Task<void> printAsync(QString pdfPath, PrintSettings settings, QString title = {});
 // The arguments for lp that printAsync() uses for the given queue.
 QStringList labelPrintArguments(const QString& queue, const PrintSettings& settings,
-                                const QString& pdfPath);
+                                const QString& pdfPath, const QString& title = {});
+// The newest job of any queue, waiting or done, with the title that was created at `since` or
+// later; none when the print service knows none or does not answer in time. Asks on a worker
+// thread without blocking the main thread.
+QCoro::Task<std::optional<int>> labelJobAsync(QString title, QDateTime since);
 
 // Writes a one-page test label: a frame 12 pt inside the edge and one line of text. Without a
 // size the label is 101 × 54 mm; the page is always landscape. Throws AppError.

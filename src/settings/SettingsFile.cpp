@@ -1,5 +1,6 @@
 #include "settings/SettingsFile.h"
 
+#include "model/PrivateFolders.h"
 #include "model/SafeFile.h"
 #include "model/SystemErrors.h"
 
@@ -140,8 +141,7 @@ void makePrivate(const QString& path) {
     const QFileInfo file(path);
     const QString folder = file.absolutePath();
     if (QFileInfo(folder).fileName() == file.completeBaseName()) {
-        QDir().mkpath(QFileInfo(folder).path());
-        SafeFile::privateFolder(folder);
+        PrivateFolders::make(folder);
     }
     const QByteArray name = SafeFile::encodeName(path);
     const int fd =
@@ -158,10 +158,13 @@ void makePrivate(const QString& path) {
 Opening clearLock(const QString& path) {
     const QString lock = path + QStringLiteral(".lock");
     struct stat entry {};
-    if (::lstat(SafeFile::encodeName(lock).constData(), &entry) != 0 || S_ISREG(entry.st_mode))
+    if (::lstat(SafeFile::encodeName(lock).constData(), &entry) != 0 ||
+        (S_ISREG(entry.st_mode) && entry.st_size <= lockReadLimit))
         return {};
     const QString kind =
-        S_ISLNK(entry.st_mode) ? QStringLiteral("eine Verknüpfung") : kindOf(entry);
+        S_ISREG(entry.st_mode)
+            ? QStringLiteral("größer als %1 KB").arg(lockReadLimit / 1024)
+            : (S_ISLNK(entry.st_mode) ? QStringLiteral("eine Verknüpfung") : kindOf(entry));
     const QString aside = asidePath(lock, QStringLiteral("unlesbar"));
     if (const auto error = moveAside(lock, aside))
         return {false, QStringLiteral("Die Sperrdatei %1 der Einstellungen ist %2 und ließ sich "

@@ -40,9 +40,14 @@ QString whyWriteFailed(const QString& path);
 // write keeps that mode. The settings hold customers' names and addresses.
 void makePrivate(const QString& path);
 
+// A lock file holds a process id and two names; QSettings reads one it finds whole, line by
+// line, before it may write.
+inline constexpr qint64 lockReadLimit = 4096;
+
 // The lock file QSettings takes beside the file ("<file>.lock") waits for good on anything but
-// a plain file: such an entry is moved aside as "<lock>.unlesbar-<time>" as prepare() does with
-// the file. useFile is false while it cannot be, and no write may then be tried.
+// a plain file, and costs its whole size in time and memory when larger than a lock is: such an
+// entry is moved aside as "<lock>.unlesbar-<time>" as prepare() does with the file. useFile is
+// false while it cannot be, and no write may then be tried.
 Opening clearLock(const QString& path);
 
 // Whether the file may be read: a plain file of at most readLimit bytes, also behind links.

@@ -164,7 +164,6 @@ QString DataFiles::asideNameIn(const QString& folder, const QString& name, const
 }
 
 std::optional<DataFiles::Aside> DataFiles::keepAside(const QString& name, const QString& reason) {
-    const bool unreadable = reason == u"unlesbar";
     const QString file = path(name);
     const SafeFile::Stamp present = SafeFile::stampOf(file);
     if (!present.exists) return Aside{};
@@ -177,13 +176,7 @@ std::optional<DataFiles::Aside> DataFiles::keepAside(const QString& name, const 
     // back when the write fails.
     if (aside.linked && ::link(from.constData(), to.constData()) == 0) return aside;
     if (::rename(from.constData(), to.constData()) == 0) return Aside{aside.name, false};
-    const int error = errno;
-    tell((unreadable ? QStringLiteral("Die Datei „%1“ ist unlesbar")
-                     : QStringLiteral("Die Datei „%1“ wurde außerhalb der Stapelmaus geändert"))
-             .arg(name) +
-         QStringLiteral(" und konnte nicht beiseitegelegt werden (%1). Sie bleibt, wie sie ist, "
-                        "und wird nicht überschrieben.")
-             .arg(SystemErrors::text(error)));
+    // errno tells why: the failed write names it, and its caller tells the seller once.
     return std::nullopt;
 }
 
@@ -212,13 +205,27 @@ void DataFiles::tellAside(const QString& name, const QString& reason, const Asid
 }
 
 bool DataFiles::readInPart(const QString& name, const QString& what, const QByteArray& bytes,
-                           qsizetype dropped) {
+                           qsizetype dropped, const QStringList& refused) {
     const QString aside = asideName(name, QStringLiteral("unlesbar"));
     const auto error = SafeFile::write(path(aside), bytes);
-    const QString missing =
-        dropped == 1
-            ? QStringLiteral("1 Eintrag konnte nicht gelesen werden und fehlt")
-            : QStringLiteral("%1 Einträge konnten nicht gelesen werden und fehlen").arg(dropped);
+    QStringList lost;
+    if (dropped == 1)
+        lost << QStringLiteral("1 Eintrag konnte nicht gelesen werden und fehlt");
+    else if (dropped > 1)
+        lost << QStringLiteral("%1 Einträge konnten nicht gelesen werden und fehlen").arg(dropped);
+    if (!refused.isEmpty()) {
+        // The first few name the entry and the value; the copy holds them all.
+        constexpr qsizetype named = 3;
+        const QString which = refused.mid(0, named).join(QStringLiteral(", ")) +
+                              (refused.size() > named ? QStringLiteral(", …") : QString());
+        lost << (refused.size() == 1
+                     ? QStringLiteral("1 Angabe konnte nicht übernommen werden und fehlt (%1)")
+                           .arg(which)
+                     : QStringLiteral("%1 Angaben konnten nicht übernommen werden und fehlen (%2)")
+                           .arg(refused.size())
+                           .arg(which));
+    }
+    const QString missing = lost.join(QStringLiteral(", "));
     if (!error) {
         tell(QStringLiteral("%1 (%2): %3; alle anderen sind geladen. Die Datei ist "
                             "unverändert aufbewahrt unter %4.")
@@ -234,7 +241,7 @@ bool DataFiles::readInPart(const QString& name, const QString& what, const QByte
 }
 
 void DataFiles::readInPartOnce(const QString& name, const QString& what, const QByteArray& bytes,
-                               qsizetype dropped) {
+                               qsizetype dropped, const QStringList& refused) {
     SafeFile::Stamp stamp;
     std::optional<InPart> before;
     {
@@ -247,7 +254,7 @@ void DataFiles::readInPartOnce(const QString& name, const QString& what, const Q
         if (!before->copied) keepAsideLater(name);
         return;
     }
-    const bool copied = readInPart(name, what, bytes, dropped);
+    const bool copied = readInPart(name, what, bytes, dropped, refused);
     const QMutexLocker locked(&lock_);
     inPart_.insert(name, {stamp, copied});
 }
@@ -279,12 +286,13 @@ bool DataFiles::write(const QString& name, const QByteArray& bytes, const QStrin
         reason = QStringLiteral("geändert");
     std::optional<Aside> aside;
     if (reason) {
+        // The failure names the system's reason; the caller tells it once, as the failed write
+        // it is (the file stays as it was, nothing is overwritten).
         aside = keepAside(name, *reason);
         if (!aside)
-            return fail(
-                unreadable
-                    ? QStringLiteral("die alte Datei ist unlesbar und bleibt unverändert")
-                    : QStringLiteral("die Datei wurde außerhalb geändert und bleibt unverändert"));
+            return fail(QStringLiteral("%1; die alte Datei ließ sich nicht beiseitelegen und "
+                                       "bleibt unverändert")
+                            .arg(SystemErrors::text(errno)));
     }
     if (const auto error = SafeFile::write(file, bytes)) {
         // The file the seller had stays at its place; it is kept aside again next time.

@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -59,8 +60,9 @@ public:
     }
 
     // As readEntries, for any file read entry by entry: `Read` holds the `entries` that read
-    // and how many were `dropped`. The same file read in part again (unchanged since) is
-    // neither copied nor told again.
+    // and how many were `dropped`, and may name in `refused` the fields left out of entries it
+    // kept (which are told and copied alike). The same file read in part again (unchanged
+    // since) is neither copied nor told again.
     template <class Read>
     std::optional<Read> readEach(const QString& name, const QString& what,
                                  const std::function<Read(QByteArrayView)>& decode,
@@ -77,15 +79,19 @@ public:
             return std::nullopt;
         }
         markReadable(name);
-        if (read->dropped > 0) readInPartOnce(name, what, *bytes, read->dropped);
+        QStringList refused;
+        if constexpr (requires { read->refused; }) refused = read->refused;
+        if (read->dropped > 0 || !refused.isEmpty())
+            readInPartOnce(name, what, *bytes, read->dropped, refused);
         return read;
     }
 
-    // For a list file whose `dropped` entries did not read: keeps a copy of the bytes read
-    // beside it and tells the seller; when no copy can be made the file counts as
-    // unreadable (kept aside before its rewrite). Whether the copy was kept. Any thread.
+    // For a list file whose `dropped` entries did not read, or whose `refused` fields were left
+    // out of entries kept: keeps a copy of the bytes read beside it and tells the seller; when
+    // no copy can be made the file counts as unreadable (kept aside before its rewrite).
+    // Whether the copy was kept. Any thread.
     bool readInPart(const QString& name, const QString& what, const QByteArray& bytes,
-                    qsizetype dropped);
+                    qsizetype dropped, const QStringList& refused = {});
 
     // The raw bytes; nothing when missing or unreadable (the latter is remembered, and the
     // seller is told once per run that the file will be kept aside).
@@ -144,7 +150,7 @@ public:
 private:
     // readInPart for the file as last read, unless that same file was read in part before.
     void readInPartOnce(const QString& name, const QString& what, const QByteArray& bytes,
-                        qsizetype dropped);
+                        qsizetype dropped, const QStringList& refused);
     // The file kept aside for its rewrite as "<name>.<reason>-<time>": a plain file under a
     // second name (it stays at its place until its replacement is on disk), anything else
     // moved there. No name when nothing was in the way; nothing (told) when it cannot be.

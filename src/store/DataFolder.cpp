@@ -1,5 +1,6 @@
 #include "store/DataFolder.h"
 
+#include "model/PrivateFolders.h"
 #include "model/SafeFile.h"
 #include "model/SystemErrors.h"
 #include "store/Log.h"
@@ -40,9 +41,8 @@ QString located(const QString& base) {
 }
 
 bool prepare(const QString& folder) {
-    QDir().mkpath(QFileInfo(folder).path());
     // The folder holds the customers' addresses and labels.
-    return SafeFile::privateFolder(folder) &&
+    return PrivateFolders::make(folder) &&
            SafeFile::privateFolder(folder + QStringLiteral("/labels"));
 }
 

@@ -68,9 +68,9 @@ std::optional<QString> append(const QString& path, const QByteArray& line) {
     return std::nullopt;
 }
 
-Contents read(const QString& path) {
+Contents read(const QString& path, qint64 limit) {
     Contents contents;
-    SafeFile::ReadResult file = SafeFile::read(path);
+    SafeFile::ReadResult file = SafeFile::read(path, SafeFile::Links::refuse, limit);
     if (file.status == SafeFile::ReadResult::missing) return contents;
     if (file.status != SafeFile::ReadResult::ok) {
         contents.error = file.error;
@@ -78,19 +78,32 @@ Contents read(const QString& path) {
         return contents;
     }
     const QByteArray& bytes = file.bytes;
+    const auto take = [&](QByteArrayView text) {
+        text = text.trimmed();
+        if (text.startsWith("\xEF\xBB\xBF")) text = text.sliced(3);
+        // Only an object can be an entry: anything else is told apart without a parse (a tail
+        // of many short lines of garbage costs no exception per line).
+        if (text.isEmpty() || text.front() != '{' || text.back() != '}') return false;
+        try {
+            contents.shipments.append(Shipment::fromJson(Json::parse(text)));
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
     qsizetype start = 0;
     for (qsizetype end = bytes.indexOf('\n'); end >= 0; end = bytes.indexOf('\n', start)) {
         const QByteArrayView text(bytes.constData() + start, end - start);
         start = end + 1;
-        if (text.trimmed().isEmpty()) continue;
-        try {
-            contents.shipments.append(Shipment::fromJson(Json::parse(text)));
-        } catch (const std::exception&) {
-            ++contents.unreadableLines;
-        }
+        if (!text.trimmed().isEmpty() && !take(text)) ++contents.unreadableLines;
     }
-    // A line cut short by a crash during its append.
-    if (!bytes.sliced(start).trimmed().isEmpty()) ++contents.unreadableLines;
+    // The last line without its newline: an entry when it reads as one. A line cut short by a
+    // crash during its append never does, as an entry's object closes only at its end.
+    const QByteArrayView last = QByteArrayView(bytes).sliced(start);
+    if (last.trimmed().isEmpty() || take(last))
+        start = bytes.size();
+    else
+        ++contents.unreadableLines;
     contents.length = start;
     return contents;
 }
@@ -99,9 +112,9 @@ qint64 length(const QString& path) {
     return SafeFile::stampOf(path).size;
 }
 
-std::optional<QString> dropFront(const QString& path, qint64 length) {
+std::optional<QString> dropFront(const QString& path, qint64 length, qint64 limit) {
     if (length <= 0) return std::nullopt;
-    SafeFile::ReadResult file = SafeFile::read(path);
+    SafeFile::ReadResult file = SafeFile::read(path, SafeFile::Links::refuse, limit);
     if (file.status == SafeFile::ReadResult::missing) return std::nullopt;
     if (file.status != SafeFile::ReadResult::ok) return file.error;
     if (file.bytes.size() > length) return SafeFile::write(path, file.bytes.mid(length));

@@ -28,7 +28,8 @@ std::optional<QString> append(const QString& path, const QByteArray& line);
 
 struct Contents {
     QList<Shipment> shipments;
-    // The bytes of the whole lines read; a line cut short at the end is not counted.
+    // The bytes of the lines read, up to the end of the last one that reads; a line cut short
+    // at the end is not counted.
     qint64 length = 0;
     // Lines that did not decode.
     int unreadableLines = 0;
@@ -38,14 +39,17 @@ struct Contents {
     bool tooLarge = false;
 };
 
-// Reads the file; changes nothing.
-Contents read(const QString& path);
+// Reads the file; changes nothing. A last line without its newline that reads as an entry is
+// that entry (an append that ended before its newline, or a line put there by hand); only one
+// that does not read counts as cut short. A file larger than `limit` is not read (tooLarge).
+Contents read(const QString& path, qint64 limit);
 
 // The file's size now; 0 when it is missing.
 qint64 length(const QString& path);
 
-// Drops the first `length` bytes; what was appended after them stays (synced).
-std::optional<QString> dropFront(const QString& path, qint64 length);
+// Drops the first `length` bytes; what was appended after them stays (synced). A file larger
+// than `limit` is left as it is.
+std::optional<QString> dropFront(const QString& path, qint64 length, qint64 limit);
 
 // Whether two entries are the same purchase: order, second of purchase, shipping id and
 // label file (the file keeps times to the second).

@@ -1,5 +1,4 @@
 // Finding the stored label PDF of an order or a history entry in the "labels" folder.
-#include "model/Text.h"
 #include "store/Store.h"
 
 #include <QDir>
@@ -28,22 +27,16 @@ std::optional<QString> Store::labelName(qint64 orderId, const QList<Shipment>& h
                                         const QSet<QString>& files) {
     const auto last = std::find_if(history.crbegin(), history.crend(),
                                    [orderId](const Shipment& s) { return s.orderId == orderId; });
-    return labelNameAfter(orderId, last == history.crend() ? nullptr : &*last, files);
+    return labelNameAfter(orderId, last == history.crend() ? nullptr : &*last, LabelIndex(files));
 }
 
 std::optional<QString> Store::labelNameAfter(qint64 orderId, const Shipment* last,
-                                             const QSet<QString>& files) {
+                                             const LabelIndex& files) {
     // 1. The history's own entry: the last one of the order.
     if (last && isPlainFileName(last->labelFile) && files.contains(last->labelFile))
         return last->labelFile;
     // 2. The greatest "<id>-…" name of the folder (the latest shipping id or time).
-    const QString prefix = QString::number(orderId) + u'-';
-    std::optional<QString> greatest;
-    for (const QString& name : files) {
-        if (name.startsWith(prefix) && (!greatest || Text::compareCodePoints(name, *greatest) > 0))
-            greatest = name;
-    }
-    if (greatest) return greatest;
+    if (std::optional<QString> greatest = files.greatestOf(orderId)) return greatest;
     // 3. The naming of earlier versions.
     const QString old = QString::number(orderId) + QStringLiteral(".pdf");
     if (files.contains(old)) return old;

@@ -104,6 +104,11 @@ QString PurchaseRecord::unprintedText() const {
                                         "nachdrucken. Es wird nichts neu gekauft.");
 }
 
+QString PurchaseRecord::printJobTitle() const {
+    // The moment as the list on disk keeps it: the title after a restart is the same.
+    return labelFile.value_or(QString()) + QStringLiteral(" · Kauf ") + Dates::isoTimestamp(at);
+}
+
 Shipment PurchaseRecord::historyEntry() const {
     Shipment entry = shipment.value_or(Shipment{});
     entry.orderId = orderId;

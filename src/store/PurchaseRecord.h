@@ -107,6 +107,9 @@ struct PurchaseRecord {
     QString printInBillbeeText() const;
     // The notice of a label stored here that never reached the printer.
     QString unprintedText() const;
+    // The title of its label's print job: the file and the moment of the purchase, which no
+    // other purchase shares, so that a start after a crash finds the job again.
+    QString printJobTitle() const;
     // The history entry of the label, as far as the record knows it.
     Shipment historyEntry() const;
 

@@ -12,6 +12,7 @@ PurchaseRecords::PurchaseRecords(Writer writer, QThreadPool* disk, QObject* pare
 }
 
 void PurchaseRecords::load(const QList<PurchaseRecord>& records, const QString& damagedNotice) {
+    ++revision_;
     records_.clear();
     for (const PurchaseRecord& record : records)
         records_.insert(record.orderId, record);
@@ -40,6 +41,7 @@ QCoro::Task<bool> PurchaseRecords::note(PurchaseRecord record) {
     const qint64 ownerId = record.orderId;
     const std::optional<PurchaseRecord> before =
         records_.contains(ownerId) ? std::optional(records_.value(ownerId)) : std::nullopt;
+    ++revision_;
     records_.insert(ownerId, std::move(record));
     // In flight already while its write waits: nobody takes it for an unclear purchase.
     inFlight_.insert(ownerId);
@@ -48,6 +50,7 @@ QCoro::Task<bool> PurchaseRecords::note(PurchaseRecord record) {
     if (!alive) co_return false;
     // A record taken over meanwhile (a label found for it) stays: a later write takes it.
     if (written || !inFlight_.contains(ownerId)) co_return written;
+    ++revision_;
     inFlight_.remove(ownerId);
     if (before)
         records_.insert(ownerId, *before);
@@ -68,11 +71,13 @@ QCoro::Task<bool> PurchaseRecords::change(qint64 ownerId, Step step,
                                           const std::function<void(PurchaseRecord&)>& edit) {
     const auto it = records_.find(ownerId);
     if (it == records_.end()) return ready(false);
+    ++revision_;
     edit(*it);
     return writeWith(Told{ownerId, step, false});
 }
 
 QCoro::Task<bool> PurchaseRecords::remove(qint64 ownerId) {
+    ++revision_;
     inFlight_.remove(ownerId);
     if (records_.remove(ownerId) == 0) return ready(true);
     return writeWith(Told{ownerId, Step::gone, false});
@@ -109,6 +114,7 @@ QCoro::Task<bool> PurchaseRecords::writeWith(std::optional<Told> told) {
 }
 
 void PurchaseRecords::setInFlight(qint64 ownerId, bool inFlight) {
+    ++revision_;
     if (inFlight)
         inFlight_.insert(ownerId);
     else
@@ -124,7 +130,9 @@ void PurchaseRecords::setAppending(qint64 ownerId, bool appending) {
 
 void PurchaseRecords::setCheckFailure(qint64 ownerId, const QString& failure) {
     const auto it = records_.find(ownerId);
-    if (it != records_.end()) it->checkFailure = failure;
+    if (it == records_.end()) return;
+    ++revision_;
+    it->checkFailure = failure;
 }
 
 QCoro::Task<bool> PurchaseRecords::confirmDamaged() {

@@ -35,6 +35,9 @@ public:
     void load(const QList<PurchaseRecord>& records, const QString& damagedNotice);
 
     const QHash<qint64, PurchaseRecord>& all() const { return records_; }
+    // Moves with every change of the records or of which are in flight: what is made from
+    // them is made again only when this moved.
+    quint64 revision() const { return revision_; }
     const PurchaseRecord* of(qint64 ownerId) const;
     // The records whose parcel holds any of the orders, as owner or member.
     QList<PurchaseRecord> covering(const QList<qint64>& orderIds) const;
@@ -64,6 +67,7 @@ public:
     void setCheckFailure(qint64 ownerId, const QString& failure);
     // True the first time in this run that the seller is told of the record's state.
     bool firstTold(qint64 ownerId) { return !std::exchange(told_[ownerId], true); }
+    bool told(qint64 ownerId) const { return told_.value(ownerId); }
 
     // What the window says while a list that could not be read whole waits for the seller;
     // until the seller confirms it, every purchase asks the service first. Both last across
@@ -83,6 +87,8 @@ signals:
     void written(bool written);
 
 private:
+    friend struct PurchaseRecordsTestAccess;
+
     struct Told {
         qint64 ownerId;
         Step step;
@@ -98,4 +104,5 @@ private:
     QSet<qint64> appending_;
     QHash<qint64, bool> told_;
     QString damagedNotice_;
+    quint64 revision_ = 0;
 };

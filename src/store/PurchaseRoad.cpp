@@ -143,6 +143,26 @@ std::optional<QString> PurchaseRoad::changeRefused(qint64 orderId) const {
                           "gedruckt ist.");
 }
 
+const PurchaseRecord* PurchaseRoad::boughtUnprinted(const QList<qint64>& orderIds) const {
+    for (const PurchaseRecord& record : records_->covering(orderIds)) {
+        if (record.labelExists() && !record.printed) return records_->of(record.orderId);
+    }
+    return nullptr;
+}
+
+std::optional<QString> PurchaseRoad::stateRefused(const QList<qint64>& orderIds,
+                                                  qint64 state) const {
+    const PurchaseRecord* record = boughtUnprinted(orderIds);
+    if (!record) return std::nullopt;
+    if (state == 8)
+        return QStringLiteral("Das Label dieses Pakets ist schon gekauft – Stornieren hier "
+                              "erstattet das Porto nicht. Bitte zuerst das Label in Billbee "
+                              "stornieren.");
+    return QStringLiteral("Das Label dieses Pakets ist schon gekauft – bitte ") +
+           (record->labelFile ? QStringLiteral("mit Return") : QStringLiteral("in Billbee")) +
+           QStringLiteral(" drucken.");
+}
+
 void PurchaseRoad::updateLabelTrouble() {
     QHash<qint64, QString> trouble;
     for (const qint64 id : std::as_const(labelMissing_))
@@ -209,17 +229,28 @@ void PurchaseRoad::dismissUnclearListNotice() {
     window_.ordersChanged();
 }
 
-QMap<qint64, QList<qint64>> PurchaseRoad::reprintGroups() const {
-    QMap<qint64, QList<qint64>> groups;
+const PurchaseRoad::ForQueue& PurchaseRoad::forQueue() const {
+    if (forQueue_.revision == records_->revision()) return forQueue_;
+    ForQueue made;
+    made.revision = records_->revision();
     for (const PurchaseRecord& record : records_->all()) {
+        if (PurchaseRules::ownsShipment(PurchaseRules::standing(record, false))) {
+            for (const qint64 id : record.orderIds())
+                made.owningShipments.insert(id);
+        }
         if (PurchaseRules::standing(record, records_->inFlight(record.orderId)) !=
             PurchaseRules::Standing::awaitsReprint)
             continue;
         QList<qint64> members = record.orderIds();
         members.removeFirst();
-        groups.insert(record.orderId, members);
+        made.reprints.insert(record.orderId, members);
     }
-    return groups;
+    forQueue_ = std::move(made);
+    return forQueue_;
+}
+
+const QMap<qint64, QList<qint64>>& PurchaseRoad::reprintGroups() const {
+    return forQueue().reprints;
 }
 
 std::optional<Order> PurchaseRoad::standIn(qint64 ownerId) const {
@@ -249,10 +280,9 @@ std::optional<Order> PurchaseRoad::standIn(qint64 ownerId) const {
 }
 
 bool PurchaseRoad::ownsShipments(const QList<qint64>& orderIds) const {
-    const QList<PurchaseRecord> records = records_->covering(orderIds);
-    return std::any_of(records.cbegin(), records.cend(), [](const PurchaseRecord& r) {
-        return PurchaseRules::ownsShipment(PurchaseRules::standing(r, false));
-    });
+    const QSet<qint64>& owning = forQueue().owningShipments;
+    return std::any_of(orderIds.cbegin(), orderIds.cend(),
+                       [&owning](qint64 id) { return owning.contains(id); });
 }
 
 PurchaseRoad::LoadedLabels PurchaseRoad::labelsOfLoad(const QList<Order>& orders) const {

@@ -48,6 +48,12 @@ public:
     const PurchaseRecord* unprintedRecordOf(qint64 parcelId) const;
     // Why the order's address and state cannot be changed now; none when they can.
     std::optional<QString> changeRefused(qint64 orderId) const;
+    // The record of a label known to be bought for any of the orders that has not reached
+    // the paper here (stored or to print in Billbee); none when there is none.
+    const PurchaseRecord* boughtUnprinted(const QList<qint64>& orderIds) const;
+    // Why the orders cannot be set to the state (4 shipped, 8 cancelled) while such a label
+    // exists: its postage is spent, and cancelling here refunds nothing.
+    std::optional<QString> stateRefused(const QList<qint64>& orderIds, qint64 state) const;
     // Why the label road needs the seller for the parcel; none when it does not.
     std::optional<QString> labelTrouble(qint64 parcelId) const;
     const QHash<qint64, QString>& labelTrouble() const { return labelTrouble_; }
@@ -60,7 +66,8 @@ public:
     // --- what the records mean for the queue (PurchaseRoad.cpp) -------------------------
 
     // The parcels whose stored label waits for its reprint: owner to members, as bought.
-    QMap<qint64, QList<qint64>> reprintGroups() const;
+    // The queue reads this at every redraw: made once per change of the records.
+    const QMap<qint64, QList<qint64>>& reprintGroups() const;
     // The parcel of a record whose owner is no longer loaded, as the record knows it.
     std::optional<Order> standIn(qint64 ownerId) const;
     // Whether a shipment of the orders may be one a purchase of theirs made, so it blocks
@@ -78,12 +85,28 @@ public:
     // --- Return (PurchaseRoadPrint.cpp) -------------------------------------------------
 
     // Buys or finds the parcel's label and prints it, in the records' turn; its orders'
-    // address and state wait meanwhile. The other orders are set shipped after the print.
+    // address and state wait meanwhile. The other orders are set shipped after the print,
+    // outside the turn: the next parcel's purchase does not wait for them.
     QCoro::Task<void> takeParcel(qint64 parcelId, QList<qint64> orderIds,
                                  QList<qint64> shownBefore);
+    // The numbers of the orders being set shipped after their parcel's print, in the order
+    // their parcels were printed.
+    QStringList membersBeingShipped() const;
+    // Resumes once the order is no longer being set shipped after a print (at once when it
+    // is not); an act on the order waits for that. The caller checks its own object after.
+    QCoro::Task<void> waitForMembers(qint64 orderId);
     // A record's label has reached the printer.
     void purchasePrinted(qint64 ownerId);
+    // Whether a purchase's request is on its way to the service.
+    bool buying() const;
+    // Resumes once the acts on the records begun so far have ended.
+    QCoro::Task<void> turnsEnded();
 
+signals:
+    // membersBeingShipped changed.
+    void shippingChanged();
+
+public:
     // --- after a load, and when the history is on disk (PurchaseRoadSettle.cpp) ---------
 
     // Resumes every record from its last step (entries, members, notices) and asks the
@@ -97,8 +120,16 @@ private:
 
     // --- PurchaseRoadPrint.cpp
     QCoro::Task<std::optional<qint64>> labelRoad(qint64 parcelId, QList<qint64> shownBefore);
+    // Buys or finds the label and prints it, in the records' turn; the owner whose members
+    // are to be set shipped after the print.
+    QCoro::Task<std::optional<qint64>> printInTurn(qint64 parcelId, QList<qint64> shownBefore);
     QCoro::Task<void> shipMembersAfterPrint(qint64 ownerId);
     std::optional<QString> storedLabelOf(qint64 parcelId) const;
+    // Why a stored label is kept from the printer while its record cannot be written.
+    QString unsecuredText() const;
+    // The notice of a stored label not printed: what the print service knows of it, and how
+    // to print it.
+    QString unprintedNotice(const PurchaseRecord& record) const;
     QList<qint64> parcelOrderIds(qint64 parcelId) const;
 
     // --- PurchaseRoadBuy.cpp
@@ -155,7 +186,24 @@ private:
     SerialTurns turns_;
     // The orders of the parcel whose label is being bought: their address and state wait.
     QSet<qint64> buying_;
+    // Members set shipped after their parcel's print, by owner, with their numbers: the
+    // settling leaves them alone and an act on one of them waits in memberTurns_.
+    QMap<qint64, QList<PurchaseRecord::Member>> shipping_;
+    SerialTurns memberTurns_;
     // Parcels whose label was bought here (the history has it) but whose file is missing.
     QSet<qint64> labelMissing_;
     QHash<qint64, QString> labelTrouble_;
+    // What the queue reads of the records at every redraw, made again only when they change.
+    struct ForQueue {
+        std::optional<quint64> revision;
+        QMap<qint64, QList<qint64>> reprints;
+        // The orders of the records whose shipment is theirs (ownsShipments).
+        QSet<qint64> owningShipments;
+    };
+    mutable ForQueue forQueue_;
+    const ForQueue& forQueue() const;
+    // Stored labels without their print step whose job the print service holds: owner to
+    // job. Return asks once before their second paper; the owners asked are kept.
+    QHash<qint64, int> sentJobs_;
+    QSet<qint64> secondPaperAsked_;
 };

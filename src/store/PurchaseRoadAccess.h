@@ -136,8 +136,11 @@ public:
 
     virtual PrintSettings printSettings() const = 0;
     // Prints a stored label, stamped with its pack code when the seller wants it; throws.
-    virtual QCoro::Task<void> print(QString labelFile, QString packCode,
-                                    PrintSettings settings) = 0;
+    virtual QCoro::Task<void> print(QString labelFile, QString packCode, PrintSettings settings,
+                                    QString jobTitle) = 0;
+    // The print service's job with the title sent at `since` or later, waiting or done; none
+    // when it knows none.
+    virtual QCoro::Task<std::optional<int>> labelJob(QString jobTitle, QDateTime since) = 0;
     // Return's work is over: the parcel and the window may change again.
     virtual void printEnded() = 0;
 

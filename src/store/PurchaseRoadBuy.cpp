@@ -256,10 +256,17 @@ QCoro::Task<std::optional<qint64>> PurchaseRoad::buyLabel(qint64 parcelId) {
     const QFuture<void> recorded = recordEntries(parcelId);
     window_.learnRule(parcel.ruleKey, product->id);
     // The label goes to the printer once its record and its history line are on disk; the
-    // journal and the history then hold the purchase.
-    co_await std::move(named);
+    // journal and the history then hold the purchase. A record that cannot be written is
+    // tried once more: paper whose code only memory knows would get another code after a crash.
+    const bool namedOnDisk = co_await std::move(named);
     if (!alive) co_return std::nullopt;
     co_await recorded;
+    if (!alive) co_return std::nullopt;
+    if (!namedOnDisk && !co_await records_->write()) {
+        if (!alive) co_return std::nullopt;
+        window_.failPrint(parcel, path, unsecuredText());
+        co_return std::nullopt;
+    }
     if (!alive) co_return std::nullopt;
     co_return parcelId;
 }

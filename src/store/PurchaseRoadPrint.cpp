@@ -6,6 +6,7 @@
 // purchase answers until the journal and history hold it nothing here waits, so no reload
 // can see half a purchase.
 #include "client/Alive.h"
+#include "store/DataFiles.h"
 #include "store/Log.h"
 #include "store/ParcelNames.h"
 #include "store/PurchaseRoad.h"
@@ -30,15 +31,47 @@ QCoro::Task<void> PurchaseRoad::takeParcel(qint64 parcelId, QList<qint64> orderI
                                            QList<qint64> shownBefore) {
     const Alive alive(this);
     buying_ = QSet<qint64>(orderIds.cbegin(), orderIds.cend());
-    // One act on the purchase records at a time: a settling after a load ends first.
-    const auto turn = co_await turns_.takeTurn();
-    if (!alive) co_return;
-    const std::optional<qint64> membersToShip = co_await labelRoad(parcelId, shownBefore);
+    const std::optional<qint64> membersToShip = co_await printInTurn(parcelId, shownBefore);
     if (!alive) co_return;
     buying_.clear();
     window_.printEnded();
-    // The paid label is printed; the parcel's other orders are set shipped after it.
+    // The paid label is printed; the parcel's other orders are set shipped after it, while
+    // the seller may already buy the next parcel's label.
     if (membersToShip && !closing_.isCancelled()) co_await shipMembersAfterPrint(*membersToShip);
+}
+
+QCoro::Task<std::optional<qint64>> PurchaseRoad::printInTurn(qint64 parcelId,
+                                                             QList<qint64> shownBefore) {
+    const Alive alive(this);
+    // One act on the purchase records at a time: a settling after a load ends first.
+    const auto turn = co_await turns_.takeTurn();
+    if (!alive) co_return std::nullopt;
+    co_return co_await labelRoad(parcelId, shownBefore);
+}
+
+QStringList PurchaseRoad::membersBeingShipped() const {
+    QStringList numbers;
+    for (const QList<PurchaseRecord::Member>& members : shipping_) {
+        for (const PurchaseRecord::Member& member : members)
+            numbers.append(member.number);
+    }
+    return numbers;
+}
+
+QCoro::Task<void> PurchaseRoad::waitForMembers(qint64 orderId) {
+    const Alive alive(this);
+    const auto shipsIt = [this, orderId] {
+        for (const QList<PurchaseRecord::Member>& members : std::as_const(shipping_)) {
+            for (const PurchaseRecord::Member& member : members) {
+                if (member.id == orderId) return true;
+            }
+        }
+        return false;
+    };
+    if (!shipsIt()) co_return;
+    // The members' updates take their turns in order; this one comes after all asked for now.
+    const auto turn = co_await memberTurns_.takeTurn();
+    if (!alive) co_return;
 }
 
 std::optional<QString> PurchaseRoad::storedLabelOf(qint64 parcelId) const {
@@ -145,15 +178,38 @@ QCoro::Task<std::optional<qint64>> PurchaseRoad::labelRoad(qint64 parcelId,
         ofRecord = true;
     }
 
+    // A label the print service already took (the run ended before its print step was on
+    // disk) is printed a second time only when Return asks again.
+    if (ofRecord && !bought && sentJobs_.contains(owner) && !secondPaperAsked_.contains(owner)) {
+        secondPaperAsked_.insert(owner);
+        window_.failPrint(parcel, std::nullopt,
+                          QStringLiteral("Label wurde schon an den Drucker geschickt (Auftrag ") +
+                              QString::number(sentJobs_.value(owner)) +
+                              QStringLiteral(") – bitte am Drucker nachsehen. Noch einmal Return "
+                                             "druckt es ein zweites Mal."));
+        co_return std::nullopt;
+    }
+    // A stored label of a record waits for the record on disk as a bought one does: a write
+    // that failed before has left the code it will carry in memory only.
+    if (ofRecord && !bought) {
+        const bool written = co_await records_->write();
+        if (!alive) co_return std::nullopt;
+        if (!written) {
+            window_.failPrint(parcel, labelFile, unsecuredText());
+            co_return std::nullopt;
+        }
+    }
+
     // Print, with the pack code stamped on a copy when the seller wants it.
     window_.setStatus(QStringLiteral("Drucke …"), false);
     const PurchaseRecord* record = ofRecord ? records_->of(owner) : nullptr;
     const QString packCode = record && !recordedCode(*record).isEmpty() ? recordedCode(*record)
                                                                         : journal_.codeOf(parcelId);
+    const QString jobTitle = record ? record->printJobTitle() : QString();
     record = nullptr;
     std::optional<QString> printFailure;
     try {
-        co_await window_.print(*labelFile, packCode, printSettings);
+        co_await window_.print(*labelFile, packCode, printSettings, jobTitle);
     } catch (const std::exception& error) {
         printFailure = userMessage(error);
     }
@@ -172,10 +228,10 @@ QCoro::Task<std::optional<qint64>> PurchaseRoad::labelRoad(qint64 parcelId,
     purchasePrinted(owner);
     window_.ordersChanged();
 
-    // Select the next parcel after a purchase, unless the seller chose one meanwhile, and
-    // say how it went.
+    // Select the next parcel after a purchase or a reprint, unless the seller chose one
+    // meanwhile, and say how it went.
     window_.setLastCode(packCode);
-    if (bought && window_.selection() == parcelId) window_.selectNext(shownBefore, parcelId);
+    if (window_.selection() == parcelId) window_.selectNext(shownBefore, parcelId);
     window_.setStatus(ParcelNames::recipient(parcel) + QStringLiteral(": ") +
                           (bought ? QStringLiteral("Label gekauft und gedruckt")
                                   : QStringLiteral("Nachdruck (kein neues Porto)")),
@@ -188,47 +244,78 @@ QCoro::Task<void> PurchaseRoad::shipMembersAfterPrint(qint64 ownerId) {
     const Alive alive(this);
     const PurchaseRecord* record = records_->of(ownerId);
     if (!record || record->toShip.isEmpty()) co_return;
-    QStringList waiting;
+    QList<PurchaseRecord::Member> waiting;
     for (const PurchaseRecord::Member& member : record->members) {
-        if (record->toShip.contains(member.id)) waiting.append(member.number);
+        if (record->toShip.contains(member.id)) waiting.append(member);
     }
     const QString name = record->orderName();
     record = nullptr;
-    // The label is printed (or its failure is on screen): the status says what still waits,
-    // and the pack code stays shown.
+    // From here until the updates end, the settling leaves the members alone and an act on
+    // one of them waits; the window says which orders are still being set shipped.
+    shipping_.insert(ownerId, waiting);
+    emit shippingChanged();
+    const auto turn = co_await memberTurns_.takeTurn();
+    if (!alive) co_return;
+    // The label is printed (or its failure is on screen); the status that says so stays.
     const bool printedWell = !window_.statusIsError();
-    const QString before = window_.statusText();
-    const QString code = window_.lastCode();
-    const QString shipping = QStringLiteral("Label gedruckt – setze ") +
-                             waiting.join(QStringLiteral(", ")) +
-                             QStringLiteral(" in Billbee auf „versendet“ …");
-    if (printedWell) window_.showProgress(shipping);
+    const QString printedStatus = window_.statusText();
     const QStringList failed = co_await shipMembers(ownerId, closing_);
-    if (!alive || closing_.isCancelled()) co_return;
+    if (!alive) co_return;
+    shipping_.remove(ownerId);
+    emit shippingChanged();
+    if (closing_.isCancelled() || failed.isEmpty()) co_return;
     const QString retried = QStringLiteral("Nicht auf „versendet“ gesetzt: ") +
                             failed.join(QStringLiteral(", ")) +
                             QStringLiteral(" – wird beim nächsten Laden erneut versucht.");
-    // A status set meanwhile (a reprint, a failure) is newer than this one and stays; the
-    // failure is then told as a notice.
-    if (!printedWell || window_.statusText() != shipping) {
-        if (!failed.isEmpty()) window_.addNotice(name + QStringLiteral(": ") + retried);
+    // A status set meanwhile (the next parcel's purchase, a reprint, a failure) is newer than
+    // this one and stays; the failure is then told as a notice.
+    if (!printedWell || window_.statusText() != printedStatus) {
+        window_.addNotice(name + QStringLiteral(": ") + retried);
         co_return;
     }
-    if (failed.isEmpty()) {
-        window_.showProgress(before);
-    } else {
-        // Shown with the parcel now selected.
-        window_.showSelectedError(name + QStringLiteral(": Label gedruckt. ") + retried);
-    }
+    // Shown with the parcel now selected, the pack code kept.
+    const QString code = window_.lastCode();
+    window_.showSelectedError(name + QStringLiteral(": Label gedruckt. ") + retried);
     window_.setLastCode(code);
     window_.sayUnsaved();
+}
+
+bool PurchaseRoad::buying() const {
+    const auto& all = records_->all();
+    return std::any_of(all.cbegin(), all.cend(), [this](const PurchaseRecord& record) {
+        return records_->inFlight(record.orderId);
+    });
+}
+
+QCoro::Task<void> PurchaseRoad::turnsEnded() {
+    const auto turn = co_await turns_.takeTurn();
+}
+
+QString PurchaseRoad::unsecuredText() const {
+    const QString why = files_.data().lastError(PurchaseRecord::fileName());
+    return QStringLiteral("Label ist gekauft und gespeichert, aber nicht gedruckt: der Kauf "
+                          "konnte nicht gesichert werden") +
+           (why.isEmpty() ? QString() : QStringLiteral(" (") + why + u')') +
+           QStringLiteral(" – bitte den Datenordner prüfen und erneut Return drücken.");
+}
+
+QString PurchaseRoad::unprintedNotice(const PurchaseRecord& record) const {
+    const auto job = sentJobs_.constFind(record.orderId);
+    if (job == sentJobs_.cend()) return record.unprintedText();
+    return record.orderName() + QStringLiteral(": Label wurde an den Drucker geschickt (Auftrag ") +
+           QString::number(*job) +
+           QStringLiteral("), aber nicht als gedruckt vermerkt – bitte am Drucker nachsehen. "
+                          "Fehlt es: das Paket unter „Braucht deine Hilfe“ wählen und zweimal "
+                          "Return drücken. Es wird nichts neu gekauft.");
 }
 
 void PurchaseRoad::purchasePrinted(qint64 ownerId) {
     const PurchaseRecord* record = records_->of(ownerId);
     if (!record || record->printed) return;
     // The notice that sent the seller to reprint it is done with.
-    window_.dropNotice(record->unprintedText());
+    window_.dropNotice(unprintedNotice(*record));
+    sentJobs_.remove(ownerId);
+    secondPaperAsked_.remove(ownerId);
     records_->change(ownerId, PurchaseRecord::Step::printed,
                      [](PurchaseRecord& r) { r.printed = true; });
     records_->removeIfDone(ownerId);

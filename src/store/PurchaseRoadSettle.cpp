@@ -163,6 +163,7 @@ QCoro::Task<void> PurchaseRoad::settle(CancelToken token) {
 
     // A label known to be bought reaches the journal and the history; one stored here but
     // never printed is told.
+    QList<qint64> toTell;
     for (const qint64 owner : std::as_const(owners)) {
         const PurchaseRecord* record = records_->of(owner);
         if (!record || records_->inFlight(owner)) continue;
@@ -184,8 +185,23 @@ QCoro::Task<void> PurchaseRoad::settle(CancelToken token) {
             PurchaseRules::standing(*record, false) == PurchaseRules::Standing::awaitsReprint) {
             // Waits for its reprint, also where the load took it for a label of the service.
             window_.setPrinted(record->orderIds(), false);
-            if (records_->firstTold(owner)) window_.addNotice(record->unprintedText());
+            if (!records_->told(owner)) toTell.append(owner);
         }
+    }
+    // A run that ended right after sending the label to the printer left its job in the print
+    // service: the notice names it, and Return asks before a second paper.
+    for (const qint64 owner : std::as_const(toTell)) {
+        const PurchaseRecord* record = records_->of(owner);
+        if (!record || !record->awaitsReprint()) continue;
+        const QString title = record->printJobTitle();
+        const QDateTime since = record->at;
+        record = nullptr;
+        const std::optional<int> job = co_await window_.labelJob(title, since);
+        if (!alive || token.isCancelled()) co_return;
+        record = records_->of(owner);
+        if (!record || !record->awaitsReprint() || !records_->firstTold(owner)) continue;
+        if (job) sentJobs_.insert(owner, *job);
+        window_.addNotice(unprintedNotice(*record));
     }
 
     // A parcel whose label is printed and now recorded is done, also before the next load
@@ -242,7 +258,7 @@ QCoro::Task<void> PurchaseRoad::settle(CancelToken token) {
     for (const qint64 owner : std::as_const(owners)) {
         const PurchaseRecord* record = records_->of(owner);
         if (!record || records_->inFlight(owner) || !record->labelExists() ||
-            record->toShip.isEmpty())
+            record->toShip.isEmpty() || shipping_.contains(owner))
             continue;
         const QString name = record->orderName();
         record = nullptr;

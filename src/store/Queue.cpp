@@ -35,7 +35,9 @@ std::optional<qsizetype> Store::QueueCache::positionOfSame(const Order& order) c
 
 std::shared_ptr<const Store::QueueCache> Store::queueCache() const {
     std::shared_ptr<QueueCache>& cache = queueCache_;
-    const QMap<qint64, QList<qint64>> reprints = road_->reprintGroups();
+    // Made again by the road only when its records changed; equal maps share their data, so
+    // the test below is a pointer test until then.
+    const QMap<qint64, QList<qint64>>& reprints = road_->reprintGroups();
     if (cache && cache->orders.isSharedWith(orders_) && cache->combined == combined_ &&
         cache->reprints == reprints) {
         cache->combined = combined_; // equal: share again, so the next check is cheap
@@ -265,7 +267,10 @@ void Store::move(int offset) {
     const QList<qsizetype> queue = groups.queue();
     const auto at = std::find_if(queue.cbegin(), queue.cend(),
                                  [&](qsizetype i) { return cache.parcels[i].id == *selection_; });
-    if (at == queue.cend()) return;
+    if (at == queue.cend()) {
+        autoSelect(defaultSelection());
+        return;
+    }
     const qsizetype target = (at - queue.cbegin()) + offset;
     if (target < 0 || target >= queue.size()) return;
     setSelection(cache.parcels[queue[target]].id);

@@ -11,6 +11,10 @@
 namespace StaleTemporaries {
 
 bool isTemporaryName(const QString& name) {
+    // The random part's six characters follow a "." or "schreibt-": most names (a year's
+    // labels among them) are passed over before the pattern is tried.
+    if (name.size() < 8 || (name[name.size() - 7] != u'.' && name[name.size() - 7] != u'-'))
+        return false;
     // What the application writes whole: its JSON files, the history's tail, label PDFs, and
     // the copies it keeps aside of them ("<name>.unlesbar-<time>", "<name>.geändert-<time>").
     static const QRegularExpression form(

@@ -65,6 +65,8 @@ Store::Store(StoreSetup setup, QObject* parent)
     roadAccess_ = std::make_unique<StoreRoadAccess>(*this);
     road_ = std::make_unique<PurchaseRoad>(roadAccess_->access(), closing_, demo_);
     connect(this, &Store::historyWritten, road_.get(), &PurchaseRoad::markRecorded);
+    connect(road_.get(), &PurchaseRoad::shippingChanged, this,
+            [this] { markChanged(Change::status); });
     if (!demo_) road_->readRecords();
 
     // An item-data keystroke saved just before quitting is written before the run ends.
@@ -101,6 +103,7 @@ void Store::markChanged(Changes what) {
     QMetaObject::invokeMethod(
         this,
         [this] {
+            if (pendingChanges_.testFlag(Change::orders)) keepSelectionShown();
             const Changes changes = std::exchange(pendingChanges_, Changes());
             emit changed(changes);
         },
@@ -151,6 +154,12 @@ void Store::autoSelect(std::optional<qint64> id) {
     }
     selection_ = id;
     markChanged(Change::selection);
+}
+
+void Store::keepSelectionShown() {
+    // A parcel can leave the queue without a load: a stand-in whose label reached the paper,
+    // an order set to a state. Left and Right need a parcel of the queue to move from.
+    if (selection_ && !parcelById(*selection_)) autoSelect(defaultSelection());
 }
 
 void Store::leaveStatusFor(std::optional<qint64> id) {

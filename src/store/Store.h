@@ -8,6 +8,7 @@
 #include "model/SearchLines.h"
 #include "printing/Printing.h"
 #include "store/DataFiles.h"
+#include "store/LabelIndex.h"
 #include "store/LabelReveal.h"
 #include "store/Notifications.h"
 #include "store/PurchaseRecords.h"
@@ -141,9 +142,19 @@ public:
     bool isPrinting() const { return isPrinting_; }
     bool importing() const { return importing_; }
     bool isEditing() const { return isEditing_; }
+    // The numbers of the orders still being set shipped in the service after their parcel's
+    // print (the next parcel may be bought meanwhile).
+    QStringList membersBeingShipped() const;
     // Why the order's address and state cannot be changed now (its label is being bought);
     // none when they can.
     std::optional<QString> changeRefused(qint64 orderId) const;
+    // Why the parcel cannot be set to the state (4 shipped, 8 cancelled) here: its label is
+    // being bought, or one is bought and not printed (its postage is spent); none when it can.
+    std::optional<QString> stateRefused(const Order& parcel, qint64 state) const;
+    // Whether a label of the parcel is known to be bought and has not reached the paper here.
+    bool holdsBoughtLabel(const Order& parcel) const;
+    // Whether a label purchase's request is on its way to the service: quitting asks first.
+    bool buyingLabel() const;
     // Whether the parcel's label is stored here but not printed: Return reprints it and
     // never buys, whatever its address, postage or shipments say.
     bool awaitsReprint(qint64 parcelId) const {
@@ -260,9 +271,9 @@ public:
     QString unsavedNote() const;
     // The record files and item maps whose last write failed.
     QStringList unsavedFiles() const { return unsaved_.keys(); }
-    // Quitting: writes the records and item maps whose last write failed once more (the
-    // history on its worker, as always) and the settings, and ends true when no record or
-    // item map is left unsaved.
+    // Quitting: waits for a label road under way (its answer is kept), writes the records and
+    // item maps whose last write failed once more (the history on its worker, as always) and
+    // the settings, and ends true when no record or item map is left unsaved.
     QCoro::Task<bool> saveBeforeQuit();
     // The desktop ends the session: writes on this thread what it can without waiting for a
     // worker, and logs what stays unsaved.
@@ -652,7 +663,9 @@ private:
     // Prints a stored label, stamped with its pack code on the shared print copy when it has
     // one and the seller wants it. Waits for its turn among the label prints first. Throws
     // AppError; the caller checks that the store is still there.
-    QCoro::Task<void> printLabel(QString labelFile, QString packCode, PrintSettings settings);
+    // The job is named `title`, else by the label file's name.
+    QCoro::Task<void> printLabel(QString labelFile, QString packCode, PrintSettings settings,
+                                 QString title = {});
     // Label prints, reprints and test prints take turns: each writes its print copy and lp
     // reads it, so two at once would print each other's file.
     SerialTurns labelPrintTurns_;
@@ -677,7 +690,11 @@ private:
     void setParcelError(const Order& parcel, const QString& text);
     // The selection as the store moves it by itself (after a purchase, a load, a state
     // change, a parcel put back).
+    // What the history import says, where it does not hide a purchase's status.
+    void importStatus(const QString& text, bool error);
     void autoSelect(std::optional<qint64> id);
+    // Takes the default parcel when the selected one has left the queue.
+    void keepSelectionShown();
     // An error status of another parcel goes when the selection moves to `id`.
     void leaveStatusFor(std::optional<qint64> id);
 
@@ -721,7 +738,7 @@ private:
     const Shipment* lastHistoryEntry(qint64 orderId) const;
     // labelName for the order's last history entry (null: none).
     static std::optional<QString> labelNameAfter(qint64 orderId, const Shipment* last,
-                                                 const QSet<QString>& files);
+                                                 const LabelIndex& files);
     // False while the history file is read at start: entries appended meanwhile are kept and
     // put behind the read ones, and no save may replace the file before it has arrived.
     bool historyArrived_ = true;
@@ -758,7 +775,7 @@ private:
     QTimer* pollTimer_ = nullptr;
     bool started_ = false;
     std::optional<QSet<qint64>> knownOrders_;
-    QSet<QString> labelNames_;
+    LabelIndex labelNames_;
 
     Settings* settings_ = nullptr;
     DataFiles files_;

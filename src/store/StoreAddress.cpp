@@ -10,6 +10,10 @@
 QCoro::Task<std::optional<QString>> Store::saveAddress(AddressFields fields, Order order) {
     const QMap<QString, QString> patch = fields.patch(order.address);
     if (patch.isEmpty()) co_return std::nullopt;
+    const Alive alive(this);
+    // An order still being set shipped after its parcel's print is changed after that.
+    co_await road_->waitForMembers(order.id);
+    if (!alive) co_return std::nullopt;
     // A label being bought goes to the address it was bought for.
     if (auto refused = changeRefused(order.id)) co_return refused;
 
@@ -26,7 +30,6 @@ QCoro::Task<std::optional<QString>> Store::saveAddress(AddressFields fields, Ord
         co_return QStringLiteral(
             "Billbee liefert für diese Adresse keine Id – bitte direkt in Billbee ändern.");
 
-    const Alive alive(this);
     std::optional<QString> failure;
     std::optional<Order> reread;
     // No purchase of the order starts while its address is written.

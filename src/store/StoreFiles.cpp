@@ -101,7 +101,7 @@ QCoro::Task<void> Store::readHistoryOffThread() {
         int unreadableLines = 0;
         QString keptAside;
         SearchLines index;
-        QSet<QString> labelNames;
+        LabelIndex labelNames;
         // Links taken over, for the seller.
         QString linkNotice;
         QString tailLinkNotice;
@@ -115,7 +115,7 @@ QCoro::Task<void> Store::readHistoryOffThread() {
                                                tailPath = files_.path(historyTailFileName()),
                                                labels = files_.labelsFolder()] {
         Read read;
-        read.labelNames = DataFiles::labelNamesIn(labels);
+        read.labelNames = LabelIndex(DataFiles::labelNamesIn(labels));
         read.file = DataFiles::readFileIn(folder, name, historyReadLimit, read.linkNotice);
         if (read.file.status == SafeFile::ReadResult::ok) {
             // Entry by entry: one bad entry never hides the others. A copy of a file read in
@@ -132,9 +132,9 @@ QCoro::Task<void> Store::readHistoryOffThread() {
         }
         // Purchases the last run did not get into the file any more.
         read.tailLinkNotice =
-            DataFiles::takeOverLink(folder, QFileInfo(tailPath).fileName(), SafeFile::readLimit)
+            DataFiles::takeOverLink(folder, QFileInfo(tailPath).fileName(), historyReadLimit)
                 .notice;
-        const HistoryTail::Contents tail = HistoryTail::read(tailPath);
+        const HistoryTail::Contents tail = HistoryTail::read(tailPath, historyReadLimit);
         read.tailError = tail.error;
         if (tail.tooLarge) {
             // Every purchase appends to it and no rewrite could ever empty it: it is refused
@@ -157,7 +157,8 @@ QCoro::Task<void> Store::readHistoryOffThread() {
             // The file is emptied by the next rewrite: what could not be read is kept.
             const QString aside = files->path(
                 files->asideName(QFileInfo(tailPath).fileName(), QStringLiteral("unlesbar")));
-            const SafeFile::ReadResult copy = SafeFile::read(tailPath);
+            const SafeFile::ReadResult copy =
+                SafeFile::read(tailPath, SafeFile::Links::refuse, historyReadLimit);
             const auto error = copy.status == SafeFile::ReadResult::ok
                                    ? SafeFile::write(aside, copy.bytes)
                                    : std::optional<QString>(copy.error);
@@ -312,7 +313,7 @@ QCoro::Task<void> Store::rewriteHistory() {
                 historyRewriteWanted_ = true;
             QFuture<std::optional<QString>> emptied =
                 QtConcurrent::run(&diskThread_, [tailPath, tailLength] {
-                    return HistoryTail::dropFront(tailPath, tailLength);
+                    return HistoryTail::dropFront(tailPath, tailLength, historyReadLimit);
                 });
             const std::optional<QString> error = co_await emptied;
             if (!alive) co_return;
@@ -403,6 +404,11 @@ QString Store::unsavedNote() const {
 
 QCoro::Task<bool> Store::saveBeforeQuit() {
     const Alive alive(this);
+    // A label road under way ends first: an answer on its way is kept, not thrown away.
+    if (isPrinting_) {
+        co_await road_->turnsEnded();
+        if (!alive) co_return false;
+    }
     writeUnsavedMaps();
     settings_->sync();
     if (unsaved_.contains(journalFileName())) {

@@ -179,6 +179,17 @@ QList<Shipment> Store::searchHistory(const QString& query, std::optional<int> da
     return found;
 }
 
+void Store::importStatus(const QString& text, bool error) {
+    // The line belongs to a purchase while its road runs and while its result, its failure or
+    // its pack code is shown: the import's progress stays off it, and a failure of the import
+    // is told as a notice.
+    const bool purchaseShown = isPrinting_ || !lastCode_.isEmpty() || statusParcel_.has_value();
+    if (!purchaseShown)
+        setStatus(text, error);
+    else if (error)
+        addNotice(text);
+}
+
 QCoro::Task<void> Store::importHistory() {
     if (importing_) co_return;
     if (demo_) {
@@ -207,9 +218,9 @@ QCoro::Task<void> Store::importHistory() {
     qint64 page = 1;
     std::optional<QString> failure;
     for (;;) {
-        setStatus(QStringLiteral("Lade Sendungen aus Billbee … (Seite ") + QString::number(page) +
-                      u')',
-                  false);
+        importStatus(QStringLiteral("Lade Sendungen aus Billbee … (Seite ") +
+                         QString::number(page) + u')',
+                     false);
         ShipmentPage answer;
         try {
             answer = co_await api_->shipments(page, creds_, closing_);
@@ -254,15 +265,15 @@ QCoro::Task<void> Store::importHistory() {
             text += u' ' + count +
                     (found.size() == 1 ? QStringLiteral(" ist übernommen.")
                                        : QStringLiteral(" sind übernommen."));
-        setStatus(text, true);
+        importStatus(text, true);
     } else if (!found.isEmpty()) {
-        setStatus(count +
-                      QStringLiteral(" aus Billbee übernommen – ohne Label, mit Tracking-Link."),
-                  false);
+        importStatus(count +
+                         QStringLiteral(" aus Billbee übernommen – ohne Label, mit Tracking-Link."),
+                     false);
     } else {
-        setStatus(QStringLiteral("Billbee kennt keine Sendungen, die hier fehlen."), false);
+        importStatus(QStringLiteral("Billbee kennt keine Sendungen, die hier fehlen."), false);
     }
-    if (const QString unsaved = unsavedNote(); !unsaved.isEmpty()) setStatus(unsaved, true);
+    if (const QString unsaved = unsavedNote(); !unsaved.isEmpty()) importStatus(unsaved, true);
     importing_ = false;
     markChanged(Change::importing);
 }

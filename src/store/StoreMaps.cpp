@@ -33,7 +33,9 @@ std::optional<QMap<QString, T>> readMap(DataFiles& files, const QString& name, c
                                         bool& rewritten) {
     auto entries = files.readEach<JsonMaps::Entries<T>>(name, what, read, limit);
     if (!entries) return {};
-    rewritten = entries->dropped > 0;
+    // Without a copy of the file beside it (the seller heard why) a rewrite could not keep it
+    // aside either: it waits for the next change, and the seller hears of the map once.
+    rewritten = (entries->dropped > 0 || !entries->refused.isEmpty()) && !files.isUnreadable(name);
     if (rewritten) files.write(name, encode(entries->entries));
     return std::move(entries->entries);
 }

@@ -10,6 +10,7 @@
 #include "store/WorkflowErrors.h"
 
 #include <QCoroFuture>
+#include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
@@ -23,7 +24,8 @@ PrintSettings Store::labelPrintSettings() const {
     return PrintSettings::from(*settings_);
 }
 
-QCoro::Task<void> Store::printLabel(QString labelFile, QString packCode, PrintSettings settings) {
+QCoro::Task<void> Store::printLabel(QString labelFile, QString packCode, PrintSettings settings,
+                                    QString title) {
     const Alive alive(this);
     const auto turn = co_await labelPrintTurns_.takeTurn();
     if (!alive) co_return;
@@ -45,7 +47,10 @@ QCoro::Task<void> Store::printLabel(QString labelFile, QString packCode, PrintSe
         const std::optional<QString> failure = co_await stamped;
         if (failure) throw AppError(*failure);
     }
-    co_await Printing::printAsync(file, settings);
+    // The job carries the label's name, also when a stamped copy is printed: a start after a
+    // crash finds it in the print service.
+    if (title.isEmpty()) title = QFileInfo(labelFile).fileName();
+    co_await Printing::printAsync(file, settings, title);
 }
 
 bool Store::boughtHere(qint64 parcelId) const {
@@ -115,8 +120,25 @@ QCoro::Task<void> Store::printCurrent() {
     co_await road_->takeParcel(parcelId, PurchaseRecord::orderIdsOf(*current), shownBefore);
 }
 
+QStringList Store::membersBeingShipped() const {
+    return road_->membersBeingShipped();
+}
+
 std::optional<QString> Store::changeRefused(qint64 orderId) const {
     return road_->changeRefused(orderId);
+}
+
+std::optional<QString> Store::stateRefused(const Order& parcel, qint64 state) const {
+    if (auto refused = changeRefused(parcel.id)) return refused;
+    return road_->stateRefused(PurchaseRecord::orderIdsOf(parcel), state);
+}
+
+bool Store::buyingLabel() const {
+    return road_->buying();
+}
+
+bool Store::holdsBoughtLabel(const Order& parcel) const {
+    return road_->boughtUnprinted(PurchaseRecord::orderIdsOf(parcel)) != nullptr;
 }
 
 bool Store::mayTakeRoad(const Order& parcel) const {

@@ -79,7 +79,7 @@ QString StoreRoadFiles::labelsFolder() const {
 }
 
 QSet<QString> StoreRoadFiles::labelNames() const {
-    return store_.labelNames_;
+    return store_.labelNames_.names();
 }
 
 void StoreRoadFiles::addLabelName(const QString& name) {
@@ -247,8 +247,13 @@ PrintSettings StoreRoadWindow::printSettings() const {
 }
 
 QCoro::Task<void> StoreRoadWindow::print(QString labelFile, QString packCode,
-                                         PrintSettings settings) {
-    return store_.printLabel(std::move(labelFile), std::move(packCode), std::move(settings));
+                                         PrintSettings settings, QString jobTitle) {
+    return store_.printLabel(std::move(labelFile), std::move(packCode), std::move(settings),
+                             std::move(jobTitle));
+}
+
+QCoro::Task<std::optional<int>> StoreRoadWindow::labelJob(QString jobTitle, QDateTime since) {
+    return Printing::labelJobAsync(std::move(jobTitle), std::move(since));
 }
 
 void StoreRoadWindow::printEnded() {
@@ -265,6 +270,8 @@ std::optional<qint64> StoreRoadWindow::selection() const {
 void StoreRoadWindow::selectNext(const QList<qint64>& shownBefore, qint64 parcelId) {
     if (const auto next = nextSelection(shownBefore, store_.ready(), parcelId))
         store_.autoSelect(next);
+    else
+        store_.keepSelectionShown();
 }
 
 void StoreRoadWindow::setStatus(const QString& text, bool error) {

@@ -85,7 +85,9 @@ public:
     void setPrinted(const QList<qint64>& orderIds, bool printed) override;
     void ordersChanged() override;
     PrintSettings printSettings() const override;
-    QCoro::Task<void> print(QString labelFile, QString packCode, PrintSettings settings) override;
+    QCoro::Task<void> print(QString labelFile, QString packCode, PrintSettings settings,
+                            QString jobTitle) override;
+    QCoro::Task<std::optional<int>> labelJob(QString jobTitle, QDateTime since) override;
     void printEnded() override;
     std::optional<qint64> selection() const override;
     void selectNext(const QList<qint64>& shownBefore, qint64 parcelId) override;

@@ -5,10 +5,14 @@
 #include "store/WorkflowErrors.h"
 
 QCoro::Task<std::optional<QString>> Store::setState(Order order, qint64 state) {
-    // An order whose label is being bought is neither cancelled nor shipped under it.
-    if (auto refused = changeRefused(order.id)) co_return refused;
+    const Alive alive(this);
+    // An order still being set shipped after its parcel's print is changed after that.
+    co_await road_->waitForMembers(order.id);
+    if (!alive) co_return std::nullopt;
+    // An order whose label is being bought, or bought and not printed, is neither cancelled
+    // nor shipped under it.
+    if (auto refused = stateRefused(order, state)) co_return refused;
     if (!demo_) {
-        const Alive alive(this);
         std::optional<QString> failure;
         changing_.append(order.id);
         try {

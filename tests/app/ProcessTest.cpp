@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -166,6 +167,31 @@ TEST(Process, PdfModesRefuseWhatTheyCannotUse) {
         {"control character in the code",
          {"--stamp", label, fresh, QStringLiteral("MO-\u001B1")},
          unfitCode + "er enthält ein unsichtbares Zeichen oder Steuerzeichen (U+001B).",
+         fresh,
+         2},
+        {"code of only a Hangul filler",
+         {"--stamp", label, fresh, QStringLiteral("\u3164")},
+         unfitCode + "er enthält ein Zeichen, das nichts oder nicht sich selbst druckt (U+3164).",
+         fresh,
+         2},
+        {"code of two blank braille patterns",
+         {"--stamp", label, fresh, QStringLiteral("\u2800\u2800")},
+         unfitCode + "er enthält ein Zeichen, das nichts oder nicht sich selbst druckt (U+2800).",
+         fresh,
+         2},
+        {"variation selector in the code",
+         {"--stamp", label, fresh, QStringLiteral("MO-\uFE0F1")},
+         unfitCode + "er enthält ein Zeichen, das nichts oder nicht sich selbst druckt (U+FE0F).",
+         fresh,
+         2},
+        {"grapheme joiner in the code",
+         {"--stamp", label, fresh, QStringLiteral("MO-\u034F1")},
+         unfitCode + "er enthält ein Zeichen, das nichts oder nicht sich selbst druckt (U+034F).",
+         fresh,
+         2},
+        {"code of 20 emoji",
+         {"--stamp", label, fresh, QString(QStringLiteral("\U0001F4E6")).repeated(20)},
+         unfitCode + "er enthält mehr als ein Emoji; mehr als eines passt nicht aufs Label.",
          fresh,
          2},
         {"code of 3,000 characters",
@@ -404,6 +430,54 @@ TEST(Process, StartsWithoutADisplayAnswerInsteadOfAborting) {
     }
     EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("HTTP-STRESS")));
     EXPECT_TRUE(pdfText(stamped).contains(QStringLiteral("MO-9")));
+}
+
+// Every platform installed with Qt that needs a device of its own (a DRM device, a
+// framebuffer, a Vulkan display, a display server) and finds none here ends the start like an
+// unreachable display: exit 2, the German line, no crash report, no window left running
+// unseen. The platforms that draw without any device (offscreen, minimal, and vnc, which
+// would serve the screen on the network) are not among them.
+TEST(Process, EveryInstalledPlatformWithoutItsDeviceSaysSoInsteadOfAborting) {
+    const QString plugins =
+        QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
+    const QStringList files =
+        QDir(plugins).entryList({QStringLiteral("libq*.so")}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty()) << plugins.toStdString();
+    const QStringList withoutDevice{QStringLiteral("offscreen"), QStringLiteral("minimal"),
+                                    QStringLiteral("vnc")};
+    const bool drm = QFileInfo::exists(QStringLiteral("/dev/dri"));
+    const bool framebuffer = QFileInfo::exists(QStringLiteral("/dev/fb0"));
+    QStringList tried;
+    for (const QString& file : files) {
+        const QString platform = file.mid(4, file.size() - 7);
+        if (withoutDevice.contains(platform)) continue;
+        // Where the device exists the platform may well take the machine's screen.
+        if ((drm && platform != u"linuxfb" && platform != u"xcb" &&
+             !platform.startsWith(u"wayland")) ||
+            (framebuffer && platform == u"linuxfb"))
+            continue;
+        SCOPED_TRACE(platform.toStdString());
+        tried << platform;
+        QTemporaryDir home;
+        const QMap<QString, QString> environment{
+            {QStringLiteral("QT_QPA_PLATFORM"), platform},
+            {QStringLiteral("HOME"), home.path()},
+            {QStringLiteral("XDG_STATE_HOME"), home.filePath("state")},
+            {QStringLiteral("XDG_DATA_HOME"), home.filePath("data")},
+            {QStringLiteral("XDG_CONFIG_HOME"), home.filePath("config")}};
+        const Finished done = runStapelmaus({QStringLiteral("--demo")}, false, environment);
+        EXPECT_EQ(done.status, 2) << done.err.toStdString();
+        EXPECT_TRUE(done.err.contains(QStringLiteral("stapelmaus: Keine Anzeige")))
+            << done.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(home.filePath("state/Stapelmaus/DiagnosticReports")))
+            << done.err.toStdString();
+    }
+    // The platforms that aborted or ran unseen before are covered wherever they are installed.
+    for (const char* known : {"eglfs", "linuxfb", "minimalegl", "vkkhrdisplay"})
+        if (files.contains(QStringLiteral("libq%1.so").arg(QLatin1String(known))) && !drm &&
+            !framebuffer) {
+            EXPECT_TRUE(tried.contains(QLatin1String(known))) << known;
+        }
 }
 
 } // namespace

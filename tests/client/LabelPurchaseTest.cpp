@@ -180,7 +180,8 @@ TEST_F(LabelPurchaseTest, APurchaseThatFoundNoConnectionWasNotSent) {
     } catch (const UnclearPurchaseError& error) {
         ADD_FAILURE() << "unclear: " << error.what();
     } catch (const AppError& error) {
-        EXPECT_EQ(error.message, Billbee::offlineText());
+        // A refused connection needs a network: Billbee is not reachable.
+        EXPECT_EQ(error.message, client.maintenanceText());
     }
 }
 

@@ -1,4 +1,5 @@
 #include "ClientTestSupport.h"
+#include "client/WriteNetworkError.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -306,7 +307,10 @@ TEST_F(ClientTest, AFailedLookupOrRouteReadsAsOfflineOnlyWhenTheSystemIsOffline)
         {QNetworkReply::HostNotFoundError, R::Unknown, maintenance},
         {QNetworkReply::UnknownNetworkError, R::Disconnected, offline},
         {QNetworkReply::UnknownNetworkError, R::Site, maintenance},
-        {QNetworkReply::TemporaryNetworkFailureError, R::Online, offline},
+        {QNetworkReply::TemporaryNetworkFailureError, R::Online, brokeOff},
+        {QNetworkReply::TemporaryNetworkFailureError, R::Disconnected, offline},
+        {QNetworkReply::ContentReSendError, R::Online, brokeOff},
+        {QNetworkReply::ContentReSendError, R::Local, offline},
         {QNetworkReply::ConnectionRefusedError, R::Disconnected, maintenance},
         {QNetworkReply::TimeoutError, R::Disconnected, maintenance},
         {QNetworkReply::RemoteHostClosedError, R::Online, brokeOff},
@@ -341,8 +345,12 @@ TEST_F(SlowServiceTest, ATimedOutGetReadsAsMaintenanceAndAWriteKeepsTheNetworkEr
 
 // A connection that closes before any answer ends the request, on a kept-alive connection
 // too: the network layer sends nothing again by itself, whatever the method, and the service
-// sees the request once. A GET then reads as a lost connection; a write passes it on.
+// sees the request once. Both read as a connection that broke off; a write passes the network
+// error on with that text.
 TEST_F(ClientTest, ARequestWhoseConnectionDropsIsSentOnce) {
+    client.setReachability([] { return QNetworkInformation::Reachability::Online; });
+    const QString brokeOff =
+        QStringLiteral("Die Verbindung zu Billbee ist abgebrochen. Bitte erneut versuchen.");
     const struct {
         QString method;
         QString target;
@@ -370,13 +378,14 @@ TEST_F(ClientTest, ARequestWhoseConnectionDropsIsSentOnce) {
         try {
             run(c.call(client));
             ADD_FAILURE() << "no error";
-        } catch (const NetworkError& error) {
+        } catch (const WriteNetworkError& error) {
             EXPECT_NE(c.method, "GET");
             EXPECT_EQ(error.code, QNetworkReply::ContentReSendError);
             EXPECT_FALSE(error.neverSent);
+            EXPECT_EQ(error.message, brokeOff);
         } catch (const AppError& error) {
             EXPECT_EQ(c.method, "GET");
-            EXPECT_EQ(error.message, offline);
+            EXPECT_EQ(error.message, brokeOff);
         }
         // A repeat of Qt's own belongs to the same reply: it would have arrived by now (and
         // found the standing answer).

@@ -151,8 +151,10 @@ TEST_F(ProbeHistoryTest, TakesInTheTailFileInMemoryOnly) {
     const QByteArray tail = contents(tailPath);
 
     EXPECT_EQ(run({"--probe-history", "5"}), 0);
-    EXPECT_EQ(lines.value(0),
-              QStringLiteral("Historie: 2 Sendungen, geprüft werden die 2 neuesten."));
+    EXPECT_EQ(lines.mid(0, 2),
+              (QStringList{"Nachtrag der Historie (brunsel-nachtrag.jsonl): 1 Zeile(n) konnten "
+                           "nicht gelesen werden und fehlen hier.",
+                           "Historie: 2 Sendungen, geprüft werden die 2 neuesten."}));
     EXPECT_TRUE(lines.contains(QStringLiteral("10.03.2026  S1  Post · Großbrief")));
     EXPECT_EQ(contents(historyPath()), history);
     EXPECT_EQ(contents(tailPath), tail);
@@ -237,6 +239,27 @@ TEST_F(ProbeHistoryTest, EndsEarlyWithoutRequests) {
     writeHistory({});
     EXPECT_EQ(run({"--probe-history", "--write"}), 0);
     EXPECT_EQ(lines, QStringList{"Historie ist leer."});
+
+    // Lines of the tail that do not read are counted, not passed over in silence.
+    lines.clear();
+    const QString tailPath = folder.path() + QStringLiteral("/brunsel-nachtrag.jsonl");
+    {
+        QFile tail(tailPath);
+        ASSERT_TRUE(tail.open(QIODevice::WriteOnly));
+        tail.write("kaputt\n{\"orderId\":1}\n\n[]\n{\"orderId\":");
+    }
+    EXPECT_EQ(run({"--probe-history"}), 0);
+    EXPECT_EQ(lines, (QStringList{"Nachtrag der Historie (brunsel-nachtrag.jsonl): 4 Zeile(n) "
+                                  "konnten nicht gelesen werden und fehlen hier.",
+                                  "Historie ist leer."}));
+    // Beyond the history's own limit the tail is refused unread (sparse: a read would cost its
+    // whole size in memory).
+    lines.clear();
+    ASSERT_TRUE(QFile::resize(tailPath, Store::historyReadLimit + 1));
+    EXPECT_EQ(run({"--probe-history"}), 1);
+    EXPECT_EQ(lines, QStringList{"FEHLER: Nachtrag der Historie nicht lesbar "
+                                 "(brunsel-nachtrag.jsonl): größer als 256 MB"});
+    QFile::remove(tailPath);
 
     lines.clear();
     writeHistory({imported(QStringLiteral("S1"), localNoon(3, 10))});

@@ -223,6 +223,10 @@ TEST(Merging, CombinesArticlesAmountsAndIds) {
     Order first = owner;
     first.number.clear();
     EXPECT_EQ(first.merging({unnumbered}).number, QString());
+    // Likewise an order without a shop: "Pferdeladen", never " + Pferdeladen".
+    Order shopless = owner;
+    shopless.shop.clear();
+    EXPECT_EQ(shopless.merging({third}).shop, QStringLiteral("Pferdeladen"));
 
     const Order alone = parcel.merging({});
     EXPECT_EQ(alone.mergedIds, QList<qint64>{1004});

@@ -1,5 +1,6 @@
 #include "TimeZoneGuard.h"
 #include "model/Models.h"
+#include "model/PackCode.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -48,6 +49,45 @@ TEST(PackCode, WeekdayAndRunningNumber) {
         QStringLiteral("SO-1"));
     EXPECT_EQ(Dates::dayKey(QDateTime(QDate(2026, 9, 19), QTime(23, 30), QTimeZone::utc())),
               QStringLiteral("2026-09-20"));
+}
+
+// The codes a day gives its labels are fit to stamp; a code that prints as nothing, or as less
+// than it holds, is not.
+TEST(PackCode, OnlyCodesThatPrintAsThemselvesAreFit) {
+    const QDateTime sunday(QDate(2026, 9, 20), QTime(10, 0), QTimeZone::utc());
+    for (int day = 0; day < 7; ++day)
+        for (const qint64 seq : {1, 9, 10, 12345}) {
+            const QString code = JournalEntry::makeCode(seq, sunday.addDays(day));
+            EXPECT_FALSE(PackCode::fault(code)) << code.toStdString();
+        }
+    const struct {
+        QString code;
+        bool fit;
+    } cases[] = {
+        {QString(), true},
+        {QStringLiteral("Ü-7 b"), true},
+        {QStringLiteral("e\u0301-1"), true}, // a combining accent prints on its letter
+        {QStringLiteral("MO-1 \U0001F4E6"), true},
+        {QString(40, u'M'), true},
+        {QString(41, u'M'), false},
+        {QStringLiteral("  "), false},
+        {QStringLiteral("\u00A0\u3000"), false},
+        {QStringLiteral("\u3164"), false},
+        {QStringLiteral("\uFFA0"), false},
+        {QStringLiteral("\u2800\u2800"), false},
+        {QStringLiteral("MO-\uFE0F1"), false},
+        {QStringLiteral("MO-\u034F1"), false},
+        {QStringLiteral("MO-\u200D1"), false},
+        {QStringLiteral("MO-\u200C1"), false},
+        {QStringLiteral("MO\U000E0041-1"), false},
+        {QStringLiteral("MO-\u202E1"), false},
+        {QStringLiteral("MO-\u001B1"), false},
+        {QStringLiteral("\U0001F4E6\U0001F4E6"), false},
+        {QStringLiteral("\U0001F1E9\U0001F1EA"), false}, // a flag: two letters of one picture
+        {QString(QStringLiteral("\U0001F4E6")).repeated(20), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(!PackCode::fault(c.code), c.fit) << c.code.toStdString();
 }
 
 TEST(JournalJson, RoundTripAndOptionalKeys) {

@@ -127,8 +127,9 @@ TEST(JsonReader, NumbersBeyondTheLimitsStillRead) {
     EXPECT_FALSE(parses("[1" + QByteArray(400, '0') + "]"));
 }
 
-// Such a number fails a whole parse; read member by member, it costs only its own member.
-TEST(JsonReader, AMemberBeyondADoublesRangeHidesNoOtherMember) {
+// A number beyond a double's range fails a whole parse; read member by member, it costs only
+// its own member.
+TEST(JsonReader, AMemberThatDoesNotReadHidesNoOtherMember) {
     struct Read {
         QStringList keys;
         QStringList withoutValue;
@@ -150,9 +151,28 @@ TEST(JsonReader, AMemberBeyondADoublesRangeHidesNoOtherMember) {
         members(R"( {"a,}\"":"x,}{\"]", "b":1e999, "c":{"d":[1,{"e":-1e400}]}, "f":[3]} )");
     EXPECT_EQ(cut.keys, (QStringList{"a,}\"", "b", "c", "f"}));
     EXPECT_EQ(cut.withoutValue, (QStringList{"b", "c"}));
-    // A text that fails for another reason too still fails whole; no object is no object.
-    for (const char* broken : {R"({"a":1e999,"b":})", R"({"a":1e999,"b":tru})", R"({"a":1e999,})",
-                               R"({"a":1e999} x)", R"({"a":1e999)", "[1e999]"}) {
+    // Any other member that does not read costs only itself too (a bare NaN, a raw NUL, a
+    // value missing); its key comes along when that reads.
+    const struct {
+        QByteArray text;
+        QStringList keys;
+        QStringList withoutValue;
+    } alone[] = {
+        {R"({"a":NaN,"b":"x"})", {"a", "b"}, {"a"}},
+        {QByteArray("{\"a\":\"x\",\"b\":\"y\0z\",\"c\":\"w\"}", 27), {"a", "b", "c"}, {"b"}},
+        {QByteArray("{\"a\":\"x\",\0\"b\":\"y\"}", 18), {"a", ""}, {""}},
+        {R"({"a":1e999,"b":})", {"a", "b"}, {"a", "b"}},
+        {R"({"a":"x","b":tru})", {"a", "b"}, {"b"}},
+        {R"({"a":"x",})", {"a", ""}, {""}},
+    };
+    for (const auto& c : alone) {
+        SCOPED_TRACE(c.text.toStdString());
+        const Read read = members(c.text);
+        EXPECT_EQ(read.keys, c.keys);
+        EXPECT_EQ(read.withoutValue, c.withoutValue);
+    }
+    // A text whose brackets do not balance still fails whole; no object is no object.
+    for (const char* broken : {R"({"a":1e999} x)", R"({"a":1e999)", R"({"a":"x}", "[1e999]"}) {
         EXPECT_THROW(Json::forEachMember(broken, Json::Keys::AsWritten,
                                          [](const QString&, const JsonValue*) {}),
                      DecodingError)
@@ -165,37 +185,37 @@ TEST(JsonReader, AMemberBeyondADoublesRangeHidesNoOtherMember) {
 TEST(JsonReader, KeysFollowTheServiceRule) {
     const JsonValue v = Json::parse(R"({"BillBeeOrderId":1,"ÄRGER":2,"url":3,"a":[{"Url":4}]})",
                                     Json::Keys::LowerFirstCharacter);
-    EXPECT_EQ(v.find(u"billBeeOrderId")->toInteger(), 1);
-    EXPECT_EQ(v.find(u"äRGER")->toInteger(), 2);
-    EXPECT_EQ(v.find(u"url")->toInteger(), 3);
-    EXPECT_EQ(v.find(u"a")->array()->at(0).find(u"url")->toInteger(), 4);
+        EXPECT_EQ(v.find(u"billBeeOrderId")->toInteger(), 1);
+        EXPECT_EQ(v.find(u"äRGER")->toInteger(), 2);
+        EXPECT_EQ(v.find(u"url")->toInteger(), 3);
+        EXPECT_EQ(v.find(u"a")->array()->at(0).find(u"url")->toInteger(), 4);
 }
 
 TEST(JsonReader, TextsDecodeEscapesAndUtf8) {
-    const JsonValue v = Json::parse("[\"Gr\xC3\xB6\xC3\x9F"
-                                    "e \\u00e4\\n\\\"\\ud83d\\ude00\"]");
-    EXPECT_EQ(*v.array()->at(0).string(), QString::fromUtf8("Größe ä\n\"\xF0\x9F\x98\x80"));
+        const JsonValue v = Json::parse("[\"Gr\xC3\xB6\xC3\x9F"
+                                        "e \\u00e4\\n\\\"\\ud83d\\ude00\"]");
+        EXPECT_EQ(*v.array()->at(0).string(), QString::fromUtf8("Größe ä\n\"\xF0\x9F\x98\x80"));
 }
 
 TEST(JsonWriter, RoundTripsAndIgnoresTheProcessLocale) {
-    const char* previous = std::setlocale(LC_ALL, nullptr);
-    const std::string saved = previous ? previous : "C";
-    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "locale de_DE.UTF-8 missing";
-    JsonValue object = JsonValue::Object();
-    object.insert(QStringLiteral("b"), 0.1);
-    object.insert(QStringLiteral("a"), Q_INT64_C(20000000000012103));
-    object.insert(QStringLiteral("c"), QStringLiteral("x\"\\\n\x01ä"));
-    object.insert(QStringLiteral("d"), 1.5e300);
-    const QByteArray compact = object.toJson();
-    const QByteArray sorted = object.toJson(JsonValue::Layout::Indented, true);
-    std::setlocale(LC_ALL, saved.c_str());
+        const char* previous = std::setlocale(LC_ALL, nullptr);
+        const std::string saved = previous ? previous : "C";
+        ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "locale de_DE.UTF-8 missing";
+        JsonValue object = JsonValue::Object();
+        object.insert(QStringLiteral("b"), 0.1);
+        object.insert(QStringLiteral("a"), Q_INT64_C(20000000000012103));
+        object.insert(QStringLiteral("c"), QStringLiteral("x\"\\\n\x01ä"));
+        object.insert(QStringLiteral("d"), 1.5e300);
+        const QByteArray compact = object.toJson();
+        const QByteArray sorted = object.toJson(JsonValue::Layout::Indented, true);
+        std::setlocale(LC_ALL, saved.c_str());
 
-    EXPECT_EQ(compact,
-              QByteArray("{\"b\":0.1,\"a\":20000000000012103,\"c\":\"x\\\"\\\\\\n\\u0001") +
-                  "\xC3\xA4" + "\",\"d\":1.5e+300}");
-    EXPECT_TRUE(sorted.startsWith("{\n  \"a\" : 20000000000012103,\n  \"b\" : 0.1,"));
-    const JsonValue back = Json::parse(sorted);
-    EXPECT_EQ(back.find(u"a")->toInteger(), Q_INT64_C(20000000000012103));
-    EXPECT_EQ(*back.find(u"c")->string(), QStringLiteral("x\"\\\n\x01ä"));
-    EXPECT_EQ(back.find(u"d")->toDouble(), 1.5e300);
+        EXPECT_EQ(compact,
+                  QByteArray("{\"b\":0.1,\"a\":20000000000012103,\"c\":\"x\\\"\\\\\\n\\u0001") +
+                      "\xC3\xA4" + "\",\"d\":1.5e+300}");
+        EXPECT_TRUE(sorted.startsWith("{\n  \"a\" : 20000000000012103,\n  \"b\" : 0.1,"));
+        const JsonValue back = Json::parse(sorted);
+        EXPECT_EQ(back.find(u"a")->toInteger(), Q_INT64_C(20000000000012103));
+        EXPECT_EQ(*back.find(u"c")->string(), QStringLiteral("x\"\\\n\x01ä"));
+        EXPECT_EQ(back.find(u"d")->toDouble(), 1.5e300);
 }

@@ -3,7 +3,9 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUuid>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -93,6 +95,50 @@ TEST(PackagingTest, AnEntryThatIsNoJsonSpoilsOnlyItself) {
     // Text that is no array at all still fails as a whole.
     for (const char* bad : {R"({"id":"C6","grams":NaN})", "[{\"id\":1", "[1]]"})
         EXPECT_THROW(Packaging::decodeUsable(bad), DecodingError) << bad;
+}
+
+// The one rule of each figure, at its edges: what the windows take and the readers keep.
+TEST(PackagingTest, EachFigureHasOneRuleFromTheSmallestToTheLargest) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto below = [](double v) { return std::nextafter(v, -1e9); };
+    const auto above = [](double v) { return std::nextafter(v, 1e9); };
+    const struct {
+        const char* rule;
+        bool (*takes)(double);
+        double least;
+        double most;
+        bool zero;
+    } rules[] = {
+        {"packaging weight", &Packaging::isWeight, Packaging::minGrams, Packaging::maxGrams, true},
+        {"packaging length", &Packaging::isLength, Packaging::minCm, Packaging::maxCm, false},
+        {"article weight", &ItemData::isGrams, Packaging::minGrams, Packaging::maxGrams, false},
+        {"article height", &ItemData::isHeightCm, Packaging::minCm, Packaging::maxCm, false},
+    };
+    for (const auto& r : rules) {
+        SCOPED_TRACE(r.rule);
+        EXPECT_TRUE(r.takes(r.least));
+        EXPECT_TRUE(r.takes(r.most));
+        EXPECT_FALSE(r.takes(below(r.least)));
+        EXPECT_FALSE(r.takes(above(r.most)));
+        EXPECT_EQ(r.takes(0), r.zero);
+        for (const double absurd : {1e-300, -1.0, -r.most, 1e300, inf, -inf, nan})
+            EXPECT_FALSE(r.takes(absurd)) << absurd;
+    }
+    EXPECT_TRUE((ItemData{Packaging::minGrams, Packaging::maxCm}).isUsable());
+    EXPECT_FALSE((ItemData{1e-300, std::nullopt}).isUsable());
+    EXPECT_FALSE((ItemData{std::nullopt, 600}).isUsable());
+}
+
+// A name is the seller's text: a packaging without one, as the pane stores it at once when
+// one is added, reads again.
+TEST(PackagingTest, APackagingWithoutANameIsKept) {
+    Packaging unnamed;
+    unnamed.id = Packaging::freshId();
+    const Packaging::UsableList read =
+        Packaging::decodeUsable(Packaging::encodeList({Packaging::legacyEnvelopes()[0], unnamed}));
+    EXPECT_EQ(read.usable, (QList<Packaging>{Packaging::legacyEnvelopes()[0], unnamed}));
+    EXPECT_TRUE(read.dropped.isEmpty());
 }
 
 TEST(PackagingTest, FreshIdsAreUpperCaseUuids) {

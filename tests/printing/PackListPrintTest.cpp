@@ -177,6 +177,28 @@ TEST_F(PackListOnCups, fixedPrinterGetsTheListWithItsOptions) {
     EXPECT_TRUE(QFileInfo::exists(Printing::printFolder() + QStringLiteral("/Packliste.pdf")));
 }
 
+// A umask that takes the owner's own search right (0177) leaves the print folder usable: made
+// 0700 all the same, the list written into it and printed.
+TEST_F(PackListOnCups, aStrictUmaskStillGivesAPrintFolderToPrintFrom) {
+    QTemporaryDir runtime;
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const mode_t mask = ::umask(0177);
+    const auto outcome = QCoro::waitFor(Printing::printPackListWith(
+        {entryWithImages({std::nullopt})}, {CupsQueues::pdfQueue(), false, false}, {}));
+    ::umask(mask);
+    EXPECT_EQ(outcome.kind, Printing::PackListPrintOutcome::sent) << qPrintable(outcome.message);
+    const QString folder = runtime.filePath(QStringLiteral("stapelmaus"));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Packliste.pdf")));
+    const int job = CupsQueues::settledJob(CupsQueues::pdfQueue());
+    ASSERT_GT(job, 0);
+    EXPECT_EQ(CupsQueues::jobAttributes(job).value("job-state"), QStringLiteral("completed"));
+    qputenv("XDG_RUNTIME_DIR", saved);
+}
+
 TEST_F(PackListOnCups, lpFailureComesBackAsMessage) {
     const auto outcome = QCoro::waitFor(
         Printing::printPackListWith({}, {QStringLiteral("no-such-queue"), false, true}, {}));

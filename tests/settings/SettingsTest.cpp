@@ -182,6 +182,52 @@ TEST(PredecessorSettings, WithoutAUsablePredecessorOnlyTheMarkIsSet) {
     }
 }
 
+// A predecessor's file within the size limit whose copy would hold control characters, or whose
+// keys our file writes with escapes three times their size: the copy runs once, refuses the
+// control characters, and leaves our file small enough to be read at the next start, which
+// neither sets it aside nor copies again.
+TEST(PredecessorSettings, TheCopyRunsOnceAndNeverOutgrowsOurFile) {
+    const qint64 near = SettingsFile::readLimit - 1024;
+    const struct {
+        const char* what;
+        QByteArray predecessor;
+        QStringList copied;
+    } cases[] = {
+        {"control characters",
+         "[General]\nprinter=Zebra\nbell=a\x07" + QByteArray(near - 64, '\x01') + "\n",
+         {"printer"}},
+        {"a key that grows",
+         "[General]\nprinter=Zebra\nk" + QByteArray(near / 2, ' ') + "k=1\n",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString oldFile = dir.filePath(QStringLiteral("Brunsel.conf"));
+        const QString ours = dir.filePath(QStringLiteral("Stapelmaus.conf"));
+        writeText(oldFile, c.predecessor);
+        ASSERT_LE(QFileInfo(oldFile).size(), SettingsFile::readLimit);
+        {
+            Settings s(ours);
+            copyPredecessorSettings(s, oldFile);
+            s.sync();
+            EXPECT_EQ(s.keys().size(), c.copied.size() + 1);
+        }
+        EXPECT_LE(QFileInfo(ours).size(), SettingsFile::readLimit);
+        for (int start = 0; start < 2; ++start) {
+            Settings next(ours);
+            EXPECT_FALSE(next.fileNote()) << next.fileNote()->toStdString();
+            copyPredecessorSettings(next, oldFile);
+            QStringList keys = next.keys();
+            keys.sort();
+            EXPECT_EQ(keys, QStringList{"migratedFromBrunsel"} + c.copied);
+        }
+        EXPECT_TRUE(QDir(dir.path())
+                        .entryList({QStringLiteral("Stapelmaus.conf.*")}, QDir::AllEntries)
+                        .isEmpty());
+    }
+}
+
 namespace {
 
 // Makes the settings object on another thread: should it hang on what lies at the path, a
@@ -463,9 +509,11 @@ TEST(SettingsFile, TheFileAndItsFolderAreForThisUserAlone) {
     EXPECT_TRUE(written.readAll().contains("printer=Brother"));
 }
 
-// The lock beside the file that is no plain file is kept aside with a notice, as the file
-// itself would be, and the write goes on: it is never waited on.
+// The lock beside the file that is no plain file, or a plain file far larger than a lock is,
+// is kept aside with a notice, as the file itself would be, and the write goes on: it is never
+// waited on nor read (the large one is sparse: read, it would cost its size in memory).
 TEST(SettingsFile, ALockThatIsNoPlainFileIsKeptAsideNotWaitedOn) {
+    constexpr qint64 huge = qint64(1536) * 1024 * 1024;
     const struct {
         const char* what;
         std::function<bool(const QString&)> make;
@@ -476,6 +524,8 @@ TEST(SettingsFile, ALockThatIsNoPlainFileIsKeptAsideNotWaitedOn) {
          [](const QString& p) { return QFileInfo(p).isDir(); }},
         {"fifo", [](const QString& p) { return special::fifo(p); }, "eine Warteschlange (FIFO)",
          isFifo},
+        {"huge", [](const QString& p) { return special::sparse(p, huge); }, "größer als 4 KB",
+         [](const QString& p) { return QFileInfo(p).size() == huge; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

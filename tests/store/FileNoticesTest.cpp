@@ -51,7 +51,8 @@ QByteArray mapWith(const std::function<QByteArray(int)>& good, const QList<QByte
 
 // One entry of an item map that does not read no longer hides the map: the others are used
 // and written back at once, the file as it was lies beside it, and the seller hears how many
-// entries are missing, once.
+// entries are missing, once. Of an item's data only the field that does not fit is left out
+// and named; the entry keeps its other field.
 TEST(FileNotices, ABadItemMapEntryHidesNoOther) {
     const auto itemData = [](int i) {
         return "\"SKU-" + QByteArray::number(i) + "\":{\"grams\":" + QByteArray::number(i + 1) +
@@ -60,23 +61,41 @@ TEST(FileNotices, ABadItemMapEntryHidesNoOther) {
     const auto rule = [](int i) {
         return "\"1xSKU-" + QByteArray::number(i) + "\":\"1:1" + QByteArray::number(i) + '"';
     };
+    const QString oneDropped = QStringLiteral("1 Eintrag konnte nicht gelesen werden und fehlt");
+    const QString twoDropped = QStringLiteral("2 Einträge konnten nicht gelesen werden und fehlen");
+    const auto refused = [](const char* which) {
+        return QStringLiteral("1 Angabe konnte nicht übernommen werden und fehlt (%1)")
+            .arg(QString::fromUtf8(which));
+    };
     const struct {
         const char* file;
         QList<QByteArray> bad;
+        // The entries of `bad` that are kept (without the field that does not fit).
+        qsizetype kept;
+        QString missing;
     } cases[] = {
-        {"artikeldaten.json", {R"({"grams":"schwer"})"}},
-        {"artikeldaten.json", {R"("text")"}},
-        {"artikeldaten.json", {R"({"heightCm":"2"})"}},
-        {"artikeldaten.json", {R"({"grams":1e999})"}},
-        {"artikeldaten.json", {R"({"grams":1e999})", R"({"heightCm":-1e400})"}},
+        {"artikeldaten.json", {R"("text")"}, 0, oneDropped},
+        {"artikeldaten.json", {"NaN"}, 0, oneDropped},
+        {"artikeldaten.json", {QByteArray("{\"grams\":\0 1}", 13)}, 0, oneDropped},
+        {"artikeldaten.json", {R"({"grams":1e999})", R"({"heightCm":-1e400})"}, 0, twoDropped},
+        {"artikeldaten.json",
+         {R"({"grams":"schwer"})"},
+         1,
+         refused(R"(KAPUTT-0: Gewicht "schwer")")},
+        {"artikeldaten.json", {R"({"heightCm":"2"})"}, 1, refused(R"(KAPUTT-0: Höhe "2")")},
         // Values the seller could not have typed.
-        {"artikeldaten.json", {R"({"grams":-5})"}},
-        {"artikeldaten.json", {R"({"grams":1e308})"}},
-        {"artikeldaten.json", {R"({"grams":40,"heightCm":0})"}},
-        {"regeln.json", {"17"}},
-        {"regeln.json", {"null"}},
-        {"regeln.json", {R"(["1:10"])"}},
-        {"regeln.json", {"17", "null"}},
+        {"artikeldaten.json", {R"({"grams":-5})"}, 1, refused("KAPUTT-0: Gewicht -5 g")},
+        {"artikeldaten.json", {R"({"grams":40,"heightCm":0})"}, 1, refused("KAPUTT-0: Höhe 0 cm")},
+        {"artikeldaten.json",
+         {R"({"grams":250,"heightCm":600})", "17"},
+         1,
+         oneDropped + QStringLiteral(", ") + refused("KAPUTT-0: Höhe 600 cm")},
+        {"regeln.json", {"17"}, 0, oneDropped},
+        {"regeln.json", {"null"}, 0, oneDropped},
+        {"regeln.json", {R"(["1:10"])"}, 0, oneDropped},
+        {"regeln.json", {"NaN"}, 0, oneDropped},
+        {"regeln.json", {QByteArray("\"1:\0\"", 5)}, 0, oneDropped},
+        {"regeln.json", {"17", "null"}, 0, twoDropped},
     };
     for (const auto& c : cases) {
         const QString name = QString::fromLatin1(c.file);
@@ -90,12 +109,12 @@ TEST(FileNotices, ABadItemMapEntryHidesNoOther) {
         const auto readAndCheck = [&] {
             if (items) {
                 const auto data = s.readItemData();
-                EXPECT_EQ(data.size(), 40);
+                EXPECT_EQ(data.size(), 40 + c.kept);
                 EXPECT_EQ(data.value(QStringLiteral("SKU-7")).grams, 8.0);
                 EXPECT_EQ(JsonMaps::decodeItemData(t.readFile(name)), data);
             } else {
                 const auto rules = s.readRules();
-                EXPECT_EQ(rules.size(), 40);
+                EXPECT_EQ(rules.size(), 40 + c.kept);
                 EXPECT_EQ(rules.value(QStringLiteral("1xSKU-7")), QStringLiteral("1:17"));
                 EXPECT_EQ(JsonMaps::decodeTexts(t.readFile(name)), rules);
             }
@@ -104,17 +123,13 @@ TEST(FileNotices, ABadItemMapEntryHidesNoOther) {
         const QStringList aside = entriesLike(t.dataDir(), name + QStringLiteral(".unlesbar-*"));
         ASSERT_EQ(aside.size(), 1);
         EXPECT_EQ(t.readFile(aside[0]), text);
-        const QString missing =
-            c.bad.size() == 1
-                ? QStringLiteral("1 Eintrag konnte nicht gelesen werden und fehlt")
-                : QStringLiteral("2 Einträge konnten nicht gelesen werden und fehlen");
         const QString what =
             items ? QStringLiteral("Artikeldaten") : QStringLiteral("Gelernte Vorschläge");
         QCoreApplication::processEvents();
         EXPECT_EQ(s.notices(), QStringList{QStringLiteral("%1 (%2): %3; alle anderen sind "
                                                           "geladen. Die Datei ist unverändert "
                                                           "aufbewahrt unter %4.")
-                                               .arg(what, name, missing, t.dataFile(aside[0]))});
+                                               .arg(what, name, c.missing, t.dataFile(aside[0]))});
 
         // Read again at the next reload: nothing new to tell or to keep.
         readAndCheck();
@@ -124,35 +139,77 @@ TEST(FileNotices, ABadItemMapEntryHidesNoOther) {
     }
 }
 
+// A height beyond the rule costs only the height: the article's weight is read, written back
+// and read again by the next start, and only the height is named to the seller.
+TEST(FileNotices, ARefusedHeightKeepsTheWeight) {
+    const QString name = QStringLiteral("artikeldaten.json");
+    const QString sku = QStringLiteral("ÖLKREIDE-24");
+    TempStore t;
+    t.writeFile(name, R"({"ÖLKREIDE-24":{"grams":250,"heightCm":600}})");
+    Store& s = t.make();
+    EXPECT_EQ(s.readItemData().value(sku), (ItemData{250.0, std::nullopt}));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(s.notices().size(), 1);
+    EXPECT_TRUE(s.notices()[0].startsWith(
+        QStringLiteral("Artikeldaten (artikeldaten.json): 1 Angabe konnte nicht übernommen "
+                       "werden und fehlt (ÖLKREIDE-24: Höhe 600 cm); alle anderen sind geladen.")))
+        << s.notices()[0].toStdString();
+    EXPECT_EQ(t.readFile(name), R"({"ÖLKREIDE-24":{"grams":250}})");
+
+    Store& next = t.make();
+    EXPECT_EQ(next.readItemData().value(sku), (ItemData{250.0, std::nullopt}));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(next.notices().isEmpty()) << next.notices().join(u'\n').toStdString();
+}
+
 // A map whose write broke off in the middle of an entry keeps the entries before it; the file
-// as it was lies beside it, and the seller hears of the one entry missing.
+// as it was lies beside it, and the seller hears of the one entry missing. One that lacks only
+// its closing brace keeps its last entry too, and nothing is missing. A number at the end may
+// have lost digits: its entry counts as cut.
 TEST(FileNotices, AMapCutInAnEntryKeepsTheEntriesBeforeIt) {
     const struct {
         const char* file;
         QByteArray text;
+        bool entryCut;
     } cases[] = {
-        {"regeln.json", R"({"1xA":"1:11","1xB":"1:12","1xC":"1:)"},
-        {"artikeldaten.json", R"({"A":{"grams":40},"B":{"grams":50,"heightCm":2},"C":{"gra)"},
+        {"regeln.json", R"({"1xA":"1:11","1xB":"1:12","1xC":"1:)", true},
+        {"regeln.json", R"({"1xA":"1:11","1xB":"1:12","1xC":)", true},
+        {"regeln.json", R"({"1xA":"1:11","1xB":"1:12",)", true},
+        {"regeln.json", R"({"1xA":"1:11","1xB":"1:12")", false},
+        {"artikeldaten.json", R"({"A":{"grams":40},"B":{"grams":50,"heightCm":2},"C":{"gra)", true},
+        {"artikeldaten.json", R"({"A":{"grams":40},"B":{"grams":50,"heightCm":2},"C":12)", true},
+        {"artikeldaten.json", "{\"A\":{\"grams\":40},\"B\":{\"grams\":50,\"heightCm\":2}\n", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(c.text.toStdString());
         const QString name = QString::fromLatin1(c.file);
         const bool items = name == u"artikeldaten.json";
         TempStore t;
         Store& s = t.make();
         t.writeFile(name, c.text);
-        if (items) {
-            const auto data = s.readItemData();
-            EXPECT_EQ(data.keys(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
-            EXPECT_EQ(data.value(QStringLiteral("B")).heightCm, 2.0);
-        } else {
-            const auto rules = s.readRules();
-            EXPECT_EQ(rules.keys(), (QStringList{QStringLiteral("1xA"), QStringLiteral("1xB")}));
-        }
+        const auto readAndCheck = [&] {
+            if (items) {
+                const auto data = s.readItemData();
+                EXPECT_EQ(data.keys(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+                EXPECT_EQ(data.value(QStringLiteral("B")).heightCm, 2.0);
+            } else {
+                const auto rules = s.readRules();
+                EXPECT_EQ(rules.keys(),
+                          (QStringList{QStringLiteral("1xA"), QStringLiteral("1xB")}));
+            }
+        };
+        readAndCheck();
         const QStringList aside = entriesLike(t.dataDir(), name + QStringLiteral(".unlesbar-*"));
+        QCoreApplication::processEvents();
+        if (!c.entryCut) {
+            // Nothing to keep aside or to tell; the next read finds the same.
+            EXPECT_TRUE(aside.isEmpty());
+            EXPECT_TRUE(s.notices().isEmpty()) << s.notices().join(u'\n').toStdString();
+            readAndCheck();
+            continue;
+        }
         ASSERT_EQ(aside.size(), 1);
         EXPECT_EQ(t.readFile(aside[0]), c.text);
-        QCoreApplication::processEvents();
         EXPECT_EQ(s.notices(),
                   QStringList{QStringLiteral("%1 (%2): 1 Eintrag konnte nicht gelesen werden und "
                                              "fehlt; alle anderen sind geladen. Die Datei ist "
@@ -281,4 +338,68 @@ TEST(FileNotices, SettingsThatCannotBeSavedAreToldOncePerCause) {
     EXPECT_TRUE(written.contains("printer=Brother")) << written.toStdString();
     EXPECT_TRUE(written.contains("packColor=false")) << written.toStdString();
     EXPECT_EQ(failed.count(), 1);
+}
+
+// Five maps read in part in a folder that takes no file: the seller hears of each map once,
+// with the system's reason, and nothing is rewritten behind the entries that did not read. A
+// later write that cannot keep the old file aside names the same reason.
+TEST(FileNotices, MapsReadInPartInALockedFolderAreToldOnceEachWithTheSystemsReason) {
+    const auto text = [](int i) {
+        return "\"K-" + QByteArray::number(i) + "\":\"Wert " + QByteArray::number(i) + '"';
+    };
+    const auto itemData = [](int i) {
+        return "\"SKU-" + QByteArray::number(i) + "\":{\"grams\":" + QByteArray::number(i + 1) +
+               '}';
+    };
+    const struct {
+        QString file;
+        QString what;
+    } maps[] = {
+        {QStringLiteral("regeln.json"), QStringLiteral("Gelernte Vorschläge")},
+        {QStringLiteral("umschlaege.json"), QStringLiteral("Verpackungen der Kombinationen")},
+        {QStringLiteral("artikeldaten.json"), QStringLiteral("Artikeldaten")},
+        {QStringLiteral("artikelnamen.json"), QStringLiteral("Artikelnamen")},
+        {QStringLiteral("bilder.json"), QStringLiteral("Bilderliste")},
+    };
+    TempStore t;
+    Store& s = t.make();
+    QCoreApplication::processEvents();
+    const QStringList before = s.notices();
+    QHash<QString, QByteArray> written;
+    for (const auto& map : maps) {
+        const bool items = map.file == u"artikeldaten.json";
+        written[map.file] = mapWith(items ? itemData : text, {"17"});
+        t.writeFile(map.file, written[map.file]);
+    }
+    special::Immutable locked(t.dataDir());
+    if (!locked.ok()) GTEST_SKIP() << "no immutable folders here";
+
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(s.readRules().size(), 40);
+        EXPECT_EQ(s.readEnvelopes().size(), 40);
+        EXPECT_EQ(s.readItemData().size(), 40);
+        EXPECT_EQ(s.readItemNames().size(), 40);
+        EXPECT_EQ(s.readImageCache().size(), 40);
+        QCoreApplication::processEvents();
+    }
+    QStringList expected = before;
+    for (const auto& map : maps)
+        expected << QStringLiteral("%1 (%2): 1 Eintrag konnte nicht gelesen werden und fehlt; "
+                                   "alle anderen sind geladen. Eine Kopie der Datei ließ sich "
+                                   "nicht anlegen (%3): sie wird vor dem nächsten Speichern "
+                                   "beiseitegelegt.")
+                        .arg(map.what, map.file, SystemErrors::text(EPERM));
+    EXPECT_EQ(s.notices(), expected) << s.notices().join(u'\n').toStdString();
+    for (const auto& map : maps)
+        EXPECT_EQ(contentOf(t.dataFile(map.file)), written[map.file]);
+
+    EXPECT_FALSE(s.writeEnvelopes());
+    QCoreApplication::processEvents();
+    expected << QStringLiteral("Nicht gespeichert: umschlaege.json (%1; die alte Datei ließ sich "
+                               "nicht beiseitelegen und bleibt unverändert). Die Daten bleiben "
+                               "im Speicher und werden beim nächsten Speichern erneut "
+                               "geschrieben – bitte den Datenordner prüfen.")
+                    .arg(SystemErrors::text(EPERM));
+    EXPECT_EQ(s.notices(), expected) << s.notices().join(u'\n').toStdString();
+    locked.release();
 }

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -37,7 +38,11 @@ QList<qint64> fileIds(const TempStore& t) {
 }
 
 QList<qint64> tailIds(const TempStore& t) {
-    return orderIds(HistoryTail::read(t.dataFile(tailName)).shipments);
+    return orderIds(HistoryTail::read(t.dataFile(tailName), Store::historyReadLimit).shipments);
+}
+
+QStringList keptCopies(const TempStore& t, const QString& name) {
+    return QDir(t.dataDir()).entryList({name + QStringLiteral(".unlesbar-*")}, QDir::Files);
 }
 
 // Makes the store on the folder and lets it do the history's part of a start to its end.
@@ -91,6 +96,68 @@ TEST(HistorySaving, TheStartTakesInWhatTheFileLacks) {
     EXPECT_TRUE(t.readFile(copies.first()).endsWith("{\"orderId\":4,\"bou"));
 }
 
+// A last line without its newline is the entry it is when it reads as one; only a line that
+// does not read is cut. The next purchase's line follows it as a line of its own, and the
+// length read covers exactly the lines taken.
+TEST(HistorySaving, TheTailTakesACompleteLastLineWithoutItsNewline) {
+    const QByteArray two = HistoryTail::line(entry(2));
+    const QByteArray three = HistoryTail::line(entry(3));
+    const struct {
+        const char* what;
+        QByteArray tail;
+        QList<qint64> read;
+        int unreadable;
+        qsizetype length;
+    } cases[] = {
+        {"whole lines", two + three, {2, 3}, 0, two.size() + three.size()},
+        {"last without newline", two + three.chopped(1), {2, 3}, 0, two.size() + three.size() - 1},
+        {"only line without newline", three.chopped(1), {3}, 0, three.size() - 1},
+        {"last cut", two + three.left(three.size() / 2), {2}, 1, two.size()},
+        {"last cut before its brace", two + three.chopped(2), {2}, 1, two.size()},
+        {"garbage between",
+         two + "kaputt\n" + three.chopped(1),
+         {2, 3},
+         1,
+         two.size() + 7 + three.size() - 1},
+        {"blank end", two + "  ", {2}, 0, two.size() + 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(tailName);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.tail);
+        }
+        const HistoryTail::Contents read = HistoryTail::read(path, Store::historyReadLimit);
+        EXPECT_EQ(orderIds(read.shipments), c.read);
+        EXPECT_EQ(read.unreadableLines, c.unreadable);
+        EXPECT_EQ(read.length, c.length);
+
+        ASSERT_FALSE(HistoryTail::append(path, HistoryTail::line(entry(4))));
+        const HistoryTail::Contents after = HistoryTail::read(path, Store::historyReadLimit);
+        EXPECT_EQ(orderIds(after.shipments), c.read + QList<qint64>{4});
+        EXPECT_EQ(after.unreadableLines, c.unreadable);
+        EXPECT_EQ(after.length, QFileInfo(path).size());
+    }
+}
+
+// At start, a tail of one purchase line without its newline is taken in as that purchase:
+// nothing is told or copied, and the rewrite holds it.
+TEST(HistorySaving, TheStartTakesInALastLineWithoutItsNewline) {
+    TempStore t;
+    t.writeFile(historyName, Shipment::encodeList({entry(1)}));
+    t.writeFile(tailName, HistoryTail::line(entry(2)).chopped(1));
+    Store& s = startAgain(t);
+    EXPECT_EQ(orderIds(s.history()), (QList<qint64>{1, 2}));
+    EXPECT_EQ(fileIds(t), (QList<qint64>{1, 2}));
+    EXPECT_EQ(t.readFile(tailName), QByteArray());
+    EXPECT_TRUE(keptCopies(t, tailName).isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(s.notices().isEmpty()) << s.notices().join(u'\n').toStdString();
+}
+
 // A crash at any step of saving a purchase loses no shipment and repeats none: a child
 // process records two purchases and ends itself at a step of the second one; the next start
 // finds both, once.
@@ -131,14 +198,6 @@ TEST(HistorySaving, ACrashAtAnyStepLosesNothingAndRepeatsNothing) {
     }
 }
 
-namespace {
-
-QStringList keptCopies(const TempStore& t, const QString& name) {
-    return QDir(t.dataDir()).entryList({name + QStringLiteral(".unlesbar-*")}, QDir::Files);
-}
-
-} // namespace
-
 // One entry that does not read (a time beyond the year 9999, a key missing) hides nothing
 // else: every other entry is loaded and guards its order, the seller hears how many are
 // missing, and the file as it was stays beside the history, which is rewritten at once.
@@ -176,19 +235,20 @@ TEST(HistorySaving, OneBadEntryHidesNoOther) {
     EXPECT_EQ(keptCopies(t, historyName), copies);
 }
 
-// A tail beyond what is ever read whole would never be emptied, while every purchase still
+// A tail beyond the history's own limit would never be emptied, while every purchase still
 // appends to it: it is kept aside whole like a history of that size, and the purchases start
 // a new one.
 TEST(HistorySaving, AnOversizedTailIsKeptAsideAndANewOneBegins) {
     TempStore t;
     t.writeFile(historyName, Shipment::encodeList({entry(1)}));
     t.writeFile(tailName, HistoryTail::line(entry(2)));
-    ASSERT_TRUE(QFile::resize(t.dataFile(tailName), SafeFile::readLimit + 1));
+    // Sparse: a read would cost the whole size in memory.
+    ASSERT_TRUE(QFile::resize(t.dataFile(tailName), Store::historyReadLimit + 1));
 
     Store& s = startAgain(t);
     const QStringList copies = keptCopies(t, tailName);
     ASSERT_EQ(copies.size(), 1);
-    EXPECT_EQ(QFileInfo(t.dataFile(copies[0])).size(), SafeFile::readLimit + 1);
+    EXPECT_EQ(QFileInfo(t.dataFile(copies[0])).size(), Store::historyReadLimit + 1);
     QCoreApplication::processEvents();
     ASSERT_EQ(s.notices().size(), 1);
     EXPECT_TRUE(s.notices()[0].contains(t.dataFile(copies[0]))) << s.notices()[0].toStdString();

@@ -70,7 +70,7 @@ TEST(LabelLookup, OwnerThroughMergedIds) {
     EXPECT_EQ(s.labelOwner(1002), 1002);
     EXPECT_EQ(s.labelOwner(1003), 1003);
 
-    StoreTestAccess::labelNames(s) = {"1001-0034.pdf"};
+    StoreTestAccess::labelNames(s) = LabelIndex(QSet<QString>{"1001-0034.pdf"});
     EXPECT_EQ(s.labelFile(s.labelOwner(1004)), s.labelsFolder() + QStringLiteral("/1001-0034.pdf"));
     EXPECT_EQ(s.labelFile(1004), std::nullopt);
 }
@@ -87,4 +87,45 @@ TEST(LabelLookup, LabelUrlOnlyForExistingFilesInsideTheFolder) {
     for (const char* name :
          {"", "1001-gone.pdf", "../geheim.pdf", "..", ".", "link.pdf", "/etc/passwd"})
         EXPECT_EQ(s.labelURL(entryFor(1001, QString::fromLatin1(name))), std::nullopt) << name;
+}
+
+// Only a name that begins with the id as the number writes it, then "-", is the order's; the
+// greatest such name wins, also when a greater one is written later.
+TEST(LabelLookup, TheIndexTakesOnlyTheOrdersOwnNames) {
+    const struct {
+        const char* name;
+        std::optional<qint64> order;
+    } names[] = {
+        {"1001-0034.pdf", 1001},
+        {"1001--x.pdf", 1001},
+        {"1001.pdf", std::nullopt},
+        {"10010-1.pdf", 10010},
+        {"01001-1.pdf", std::nullopt},
+        {"+1001-1.pdf", std::nullopt},
+        {" 1001-1.pdf", std::nullopt},
+        {"1001x-1.pdf", std::nullopt},
+        {"-1001.pdf", std::nullopt},
+        {"-5-1.pdf", -5},
+        {"-x.pdf", std::nullopt},
+        {"", std::nullopt},
+        {"99999999999999999999-1.pdf", std::nullopt},
+        {"_druck.pdf", std::nullopt},
+    };
+    for (const auto& n : names)
+        EXPECT_EQ(LabelIndex::orderOf(QString::fromUtf8(n.name)), n.order) << n.name;
+
+    LabelIndex index(QSet<QString>{"1001-0034.pdf", "1001-0099.pdf", "10010-1.pdf", "01001-9.pdf",
+                                   "1001.pdf", "100-Z.pdf"});
+    EXPECT_EQ(index.greatestOf(1001), "1001-0099.pdf");
+    EXPECT_EQ(index.greatestOf(10010), "10010-1.pdf");
+    EXPECT_EQ(index.greatestOf(100), "100-Z.pdf");
+    EXPECT_EQ(index.greatestOf(10), std::nullopt);
+    index.insert("1001-0050.pdf");
+    EXPECT_EQ(index.greatestOf(1001), "1001-0099.pdf");
+    index.insert("1001-A.pdf");
+    EXPECT_EQ(index.greatestOf(1001), "1001-A.pdf");
+    index.insert("10-1.pdf");
+    EXPECT_EQ(index.greatestOf(10), "10-1.pdf");
+    EXPECT_TRUE(index.contains("1001-0050.pdf"));
+    EXPECT_EQ(index.names().size(), 9);
 }

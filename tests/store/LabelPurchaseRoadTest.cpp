@@ -1,6 +1,8 @@
 #include "LabelRoadFixture.h"
 #include "printing/PackList.h"
 
+#include <sys/stat.h>
+
 using namespace wf;
 using Access = LabelRoadTestAccess;
 
@@ -39,6 +41,9 @@ TEST_F(LabelRoadTest, ThePurchaseStoresRecordsLearnsPrintsAndMovesOn) {
     QFile label(labelPath("2-S2.pdf"));
     ASSERT_TRUE(label.open(QIODevice::ReadOnly));
     EXPECT_EQ(label.readAll(), road::labelPdf());
+    // The folder is not listed again: its index takes the new name.
+    EXPECT_TRUE(Access::labelNames(s).contains("2-S2.pdf"));
+    EXPECT_EQ(Access::labelNames(s).greatestOf(2), "2-S2.pdf");
 
     // Journal, history and rule, each in memory and on disk.
     ASSERT_EQ(s.journal().size(), 1);
@@ -85,6 +90,34 @@ TEST_F(LabelRoadTest, ThePurchaseStoresRecordsLearnsPrintsAndMovesOn) {
     EXPECT_EQ(s.journal().size(), 1);
     EXPECT_EQ(s.history().size(), 1);
     EXPECT_EQ(count("PUT", "/orders/2/orderstate"), 0);
+}
+
+// A seller's umask may take the owner's own search right (0177): the data folder and its
+// labels folder are made 0700 all the same, and the purchase's label, stamped copy, journal,
+// history and rules are written into them.
+TEST_F(LabelRoadTest, UnderAStrictUmaskThePurchaseWritesEveryFile) {
+    struct Mask {
+        mode_t old = ::umask(0177);
+        ~Mask() { ::umask(old); }
+    } mask;
+    Store& s = prepare(threeOrders());
+    const auto modeOf = [](const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+    };
+    EXPECT_EQ(modeOf(dataDir()), 0700u);
+    EXPECT_EQ(modeOf(dataFile("labels")), 0700u);
+    s.setSelection(2);
+    fake.answer("POST", road::purchasePath, fake::Reply::json(road::purchaseAnswer("S-2")));
+    printNow();
+    run(s.historySaved());
+    EXPECT_EQ(s.status(), "Anna Berger: Label gekauft und gedruckt");
+    EXPECT_EQ(readFile("labels/2-S2.pdf"), road::labelPdf());
+    EXPECT_TRUE(road::pdfText(labelPath("_druck.pdf")).contains(s.journal().first().code));
+    EXPECT_EQ(JournalEntry::decodeList(readFile("journal.json")).size(), 1);
+    EXPECT_EQ(Shipment::decodeList(readFile("brunsel.json")).size(), 1);
+    EXPECT_TRUE(readFile("regeln.json").contains("1:10"));
+    EXPECT_TRUE(s.notices().isEmpty()) << s.notices().join(u'\n').toStdString();
 }
 
 TEST_F(LabelRoadTest, TheNextSelectionFollowsTheReadyList) {
@@ -419,6 +452,59 @@ TEST_F(LabelRoadTest, CombinedOrdersAreSetShippedOneAfterTheOther) {
     EXPECT_EQ(count("PUT", "/orders/2/orderstate") + count("PUT", "/orders/3/orderstate"), 0);
     EXPECT_EQ(fake.requests().last().json().object().value("ChangeStateToSend").toBool(), false);
     EXPECT_EQ(u.status(), "Anna Berger: Label gekauft und gedruckt");
+}
+
+// A combined parcel's other orders are set shipped after its print while the seller already
+// buys the next parcel: that purchase does not wait for them (the service answers the first
+// member update only once the next purchase has reached it), the store names them meanwhile,
+// and a change of one of them waits until its update has ended.
+TEST_F(LabelRoadTest, TheNextParcelIsBoughtWhileTheMembersAreSetShipped) {
+    QList<WireOrder> orders = threeOrders();
+    WireOrder other = wireOrder(4, QStringLiteral("2026-03-01T14:00:00"));
+    other.productIds = {104};
+    other.firstName = QStringLiteral("Bernd");
+    other.lastName = QStringLiteral("Kranz");
+    other.street = QStringLiteral("Am Hang");
+    orders.append(other);
+    Store& s = prepare(orders);
+    combineAndBuy(s, "C-1");
+    fake.answer("PUT", "/orders/2/orderstate",
+                fake::Reply::json(R"({"ErrorCode":0})").after("POST", road::purchasePath, 2));
+    fake.answer("PUT", "/orders/3/orderstate", fake::Reply::json(R"({"ErrorCode":0})"));
+
+    auto first = s.printCurrent();
+    ASSERT_TRUE(spinUntil([&] { return !s.isPrinting(); }));
+    ASSERT_TRUE(spinUntil([&] { return count("PUT", "/orders/2/orderstate") == 1; }));
+    EXPECT_EQ(s.membersBeingShipped(), (QStringList{"#2", "#3"}));
+    const auto member = std::find_if(s.orders().cbegin(), s.orders().cend(),
+                                     [](const Order& o) { return o.id == 3; });
+    ASSERT_NE(member, s.orders().cend());
+    auto cancel = s.setState(*member, 8);
+
+    buy("D-1");
+    s.setChosen({{4, "1:10"}});
+    s.setSelection(4);
+    auto next = s.printCurrent();
+    EXPECT_EQ(s.status(), "Kaufe Label …");
+    EXPECT_EQ(s.membersBeingShipped(), (QStringList{"#2", "#3"}));
+    run(std::move(next));
+    written();
+    run(std::move(first));
+    EXPECT_EQ(run(std::move(cancel)), std::nullopt);
+
+    EXPECT_EQ(purchases(), 2);
+    EXPECT_TRUE(s.membersBeingShipped().isEmpty());
+    EXPECT_TRUE(s.printed().contains(4));
+    QStringList sent;
+    for (const fake::Request& r : fake.requests()) {
+        if (r.method == "PUT" || r.path == road::purchasePath)
+            sent.append(r.method + u' ' + r.path + u' ' +
+                        (r.method == "PUT" ? QString::fromUtf8(r.body) : QString()));
+    }
+    const QString purchase = QStringLiteral("POST ") + road::purchasePath + u' ';
+    EXPECT_EQ(sent, (QStringList{purchase, R"(PUT /orders/2/orderstate {"NewStateId":4})", purchase,
+                                 R"(PUT /orders/3/orderstate {"NewStateId":4})",
+                                 R"(PUT /orders/3/orderstate {"NewStateId":8})"}));
 }
 
 // After a restart the orders of a printed combined parcel still count as printed: the

@@ -16,7 +16,7 @@ struct LabelRoadTestAccess {
     // test cannot outrun.
     static void selfMovedJustNow(Store& s) { s.selfMovedAt_ = s.clock_->now() + 3600.0; }
     static QList<JournalEntry>& journal(Store& s) { return s.journal_; }
-    static QSet<QString>& labelNames(Store& s) { return s.labelNames_; }
+    static LabelIndex& labelNames(Store& s) { return s.labelNames_; }
     static QString& lastCode(Store& s) { return s.lastCode_; }
     static QList<ShippingProduct>& products(Store& s) { return s.products_; }
     static QHash<qint64, QUrl>& images(Store& s) { return s.images_; }

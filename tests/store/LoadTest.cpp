@@ -1,6 +1,10 @@
 #include "WorkflowFixture.h"
 #include "model/Shipment.h"
 
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
 using namespace wf;
 
 namespace {
@@ -374,4 +378,42 @@ TEST_F(WorkflowTest, AReloadAnnouncesOnlyWhatItChanged) {
     EXPECT_TRUE(seen & Store::Change::itemData); // a third product
     EXPECT_EQ(s.orders()[1].address.street, QStringLiteral("Ahornallee"));
     EXPECT_EQ(s.products().size(), 3);
+}
+
+// A year's labels lie in the folder: the load still finds each order's own label, and a name
+// that only looks like one of an order's names is not it.
+TEST_F(WorkflowTest, ALoadFindsTheLabelsAmongAHundredThousandFiles) {
+    ASSERT_TRUE(run(Keychain::save(goodCredentials(), keychainNames())));
+    const QString labels = dataFile(QStringLiteral("labels"));
+    ASSERT_TRUE(QDir().mkpath(labels));
+    // Empty files: only their names count. Made and removed by the system's own calls, which
+    // take a fraction of the time a hundred thousand file objects would.
+    const auto touch = [&labels](const QString& name) {
+        const QByteArray path = QFile::encodeName(labels + u'/' + name);
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0) << path.constData();
+        ::close(fd);
+    };
+    for (int i = 0; i < 100000; ++i)
+        touch(QString::number(500000 + i) + QStringLiteral("-00340434161094042557.pdf"));
+    // 11: its own label; 12: names that only look alike; 13: the naming of earlier versions;
+    // 1: nothing, although "10-…" and "100-…" begin with its digits.
+    for (const char* name : {"11-S11.pdf", "112-S.pdf", "012-S.pdf", "+12-S.pdf", "12x-S.pdf",
+                             "12.pdf.bak", "13.pdf", "10-S.pdf", "100-S.pdf"})
+        touch(QString::fromLatin1(name));
+    serve({wireOrder(1), wireOrder(11), wireOrder(12), wireOrder(13), wireOrder(500007)});
+    Store& s = make();
+    s.start();
+    ASSERT_TRUE(waitForLoads(1));
+    EXPECT_EQ(s.orders().size(), 5);
+    EXPECT_EQ(s.printed(), (QSet<qint64>{11, 13, 500007}));
+    EXPECT_EQ(s.labelFile(500007),
+              dataFile(QStringLiteral("labels/500007-00340434161094042557.pdf")));
+    EXPECT_EQ(s.labelFile(12), std::nullopt);
+
+    // The poll's load answers the same.
+    reloadAndWait();
+    EXPECT_EQ(s.printed(), (QSet<qint64>{11, 13, 500007}));
+    store.reset();
+    std::filesystem::remove_all(labels.toStdString());
 }

@@ -410,3 +410,78 @@ TEST_P(PurchaseInterleavingTableTest, NoEventDuringThePurchaseBuysTwiceOrLosesAL
         }
     }
 }
+
+// A history import while a parcel is bought: its pages and its result stay off the purchase's
+// status line while the road runs, and after the print its failure neither replaces the
+// purchase's status nor takes the pack code off the screen; it is told as a notice.
+TEST_F(PurchaseInterleavingTest, AnImportLeavesThePurchasesStatusAndCode) {
+    Store& s = prepare(twoOrders());
+    const QString page = QStringLiteral("/shipment/shipments?pageSize=250&page=1");
+    fake.answer("GET", page,
+                fake::Reply::json(R"({"Paging":{"Page":1,"TotalPages":1},"Data":[]})"));
+    buy("S-1");
+    s.setSelection(1);
+    // The print waits behind one that holds the label printer.
+    std::unique_ptr<SerialTurns::Turn> printerHeld =
+        run(LabelRoadTestAccess::labelPrintTurns(s).takeTurn());
+    auto pressed = s.printCurrent();
+    ASSERT_TRUE(wf::spinUntil([&] { return s.status() == QStringLiteral("Drucke …"); }));
+    run(s.importHistory());
+    EXPECT_EQ(count("GET", "/shipment/shipments"), 1);
+    EXPECT_EQ(s.status(), QStringLiteral("Drucke …"));
+    EXPECT_FALSE(s.importing());
+
+    printerHeld.reset();
+    run(std::move(pressed));
+    written();
+    const QString bought = s.status();
+    const QString code = s.lastCode();
+    ASSERT_EQ(bought, QStringLiteral("Anna Berger: Label gekauft und gedruckt"));
+    ASSERT_FALSE(code.isEmpty());
+
+    fake.answer("GET", page, fake::Reply::json(R"({"Message":"kaputt"})", 400));
+    run(s.importHistory());
+    EXPECT_EQ(s.status(), bought);
+    EXPECT_EQ(s.lastCode(), code);
+    EXPECT_TRUE(std::any_of(s.notices().cbegin(), s.notices().cend(), [](const QString& notice) {
+        return notice.startsWith(QStringLiteral("Import abgebrochen: "));
+    })) << qPrintable(s.notices().join('\n'));
+    EXPECT_EQ(purchases(), 1);
+}
+
+// Quitting while "Kaufe Label …" waits for the service: the store says a label is being bought,
+// and quitting anyway waits for the answer and keeps it. The next start finds the label bought,
+// recorded and printed; nothing is unclear and nothing is bought again.
+TEST_F(PurchaseInterleavingTest, QuittingDuringThePurchaseKeepsItsAnswer) {
+    Store& s = prepare(twoOrders());
+    fake.answer("POST", road::purchasePath,
+                fake::Reply::json(road::purchaseAnswer("S-1")).delayed(1500));
+    s.setSelection(1);
+    const int jobs = lastJob();
+    std::optional<QCoro::Task<void>> pressed(s.printCurrent());
+    ASSERT_TRUE(wf::spinUntil([&] { return purchases() == 1; }));
+    EXPECT_EQ(s.status(), QStringLiteral("Kaufe Label …"));
+    ASSERT_TRUE(s.buyingLabel());
+
+    EXPECT_TRUE(run(s.saveBeforeQuit()));
+    EXPECT_FALSE(s.buyingLabel());
+    EXPECT_FALSE(s.isPrinting());
+    pressed.reset();
+    store.reset();
+    EXPECT_GT(lastJob(), jobs);
+
+    fake.reset();
+    serve(withLabel(true));
+    Store& again = makeSignedIn();
+    settings->setText(QStringLiteral("printer"), queueName);
+    again.start();
+    ASSERT_TRUE(waitForLoads(1));
+    run(again.historySaved());
+    EXPECT_EQ(again.purchaseRecords().of(1), nullptr);
+    ASSERT_EQ(again.history().size(), 1);
+    EXPECT_EQ(again.history()[0].shippingId, QStringLiteral("S-1"));
+    ASSERT_EQ(again.journal().size(), 1);
+    EXPECT_EQ(again.journal()[0].code, again.history()[0].code);
+    EXPECT_TRUE(again.printed().contains(1));
+    EXPECT_EQ(purchases(), 0);
+}

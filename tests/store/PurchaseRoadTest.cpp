@@ -86,7 +86,10 @@ struct Window final : PurchaseWindow {
     void setPrinted(const QList<qint64>&, bool) override {}
     void ordersChanged() override {}
     PrintSettings printSettings() const override { return {}; }
-    QCoro::Task<void> print(QString, QString, PrintSettings) override { co_return; }
+    QCoro::Task<void> print(QString, QString, PrintSettings, QString) override { co_return; }
+    QCoro::Task<std::optional<int>> labelJob(QString, QDateTime) override {
+        co_return std::nullopt;
+    }
     void printEnded() override {}
     std::optional<qint64> selection() const override { return std::nullopt; }
     void selectNext(const QList<qint64>&, qint64) override {}

@@ -4,9 +4,15 @@
 #include "LabelRoadFixture.h"
 
 #include <QDirIterator>
+#include <atomic>
 
 using namespace wf;
 using Step = PurchaseRecord::Step;
+
+// The records' writer, so that a test can refuse writes from a given step on.
+struct PurchaseRecordsTestAccess {
+    static PurchaseRecords::Writer& writer(PurchaseRecords& records) { return records.writer_; }
+};
 
 namespace {
 
@@ -218,7 +224,13 @@ TEST_P(PurchaseStepsTableTest, EveryStepOfAPurchaseSurvivesTheEndOfTheRun) {
                 if (made && left && left->labelFile && !left->printed) {
                     ++unprintedAtStart;
                     // Told, and the parcel waits under "Braucht deine Hilfe" for a reprint.
-                    EXPECT_TRUE(s.notices().contains(left->unprintedText()))
+                    // The first run went on to print: the notice names the printer's job.
+                    EXPECT_TRUE(std::any_of(s.notices().cbegin(), s.notices().cend(),
+                                            [](const QString& notice) {
+                                                return notice.startsWith(
+                                                    "#1 + #2: Label wurde an den Drucker "
+                                                    "geschickt (Auftrag ");
+                                            }))
                         << qPrintable(s.notices().join('\n'));
                     EXPECT_TRUE(ids(s.needsHelp()).contains(1));
                     EXPECT_TRUE(s.labelTrouble(1));
@@ -229,9 +241,11 @@ TEST_P(PurchaseStepsTableTest, EveryStepOfAPurchaseSurvivesTheEndOfTheRun) {
                     EXPECT_TRUE(s.printed().contains(1));
                 }
 
-                // The seller presses Return on every order still open of the two.
+                // The seller presses Return on every order still open of the two, and once
+                // more where Return asks before the label's second paper.
                 for (const qint64 id : {qint64(1), qint64(2)})
                     press(s, id);
+                if (s.awaitsReprint(1)) press(s, 1);
                 run(s.historySaved());
                 reloadAndWait();
                 run(s.historySaved());
@@ -569,6 +583,8 @@ TEST_F(PurchaseStepsTest, AParcelEndedBeforeItsPrintWaitsWholeForOneReprint) {
         Qt::DirectConnection);
     combineAndBuy(first, "S-1");
     ASSERT_EQ(first.current()->mergedIds, (QList<qint64>{2, 3}));
+    // The run ends before the print: nothing reaches the print service.
+    settings->setText(QStringLiteral("printer"), QStringLiteral("gibt-es-nicht"));
     press(first, 1);
     ASSERT_TRUE(ended);
     ASSERT_EQ(purchases(), 1);
@@ -657,5 +673,221 @@ TEST_F(PurchaseStepsTest, ALabelStoredUnderARecordLeftAtItsNoteIsTakenAsItsLabel
     EXPECT_EQ(record->labelFile, QStringLiteral("1-S1.pdf"));
     EXPECT_TRUE(s.awaitsReprint(1));
     EXPECT_EQ(s.history().size(), 1);
+    EXPECT_EQ(purchases(), 0);
+}
+
+// A parcel ended before its print whose orders have all left the open orders stands in from its
+// record; once its label is reprinted (by Return, or from the history) it leaves the queue, and
+// the selection goes on to the next parcel so that Left and Right move again.
+TEST_F(PurchaseStepsTest, AReprintedStandInHandsTheSelectionOn) {
+    for (const bool fromHistory : {false, true}) {
+        SCOPED_TRACE(fromHistory ? "reprinted from the history" : "reprinted by Return");
+        store.reset();
+        fake.reset();
+        QDir(dataDir()).removeRecursively();
+        QDir(snapshot()).removeRecursively();
+        QList<WireOrder> orders = sameRecipient();
+        WireOrder fourth = wireOrder(4, QStringLiteral("2026-03-01T15:00:00"));
+        fourth.lastName = QStringLiteral("Vierte");
+        fourth.street = QStringLiteral("Hinterhof 4");
+        orders.append(fourth);
+        Store& first = prepare(orders);
+        bool ended = false;
+        QObject::connect(
+            &first.purchaseRecords(), &PurchaseRecords::stepWritten, &first,
+            [&](qint64, Step step) {
+                if (ended || step != Step::history) return;
+                ended = true;
+                copyFolder(dataDir(), snapshot());
+            },
+            Qt::DirectConnection);
+        combineAndBuy(first, "S-1");
+        ASSERT_EQ(first.current()->mergedIds, QList<qint64>{2});
+        settings->setText(QStringLiteral("printer"), QStringLiteral("gibt-es-nicht"));
+        press(first, 1);
+        ASSERT_TRUE(ended);
+        store.reset();
+
+        QDir(dataDir()).removeRecursively();
+        ASSERT_TRUE(QDir().rename(snapshot(), dataDir()));
+        fake.reset();
+        serve({orders[2], orders[3]});
+        fake.answer("PUT", "/orders/2/orderstate", fake::Reply::json("{}"));
+        Store& s = makeSignedIn();
+        settings->setText(QStringLiteral("printer"), queueName);
+        s.start();
+        ASSERT_TRUE(waitForLoads(1));
+        run(s.historySaved());
+        ASSERT_EQ(ids(s.needsHelp()), QList<qint64>{1});
+        ASSERT_EQ(ids(s.ready()), (QList<qint64>{3, 4}));
+
+        // Its label is paid: neither cancelled nor marked shipped here without the paper.
+        const Order standIn = s.needsHelp()[0];
+        EXPECT_TRUE(s.holdsBoughtLabel(standIn));
+        for (const qint64 state : {4, 8}) {
+            const std::optional<QString> refused = run(s.setState(standIn, state));
+            ASSERT_TRUE(refused) << state;
+            EXPECT_TRUE(refused->startsWith("Das Label dieses Pakets ist schon gekauft"))
+                << qPrintable(*refused);
+            EXPECT_EQ(*s.stateRefused(standIn, state), *refused);
+        }
+        EXPECT_EQ(count("PUT", "/orders/1/orderstate"), 0);
+        EXPECT_FALSE(s.stateRefused(s.ready()[0], 8));
+        EXPECT_TRUE(s.awaitsReprint(1));
+
+        s.setSelection(1);
+        if (fromHistory) {
+            ASSERT_EQ(s.history().size(), 1);
+            run(s.reprint(s.history()[0]));
+            spinFor(50);
+        } else {
+            printNow();
+        }
+        EXPECT_EQ(s.status(), "Anna Berger: Nachdruck (kein neues Porto)");
+        EXPECT_EQ(ids(s.needsHelp()), QList<qint64>{});
+        EXPECT_FALSE(s.holdsBoughtLabel(standIn));
+        EXPECT_EQ(s.selection(), std::optional<qint64>(3));
+        // Left and Right move from there.
+        s.move(1);
+        EXPECT_EQ(s.selection(), std::optional<qint64>(4));
+        s.move(-1);
+        EXPECT_EQ(s.selection(), std::optional<qint64>(3));
+        EXPECT_EQ(purchases(), 0);
+    }
+}
+
+// The record cannot be written once the label is stored: the paper would carry a code that only
+// memory knows. The label stays unprinted and the window says why; Return prints it once the
+// record can be written, and after an end the next start reprints it with the code its entries
+// hold. Nothing is bought again.
+TEST_F(PurchaseStepsTest, ALabelWaitsForItsRecordBeforeThePaper) {
+    for (const bool endsThere : {false, true}) {
+        SCOPED_TRACE(endsThere ? "the run ends" : "the folder is writable again");
+        store.reset();
+        fake.reset();
+        QDir(dataDir()).removeRecursively();
+
+        Store& first = prepare(sameRecipient());
+        fake.answer("PUT", "/orders/2/orderstate", fake::Reply::json(R"({"ErrorCode":0})"));
+        // Right after the answer is on disk, every later write of the records fails.
+        std::atomic<bool> blocked = false;
+        PurchaseRecords::Writer& writer = PurchaseRecordsTestAccess::writer(
+            const_cast<PurchaseRecords&>(first.purchaseRecords()));
+        writer = [real = writer, &blocked](const QByteArray& bytes) {
+            return !blocked && real(bytes);
+        };
+        QObject::connect(
+            &first.purchaseRecords(), &PurchaseRecords::stepWritten, &first,
+            [&](qint64, Step step) {
+                if (step == Step::answered) blocked = true;
+            },
+            Qt::DirectConnection);
+        combineAndBuy(first, "S-1");
+        const int jobsBefore = lastJob();
+        press(first, 1);
+        run(first.historySaved());
+        ASSERT_TRUE(blocked);
+        ASSERT_EQ(purchases(), 1);
+        EXPECT_TRUE(first.status().startsWith(
+            "#1 + #2: Label ist gekauft und gespeichert, aber nicht gedruckt: der Kauf "
+            "konnte nicht gesichert werden"))
+            << qPrintable(first.status());
+        EXPECT_TRUE(first.statusIsError());
+        EXPECT_EQ(lastJob(), jobsBefore);
+        EXPECT_TRUE(QFile::exists(labelPath("1-S1.pdf")));
+        EXPECT_TRUE(first.awaitsReprint(1));
+        // Return again while the record still cannot be written prints nothing either.
+        press(first, 1);
+        EXPECT_EQ(lastJob(), jobsBefore);
+        EXPECT_TRUE(first.status().contains("nicht gesichert")) << qPrintable(first.status());
+
+        Store* s = &first;
+        blocked = false;
+        if (endsThere) {
+            // The list on disk is the answered one.
+            store.reset();
+            fake.reset();
+            serve({});
+            fake.answer("GET", "/orders", openOrders(sameRecipient(), true));
+            fake.answer("PUT", "/orders/2/orderstate", fake::Reply::json(R"({"ErrorCode":0})"));
+            s = &makeSignedIn();
+            settings->setText(QStringLiteral("printer"), queueName);
+            s->start();
+            ASSERT_TRUE(waitForLoads(1));
+            run(s->historySaved());
+            EXPECT_TRUE(s->awaitsReprint(1));
+        }
+        press(*s, 1);
+        run(s->historySaved());
+        EXPECT_EQ(s->status(), "Anna Berger: Nachdruck (kein neues Porto)");
+        const int job = lastJob();
+        EXPECT_GT(job, jobsBefore);
+        const QList<JournalEntry> journal = JournalEntry::decodeList(readFile("journal.json"));
+        const QList<Shipment> history = Shipment::decodeList(readFile("brunsel.json"));
+        ASSERT_EQ(journal.size(), 1);
+        ASSERT_EQ(history.size(), 1);
+        EXPECT_EQ(history[0].code, journal[0].code);
+        EXPECT_TRUE(road::pdfText(labelPath("_druck.pdf")).contains(journal[0].code));
+        EXPECT_EQ(purchases(), endsThere ? 0 : 1);
+    }
+}
+
+// The run ends right after the label went to the printer, before its print step is on disk: the
+// print service holds the job. The start names the job, and Return asks before a second paper;
+// Return again prints it with the same code, and nothing is bought.
+TEST_F(PurchaseStepsTest, ALabelThePrinterTookIsNotPrintedAgainUnasked) {
+    Store& first = prepare(sameRecipient());
+    fake.answer("PUT", "/orders/2/orderstate", fake::Reply::json(R"({"ErrorCode":0})"));
+    bool ended = false;
+    QObject::connect(
+        &first.purchaseRecords(), &PurchaseRecords::stepWritten, &first,
+        [&](qint64, Step step) {
+            if (ended || step != Step::history) return;
+            ended = true;
+            copyFolder(dataDir(), snapshot());
+        },
+        Qt::DirectConnection);
+    combineAndBuy(first, "S-1");
+    press(first, 1);
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(purchases(), 1);
+    const QString code = first.lastCode();
+    ASSERT_FALSE(code.isEmpty());
+    const int job = lastJob();
+    ASSERT_GT(job, 0);
+    store.reset();
+
+    QDir(dataDir()).removeRecursively();
+    ASSERT_TRUE(QDir().rename(snapshot(), dataDir()));
+    fake.reset();
+    serve({});
+    fake.answer("GET", "/orders", openOrders(sameRecipient(), true));
+    fake.answer("PUT", "/orders/2/orderstate", fake::Reply::json(R"({"ErrorCode":0})"));
+    Store& s = makeSignedIn();
+    settings->setText(QStringLiteral("printer"), queueName);
+    s.start();
+    ASSERT_TRUE(waitForLoads(1));
+    ASSERT_TRUE(s.awaitsReprint(1));
+    const QString sent =
+        QStringLiteral("#1 + #2: Label wurde an den Drucker geschickt (Auftrag %1)").arg(job);
+    EXPECT_TRUE(std::any_of(s.notices().cbegin(), s.notices().cend(), [&](const QString& notice) {
+        return notice.startsWith(sent);
+    })) << qPrintable(s.notices().join('\n'));
+
+    press(s, 1);
+    EXPECT_EQ(lastJob(), job);
+    EXPECT_TRUE(s.statusIsError());
+    EXPECT_TRUE(s.status().contains(
+        QStringLiteral("Label wurde schon an den Drucker geschickt (Auftrag %1)").arg(job)))
+        << qPrintable(s.status());
+    EXPECT_TRUE(s.awaitsReprint(1));
+
+    press(s, 1);
+    EXPECT_EQ(s.status(), "Anna Berger: Nachdruck (kein neues Porto)");
+    EXPECT_GT(lastJob(), job);
+    EXPECT_TRUE(road::pdfText(labelPath("_druck.pdf")).contains(code));
+    EXPECT_FALSE(s.awaitsReprint(1));
+    EXPECT_FALSE(std::any_of(s.notices().cbegin(), s.notices().cend(),
+                             [&](const QString& notice) { return notice.startsWith(sent); }));
     EXPECT_EQ(purchases(), 0);
 }

@@ -19,6 +19,8 @@ struct QueueTestAccess {
     static QList<Packaging>& packagings(Store& s) { return s.packagings_; }
     static QList<JournalEntry>& journal(Store& s) { return s.journal_; }
     static bool& isPrinting(Store& s) { return s.isPrinting_; }
+    // The label purchases' records, as the label road keeps them.
+    static PurchaseRecords& records(Store& s) { return s.road_->records(); }
     // Tells the views about state set above, as the workflow that writes it would.
     static void announce(Store& s, Store::Changes what) { s.markChanged(what); }
 };

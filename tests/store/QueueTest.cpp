@@ -109,6 +109,55 @@ TEST(Queue, ListsFollowEachChange) {
     EXPECT_EQ(ids(s.ready()), (QList<qint64>{1, 2, 3, 4, 8}));
 }
 
+// The parcels follow every change of the purchase records, not only of the orders: a stored
+// label waiting for its reprint keeps its parcel whole as bought, and a shipment that a
+// purchase of the parcel may have made blocks nothing while the purchase is unclear.
+TEST(Queue, ListsFollowEachChangeOfThePurchaseRecords) {
+    TempStore t;
+    Store& s = t.make();
+    QList<Order> orders{order(20), order(21, QStringLiteral("Kunz")), order(30)};
+    orders[2].hasShipment = true;
+    s.setOrders(orders);
+    const auto reasonsOf30 = [&s] { return s.blockReasons(s.orders()[2]); };
+    EXPECT_EQ(ids(s.shipments()), (QList<qint64>{20, 21, 30}));
+    EXPECT_EQ(reasonsOf30(), QStringList{existingShipment});
+
+    PurchaseRecord stored;
+    stored.orderId = 20;
+    stored.number = QStringLiteral("#20");
+    stored.members.append({21, QStringLiteral("#21"), {}});
+    stored.at = QDateTime::currentDateTimeUtc();
+    stored.answered = true;
+    stored.labelFile = QStringLiteral("20-S.pdf");
+    PurchaseRecord unclear;
+    unclear.orderId = 30;
+    unclear.number = QStringLiteral("#30");
+    unclear.at = stored.at;
+    PurchaseRecords& records = Access::records(s);
+    records.load({stored, unclear}, QString());
+    EXPECT_EQ(ids(s.shipments()), (QList<qint64>{20, 30}));
+    EXPECT_EQ(s.shipments().first().mergedIds, QList<qint64>{21});
+    EXPECT_TRUE(reasonsOf30().isEmpty());
+
+    // Its reprint under way, then back to waiting.
+    records.setInFlight(20, true);
+    EXPECT_EQ(ids(s.shipments()), (QList<qint64>{20, 21, 30}));
+    records.setInFlight(20, false);
+    EXPECT_EQ(ids(s.shipments()), (QList<qint64>{20, 30}));
+    // Printed: its orders stand alone again.
+    records.change(20, PurchaseRecord::Step::printed, [](PurchaseRecord& r) { r.printed = true; });
+    EXPECT_EQ(ids(s.shipments()), (QList<qint64>{20, 21, 30}));
+    // The unclear purchase turns out to have bought a label printed in the service.
+    records.change(30, PurchaseRecord::Step::noted, [](PurchaseRecord& r) { r.answered = true; });
+    EXPECT_EQ(reasonsOf30(), QStringList{existingShipment});
+    // Unclear again, then gone: its shipment blocks as any other.
+    records.load({unclear}, QString());
+    EXPECT_TRUE(reasonsOf30().isEmpty());
+    records.remove(30);
+    EXPECT_EQ(reasonsOf30(), QStringList{existingShipment});
+    test_support::awaitTask(s.filesWritten());
+}
+
 TEST(Queue, MoveStepsThroughTheQueueWithoutWrapping) {
     Kinds k;
     Store& s = k.s;

@@ -374,10 +374,10 @@ TEST(StoreFiles, EveryKindOfUnreadableFileIsKeptAside) {
         QByteArray content;
     };
     const QList<Case> cases{
-        {"regeln.json", "{\"a\":1}"},    // a value of the wrong type
-        {"regeln.json", "{\"a\":\"b\""}, // cut off
-        {"umschlaege.json", "[]"},       // not an object
-        {"artikeldaten.json", R"({"X":{"grams":"40"}})"},
+        {"regeln.json", "{\"a\":1}"},  // a value of the wrong type
+        {"regeln.json", "{\"a\":\"b"}, // cut off
+        {"umschlaege.json", "[]"},     // not an object
+        {"artikeldaten.json", R"({"X":"40"})"},
         {"artikelnamen.json", "\xff\xfe"}, // not UTF-8
         {"brunsel.json", R"([{"orderId":1}])"},
     };

@@ -12,7 +12,7 @@
 // Reaches the store's state where a test must set up what a workflow of another file would.
 struct StoreTestAccess {
     static QList<JournalEntry>& journal(Store& s) { return s.journal_; }
-    static QSet<QString>& labelNames(Store& s) { return s.labelNames_; }
+    static LabelIndex& labelNames(Store& s) { return s.labelNames_; }
     static QHash<qint64, QString>& chosen(Store& s) { return s.chosen_; }
     static QString& lastCode(Store& s) { return s.lastCode_; }
     static QList<Order>& orders(Store& s) { return s.orders_; }

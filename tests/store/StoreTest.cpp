@@ -155,6 +155,7 @@ TEST(StorePackagings, UnusableEntriesAreLeftOutWithANoticeAndTheListKeptAside) {
         {"id":"C6","name":"Zweiter","grams":5},
         {"id":"E","name":" ","grams":5},
         {"id":"X","name":"Kaputt","grams":"NaN"},
+        {"id":"W","name":"Winzig","grams":1e-300},
         {"id":"L","name":"Lang","grams":5,"lengthCm":0},
         {"id":"U","name":"Grenze","grams":5,"upToGrams":-1},
         {"id":"B6","name":"B6","grams":10,"upToGrams":150,"lengthCm":500}])";
@@ -169,7 +170,8 @@ TEST(StorePackagings, UnusableEntriesAreLeftOutWithANoticeAndTheListKeptAside) {
     QStringList ids;
     for (const Packaging& p : s.packagings())
         ids << p.id;
-    EXPECT_EQ(ids, (QStringList{"C6", "B6"}));
+    // A packaging without a name is the seller's as the pane stored it.
+    EXPECT_EQ(ids, (QStringList{"C6", "E", "B6"}));
     EXPECT_EQ(t.settings->data(SettingsKeys::packagings), Packaging::encodeList(s.packagings()));
     QStringList aside;
     for (const QString& key : t.settings->keys())
@@ -181,9 +183,10 @@ TEST(StorePackagings, UnusableEntriesAreLeftOutWithANoticeAndTheListKeptAside) {
     const QString notice = s.notices()[0];
     for (const char* said :
          {"Negativ (unmögliches Gewicht)", "Riesig (unmögliches Gewicht)",
-          "Zweiter (doppelte Kennung)", "Eintrag 5 (ohne Namen)", "Eintrag 6 (unlesbar)",
+          "Zweiter (doppelte Kennung)", "Eintrag 6 (unlesbar)", "Winzig (unmögliches Gewicht)",
           "Lang (unmögliches Maß)", "Grenze (unmögliches Gewicht)"})
         EXPECT_TRUE(notice.contains(QString::fromUtf8(said))) << said;
+    EXPECT_FALSE(notice.contains(QStringLiteral("Eintrag 5"))) << notice.toStdString();
     EXPECT_TRUE(notice.contains(aside[0])) << notice.toStdString();
 
     // Once cleaned, the next start reads it without a word.
@@ -191,7 +194,7 @@ TEST(StorePackagings, UnusableEntriesAreLeftOutWithANoticeAndTheListKeptAside) {
     Store& again = t.make();
     QCoreApplication::processEvents();
     EXPECT_TRUE(again.notices().isEmpty());
-    EXPECT_EQ(again.packagings().size(), 2);
+    EXPECT_EQ(again.packagings().size(), 3);
 }
 
 TEST(StorePackagings, EveryEditStoresTheListAndClearsChosenProducts) {

@@ -117,9 +117,10 @@ void checkWriteFailures(Trouble trouble) {
     }
 }
 
-// A full disk and a bad entry in an item map: its copy cannot be made and its rewrite fails,
-// yet the file stays where it is, so the next start with room on the disk has the good
-// entries.
+// A full disk and a bad entry in an item map: its copy cannot be made, so the file stays as it
+// is (it is not rewritten without the copy); the seller hears of each map once, with the
+// system's reason, nothing is lost at quit, and the next start with room on the disk has the
+// good entries.
 void checkFullDiskWithABadEntry() {
     TempStore t;
     test_support::SmallDisk disk(t.dataDir());
@@ -134,14 +135,20 @@ void checkFullDiskWithABadEntry() {
     EXPECT_EQ(full.readItemData().value("1001").grams, 150.0);
     EXPECT_EQ(full.readRules().value("1x1001"), u"1:11");
     QCoreApplication::processEvents();
-    for (const char* name : {"artikeldaten.json", "regeln.json"}) {
-        EXPECT_TRUE(full.notices().contains(
-            unsavedNotice(QString::fromLatin1(name), SystemErrors::text(ENOSPC))))
-            << full.notices().join(u'\n').toStdString();
-    }
+    const QString noCopy = QStringLiteral("%1 (%2): 1 Eintrag konnte nicht gelesen werden und "
+                                          "fehlt; alle anderen sind geladen. Eine Kopie der Datei "
+                                          "ließ sich nicht anlegen (%3): sie wird vor dem "
+                                          "nächsten Speichern beiseitegelegt.");
+    EXPECT_EQ(
+        full.notices(),
+        (QStringList{noCopy.arg(QStringLiteral("Artikeldaten"), QStringLiteral("artikeldaten.json"),
+                                SystemErrors::text(ENOSPC)),
+                     noCopy.arg(QStringLiteral("Gelernte Vorschläge"),
+                                QStringLiteral("regeln.json"), SystemErrors::text(ENOSPC))}))
+        << full.notices().join(u'\n').toStdString();
     EXPECT_EQ(t.readFile(QStringLiteral("artikeldaten.json")), items);
     EXPECT_EQ(t.readFile(QStringLiteral("regeln.json")), rules);
-    EXPECT_FALSE(test_support::awaitTask(full.saveBeforeQuit()));
+    EXPECT_TRUE(test_support::awaitTask(full.saveBeforeQuit()));
     t.store.reset();
 
     disk.makeRoom();

@@ -1,6 +1,7 @@
 #include "support/FakeBillbee.h"
 
 #include <QFile>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <condition_variable>
@@ -78,6 +79,13 @@ Reply&& Reply::delayed(int ms) && {
     return std::move(*this);
 }
 
+Reply&& Reply::after(QString method, QString path, int count) && {
+    afterMethod = std::move(method);
+    afterPath = std::move(path);
+    afterCount = count;
+    return std::move(*this);
+}
+
 Reply&& Reply::cutOff() && {
     broken = true;
     return std::move(*this);
@@ -149,6 +157,14 @@ struct FakeBillbee::State {
             requests.append(request);
             reply = pick(request.method, request.target, request.path);
             changed.notify_all();
+            if (!reply.afterPath.isEmpty())
+                changed.wait_for(lock, std::chrono::minutes(1), [this, &reply] {
+                    return stopping || std::count_if(requests.cbegin(), requests.cend(),
+                                                     [&reply](const Request& r) {
+                                                         return r.method == reply.afterMethod &&
+                                                                r.path == reply.afterPath;
+                                                     }) >= reply.afterCount;
+                });
             if (reply.delayMs > 0)
                 changed.wait_for(lock, std::chrono::milliseconds(reply.delayMs),
                                  [this] { return stopping; });

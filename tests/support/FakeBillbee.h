@@ -31,6 +31,12 @@ struct Reply {
     // service may have acted on it, the client cannot know.
     bool dropped = false;
 
+    // Held back until `afterCount` requests of this method and path have arrived (at most a
+    // minute): a test arranges which of two requests the server answers first.
+    QString afterMethod;
+    QString afterPath;
+    int afterCount = 0;
+
     static Reply json(QByteArray body, int status = 200);
     // A file of the public sample answers (tests/fixtures/billbee), byte for byte.
     static Reply sample(const QString& fileName, int status = 200);
@@ -38,6 +44,7 @@ struct Reply {
 
     Reply&& header(QByteArray name, QByteArray value) &&;
     Reply&& delayed(int ms) &&;
+    Reply&& after(QString method, QString path, int count = 1) &&;
     Reply&& cutOff() &&;
     static Reply droppedConnection();
 };

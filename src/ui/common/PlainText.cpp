@@ -88,6 +88,25 @@ bool ElidedLabel::isElided() const {
     return fontMetrics().horizontalAdvance(text()) > contentsRect().width();
 }
 
+void ElidedLabel::setFieldSeparator(const QString& separator) {
+    separator_ = separator;
+    update();
+}
+
+QString ElidedLabel::shownText() const {
+    if (!isElided()) return text();
+    const int room = contentsRect().width();
+    const QFontMetrics metrics = fontMetrics();
+    if (separator_.isEmpty()) return metrics.elidedText(text(), Qt::ElideRight, room);
+    const QString dots = QStringLiteral("…");
+    const QStringList fields = text().split(separator_);
+    for (qsizetype kept = fields.size() - 1; kept > 0; --kept) {
+        const QString shown = QStringList(fields.mid(0, kept)).join(separator_) + separator_ + dots;
+        if (metrics.horizontalAdvance(shown) <= room) return shown;
+    }
+    return dots;
+}
+
 void ElidedLabel::paintEvent(QPaintEvent* event) {
     // The tooltip follows what is drawn: the whole text exactly while it is cut.
     const bool elided = isElided();
@@ -100,6 +119,6 @@ void ElidedLabel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
     painter.setFont(font());
-    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
-    painter.drawText(contentsRect(), static_cast<int>(alignment()) | Qt::TextSingleLine, shown);
+    painter.drawText(contentsRect(), static_cast<int>(alignment()) | Qt::TextSingleLine,
+                     shownText());
 }

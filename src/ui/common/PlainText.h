@@ -45,10 +45,16 @@ public:
     void setKeptWhole(bool whole);
     // Whether the text shown ends in "…" at the label's width.
     bool isElided() const;
+    // A text of fields parted by `separator` ("51,80 € · Versand 4,90 €") gives way by whole
+    // fields: what fits of the first ones, then "…"; a field is never cut in the middle.
+    void setFieldSeparator(const QString& separator);
+    // What is drawn at the label's width.
+    QString shownText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     bool keptWhole_ = false;
+    QString separator_;
 };

@@ -9,6 +9,7 @@
 #include "ui/main/ConfirmDialog.h"
 #include "ui/main/IconButton.h"
 #include "ui/main/OrMessage.h"
+#include "ui/main/ParcelFacts.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandButton.h"
 #include "ui/theme/BrandFont.h"
@@ -223,6 +224,16 @@ bool ActionBar::statusShown() const {
     return !owner || (order_ && order_->id == *owner);
 }
 
+QString ActionBar::statusLine(bool bannerShown) const {
+    const QString status = !bannerShown && statusShown() ? store_.status() : QString();
+    const QStringList shipping = store_.membersBeingShipped();
+    if (shipping.isEmpty()) return status;
+    const QString setting = QStringLiteral("setze ") + shipping.join(QStringLiteral(", ")) +
+                            QStringLiteral(" in Billbee auf „versendet“ …");
+    if (status.isEmpty()) return setting.at(0).toUpper() + setting.mid(1);
+    return status + QStringLiteral(" · ") + setting;
+}
+
 QString ActionBar::bannerText() const {
     if (!actionError_.isEmpty()) return actionError_;
     if (store_.statusIsError() && statusShown()) return store_.status();
@@ -237,7 +248,10 @@ QString ActionBar::labelTrouble() const {
 bool ActionBar::canPrint() const {
     if (!order_ || store_.isPrinting() || store_.isEditing() || blocked()) return false;
     if (store_.page() != Store::Page::orders) return false;
-    return reprints() || store_.selectedProduct(*order_).has_value();
+    // A bought label prints again only from its stored file; without one Return has nothing
+    // to print, and the bar offers nothing.
+    if (reprints()) return ParcelFacts::reprintsHere(store_, order_->id);
+    return store_.selectedProduct(*order_).has_value();
 }
 
 void ActionBar::sync() {
@@ -262,12 +276,17 @@ void ActionBar::sync() {
     badge_->setVisible(!code.isEmpty());
     // The trouble of the parcel stays while it is selected; only a message can be closed.
     closeBanner_->setVisible(banner != labelTrouble());
-    PlainText::setText(status_, banner.isEmpty() && statusShown() ? store_.status() : QString());
+    PlainText::setText(status_, statusLine(!banner.isEmpty()));
 
     const std::optional<ShippingProduct> product = store_.selectedProduct(*order_);
     QString hint;
     bool alertHint = false;
-    if (reprints()) {
+    if (reprints() && !ParcelFacts::reprintsHere(store_, order_->id)) {
+        hint = ParcelFacts::printInBillbee(store_, order_->id)
+                   ? QStringLiteral("Label in Billbee drucken")
+                   : QStringLiteral("Gespeichertes Label fehlt");
+        alertHint = true;
+    } else if (reprints()) {
         hint = QStringLiteral("kein neues Porto");
     } else if (blocked()) {
         // The shipment reason comes last and alone means the address itself is fine.
@@ -402,22 +421,36 @@ void ActionBar::buildMenu(const Order& parcel) {
     if (!parcel.mergedIds.isEmpty()) return;
     menu_->add(new MenuLine);
     // While a state change for this parcel is on its way, no second one can be started; while
-    // its label is being bought, none at all.
+    // its label is being bought, none at all. A parcel whose label is bought is never marked
+    // shipped without one, and its cancelling says why it waits.
     const bool busy = statesInFlight_.contains(id);
-    const QString refused = store_.changeRefused(id).value_or(QString());
-    for (auto* entry :
-         {row(QStringLiteral("Ohne Label als versendet markieren …"), QStringLiteral("shippingbox"),
-              Brand::ink, Brand::ivory, [this] { askState(4); }),
-          row(QStringLiteral("Stornieren …"), QStringLiteral("xmark.circle"), Brand::alert,
-              Brand::alertBg, [this] { askState(8); })}) {
+    QList<std::pair<MenuRow*, int>> entries;
+    if (!store_.holdsBoughtLabel(parcel))
+        entries.append(
+            {row(QStringLiteral("Ohne Label als versendet markieren …"),
+                 QStringLiteral("shippingbox"), Brand::ink, Brand::ivory, [this] { askState(4); }),
+             4});
+    entries.append({row(QStringLiteral("Stornieren …"), QStringLiteral("xmark.circle"),
+                        Brand::alert, Brand::alertBg, [this] { askState(8); }),
+                    8});
+    for (const auto& [entry, state] : entries) {
+        const QString refused = store_.stateRefused(parcel, state).value_or(QString());
         entry->setEnabled(!busy && refused.isEmpty());
         entry->setToolTip(refused);
+    }
+    // Greyed entries say why, under them, where the seller looks.
+    if (!refused.isEmpty()) {
+        QLabel* reason = PlainText::label(refused, BrandFont::body(12), Brand::inkSoft);
+        reason->setObjectName(QStringLiteral("refusedReason"));
+        reason->setWordWrap(true);
+        reason->setContentsMargins(MenuRow::titleIndent, 2, 10, 4);
+        menu_->add(reason);
     }
 }
 
 void ActionBar::askState(int state) {
     if (!order_ || confirmState_ || statesInFlight_.contains(order_->id)) return;
-    if (store_.changeRefused(order_->id)) return;
+    if (store_.stateRefused(*order_, state)) return;
     confirmState_ = state;
     confirm(*order_, state);
 }

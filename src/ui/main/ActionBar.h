@@ -96,6 +96,9 @@ private:
     bool reprints() const;
     // Whether the store's status belongs to the parcel shown (or to none).
     bool statusShown() const;
+    // The status line: the store's status where it belongs to this parcel, and the orders
+    // still being set shipped after an earlier print.
+    QString statusLine(bool bannerShown) const;
     QCoro::Task<void> runPrint();
     // Asks before the change; a yes starts it.
     void confirm(const Order& parcel, int state);

@@ -9,6 +9,7 @@
 #include "ui/common/WrapLabel.h"
 #include "ui/main/EditingFocus.h"
 #include "ui/main/OrMessage.h"
+#include "ui/main/ParcelFacts.h"
 #include "ui/main/Quote.h"
 #include "ui/main/RegionNames.h"
 #include "ui/theme/Brand.h"
@@ -236,17 +237,27 @@ void AddressBlock::sync() {
         }
         order_ = std::move(*current);
     }
-    PlainText::setText(address_, order_.address.lines().join(u'\n'));
+    // A parcel standing in for orders that have left the open orders knows no address, only
+    // what the record of its bought label holds: the recipient and the place. There is
+    // nothing to check or correct in it.
+    const bool standIn = ParcelFacts::standsIn(store_, order_.id);
+    QStringList lines = order_.address.lines();
+    if (standIn) {
+        const QString place = ParcelFacts::recordedPlace(store_, order_.id);
+        if (!place.isEmpty()) lines.append(place);
+    }
+    PlainText::setText(address_, lines.join(u'\n'));
     address_->setVisible(!address_->text().isEmpty());
     PlainText::setText(country_, countryLine(order_));
+    country_->setVisible(!country_->text().isEmpty());
     const bool abroad = !order_.country.isEmpty() && order_.country != QStringLiteral("DE");
     PlainText::setColor(country_, abroad ? Brand::alert : Brand::ink);
 
-    const QStringList reasons = store_.blockReasons(order_);
+    const QStringList reasons = standIn ? QStringList{} : store_.blockReasons(order_);
     setReasons(reasons);
     reasons_->setVisible(!reasons.isEmpty());
     released_->setVisible(store_.overrides().contains(order_.id));
-    complete_->setVisible(reasons.isEmpty());
+    complete_->setVisible(reasons.isEmpty() && !standIn);
 
     // An existing shipment alone is nothing to correct in the address.
     const bool correct = !reasons.isEmpty() && !(order_.hasShipment && reasons.size() == 1);
@@ -260,7 +271,8 @@ void AddressBlock::sync() {
             edit_->setButtonStyle(GhostButtonStyle(13));
         }
     }
-    edit_->setVisible(!store_.printed().contains(order_.id));
+    // The label once bought carries the address as it was: a change now would not reach it.
+    edit_->setVisible(!store_.printed().contains(order_.id) && !store_.awaitsReprint(order_.id));
     // The label being bought goes to the address as it is: the button says so.
     const std::optional<QString> refused = store_.changeRefused(order_.id);
     edit_->setEnabled(!refused);
@@ -302,7 +314,9 @@ void AddressBlock::syncForm() {
 }
 
 void AddressBlock::startEditing() {
-    if (editing_ || store_.printed().contains(order_.id) || store_.changeRefused(order_.id)) return;
+    if (editing_ || store_.printed().contains(order_.id) || store_.awaitsReprint(order_.id) ||
+        store_.changeRefused(order_.id))
+        return;
     openedByKeyboard_ = edit_->hasFocus();
     form_->setDraft(order_.address);
     editing_ = true;

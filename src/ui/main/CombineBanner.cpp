@@ -146,7 +146,9 @@ void CombineBanner::sync() {
     } else {
         case_ = Case::none;
     }
-    split_->setVisible(case_ == Case::combined && !store_.printed().contains(order_.id));
+    // A parcel whose label is bought stays one parcel until the label is on paper.
+    split_->setVisible(case_ == Case::combined && !store_.printed().contains(order_.id) &&
+                       !store_.awaitsReprint(order_.id));
     combine_->setVisible(case_ == Case::siblings);
     separate_->setVisible(case_ == Case::siblings);
     // Made before the goods column takes it in: a banner without parent must not become a

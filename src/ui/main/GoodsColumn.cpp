@@ -31,7 +31,12 @@ QColor ShopBadge::tone(const QString& platform) {
 }
 
 QString ShopBadge::text(const Order& order) {
-    return order.shop.isEmpty() ? QStringLiteral("Shop unbekannt") : order.shop;
+    // A combined parcel names its shops joined by " + "; a member without a shop adds
+    // nothing (records written before that rule may still hold an empty part).
+    const QString joint = QStringLiteral(" + ");
+    QStringList shops = order.shop.split(joint);
+    shops.removeIf([](const QString& shop) { return shop.trimmed().isEmpty(); });
+    return shops.isEmpty() ? QStringLiteral("Shop unbekannt") : shops.join(joint);
 }
 
 ShopBadge::ShopBadge(const Order& order, QWidget* parent) : QWidget(parent) {
@@ -106,6 +111,8 @@ GoodsColumn::GoodsColumn(Store& store, QWidget* parent) : QWidget(parent), store
     meta->addWidget(shop_, 0, Qt::AlignVCenter);
     date_ = new ElidedLabel(QString(), BrandFont::body(13), Brand::inkSoft, this);
     date_->setObjectName(QStringLiteral("date"));
+    // A date without its time is no date to pack by: the shop and the amounts give way first.
+    date_->setKeptWhole(true);
     meta->addWidget(date_, 0, Qt::AlignVCenter);
     age_ = PlainText::label(QString(), BrandFont::body(13), Brand::inkSoft, this);
     age_->setObjectName(QStringLiteral("age"));
@@ -117,6 +124,7 @@ GoodsColumn::GoodsColumn(Store& store, QWidget* parent) : QWidget(parent), store
     amountLine->setSpacing(QFontMetrics(BrandFont::body(12)).horizontalAdvance(u' '));
     amounts_ = new ElidedLabel(QString(), BrandFont::body(12), Brand::inkSoft, this);
     amounts_->setObjectName(QStringLiteral("amounts"));
+    amounts_->setFieldSeparator(QStringLiteral(" · "));
     PlainText::makeSelectable(amounts_);
     amountLine->addWidget(amounts_, 0, Qt::AlignVCenter);
     number_ = new ElidedLabel(QString(), BrandFont::body(12), Brand::inkSoft, this);

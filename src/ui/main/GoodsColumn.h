@@ -77,7 +77,7 @@ private:
     QVBoxLayout* column_;
     QWidget* banner_ = nullptr;
     ShopBadge* shop_;
-    QLabel* date_;
+    ElidedLabel* date_;
     QLabel* age_;
     ElidedLabel* amounts_;
     ElidedLabel* number_;

@@ -85,6 +85,8 @@ void IconButton::paintEvent(QPaintEvent*) {
         painter.drawPixmap(inner, icon, QRectF(icon.rect()));
     }
     if (hasFocus()) {
-        KeyFocus::paintMark(painter, box, cornerRadius);
+        // Inside the 1 px border and apart from it, so the mark is a line of its own.
+        const qreal ring = 1 + KeyFocus::markGap;
+        KeyFocus::paintMark(painter, box.adjusted(ring, ring, -ring, -ring), cornerRadius - ring);
     }
 }

@@ -1,6 +1,7 @@
 #include "ui/main/LabelNotices.h"
 
 #include "store/Store.h"
+#include "ui/common/CappedArea.h"
 #include "ui/common/Panels.h"
 #include "ui/common/StoreFollower.h"
 #include "ui/theme/Brand.h"
@@ -14,9 +15,16 @@
 
 LabelNotices::LabelNotices(Store& store, QWidget* parent) : QWidget(parent), store_(store) {
     setObjectName(QStringLiteral("labelNotices"));
-    rows_ = new QVBoxLayout(this);
-    rows_->setContentsMargins(24, 8, 24, 8);
+    auto* band = new QVBoxLayout(this);
+    band->setContentsMargins(24, 8, 24, 8);
+    // Many notices scroll in a band of about three, each whole with its "Gesehen" button.
+    auto* list = new QWidget;
+    rows_ = new QVBoxLayout(list);
+    rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(6);
+    area_ = new CappedArea(list, bandCap, this);
+    area_->setObjectName(QStringLiteral("labelNoticesArea"));
+    band->addWidget(area_);
     new StoreFollower(
         store_, this, Store::Change::orders, [this] { sync(); }, StoreFollower::Visibility::parent);
     sync();
@@ -24,7 +32,7 @@ LabelNotices::LabelNotices(Store& store, QWidget* parent) : QWidget(parent), sto
 
 QWidget* LabelNotices::notice(const QString& text, const QString& name,
                               std::function<void()> dismiss) {
-    auto* row = new QWidget(this);
+    auto* row = new QWidget(area_->widget());
     row->setObjectName(name);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 
+class CappedArea;
 class QVBoxLayout;
 class Store;
 
@@ -18,12 +19,16 @@ class LabelNotices : public QWidget {
 public:
     explicit LabelNotices(Store& store, QWidget* parent = nullptr);
 
+    // The most height the notices take; more of them scroll.
+    static constexpr int bandCap = 140;
+
     void sync();
 
 private:
     QWidget* notice(const QString& text, const QString& name, std::function<void()> dismiss);
 
     Store& store_;
+    CappedArea* area_;
     QVBoxLayout* rows_;
     QList<QWidget*> shown_;
     // The texts of the notices shown, to leave them be when nothing changed.

@@ -1,13 +1,12 @@
 #include "ui/main/MissingItemData.h"
 
-#include "model/GermanGrams.h"
 #include "model/Packaging.h"
 #include "settings/Settings.h"
 #include "store/Store.h"
 #include "ui/common/BrandFieldStyle.h"
 #include "ui/common/PlainText.h"
 #include "ui/common/StoreFollower.h"
-#include "ui/common/WeightHint.h"
+#include "ui/common/TypedFigure.h"
 #include "ui/main/EditingFocus.h"
 #include "ui/main/OrMessage.h"
 #include "ui/theme/Brand.h"
@@ -25,7 +24,6 @@
 #include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <cmath>
 
 // --- DataField --------------------------------------------------------------------------
 
@@ -34,7 +32,7 @@ DataField::DataField(Store& store, const QString& unit, bool billbee, Save save,
     , store_(store)
     , storeAlive_(&store)
     , saveAction_(std::move(save))
-    , grams_(unit == QStringLiteral("g")) {
+    , unit_(unit) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
@@ -81,29 +79,23 @@ DataField::~DataField() {
     }
 }
 
-std::optional<double> DataField::parse(const QString& text, bool grams) {
+namespace {
+
+TypedFigure::Kind kindOf(const QString& unit) {
+    return unit == u"g" ? TypedFigure::Kind::grams : TypedFigure::Kind::length;
+}
+
+} // namespace
+
+std::optional<double> DataField::parse(const QString& text, const QString& unit) {
     if (text.isEmpty() || text.front().isSpace() || text.back().isSpace()) {
         return std::nullopt;
     }
-    if (grams) {
-        const std::optional<double> value = GermanGrams::read(text).grams;
-        // The same limit as the settings' weights: no parcel weighs more.
-        if (!value || !std::isfinite(*value) || *value <= 0 || *value > Packaging::maxGrams)
-            return std::nullopt;
-        return value;
-    }
-    QString number = text;
-    number.replace(u',', u'.');
-    bool ok = false;
-    const double value = QLocale::c().toDouble(number, &ok);
-    if (!ok || !std::isfinite(value) || value <= 0) {
-        return std::nullopt;
-    }
-    return value;
+    return TypedFigure::read(text, kindOf(unit), unit);
 }
 
 void DataField::syncButtons() {
-    const bool valid = parse(entry_->text(), grams_).has_value();
+    const bool valid = parse(entry_->text(), unit_).has_value();
     save_->setEnabled(valid);
     if (billbee_) billbee_->setEnabled(valid);
 }
@@ -114,13 +106,13 @@ void DataField::clear() {
 }
 
 void DataField::showRefusal() {
-    if (!grams_ || entry_->text().isEmpty() || parse(entry_->text(), grams_)) return;
-    PlainText::setText(hint_, WeightHint::refusal(entry_->text(), false));
+    if (entry_->text().isEmpty() || parse(entry_->text(), unit_)) return;
+    PlainText::setText(hint_, TypedFigure::refusal(entry_->text(), kindOf(unit_), unit_));
     hint_->show();
 }
 
 void DataField::commit(bool toBillbee) {
-    const std::optional<double> value = parse(entry_->text(), grams_);
+    const std::optional<double> value = parse(entry_->text(), unit_);
     if (!value) {
         showRefusal();
         return;
@@ -272,7 +264,7 @@ MissingItemData::Row MissingItemData::makeRow(const OrderItem& item, bool weight
     } else {
         made.field = new DataField(
             store_, Length::unit(store_.settings().get(SettingsKeys::lengthUnit)), false,
-            [this, shown](double value, bool) { saveHeight(*shown, value); }, made.widget);
+            [this, shown](double cm, bool) { saveHeight(*shown, cm); }, made.widget);
     }
     row->addWidget(made.field);
     return made;
@@ -400,10 +392,7 @@ void MissingItemData::showMessage() {
     });
 }
 
-void MissingItemData::saveHeight(const OrderItem& item, double value) {
-    const bool millimetres =
-        Length::unit(store_.settings().get(SettingsKeys::lengthUnit)) == QStringLiteral("mm");
-    const double cm = millimetres ? value / 10 : value;
+void MissingItemData::saveHeight(const OrderItem& item, double cm) {
     store_.setItemData(item.sku, [cm](ItemData& data) { data.heightCm = cm; });
 }
 

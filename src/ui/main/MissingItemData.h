@@ -18,23 +18,24 @@ class Store;
 
 // One number typed at the packing table: the entry, its unit, "Speichern" and, where the
 // service takes the value, "Auch in Billbee". While the entry has the focus the store's
-// editing flag is on. A weight that is refused (by Return or when the entry is left) says why
-// below the entry, in the words of the settings.
+// editing flag is on. A figure is stored only by "Speichern", "Auch in Billbee" or Return;
+// one that is refused (by Return or when the entry is left) says why below the entry, in the
+// words of the settings.
 class DataField : public QWidget {
     Q_OBJECT
 
 public:
+    // The value stored: grams for the unit "g", else centimetres of a height typed in `unit`.
     using Save = std::function<void(double value, bool toBillbee)>;
-    // A field in grams ("g") reads the typed figure as grams; any other unit as a length.
     DataField(Store& store, const QString& unit, bool billbee, Save save,
               QWidget* parent = nullptr);
     ~DataField() override;
 
-    // The value of a typed text: a decimal comma or point, nothing around the number, finite
-    // and above 0; none otherwise. Grams are read as Germans write them ("1.500" is 1500 g,
-    // "1,5 kg" 1500 g), at most 100 kg, and a figure that could be meant two ways ("1.5") is
-    // none.
-    static std::optional<double> parse(const QString& text, bool grams = false);
+    // The value of a typed text, by the rule of an article's weight ("g": read as Germans
+    // write grams, "1.500" is 1500 g, "1,5 kg" 1500 g, "1.5" could be meant two ways) or
+    // height (any other unit: a decimal comma or point, in that unit, stored in cm); no blank
+    // before or after it; none otherwise.
+    static std::optional<double> parse(const QString& text, const QString& unit);
 
     // Saves a valid value (and empties the entry); an invalid one is ignored.
     void commit(bool toBillbee);
@@ -46,13 +47,13 @@ protected:
 
 private:
     void syncButtons();
-    // Says why the weight typed is refused; nothing for a valid or empty one.
+    // Says why the figure typed is refused; nothing for a valid or empty one.
     void showRefusal();
 
     Store& store_;
     QPointer<Store> storeAlive_;
     Save saveAction_;
-    bool grams_;
+    QString unit_;
     QLineEdit* entry_;
     BrandButton* save_;
     BrandButton* billbee_ = nullptr;
@@ -91,7 +92,7 @@ private:
         DataField* field = nullptr;
     };
     void saveWeight(const OrderItem& item, double grams, bool toBillbee);
-    void saveHeight(const OrderItem& item, double value);
+    void saveHeight(const OrderItem& item, double cm);
     void showMessage();
     // Whether a row offers "Auch in Billbee": the service takes the weight of its own
     // articles, and the demo sends nothing.

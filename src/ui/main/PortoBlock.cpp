@@ -7,6 +7,7 @@
 #include "ui/common/PlainText.h"
 #include "ui/common/StoreFollower.h"
 #include "ui/main/EnvelopeRow.h"
+#include "ui/main/ParcelFacts.h"
 #include "ui/main/Quote.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandButton.h"
@@ -229,6 +230,16 @@ void PortoBlock::sync() {
 
     const bool printed = store_.printed().contains(order_.id);
     paid_->setVisible(printed);
+    if (printed) {
+        // Says what Return does with the paid label.
+        PlainText::setText(paid_,
+                           ParcelFacts::reprintsHere(store_, order_.id)
+                               ? QStringLiteral("Label ist bezahlt – Nachdruck kostet nichts.")
+                           : ParcelFacts::printInBillbee(store_, order_.id)
+                               ? QStringLiteral("Label ist bezahlt – bitte in Billbee drucken.")
+                               : QStringLiteral("Label ist bezahlt, aber hier nicht gespeichert – "
+                                                "bitte in Billbee prüfen."));
+    }
     const std::optional<ShippingProduct> selected =
         printed ? std::nullopt : store_.selectedProduct(order_);
     const Store::Shortlist list = printed ? Store::Shortlist{} : store_.shortlist(order_);

@@ -21,8 +21,8 @@ inline constexpr int order = 124;
 inline constexpr int shop = 104;
 inline constexpr int tracking = 186;
 inline constexpr int carrier = 146;
-// Wide enough for "in Billbee drucken" in place of the buttons.
-inline constexpr int actions = 120;
+// Wide enough for "in Billbee drucken" in place of the buttons, with the room of its ring.
+inline constexpr int actions = 126;
 } // namespace HistoryColumns
 
 // The column titles above the history list.

@@ -96,7 +96,11 @@ void LazyList::layoutRows() {
     const int page = viewport()->height();
     int offset = verticalScrollBar()->value();
     int slot = 0;
-    for (int pass = 0; pass < 2; ++pass) {
+    // Rows measured anew change the length of the list, and a list that got shorter than the
+    // place scrolled to moves up: then the rows are laid out again at the new place, until
+    // it holds. Each further pass measures at least one row never measured before, so this
+    // ends; the rows are never left where the scroll value no longer says.
+    for (int pass = 0; pass <= count_; ++pass) {
         slot = 0;
         for (int i = firstIndexAt(offset); i < count_ && rowTop(i) < offset + page; ++i) {
             if (slot == pool_.size()) {
@@ -128,7 +132,6 @@ void LazyList::layoutRows() {
             ++slot;
         }
         updateRange();
-        // A list that got shorter than the place scrolled to moves up; lay out once more.
         if (verticalScrollBar()->value() == offset) break;
         offset = verticalScrollBar()->value();
     }
@@ -252,6 +255,20 @@ void LazyList::ensureVisible(int index) {
     }
 }
 
+void LazyList::jumpToEnd() {
+    // The end is where the rows measured there say, not where their estimates put it: the
+    // rows of each place tried are measured before the next try, and only the last place
+    // reached is the one shown.
+    for (int tries = 0; tries <= count_; ++tries) {
+        QScrollBar* bar = verticalScrollBar();
+        if (bar->value() == bar->maximum() && tries > 0) break;
+        const int before = contentHeight();
+        bar->setValue(bar->maximum());
+        layoutRows();
+        if (contentHeight() == before) break;
+    }
+}
+
 bool LazyList::focusEntry(int index, bool next) {
     for (int i = index; i >= 0 && i < count_; i += next ? 1 : -1) {
         ensureVisible(i);
@@ -339,8 +356,8 @@ bool LazyList::eventFilter(QObject* /*watched*/, QEvent* event) {
             action = QAbstractSlider::SliderToMinimum;
             break;
         case Qt::Key_End:
-            action = QAbstractSlider::SliderToMaximum;
-            break;
+            jumpToEnd();
+            return true;
         default:
             return false;
         }

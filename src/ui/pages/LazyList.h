@@ -76,6 +76,8 @@ private:
     void keepFocus(FocusPlace place);
     // Scrolls so that the entry's whole row is in view (as much as fits).
     void ensureVisible(int index);
+    // Scrolls to the last row, measuring the rows on the way before they are shown.
+    void jumpToEnd();
     // Puts the focus on the first (or last) control of the entry, or of the next one on
     // that has any; false when none is left.
     bool focusEntry(int index, bool next);

@@ -3,6 +3,7 @@
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandIcon.h"
 #include "ui/theme/Hover.h"
+#include "ui/theme/KeyFocus.h"
 
 #include <QDesktopServices>
 #include <QPainter>
@@ -37,12 +38,13 @@ bool LinkButton::underlined() const {
 QSize LinkButton::sizeHint() const {
     // Rounded up: a text given exactly its rounded width may come out shortened.
     const QFontMetricsF metrics(font());
-    return {int(std::ceil(metrics.horizontalAdvance(text()))) + 1 + arrowSpacing_ + arrowSize,
-            int(std::ceil(metrics.height()))};
+    return {int(std::ceil(metrics.horizontalAdvance(text()))) + 1 + arrowSpacing_ + arrowSize +
+                2 * ringRoom,
+            int(std::ceil(metrics.height())) + 2 * ringRoom};
 }
 
 QSize LinkButton::minimumSizeHint() const {
-    return {arrowSpacing_ + arrowSize, QFontMetrics(font()).height()};
+    return {arrowSpacing_ + arrowSize + 2 * ringRoom, QFontMetrics(font()).height() + 2 * ringRoom};
 }
 
 void LinkButton::paintEvent(QPaintEvent*) {
@@ -52,13 +54,17 @@ void LinkButton::paintEvent(QPaintEvent*) {
     painter.setFont(shownFont);
     painter.setPen(Brand::honeyInk);
     const QFontMetrics metrics(shownFont);
-    const int room = std::max(0, width() - arrowSpacing_ - arrowSize);
+    // The text and its arrow keep clear of the edge, where the focus ring is drawn.
+    const QRect inner = rect().adjusted(ringRoom, ringRoom, -ringRoom, -ringRoom);
+    const int room = std::max(0, inner.width() - arrowSpacing_ - arrowSize);
     const QString shown = metrics.elidedText(text(), Qt::ElideMiddle, room);
     const int textWidth = metrics.horizontalAdvance(shown);
-    painter.drawText(QRect(0, 0, textWidth, height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    painter.drawText(QRect(inner.left(), inner.top(), textWidth, inner.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, shown);
     const QPixmap arrow = BrandIcon::pixmap(QStringLiteral("arrow.up.right"), Brand::honeyInk,
                                             arrowSize, devicePixelRatioF());
-    painter.drawPixmap(
-        QRectF(textWidth + arrowSpacing_, (height() - arrowSize) / 2.0, arrowSize, arrowSize),
-        arrow, QRectF(arrow.rect()));
+    painter.drawPixmap(QRectF(inner.left() + textWidth + arrowSpacing_,
+                              inner.top() + (inner.height() - arrowSize) / 2.0, arrowSize,
+                              arrowSize),
+                       arrow, QRectF(arrow.rect()));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/theme/KeyFocus.h"
+
 #include <QAbstractButton>
 #include <QUrl>
 
@@ -22,6 +24,8 @@ public:
     QSize minimumSizeHint() const override;
 
     static constexpr int arrowSize = 9;
+    // The room between the edge and the text: the focus ring lies there, outside the text.
+    static constexpr int ringRoom = int(KeyFocus::markWidth) + 1;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

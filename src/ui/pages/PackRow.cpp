@@ -95,13 +95,15 @@ PackCheck::PackCheck(QWidget* parent) : QAbstractButton(parent) {
     // draws its ring).
     setFocusPolicy(Qt::TabFocus);
     handCursor(this);
-    setState(false, false);
+    setState(false, false, 1);
 }
 
-void PackCheck::setState(bool packed, bool hovering) {
-    if (packed == packed_ && hovering == hovering_ && !toolTip().isEmpty()) return;
+void PackCheck::setState(bool packed, bool hovering, qreal opacity) {
+    if (packed == packed_ && hovering == hovering_ && opacity == opacity_ && !toolTip().isEmpty())
+        return;
     packed_ = packed;
     hovering_ = hovering;
+    opacity_ = opacity;
     setToolTip(packed ? QStringLiteral("Wieder als offen markieren")
                       : QStringLiteral("Als gepackt abhaken"));
     update();
@@ -120,6 +122,7 @@ void PackCheck::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     constexpr int side = 22;
     const QPixmap icon = BrandIcon::pixmap(symbol(), tint(), side, devicePixelRatioF());
+    painter.setOpacity(opacity_);
     painter.drawPixmap(QRectF((width() - side) / 2.0, (height() - side) / 2.0, side, side), icon,
                        QRectF(icon.rect()));
 }
@@ -185,16 +188,25 @@ PackRow::PackRow(QWidget* parent) : ListRow(parent) {
     connect(check_, &QAbstractButton::clicked, this, [this] { emit toggled(id_, !packed_); });
     row->addWidget(check_, 0, Qt::AlignTop);
 
-    code_ = selectable(BrandFont::display(23, QFont::Bold), Brand::honeyInk, this, false);
+    // A packed row fades all but its checkbox, which fades its own symbol: the focus ring
+    // drawn over the checkbox stays at full strength.
+    body_ = new QWidget(this);
+    body_->setObjectName(QStringLiteral("body"));
+    auto* cells = new QHBoxLayout(body_);
+    cells->setContentsMargins(0, 0, 0, 0);
+    cells->setSpacing(spacing);
+    row->addWidget(body_, 1);
+
+    code_ = selectable(BrandFont::display(23, QFont::Bold), Brand::honeyInk, body_, false);
     code_->setObjectName(QStringLiteral("code"));
     code_->setFixedWidth(PackColumns::code);
-    row->addWidget(code_, 0, Qt::AlignTop);
+    cells->addWidget(code_, 0, Qt::AlignTop);
 
     articlesColumn_ = new QVBoxLayout;
     articlesColumn_->setSpacing(12);
-    row->addLayout(articlesColumn_, 1);
+    cells->addLayout(articlesColumn_, 1);
 
-    auto* shippingCell = new QWidget(this);
+    auto* shippingCell = new QWidget(body_);
     shippingCell->setFixedWidth(shipping);
     auto* lines = new QVBoxLayout(shippingCell);
     lines->setContentsMargins(0, 0, 0, 0);
@@ -210,12 +222,12 @@ PackRow::PackRow(QWidget* parent) : ListRow(parent) {
     for (QLabel* label : {recipient_, place_, product_, envelope_})
         lines->addWidget(label);
     lines->addStretch(1);
-    row->addWidget(shippingCell, 0, Qt::AlignTop);
+    cells->addWidget(shippingCell, 0, Qt::AlignTop);
 
-    fade_ = new QGraphicsOpacityEffect(this);
+    fade_ = new QGraphicsOpacityEffect(body_);
     fade_->setOpacity(0.5);
     fade_->setEnabled(false);
-    setGraphicsEffect(fade_);
+    body_->setGraphicsEffect(fade_);
 }
 
 void PackRow::setEntry(const JournalEntry& entry) {
@@ -234,7 +246,7 @@ void PackRow::setEntry(const JournalEntry& entry) {
     // part added to a row on screen is shown at once: the list measures the row right after
     // this, and a layout leaves out what is not shown yet (Qt would show it a turn later).
     while (articles_.size() < entry.items.size()) {
-        auto* article = new PackArticle(this);
+        auto* article = new PackArticle(body_);
         article->setObjectName(QStringLiteral("article"));
         articlesColumn_->insertWidget(int(articles_.size()), article);
         article->show();
@@ -245,7 +257,7 @@ void PackRow::setEntry(const JournalEntry& entry) {
     for (qsizetype i = 0; i < entry.items.size(); ++i)
         articles_[i]->setItem(entry.items[i]);
     while (notes_.size() < entry.notes.size()) {
-        QWidget* note = makeNote(this);
+        QWidget* note = makeNote(body_);
         articlesColumn_->addWidget(note);
         note->show();
         notes_.append(note);
@@ -266,7 +278,7 @@ void PackRow::setEntry(const JournalEntry& entry) {
 
     fade_->setEnabled(packed_);
     followPointer();
-    check_->setState(packed_, hovering());
+    check_->setState(packed_, hovering(), opacity());
     update();
 }
 
@@ -275,7 +287,7 @@ qreal PackRow::opacity() const {
 }
 
 void PackRow::hoverChanged() {
-    check_->setState(packed_, hovering());
+    check_->setState(packed_, hovering(), opacity());
 }
 
 void PackRow::paintEvent(QPaintEvent*) {

@@ -44,7 +44,8 @@ class PackCheck : public QAbstractButton {
 
 public:
     explicit PackCheck(QWidget* parent = nullptr);
-    void setState(bool packed, bool hovering);
+    // `opacity`: the row's, which the symbol takes (the focus ring over it does not).
+    void setState(bool packed, bool hovering, qreal opacity);
     bool packed() const { return packed_; }
     QColor tint() const;
     QString symbol() const;
@@ -55,6 +56,7 @@ protected:
 private:
     bool packed_ = false;
     bool hovering_ = false;
+    qreal opacity_ = 1;
 };
 
 // One article line: quantity, picture, SKU, title and attribute pills.
@@ -105,6 +107,8 @@ private:
     qint64 id_ = 0;
     bool packed_ = false;
     PackCheck* check_;
+    // Everything of the row but the checkbox: it fades when the parcel is packed.
+    QWidget* body_;
     QLabel* code_;
     QVBoxLayout* articlesColumn_;
     QList<PackArticle*> articles_;

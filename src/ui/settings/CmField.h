@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Packaging.h"
+#include "ui/common/TypedFigure.h"
 
 #include <QLineEdit>
 #include <functional>
@@ -11,16 +12,16 @@ class Settings;
 // The number field of the settings panes: a length, shown and typed in the chosen length
 // unit and stored in centimetres; a weight in grams; or a packaging's weight, stored as whole
 // grams. A length takes a comma or a point as the decimal mark; a weight is read as a German
-// seller writes it (GermanGrams: "1.500" is 1500 g, "12,5" twelve and a half, "31,5 kg").
-// Every text that reads as such a number is stored at once; an emptied field stores none;
-// other text is kept while the seller types but stores nothing. However the seller leaves the
-// field with such text (Tab, a click, the window closed or gone to the back), the value the
-// field held when the seller came in is stored again, so the figures stored on the way to a
-// refused entry ("1", "10", "101" of "101 kg") never stay. Left for good, the field shows that
-// value with why the text was refused; a window that only went to the back keeps the text for
-// the seller's return. While the stored value is the one the text reads as, or the seller is
-// still at unreadable text, the text is left alone, so typing is never reformatted under the
-// cursor.
+// seller writes it (GermanGrams: "1.500" is 1500 g, "12,5" twelve and a half, "31,5 kg"), each
+// by the rule of its value that the files' readers apply too (TypedFigure).
+// The field stores its figure when the seller is done with it: on leaving the field (Tab, a
+// click elsewhere), on Return, when its window or pane goes, and when the application quits
+// or the session ends (both take the focus from the field first). Nothing is stored while the
+// seller types, so no figure on the way ("1", "10", "101" of "101 kg") is ever kept, by any way
+// out, a crash included. An emptied field stores none; a text that does not read stores
+// nothing: leaving, the field shows the stored value again and tells why the text was refused.
+// Another window or a menu in front stores a figure that reads and keeps any text for the
+// seller's return. While the seller is in the field, the store's changes leave the text alone.
 class CmField : public QLineEdit {
     Q_OBJECT
 
@@ -30,25 +31,15 @@ public:
         std::function<void(std::optional<double>)> set;
     };
 
-    enum class Kind {
-        // Above 0, at most maxCm.
-        length,
-        // Above 0, at most maxGrams.
-        grams,
-        // 0 or more, at most maxGrams, rounded to whole grams (halves away from zero).
-        wholeGrams,
-    };
+    using Kind = TypedFigure::Kind;
 
     static constexpr int fieldWidth = 64;
-    static constexpr double maxCm = Packaging::maxCm;
-    static constexpr double maxGrams = Packaging::maxGrams;
 
     CmField(Binding value, const QString& placeholder, Kind kind, Settings& settings,
             QWidget* parent = nullptr);
 
-    // Text to a stored number: trimmed of blanks and tabs; a length the whole text a number in
-    // the C form with "," read as ".", a weight as GermanGrams reads it; finite and within the
-    // kind's range; a length in "mm" is divided by 10. None when any of that fails.
+    // Text to a stored number (TypedFigure::read): none when it does not read or breaks the
+    // value's rule.
     static std::optional<double> parse(const QString& text, Kind kind, const QString& unit);
     // A stored number to text: a length in "mm" times 10 and rounded to two decimals (halves
     // away from zero), whole grams rounded; then "%g" with a decimal comma. None gives the
@@ -57,11 +48,11 @@ public:
     // Why this text of this kind was refused, in a few words.
     static QString refusal(const QString& text, Kind kind, const QString& unit);
 
-    // Follows a stored value that changed elsewhere (see the class comment).
+    // Follows a stored value that changed elsewhere, unless the seller is in the field.
     void sync();
 
 signals:
-    // The seller left the field with text that stores nothing; it shows the value from before
+    // The seller was done with text that stores nothing; the field shows the stored value
     // again.
     void refused(const QString& why);
 
@@ -72,24 +63,20 @@ protected:
 
 private:
     QString unit() const;
-    void edited(const QString& text);
-    // Text that is not empty and reads as no number of the kind.
-    bool holdsRefusedText() const;
-    // Stores the value from before again when the text is refused.
-    void putBack();
-    // Ends the seller's visit: the value from before back for a refused text, the stored value
-    // shown, and the refusal told.
-    void leave();
+    // Stores what the text stands for, when it differs from the stored value: none for an
+    // empty text, the figure for one that reads. False for a text that reads as nothing.
+    bool store();
+    // The seller is done: the text stored, the stored value shown, a refusal told.
+    void finish();
+    void unitChanged();
 
     Binding value_;
     Kind kind_;
     Settings& settings_;
-    // A visit lasts from the focus coming in, by whatever road, until the seller leaves for
-    // good; a window that goes to the back and comes again does not end it.
+    // The unit the text is written in: a change of the setting reformats it only after a
+    // figure typed in the unit before was stored.
+    QString shownUnit_;
+    // From the focus coming in, by whatever road, until the seller is done; a window that
+    // goes to the back and comes again does not end it.
     bool visiting_ = false;
-    // The stored value when the visit began, and whether an entry of it has been stored since.
-    std::optional<double> atFocus_;
-    bool storedHere_ = false;
-    // The text is what the seller typed and it stores nothing: kept until the visit ends.
-    bool unreadable_ = false;
 };

@@ -60,22 +60,3 @@ void placeKeyedRows(QVBoxLayout* column, QHash<QString, Row*>& rows, const QStri
     }
     if (whenEmpty) whenEmpty->setFocus(Qt::TabFocusReason);
 }
-
-// Puts the Tab stops of the rows, in the order of the keys, between `before` and `after`, so
-// Tab goes down the column as it reads: rows made later would otherwise come after `after`.
-template <class Row>
-void chainTabStops(QWidget* before, const QHash<QString, Row*>& rows, const QStringList& keys,
-                   QWidget* after) {
-    QList<QWidget*> stops;
-    for (const QString& key : keys) {
-        Row* row = rows.value(key);
-        for (QWidget* next = row->nextInFocusChain(); next && row->isAncestorOf(next);
-             next = next->nextInFocusChain())
-            if (next->focusPolicy() & Qt::TabFocus) stops.append(next);
-    }
-    stops.append(after);
-    for (QWidget* stop : std::as_const(stops)) {
-        QWidget::setTabOrder(before, stop);
-        before = stop;
-    }
-}

@@ -15,9 +15,11 @@
 #include "ui/theme/BrandButton.h"
 #include "ui/theme/BrandFont.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -250,6 +252,15 @@ PackagingPane::PackagingPane(Store& store, QWidget* parent) : QWidget(parent), s
         fresh.grams = 0;
         packagings.append(fresh);
         store_.setPackagings(std::move(packagings));
+        // The seller goes on with the new packaging's name, once the layout has shown its row
+        // (on the next turn) and the Tab order holds it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, key = fresh.id + QStringLiteral("\n0")] {
+                if (PackagingRow* row = rows_.value(key))
+                    if (QWidget* first = firstTabStop(row)) first->setFocus(Qt::TabFocusReason);
+            },
+            Qt::QueuedConnection);
     });
     // Only what the pane shows, the packagings, and only while it is the pane on screen.
     new StoreFollower(store_, this, Store::Change::packagings, [this] { sync(); });
@@ -269,11 +280,64 @@ void PackagingPane::sync() {
                 return new PackagingRow(store_, key.section(u'\n', 0, 0));
             },
             add_);
-        chainTabStops(unit_, rows_, order, add_);
         order_ = order;
     }
     for (PackagingRow* row : std::as_const(rows_))
         row->sync();
     empty_->setVisible(order_.isEmpty());
     header_->setVisible(!order_.isEmpty());
+}
+
+namespace {
+
+bool takesTab(const QWidget* w, const QWidget* root) {
+    return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(root);
+}
+
+// The focus moves to `w`, brought into view as Tab in a scrolled page does.
+void focusInView(QWidget* w, Qt::FocusReason reason) {
+    w->setFocus(reason);
+    for (QWidget* up = w->parentWidget(); up; up = up->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(up)) {
+            area->ensureWidgetVisible(w);
+            return;
+        }
+}
+
+} // namespace
+
+QList<QWidget*> PackagingPane::tabStops() const {
+    QList<QWidget*> stops{unit_};
+    for (const QString& key : order_) {
+        PackagingRow* row = rows_.value(key);
+        for (QWidget* next = row->nextInFocusChain(); next && row->isAncestorOf(next);
+             next = next->nextInFocusChain())
+            stops.append(next);
+    }
+    stops.append(add_);
+    return stops;
+}
+
+bool PackagingPane::focusNextPrevChild(bool next) {
+    const QList<QWidget*> stops = tabStops();
+    const qsizetype at = stops.indexOf(QApplication::focusWidget());
+    if (at < 0) return QWidget::focusNextPrevChild(next);
+    const auto reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    const qsizetype step = next ? 1 : -1;
+    for (qsizetype i = at + step; i >= 0 && i < stops.size(); i += step) {
+        if (takesTab(stops[i], this)) {
+            focusInView(stops[i], reason);
+            return true;
+        }
+    }
+    // Out of the pane: the window's next control that is not the pane's.
+    QWidget* edge = next ? static_cast<QWidget*>(add_) : unit_;
+    for (QWidget* w = next ? edge->nextInFocusChain() : edge->previousInFocusChain();
+         w && w != edge; w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (!isAncestorOf(w) && w != this && takesTab(w, window())) {
+            w->setFocus(reason);
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
 }

@@ -17,9 +17,10 @@ class QVBoxLayout;
 class Store;
 
 // One packaging of the list: name, own weight, suggest-up-to weight and outer dimensions.
-// Every keystroke that reads as a value writes the whole list back through the store; the row
-// stays and follows the stored values without touching the field being typed in. A refused
-// entry is replaced by the stored value when the field is left, with a hint why under the row.
+// The name is written at each keystroke, a figure when the seller is done with its field
+// (CmField), each time as the whole list through the store; the row stays and follows the
+// stored values without touching the field being typed in. A refused figure is replaced by
+// the stored value, with a hint why under the row.
 class PackagingRow : public QWidget {
     Q_OBJECT
 
@@ -52,8 +53,16 @@ class PackagingPane : public QWidget {
 public:
     explicit PackagingPane(Store& store, QWidget* parent = nullptr);
 
+protected:
+    // Tab goes down the pane as it reads: the unit, each packaging's controls in list order,
+    // "Verpackung hinzufügen", then on out of the pane. Taken from the rows as they stand, not
+    // from the window's focus chain, where rows made later would come after the button and a
+    // control that is not polished yet would be left out.
+    bool focusNextPrevChild(bool next) override;
+
 private:
     void sync();
+    QList<QWidget*> tabStops() const;
 
     Store& store_;
     Picker* unit_;

@@ -121,7 +121,11 @@ void BrandButton::paintEvent(QPaintEvent*) {
         Qt::AlignVCenter;
     painter.drawText(content, align | Qt::TextSingleLine, title);
     if (hasFocus()) {
-        KeyFocus::paintMark(painter, QRectF(rect()), style_->radius(),
+        // A line of its own inside the border and apart from it: on an outlined button a
+        // ring over the border would only darken it.
+        const qreal ring = look.borderWidth + KeyFocus::markGap;
+        KeyFocus::paintMark(painter, QRectF(rect()).adjusted(ring, ring, -ring, -ring),
+                            std::max<qreal>(2, style_->radius() - ring),
                             look.fill.alpha() > 128 && look.fill.lightness() < 128);
     }
 }

@@ -22,6 +22,8 @@ public:
     static void paintMark(QPainter& painter, const QRectF& box, qreal radius, bool onDark = false);
 
     static constexpr qreal markWidth = 2;
+    // The room a control leaves between its own edge (or border) and the mark.
+    static constexpr qreal markGap = 2;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -13,6 +13,8 @@ ButtonLook MenuRowStyle::look(const ButtonState& state) const {
     look.fill = state.pressed ? wash_
                 : state.hot   ? Brand::withOpacity(wash_, 0.6)
                               : QColor(Qt::transparent);
+    // An entry that cannot be chosen now looks so, as every other control does.
+    if (!state.enabled) look.opacity = disabledOpacity;
     return look;
 }
 

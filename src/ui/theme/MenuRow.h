@@ -6,7 +6,7 @@
 #include <functional>
 
 // The look of a pop-over menu entry: tone for title and symbol, the wash under the pointer
-// (at 0.6) and while pressed (full). A disabled row is not dimmed.
+// (at 0.6) and while pressed (full). A disabled row is dimmed like a disabled button.
 class MenuRowStyle final : public ButtonStyle {
 public:
     MenuRowStyle(QColor tone, QColor wash) : tone_(tone), wash_(wash) {}
@@ -33,6 +33,9 @@ public:
             std::function<void()> action, QWidget* parent = nullptr);
 
     void setDismiss(std::function<void()> dismiss) { dismiss_ = std::move(dismiss); }
+
+    // Where the titles of the rows begin, for texts set under them.
+    static constexpr int titleIndent = 10 + symbolColumn + symbolSpacing;
 
 private:
     void activate();

@@ -351,3 +351,55 @@ TEST(ContentView, FileNoticesShowUntilConfirmed) {
     EXPECT_TRUE(s.notices().isEmpty());
     EXPECT_FALSE(text->isVisible());
 }
+
+// More notices than the band holds in a small window: each shown one is whole, a last line
+// says how many follow, and "Verstanden" confirms only what was shown.
+TEST(ContentView, ManyFileNoticesAreShownWholeAndTheRestFollow) {
+    mw::DemoStore files;
+    Store& s = files.started();
+    ContentView view(s);
+    mw::showAt(&view, QSize(1080, 700));
+    mw::settle();
+    QStringList all;
+    for (int i = 1; i <= 8; ++i) {
+        all << QStringLiteral("Hinweis %1: Die Datei „karte-%1.json“ ließ sich nicht vollständig "
+                              "lesen; 3 Einträge fehlen, alle anderen sind geladen. Eine Kopie "
+                              "der Datei ließ sich nicht anlegen (keine Berechtigung): sie wird "
+                              "vor dem nächsten Speichern beiseitegelegt. Ende %1.")
+                   .arg(i);
+        s.addNotice(all.last());
+    }
+    mw::settle();
+    auto* text = named<QLabel>(&view, "fileNoticesText");
+    ASSERT_NE(text, nullptr);
+    mw::shoot(&view, QStringLiteral("window-file-notices-many"));
+    int confirmed = 0;
+    while (confirmed < all.size()) {
+        SCOPED_TRACE(confirmed);
+        ASSERT_TRUE(text->isVisible());
+        // Nothing of the text is cut off below.
+        EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+        const QStringList lines = text->text().split(u'\n');
+        const qsizetype shown =
+            lines.last().startsWith(QStringLiteral("Dazu ")) ? lines.size() - 1 : lines.size();
+        ASSERT_GE(shown, 1);
+        EXPECT_EQ(lines.mid(0, shown), all.mid(confirmed, shown));
+        const qsizetype more = all.size() - confirmed - shown;
+        const QString following =
+            more == 1 ? QStringLiteral("Dazu 1 weiterer Hinweis; er folgt nach „Verstanden“.")
+                      : QStringLiteral("Dazu %1 weitere Hinweise; sie folgen nach „Verstanden“.")
+                            .arg(more);
+        if (more > 0) {
+            EXPECT_EQ(lines.last(), following);
+        }
+        if (confirmed == 0) {
+            EXPECT_GT(more, 0);
+        }
+        QTest::mouseClick(named<QAbstractButton>(&view, "fileNoticesConfirm"), Qt::LeftButton);
+        mw::settle();
+        confirmed += int(shown);
+        // The store keeps them until every one was read.
+        EXPECT_EQ(s.notices(), confirmed < all.size() ? all : QStringList());
+    }
+    EXPECT_FALSE(text->isVisible());
+}

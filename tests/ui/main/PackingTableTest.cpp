@@ -77,12 +77,21 @@ public slots:
 
 } // namespace
 
-TEST(DataField, AcceptsOnlyFinitePositiveNumbersWithoutBlanks) {
+// A height, by the rule of an article's height that the reader of the article data applies:
+// from a tenth of a millimetre to 500 cm.
+TEST(DataField, TakesHeightsWithinTheRuleWithoutBlanks) {
     const QList<std::pair<QString, std::optional<double>>> cases{
         {QStringLiteral("1,5"), 1.5},
         {QStringLiteral("1.5"), 1.5},
         {QStringLiteral("12"), 12.0},
-        {QStringLiteral("1e3"), 1000.0},
+        {QStringLiteral("1e2"), 100.0},
+        {QStringLiteral("500"), 500.0},
+        {QStringLiteral("0,01"), 0.01},
+        {QStringLiteral("600"), std::nullopt},
+        {QStringLiteral("1e3"), std::nullopt},
+        {QStringLiteral("500,001"), std::nullopt},
+        {QStringLiteral("0,009"), std::nullopt},
+        {QStringLiteral("1e-300"), std::nullopt},
         {QString(), std::nullopt},
         {QStringLiteral("0"), std::nullopt},
         {QStringLiteral("-3"), std::nullopt},
@@ -96,8 +105,12 @@ TEST(DataField, AcceptsOnlyFinitePositiveNumbersWithoutBlanks) {
         {QStringLiteral("1,5,0"), std::nullopt},
     };
     for (const auto& [text, expected] : cases) {
-        EXPECT_EQ(DataField::parse(text), expected) << text.toStdString();
+        EXPECT_EQ(DataField::parse(text, QStringLiteral("cm")), expected) << text.toStdString();
     }
+    // In millimetres, stored in centimetres.
+    EXPECT_EQ(DataField::parse(QStringLiteral("5000"), QStringLiteral("mm")), 500.0);
+    EXPECT_EQ(DataField::parse(QStringLiteral("12"), QStringLiteral("mm")), 1.2);
+    EXPECT_EQ(DataField::parse(QStringLiteral("6000"), QStringLiteral("mm")), std::nullopt);
 }
 
 TEST(DataField, ReadsGramsAsGermansWriteThemAndRefusesWhatCouldBeMeantTwoWays) {
@@ -116,9 +129,11 @@ TEST(DataField, ReadsGramsAsGermansWriteThemAndRefusesWhatCouldBeMeantTwoWays) {
         {QStringLiteral("100 kg"), 100000.0},
         {QStringLiteral("101 kg"), std::nullopt},
         {QStringLiteral("100.001"), std::nullopt},
+        {QStringLiteral("0,01"), 0.01},
+        {QStringLiteral("0,009"), std::nullopt},
     };
     for (const auto& [text, expected] : cases) {
-        EXPECT_EQ(DataField::parse(text, true), expected) << text.toStdString();
+        EXPECT_EQ(DataField::parse(text, QStringLiteral("g")), expected) << text.toStdString();
     }
 }
 

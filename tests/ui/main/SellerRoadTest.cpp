@@ -15,16 +15,21 @@
 #include "ui/main/EnvelopeRow.h"
 #include "ui/main/GoodsColumn.h"
 #include "ui/main/IconButton.h"
+#include "ui/main/LabelNotices.h"
 #include "ui/main/MissingItemData.h"
+#include "ui/main/ParcelFacts.h"
 #include "ui/main/PortoBlock.h"
 #include "ui/theme/Brand.h"
 #include "ui/theme/BrandButton.h"
 #include "ui/theme/MenuRow.h"
+#include "ui/theme/Pill.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace wf;
@@ -152,7 +157,7 @@ TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
 
     // Rejected inputs: the buttons stay off and Return saves nothing (and prints nothing) but
     // says why, in the words of the settings; typing on puts the hint away.
-    const QString weights = QStringLiteral("Nur Gewichte über 0 bis 100 kg.");
+    const QString weights = QStringLiteral("Nur Gewichte von 0,01 g bis 100 kg.");
     auto* hint = named<QLabel>(first, "hint");
     for (const QString& bad :
          {QStringLiteral("abc"), QStringLiteral("0"), QStringLiteral(" 5"), QStringLiteral("inf"),
@@ -257,11 +262,10 @@ TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
     EXPECT_FALSE(named(actions, "printSpinner")->isHidden());
     QTest::mouseClick(named<BrandButton>(actions, "mainButton"), Qt::LeftButton);
     mw::shoot(&view, QStringLiteral("road-4-printing"));
-    // Printed first; the combined order is set shipped after the print, and the status says
-    // so until it is.
+    // Printed first; the combined order is set shipped after the print, and the status line
+    // says so until it is.
     ASSERT_TRUE(spinUntil([&] { return !s.isPrinting(); }));
-    ASSERT_TRUE(spinUntil(
-        [&] { return !s.status().startsWith(QStringLiteral("Label gedruckt – setze")); }));
+    ASSERT_TRUE(spinUntil([&] { return s.membersBeingShipped().isEmpty(); }));
     mw::settle();
     EXPECT_EQ(purchases(), 1);
     EXPECT_TRUE(s.printed().contains(1));
@@ -455,6 +459,114 @@ TEST_F(SellerRoad, AFailedStateChangeShowsItsBannerUntilClosed) {
     EXPECT_TRUE(named(actions, "banner")->isHidden());
 }
 
+// Ten labels bought in Billbee at the usual window size: every notice stays readable with its
+// "Gesehen" button whole, the band scrolls instead of squeezing them, the table below keeps
+// its action bar, and the keyboard reaches the last notice in view.
+TEST_F(SellerRoad, TenNoticesStayReadableAtTheUsualWindowSize) {
+    QList<WireOrder> orders;
+    for (qint64 id = 1; id <= 10; ++id) {
+        WireOrder order = wireOrder(id, QStringLiteral("2026-03-01T%1:00:00").arg(8 + id));
+        order.productIds = {100 + id};
+        order.lastName = QStringLiteral("Kundin %1").arg(id);
+        order.addressId = 500 + id;
+        orders.append(order);
+    }
+    serve(orders);
+    Store& s = makeSignedIn();
+    reloadAndWait();
+    settings->setText(QStringLiteral("printer"), queueName);
+    ContentView view(s);
+    mw::showAt(&view, QSize(1240, 780));
+    for (qint64 id = 1; id <= 10; ++id) {
+        s.setSelection(id);
+        s.setOverrides({id});
+        s.setChosen({{id, QStringLiteral("1:10")}});
+        fake.answer("POST", road::purchasePath,
+                    fake::Reply::json(R"({"Data":{"LabelDataPdf":"kein base64!","ShippingId":"S-)" +
+                                      QByteArray::number(id) + R"("}})"));
+        printNow();
+    }
+    mw::settle();
+    ASSERT_EQ(s.printInBillbee().size(), 10);
+
+    QWidget* notices = named(&view, "labelNotices");
+    auto* area = named<QScrollArea>(notices, "labelNoticesArea");
+    mw::shoot(&view, QStringLiteral("road-ten-notices"));
+    const QList<QWidget*> rows = notices->findChildren<QWidget*>(QStringLiteral("printInBillbee"));
+    ASSERT_EQ(rows.size(), 10);
+    EXPECT_LE(notices->height(), LabelNotices::bandCap + 16);
+    EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+    for (QWidget* row : rows) {
+        auto* text = named<QLabel>(row, "noticeText");
+        EXPECT_GE(text->height(), text->heightForWidth(text->width()))
+            << text->text().toStdString();
+        auto* seen = named<BrandButton>(row, "noticeSeen");
+        EXPECT_GE(seen->width(), seen->sizeHint().width());
+        EXPECT_GE(seen->height(), seen->sizeHint().height());
+        EXPECT_TRUE(QRect(QPoint(), row->size()).contains(seen->geometry()));
+        EXPECT_LE(row->width(), area->viewport()->width());
+    }
+    // The packing table keeps its place below.
+    QWidget* main = named(&view, "mainButton");
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_LE(main->mapTo(&view, QPoint(0, main->height())).y(), view.height());
+
+    // The last notice's button, reached by the keyboard, scrolls into view.
+    QWidget* lastSeen = named(rows.last(), "noticeSeen");
+    lastSeen->setFocus(Qt::TabFocusReason);
+    mw::settle();
+    const QRect inView(lastSeen->mapTo(area->viewport(), QPoint()), lastSeen->size());
+    EXPECT_TRUE(area->viewport()->rect().contains(inView));
+    mw::shoot(&view, QStringLiteral("road-ten-notices-last"));
+}
+
+// A parcel whose label is bought and stored but not printed, after its orders left the open
+// orders, stands in from its purchase's record: it shows the recipient and place the record
+// holds (no address to check or correct), its shops without an empty part, no "Wieder trennen",
+// and the reprint that Return does.
+TEST_F(SellerRoad, AStandInShowsWhatItsRecordHolds) {
+    QList<WireOrder> orders = morning();
+    orders[0].shop.clear();
+    orders[1].shop = QStringLiteral("ebay");
+    Store& s = open();
+    serve(orders);
+    reloadAndWait();
+    ContentView view(s);
+    mw::showAt(&view, QSize(1240, 780));
+    for (const Order& order : s.orders())
+        if (order.id == 1) s.combine(order);
+    ASSERT_EQ(s.combined().value(1), QList<qint64>{2});
+    s.setSelection(1);
+    s.setChosen({{1, QStringLiteral("1:10")}});
+    settings->setText(QStringLiteral("printer"), QStringLiteral("gibt-es-nicht"));
+    buy(QStringLiteral("S-1"));
+    printNow();
+    ASSERT_TRUE(s.awaitsReprint(1));
+    // Both orders leave the open orders (set shipped elsewhere); the parcel stays for its label.
+    serve({orders[2], orders[3]});
+    reloadAndWait();
+    s.setSelection(1);
+    mw::settle();
+    ASSERT_EQ(s.current()->id, 1);
+    ASSERT_TRUE(ParcelFacts::standsIn(s, 1));
+    mw::shoot(&view, QStringLiteral("road-stand-in"));
+
+    QWidget* address = named(&view, "addressBlock");
+    EXPECT_TRUE(named<QLabel>(address, "address")->text().contains(QStringLiteral("Berlin")))
+        << named<QLabel>(address, "address")->text().toStdString();
+    EXPECT_FALSE(named(address, "reasons")->isVisible());
+    EXPECT_FALSE(named(address, "complete")->isVisible());
+    EXPECT_FALSE(named(address, "editAddress")->isVisible());
+    EXPECT_EQ(named<ShopBadge>(&view, "shop")->pill()->text(), QStringLiteral("ebay"));
+    if (CombineBanner* combine = banner(view)) {
+        EXPECT_FALSE(named(combine, "split")->isVisible());
+    }
+    auto* main = named<BrandButton>(&view, "mainButton");
+    EXPECT_EQ(main->text(), QStringLiteral("Nachdrucken ⏎"));
+    EXPECT_TRUE(main->isEnabled());
+    EXPECT_EQ(purchases(), 1);
+}
+
 // While the parcel's label is being bought, its address and state wait: "Adresse ändern" and
 // the menu's state changes are greyed and say why, and come back once the label is printed.
 TEST_F(SellerRoad, WhileTheLabelIsBoughtTheParcelCannotBeChanged) {
@@ -480,12 +592,32 @@ TEST_F(SellerRoad, WhileTheLabelIsBoughtTheParcelCannotBeChanged) {
     mw::settle();
     int stateRows = 0;
     for (MenuRow* row : named(actions, "actionMenu")->findChildren<MenuRow*>()) {
-        if (!row->text().endsWith(QStringLiteral("…"))) continue;
+        // Drawn greyed: not one pixel of the entry is darker than its tone at the dimmed
+        // strength over the menu's surface (an entry drawn like an enabled one has its tone
+        // at full strength in every letter).
+        const QImage drawn = row->grab().toImage();
+        int darkest = 255;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                darkest = std::min(darkest, qGray(drawn.pixel(x, y)));
+        const QColor tone = row->buttonStyle().look({}).text;
+        const int dimmed = qRound(disabledOpacity * qGray(tone.rgb()) +
+                                  (1 - disabledOpacity) * qGray(Brand::surface.rgb()));
+        if (!row->text().endsWith(QStringLiteral("…"))) {
+            EXPECT_LT(darkest, dimmed - 20) << row->text().toStdString();
+            continue;
+        }
         ++stateRows;
         EXPECT_FALSE(row->isEnabled()) << row->text().toStdString();
         EXPECT_EQ(row->toolTip(), why);
+        EXPECT_GE(darkest, dimmed - 6) << row->text().toStdString();
     }
     EXPECT_EQ(stateRows, 2);
+    // The reason stands under the greyed entries, whole.
+    auto* reason = named<QLabel>(named(actions, "actionMenu"), "refusedReason");
+    EXPECT_TRUE(reason->isVisible());
+    EXPECT_EQ(reason->text(), why);
+    mw::shoot(named(actions, "actionMenu"), QStringLiteral("road-menu-refused"));
     named(actions, "actionMenu")->close();
 
     run(std::move(road));
@@ -542,9 +674,69 @@ TEST_F(SellerRoad, ALabelBoughtInBillbeeIsNamedAboveTheTableUntilSeen) {
     EXPECT_EQ(named<QLabel>(rows[0], "noticeText")->textFormat(), Qt::PlainText);
     mw::shoot(&view, QStringLiteral("road-label-in-billbee"));
 
+    // The parcel itself offers no reprint: Return has no file to print, the bar says where
+    // the label is printed instead.
+    s.setSelection(1);
+    mw::settle();
+    auto* main = named<BrandButton>(&view, "mainButton");
+    EXPECT_FALSE(main->isEnabled());
+    EXPECT_EQ(named<QLabel>(&view, "postageHint")->text(),
+              QStringLiteral("Label in Billbee drucken"));
+    EXPECT_EQ(named<QLabel>(&view, "paid")->text(),
+              QStringLiteral("Label ist bezahlt – bitte in Billbee drucken."));
+    mw::shoot(&view, QStringLiteral("road-label-in-billbee-selected"));
+    QTest::keyClick(&view, Qt::Key_Return);
+    mw::settle();
+    EXPECT_EQ(purchases(), 1);
+
     QTest::mouseClick(named<BrandButton>(rows[0], "noticeSeen"), Qt::LeftButton);
     mw::settle();
     EXPECT_TRUE(s.printInBillbee().isEmpty());
     EXPECT_FALSE(notices->isVisible());
     EXPECT_EQ(purchases(), 1);
+}
+
+// A parcel whose label is bought but not printed (the run ended before its print): the menu
+// does not offer to mark it shipped without a label, and "Stornieren …" is refused with the
+// reason that cancelling here refunds no postage. Nothing is sent to Billbee.
+TEST_F(SellerRoad, AParcelWithABoughtLabelIsNeitherCancelledNorShippedWithoutIt) {
+    PurchaseRecord record;
+    record.orderId = 4;
+    record.number = QStringLiteral("#4");
+    record.recipient = QStringLiteral("Dora Ebert");
+    record.productId = QStringLiteral("1:10");
+    record.at = QDateTime::currentDateTimeUtc();
+    record.answered = true;
+    record.shippingId = QStringLiteral("S-4");
+    record.labelFile = QStringLiteral("4-S4.pdf");
+    writeFile(PurchaseRecord::fileName(), PurchaseRecord::encodeList({record}));
+    writeFile("labels/4-S4.pdf", road::labelPdf());
+    Store& s = open();
+    ASSERT_TRUE(s.awaitsReprint(4));
+    ContentView view(s);
+    mw::showAt(&view, QSize(1240, 780));
+    ActionBar* actions = bar(view);
+    s.setSelection(4);
+    mw::settle();
+
+    actions->openMenu();
+    mw::settle();
+    QStringList rows;
+    MenuRow* cancel = nullptr;
+    for (MenuRow* row : named(actions, "actionMenu")->findChildren<MenuRow*>()) {
+        rows.append(row->text());
+        if (row->text() == QStringLiteral("Stornieren …")) cancel = row;
+    }
+    EXPECT_FALSE(rows.contains(QStringLiteral("Ohne Label als versendet markieren …")))
+        << qPrintable(rows.join(", "));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_FALSE(cancel->isEnabled());
+    EXPECT_TRUE(cancel->toolTip().contains(QStringLiteral("erstattet das Porto nicht")))
+        << qPrintable(cancel->toolTip());
+    named(actions, "actionMenu")->close();
+    // Asked for anyway (a shortcut, a second window), the question does not open.
+    actions->askState(8);
+    mw::settle();
+    EXPECT_EQ(mw::confirmDialog(actions), nullptr);
+    EXPECT_EQ(count(QStringLiteral("PUT"), QStringLiteral("/orders/4/orderstate")), 0);
 }

@@ -130,12 +130,33 @@ TEST(SellersDay, TheOrderNumberShowsWholeAndWhatGivesWayEndsInDots) {
     EXPECT_EQ(number->text(), parcel.number);
     EXPECT_FALSE(number->isElided());
     EXPECT_TRUE(inside(number, named(&day.view, "goods"), &day.view));
-    // The amounts and the date give way at 1080 px, each with its whole text as tooltip.
-    for (const char* part : {"amounts", "date"}) {
-        auto* label = named<ElidedLabel>(&day.view, part);
-        mw::shoot(&day.view, QStringLiteral("day-meta-row"));
-        ASSERT_TRUE(label->isElided()) << part;
-        EXPECT_EQ(label->toolTip(), label->text()) << part;
+    // The date keeps its time whole at every size; at 1080 px the amounts give way by whole
+    // fields ("51,80 € · …"), with the whole text as tooltip.
+    for (const QSize size : {smallest, QSize(1366, 768)}) {
+        SCOPED_TRACE(size.width());
+        day.view.resize(size);
+        mw::settle();
+        mw::shoot(named(&day.view, "goods"),
+                  QStringLiteral("day-meta-row-%1x%2").arg(size.width()).arg(size.height()));
+        auto* date = named<ElidedLabel>(&day.view, "date");
+        EXPECT_EQ(date->text(), parcel.dateText());
+        EXPECT_TRUE(date->text().endsWith(QStringLiteral(" Uhr")));
+        EXPECT_FALSE(date->isElided());
+        EXPECT_TRUE(inside(date, named(&day.view, "goods"), &day.view));
+        EXPECT_FALSE(number->isElided());
+        auto* amounts = named<ElidedLabel>(&day.view, "amounts");
+        if (size == smallest) {
+            ASSERT_TRUE(amounts->isElided());
+            EXPECT_EQ(amounts->toolTip(), amounts->text());
+        }
+        if (amounts->isElided()) {
+            const QString shown = amounts->shownText();
+            ASSERT_TRUE(shown.endsWith(u'…'));
+            const QString kept = shown.chopped(1);
+            EXPECT_TRUE(kept.isEmpty() ||
+                        (kept.endsWith(QStringLiteral(" · ")) && amounts->text().startsWith(kept)))
+                << shown.toStdString();
+        }
     }
 }
 

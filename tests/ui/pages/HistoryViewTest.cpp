@@ -472,6 +472,41 @@ TEST(HistoryView, EveryControlAndEveryShipmentIsReachedByTab) {
     EXPECT_EQ(reached, all);
 }
 
+// A link's focus ring lies around its text, never on it: the pixels the ring changes are all
+// pixels where the link without the focus shows only its background.
+TEST(HistoryView, ALinksRingLiesOutsideItsText) {
+    HistoryPage page(pages::history(5));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.view.get()));
+    HistoryRow* row = nullptr;
+    for (QWidget* shown : named<LazyList>(page.view.get(), "shipments")->visibleRows())
+        if (!row) row = static_cast<HistoryRow*>(shown);
+    ASSERT_NE(row, nullptr);
+    for (const char* name : {"orderLink", "trackingLink"}) {
+        SCOPED_TRACE(name);
+        auto* link = named<LinkButton>(row, name);
+        ASSERT_TRUE(link->isVisible());
+        const QImage plain = link->grab().toImage();
+        // Put there directly: Tab from outside the list would start at its first stop.
+        link->setFocus(Qt::OtherFocusReason);
+        uitest::settle();
+        ASSERT_TRUE(link->hasFocus());
+        const QImage ringed = link->grab().toImage();
+        const QColor background = plain.pixelColor(0, 0);
+        int ring = 0;
+        int onText = 0;
+        for (int y = 0; y < plain.height(); ++y) {
+            for (int x = 0; x < plain.width(); ++x) {
+                if (plain.pixel(x, y) == ringed.pixel(x, y)) continue;
+                ++ring;
+                if (!uitest::near(plain.pixelColor(x, y), background, 2)) ++onText;
+            }
+        }
+        EXPECT_GE(ring, link->width() + link->height()) << "no ring";
+        EXPECT_EQ(onText, 0) << "the ring is drawn over the text";
+        uitest::shoot(link, QStringLiteral("history-link-ring-%1").arg(QLatin1String(name)));
+    }
+}
+
 TEST(HistoryView, PicturesWithDemoDataAndThreeHundredEntries) {
     HistoryPage few(pages::history(6));
     few.store->setStatus(QStringLiteral("Label erneut gedruckt."), false);

@@ -111,16 +111,18 @@ void expectHoldsItsContent(PackRow* row) {
     EXPECT_GE(row->height(), row->heightForWidth(row->width()));
     int bottom = 0;
     QList<QWidget*> parts;
-    for (QWidget* part : row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    for (QWidget* part : named(row, "body")->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (part->isVisible() &&
             (part->objectName() == u"article" || part->findChild<QLabel*>("note")))
             parts.append(part);
-    std::sort(parts.begin(), parts.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+    const auto top = [row](QWidget* part) { return part->mapTo(row, QPoint()).y(); };
+    std::sort(parts.begin(), parts.end(),
+              [&top](QWidget* a, QWidget* b) { return top(a) < top(b); });
     for (QWidget* part : parts) {
-        EXPECT_GE(part->y(), bottom) << "overlaps the part above";
+        EXPECT_GE(top(part), bottom) << "overlaps the part above";
         EXPECT_GE(part->height(), part->hasHeightForWidth() ? part->heightForWidth(part->width())
                                                             : part->sizeHint().height());
-        bottom = part->geometry().bottom() + 1;
+        bottom = top(part) + part->height();
     }
     EXPECT_LE(bottom, row->height());
 }
@@ -235,6 +237,47 @@ TEST(PackListView, ARowReusedForABiggerEntryGrowsToHoldIt) {
         expectHoldsItsContent(row);
 }
 
+// End on a fresh list whose rows were never measured: the rows shown lie one below the other
+// at the places the list's scroll value says, the last one ends at the bottom, and each holds
+// what it shows, at both window sizes and from the first press.
+TEST(PackListView, EndOnAFreshListLaysWholeRowsOneBelowTheOther) {
+    for (const QSize size : {QSize(1080, 700), QSize(1366, 768)}) {
+        SCOPED_TRACE(size.width());
+        QList<JournalEntry> journal = pages::journal(120);
+        // Rows much taller and much shorter than their first guess, at the end of the list.
+        for (int i = 0; i < 12; ++i)
+            journal.append(i % 2 ? bigEntry(5000 + i, 500 + i)
+                                 : pages::entry(5000 + i, today(), 500 + i));
+        PackListPage page(journal);
+        page.view->resize(size);
+        uitest::settle();
+        auto* list = named<LazyList>(page.view.get(), "entries");
+        QWidget* firstCheck = named(rows(*page.view).first(), "check");
+        firstCheck->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(firstCheck, Qt::Key_End);
+        uitest::shoot(page.view.get(),
+                      QStringLiteral("packlist-end-%1x%2").arg(size.width()).arg(size.height()));
+
+        const int offset = list->verticalScrollBar()->value();
+        EXPECT_EQ(offset, list->verticalScrollBar()->maximum());
+        QList<PackRow*> shownRows = rows(*page.view);
+        ASSERT_GE(shownRows.size(), 2);
+        std::sort(shownRows.begin(), shownRows.end(),
+                  [](PackRow* a, PackRow* b) { return a->y() < b->y(); });
+        EXPECT_EQ(list->indexOf(shownRows.last()), list->count() - 1);
+        for (qsizetype i = 0; i < shownRows.size(); ++i) {
+            PackRow* row = shownRows[i];
+            EXPECT_EQ(row->y(), list->rowTop(list->indexOf(row)) - offset) << row->entryId();
+            if (i > 0) {
+                EXPECT_EQ(row->y(), shownRows[i - 1]->geometry().bottom() + 1 + LazyList::separator)
+                    << row->entryId();
+            }
+            expectHoldsItsContent(row);
+        }
+        EXPECT_EQ(shownRows.last()->geometry().bottom(), list->viewport()->height() - 1);
+    }
+}
+
 TEST(PackListView, EmptyStateNamesTheFilterAndLeadsToTheOrders) {
     const QDateTime earlier = QDateTime::currentDateTime().addDays(-3);
     PackListPage page({pages::entry(1, Dates::dayKey(earlier), 1, earlier)});
@@ -324,6 +367,31 @@ TEST(PackListView, HoverTintsOpenRowsOnly) {
     EXPECT_EQ(named<PackCheck>(row, "check")->tint(), Brand::inkSoft);
     EXPECT_FALSE(
         uitest::near(row->grab().toImage().pixelColor(row->width() - 3, 3), Brand::surface));
+}
+
+// A packed row is drawn at half strength, but the focus ring on its checkbox at full: the
+// seller sees where the keyboard is on a ticked parcel as plainly as on an open one.
+TEST(PackListView, ATickedRowShowsItsFocusRingAtFullStrength) {
+    const QDateTime now = QDateTime::currentDateTime();
+    PackListPage page({pages::entry(1, today(), 1, now), pages::entry(2, today(), 2)});
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.view.get()));
+    choose(*page.view, 1);
+    for (const qint64 id : {1, 2}) {
+        SCOPED_TRACE(id);
+        PackRow* row = rowOf(*page.view, id);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->opacity(), id == 1 ? 0.5 : 1.0);
+        auto* check = named<PackCheck>(row, "check");
+        // Put there directly: Tab from outside the list would start at its first row.
+        check->setFocus(Qt::OtherFocusReason);
+        uitest::settle();
+        ASSERT_TRUE(check->hasFocus());
+        // Seen in the whole page, where the row's fading applies.
+        const QImage shot = page.view->grab().toImage();
+        const QPoint edge = check->mapTo(page.view.get(), QPoint(0, check->height() / 2));
+        EXPECT_TRUE(uitest::near(shot.pixelColor(edge), Brand::honeyInk, 12));
+        if (id == 1) uitest::shoot(page.view.get(), QStringLiteral("packlist-ticked-ring"));
+    }
 }
 
 TEST(PackListView, LongJournalMakesRowsOnlyForWhatIsInView) {

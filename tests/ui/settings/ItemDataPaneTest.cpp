@@ -41,6 +41,7 @@ protected:
     ItemDataPane& openItems() {
         open();
         view->choose(SettingsPane::items);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
         settle();
         return pane<ItemDataPane>();
     }
@@ -111,21 +112,29 @@ TEST_F(ItemDataPaneTest, OwnValuesAreStoredAsTypedAndTheRowsStay) {
     CmField* weight = in(p, "A-1", "weight");
     CmField* height = in(p, "A-1", "height");
     auto* remove = in<BrandButton>(p, "A-1", "remove");
+    // Stored when the seller is done: here by Return, which keeps the field and its cursor.
     type(weight, QStringLiteral("12,5"));
+    EXPECT_FALSE(store->itemData().contains("A-1"));
+    QTest::keyClick(weight, Qt::Key_Return);
+    settle();
     EXPECT_EQ(store->itemData().value("A-1").grams, 12.5);
     EXPECT_EQ(row(p, "A-1"), a);
     EXPECT_TRUE(weight->hasFocus());
     EXPECT_EQ(weight->cursorPosition(), 4);
     EXPECT_TRUE(remove->isVisible());
     type(height, QStringLiteral("2"));
+    QTest::keyClick(height, Qt::Key_Return);
+    settle();
     EXPECT_EQ(summary(p), QStringLiteral("1 VON 2 ARTIKELN UNVOLLSTÄNDIG"));
 
     // Emptying both fields removes the entry and the remove button.
+    weight->setFocus();
     weight->selectAll();
     QTest::keyClick(weight, Qt::Key_Backspace);
     height->setFocus();
     height->selectAll();
     QTest::keyClick(height, Qt::Key_Backspace);
+    QTest::keyClick(height, Qt::Key_Return);
     settle();
     EXPECT_FALSE(store->itemData().contains("A-1"));
     EXPECT_FALSE(remove->isVisible());
@@ -135,6 +144,8 @@ TEST_F(ItemDataPaneTest, OwnValuesAreStoredAsTypedAndTheRowsStay) {
     store->setOrders({order(1, {line("A-1"), line("B-2", std::nullopt, 9)})});
     settle();
     type(height, QStringLiteral("12,5"));
+    QTest::keyClick(height, Qt::Key_Return);
+    settle();
     EXPECT_EQ(store->itemData().value("A-1").heightCm, 1.25);
     auto* unit = in<QLabel>(p, "A-1", "heightUnit");
     EXPECT_EQ(unit->text(), QStringLiteral("mm"));
@@ -159,6 +170,7 @@ TEST_F(ItemDataPaneTest, AnEmptiedOwnOnlyRowStaysWhileTheSellerIsInIt) {
     height->setFocus();
     height->selectAll();
     QTest::keyClick(height, Qt::Key_Backspace);
+    QTest::keyClick(height, Qt::Key_Return);
     settle();
     EXPECT_FALSE(store->itemData().contains("SKU-10"));
     // The row and its field stay where the seller typed; the next key lands there. The title
@@ -167,6 +179,7 @@ TEST_F(ItemDataPaneTest, AnEmptiedOwnOnlyRowStaysWhileTheSellerIsInIt) {
     EXPECT_EQ(summary(p), QStringLiteral("ALLE 2 ARTIKEL VOLLSTÄNDIG"));
     EXPECT_TRUE(height->hasFocus());
     QTest::keyClicks(height, QStringLiteral("7"));
+    QTest::keyClick(height, Qt::Key_Return);
     settle();
     EXPECT_EQ(store->itemData().value("SKU-10").heightCm, 7);
     EXPECT_EQ(store->itemData().value("WACHS-3").heightCm, std::nullopt);
@@ -178,6 +191,7 @@ TEST_F(ItemDataPaneTest, AnEmptiedOwnOnlyRowStaysWhileTheSellerIsInIt) {
     CmField* other = in(p, "WACHS-3", "weight");
     other->setFocus();
     settle();
+    EXPECT_FALSE(store->itemData().contains("SKU-10"));
     EXPECT_EQ(skus(p), QStringList{"WACHS-3"});
     EXPECT_EQ(summary(p), QStringLiteral("ALLE 1 ARTIKEL VOLLSTÄNDIG"));
     EXPECT_TRUE(other->hasFocus());

@@ -73,6 +73,17 @@ TEST(CmField, ParsesCommaOrPointInTheUnitAndRefusesTheRest) {
         {"inf", Kind::grams, "cm", std::nullopt},
         {"nan", Kind::wholeGrams, "cm", std::nullopt},
         {"1e400", Kind::grams, "cm", std::nullopt},
+        // Below what a ruler or a scale shows: under a tenth of a millimetre, a hundredth of a
+        // gram; the exponent form reads for a length, and is held to the same rule.
+        {"0,1", Kind::length, "mm", 0.01},
+        {"0,09", Kind::length, "mm", std::nullopt},
+        {"0,009", Kind::length, "cm", std::nullopt},
+        {"1e-300", Kind::length, "cm", std::nullopt},
+        {"1e2", Kind::length, "cm", 100},
+        {"1e3", Kind::length, "cm", std::nullopt},
+        {"0,01", Kind::grams, "cm", 0.01},
+        {"0,005", Kind::grams, "cm", std::nullopt},
+        {"0,4", Kind::wholeGrams, "cm", 0},
         // Beyond a parcel: more than 500 cm, more than 100 kg.
         {"500,1", Kind::length, "cm", std::nullopt},
         {"5001", Kind::length, "mm", std::nullopt},
@@ -104,10 +115,10 @@ TEST(CmField, SaysWhyAnEntryWasRefused) {
         {"1,500.5", Kind::grams, "cm", unclear},
         {"101 kg", Kind::wholeGrams, "cm", "Nur Gewichte von 0 bis 100 kg."},
         {"abc", Kind::wholeGrams, "cm", "Nur Gewichte von 0 bis 100 kg."},
-        {"0", Kind::grams, "cm", "Nur Gewichte über 0 bis 100 kg."},
+        {"0", Kind::grams, "cm", "Nur Gewichte von 0,01 g bis 100 kg."},
         // Lengths keep either decimal mark: there a point is never in doubt.
-        {"1.5.", Kind::length, "mm", "Nur Maße über 0 bis 5000 mm."},
-        {"501", Kind::length, "cm", "Nur Maße über 0 bis 500 cm."},
+        {"1.5.", Kind::length, "mm", "Nur Maße von 0,1 bis 5000 mm."},
+        {"501", Kind::length, "cm", "Nur Maße von 0,01 bis 500 cm."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CmField::refusal(c.text, c.kind, c.unit), c.why) << c.text.toStdString();
@@ -138,6 +149,7 @@ protected:
     PackagingPane& openPackagings() {
         open();
         view->choose(SettingsPane::packaging);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
         settle();
         return pane<PackagingPane>();
     }
@@ -152,6 +164,19 @@ protected:
         field->setFocus();
         field->selectAll();
         QTest::keyClick(field, Qt::Key_Backspace);
+        settle();
+    }
+
+    // Typed over the whole text, then done with the key (Tab, Return; none for Key_unknown).
+    void enter(QLineEdit* field, const QString& text, Qt::Key done = Qt::Key_Tab) {
+        field->setFocus(Qt::TabFocusReason);
+        field->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(field, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(field, text);
+        settle();
+        if (done != Qt::Key_unknown) QTest::keyClick(field, done);
         settle();
     }
 
@@ -173,6 +198,7 @@ protected:
 TEST_F(PackagingPaneTest, EmptyListThenAddedPackagingsEditedAsTyped) {
     make();
     PackagingPane& p = openPackagings();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
     EXPECT_TRUE(find<QLabel>(&p, "empty")->isVisible());
     EXPECT_FALSE(find<QWidget>(&p, "header")->isVisible());
     shoot(view.get(), QStringLiteral("settings-packaging-empty"));
@@ -186,47 +212,57 @@ TEST_F(PackagingPaneTest, EmptyListThenAddedPackagingsEditedAsTyped) {
     EXPECT_FALSE(find<QLabel>(&p, "empty")->isVisible());
     EXPECT_TRUE(find<QWidget>(&p, "header")->isVisible());
     PackagingRow* row = rows(p).first();
+    // The seller goes on with the new packaging's name.
+    QLineEdit* name = find(row, "name");
+    EXPECT_TRUE(name->hasFocus());
 
-    // The name as typed, blanks kept; the field keeps focus and cursor through the saves.
-    type(find(row, "name"), QStringLiteral(" C6 "));
+    // The name at each key, as typed, blanks kept; the field keeps focus and cursor through
+    // the saves.
+    QTest::keyClicks(name, QStringLiteral(" C6 "));
+    settle();
     EXPECT_EQ(first().name, QStringLiteral(" C6 "));
     EXPECT_EQ(rows(p).first(), row);
-    EXPECT_TRUE(find(row, "name")->hasFocus());
-    EXPECT_EQ(find(row, "name")->cursorPosition(), 4);
+    EXPECT_TRUE(name->hasFocus());
+    EXPECT_EQ(name->cursorPosition(), 4);
 
-    // Weights: a decimal mark reads as one, "kg" as kilograms; left, the field shows whole
-    // grams. Emptied, the own weight is 0 and the limit none.
-    clear(find(row, "grams"));
-    type(find(row, "grams"), QStringLiteral("12,5"));
-    EXPECT_EQ(first().grams, 13);
-    EXPECT_EQ(find(row, "grams")->text(), QStringLiteral("12,5"));
-    type(find(row, "upTo"), QStringLiteral("31,5 kg"));
-    EXPECT_EQ(first().upToGrams, 31500);
-    EXPECT_EQ(find(row, "grams")->text(), QStringLiteral("13"));
-    clear(find(row, "grams"));
+    // A figure is stored when the seller is done with its field: a decimal mark reads as one,
+    // "kg" as kilograms; done, the field shows whole grams. Emptied, the own weight is 0 and
+    // the limit none.
+    QLineEdit* grams = find(row, "grams");
+    QLineEdit* upTo = find(row, "upTo");
+    enter(grams, QStringLiteral("12,5"), Qt::Key_unknown);
     EXPECT_EQ(first().grams, 0);
-    find(row, "upTo")->setFocus();
+    QTest::keyClick(grams, Qt::Key_Tab);
     settle();
-    EXPECT_EQ(find(row, "grams")->text(), QStringLiteral("0"));
-    EXPECT_EQ(find(row, "upTo")->text(), QStringLiteral("31500"));
-    clear(find(row, "upTo"));
-    type(find(row, "upTo"), QStringLiteral("50"));
-    EXPECT_EQ(first().upToGrams, 50);
-    clear(find(row, "upTo"));
+    EXPECT_EQ(first().grams, 13);
+    EXPECT_EQ(grams->text(), QStringLiteral("13"));
+    EXPECT_TRUE(upTo->hasFocus());
+    // Return stores and stays.
+    enter(upTo, QStringLiteral("31,5 kg"), Qt::Key_Return);
+    EXPECT_EQ(first().upToGrams, 31500);
+    EXPECT_EQ(upTo->text(), QStringLiteral("31500"));
+    EXPECT_TRUE(upTo->hasFocus());
+    enter(grams, QString());
+    EXPECT_EQ(first().grams, 0);
+    EXPECT_EQ(grams->text(), QStringLiteral("0"));
+    enter(upTo, QString());
     EXPECT_EQ(first().upToGrams, std::nullopt);
-    EXPECT_EQ(find(row, "upTo")->placeholderText(), QStringLiteral("alles"));
+    EXPECT_EQ(upTo->placeholderText(), QStringLiteral("alles"));
 
-    // Lengths: nothing stored for 0, a negative or no number; emptied, none.
-    type(find(row, "length"), QStringLiteral("16,2"));
+    // Lengths: 0, a negative or no number leave the length stored; emptied, none.
+    QLineEdit* length = find(row, "length");
+    enter(length, QStringLiteral("16,2"));
     EXPECT_EQ(first().lengthCm, 16.2);
-    EXPECT_TRUE(find(row, "length")->hasFocus());
     for (const QString& bad : {QStringLiteral("0"), QStringLiteral("-1"), QStringLiteral("ab")}) {
-        clear(find(row, "length"));
-        type(find(row, "length"), bad);
-        EXPECT_EQ(first().lengthCm, std::nullopt) << bad.toStdString();
+        enter(length, bad);
+        EXPECT_EQ(first().lengthCm, 16.2) << bad.toStdString();
+        EXPECT_EQ(length->text(), QStringLiteral("16,2"));
     }
-    type(find(row, "width"), QStringLiteral("11,4"));
-    EXPECT_EQ(find(row, "length")->text(), QString());
+    enter(length, QString());
+    EXPECT_EQ(first().lengthCm, std::nullopt);
+    enter(find(row, "width"), QStringLiteral("11,4"));
+    EXPECT_EQ(first().widthCm, 11.4);
+    EXPECT_EQ(length->text(), QString());
     shoot(view.get(), QStringLiteral("settings-packaging"));
     EXPECT_TRUE(settings_test::savedShown(*view));
 }
@@ -244,8 +280,8 @@ TEST_F(PackagingPaneTest, ARefusedEntryShowsTheStoredValueAgainWithAHintWhenLeft
         QString shown;
         QString why;
     } cases[] = {
-        {"length", "0", "16,2", "Nur Maße über 0 bis 500 cm."},
-        {"width", "99999999999999999999", "11,4", "Nur Maße über 0 bis 500 cm."},
+        {"length", "0", "16,2", "Nur Maße von 0,01 bis 500 cm."},
+        {"width", "99999999999999999999", "11,4", "Nur Maße von 0,01 bis 500 cm."},
         {"grams", "-50", "10", "Nur Gewichte von 0 bis 100 kg."},
         {"upTo", "101 kg", "50", "Nur Gewichte von 0 bis 100 kg."},
         {"upTo", "1,5x", "50", "Nur Gewichte von 0 bis 100 kg."},
@@ -271,7 +307,7 @@ TEST_F(PackagingPaneTest, ARefusedEntryShowsTheStoredValueAgainWithAHintWhenLeft
     }
     EXPECT_EQ(first(), c6());
     shoot(view.get(), QStringLiteral("settings-packaging-refused"));
-    // The next entry that stores puts the hint away.
+    // Typing again puts the hint away.
     type(find(row, "grams"), QStringLiteral("2"));
     EXPECT_FALSE(hint->isVisible());
 }
@@ -312,7 +348,7 @@ TEST_F(PackagingPaneTest, TypedEntriesReadAsGermansWriteAndARefusedOneKeepsTheVa
         {"upTo", "1.5", 13, "13", unclear},
         {"grams", "1.500", 1500, "1500", ""},
         {"grams", "-5", 1500, "1500", weights},
-        {"length", "501", 16.2, "16,2", "Nur Maße über 0 bis 500 cm."},
+        {"length", "501", 16.2, "16,2", "Nur Maße von 0,01 bis 500 cm."},
         {"length", "50,5", 50.5, "50,5", ""},
     };
     for (const auto& c : cases) {
@@ -342,23 +378,29 @@ TEST_F(PackagingPaneTest, TheUnitChangesWhatIsShownNotWhatIsStored) {
     make();
     store->setPackagings({c6()});
     PackagingPane& p = openPackagings();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
     PackagingRow* row = rows(p).first();
     EXPECT_EQ(find(row, "length")->text(), QStringLiteral("16,2"));
     settings_test::pick(find<Picker>(&p, "unit"), QStringLiteral("Millimeter (mm)"));
     settle();
     EXPECT_EQ(settings->text(SettingsKeys::lengthUnit), QStringLiteral("mm"));
     EXPECT_EQ(find(row, "length")->text(), QStringLiteral("162"));
-    type(find(row, "thickness"), QStringLiteral("12,34"));
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    enter(find(row, "thickness"), QStringLiteral("12,34"));
     EXPECT_DOUBLE_EQ(*first().thicknessCm, 1.234);
-    // Unreadable text in a field the seller is not in is replaced by the stored value when the
-    // unit changes.
-    clear(find(row, "width"));
-    type(find(row, "width"), QStringLiteral("x"));
     settings->setText(SettingsKeys::lengthUnit, QStringLiteral("cm"));
     settle();
     EXPECT_EQ(find(row, "thickness")->text(), QStringLiteral("1,23"));
-    EXPECT_EQ(find(row, "width")->text(), QString());
+    EXPECT_EQ(find(row, "width")->text(), QStringLiteral("11,4"));
     EXPECT_EQ(first().lengthCm, 16.2);
+    // A figure the seller is still at is stored as meant, in the unit it was typed in, when
+    // the unit changes under it; then it shows in the new unit.
+    enter(find(row, "width"), QStringLiteral("120"), Qt::Key_unknown);
+    settings->setText(SettingsKeys::lengthUnit, QStringLiteral("mm"));
+    settle();
+    EXPECT_EQ(first().widthCm, 120);
+    EXPECT_EQ(find(row, "width")->text(), QStringLiteral("1200"));
 }
 
 // What the seller is still typing stays when the unit changes; left, the field shows the value
@@ -383,40 +425,54 @@ TEST_F(PackagingPaneTest, TheUnitLeavesAlonePartTypedTextOfTheFieldTheSellerIsIn
     EXPECT_EQ(first().widthCm, 11.4);
 }
 
-// Tab goes down the pane as it reads: the unit, each packaging's controls, then "Verpackung
-// hinzufügen", also for a packaging added after the pane was made.
+// Tab goes down the pane as it reads, from the pane opened fresh with nothing pressed: the
+// unit, each packaging's controls, then "Verpackung hinzufügen"; a packaging added from the
+// keyboard takes the focus to its name and its place before the button.
 TEST_F(PackagingPaneTest, TabGoesFromTheUnitThroughTheRowsToTheAddButton) {
     make();
     store->setPackagings({c6()});
     PackagingPane& p = openPackagings();
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
     auto* add = find<BrandButton>(&p, "add");
-    add->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(add, Qt::Key_Return);
-    settle();
-    ASSERT_EQ(rows(p).size(), 2);
     QWidget* unit = find<QWidget>(&p, "unit");
-    unit->setFocus(Qt::TabFocusReason);
-    QStringList stops;
-    for (int i = 0; i < 20 && QApplication::focusWidget() != add; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    // The stops from the unit on, until the add button.
+    const auto walk = [&] {
+        unit->setFocus(Qt::TabFocusReason);
+        QStringList stops;
+        for (int i = 0; i < 30 && QApplication::focusWidget() != add; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            settle();
+            QWidget* focus = QApplication::focusWidget();
+            if (!focus) return stops << QStringLiteral("(none)");
+            const QList<PackagingRow*> shown = rows(p);
+            const auto row = std::find_if(shown.begin(), shown.end(),
+                                          [focus](QWidget* r) { return r->isAncestorOf(focus); });
+            stops << (row == shown.end() ? focus->objectName()
+                                         : QStringLiteral("%1.%2")
+                                               .arg(row - shown.begin())
+                                               .arg(focus->objectName()));
+        }
+        return stops;
+    };
+    const auto expected = [](int rowCount) {
+        const QStringList controls{"name",   "grams", "upTo",     "delete",
+                                   "length", "width", "thickness"};
+        QStringList stops;
+        for (int r = 0; r < rowCount; ++r)
+            for (const QString& control : controls)
+                stops << QStringLiteral("%1.%2").arg(r).arg(control);
+        return stops << QStringLiteral("add");
+    };
+    EXPECT_EQ(walk(), expected(1));
+
+    for (const int added : {2, 3}) {
+        add->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(add, Qt::Key_Return);
         settle();
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        const QList<PackagingRow*> shown = rows(p);
-        const auto row = std::find_if(shown.begin(), shown.end(),
-                                      [focus](QWidget* r) { return r->isAncestorOf(focus); });
-        stops << (row == shown.end()
-                      ? focus->objectName()
-                      : QStringLiteral("%1.%2").arg(row - shown.begin()).arg(focus->objectName()));
+        ASSERT_EQ(rows(p).size(), added);
+        EXPECT_TRUE(find(rows(p).last(), "name")->hasFocus());
+        EXPECT_EQ(walk(), expected(added));
     }
-    const QStringList controls{"name", "grams", "upTo", "delete", "length", "width", "thickness"};
-    QStringList expected;
-    for (const int r : {0, 1})
-        for (const QString& control : controls)
-            expected << QStringLiteral("%1.%2").arg(r).arg(control);
-    expected << QStringLiteral("add");
-    EXPECT_EQ(stops, expected);
 }
 
 TEST_F(PackagingPaneTest, ARepeatedIdEditsTheFirstAndDeletesBoth) {

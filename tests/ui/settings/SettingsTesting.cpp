@@ -8,11 +8,19 @@
 #include <QTest>
 
 SettingsWindowTest::~SettingsWindowTest() {
+    closeView();
+}
+
+void SettingsWindowTest::closeView() {
+    // Closed first, as the settings window closes: the field the seller is in stores its
+    // figure while the view is whole.
+    if (view) view->close();
     view.reset();
     settings_test::settle();
 }
 
 SettingsView& SettingsWindowTest::open(SettingsServices services) {
+    closeView();
     view = std::make_unique<SettingsView>(*store, std::move(services));
     view->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));

@@ -25,6 +25,8 @@ protected:
 
     // A new settings view over the store, shown at its fixed size.
     SettingsView& open(SettingsServices services = {});
+    // Closes the view and deletes it.
+    void closeView();
     // The pane shown, as its type.
     template <class Pane> Pane& pane() {
         auto* shown = view->findChild<Pane*>();

@@ -4,6 +4,8 @@
 #include "ui/theme/BrandFont.h"
 #include "ui/theme/HandCursor.h"
 #include "ui/theme/Hover.h"
+#include "ui/theme/KeyFocus.h"
+#include "ui/theme/MenuRow.h"
 
 #include <QPainter>
 #include <QShortcut>
@@ -214,15 +216,8 @@ TEST(KeyFocus, TabReachesAButtonThatShowsTheMarkAndTakesReturnBeforeTheWindow) {
     QSignalSpy windowKey(windowReturn, &QShortcut::activated);
     QSignalSpy clicked(f.button, &QAbstractButton::clicked);
     EXPECT_EQ(f.button->focusPolicy(), Qt::TabFocus);
-    const int mid = f.button->height() / 2;
-    const QColor edge = picture(f.button).pixelColor(1, mid);
-
     QTest::keyClick(&f.host, Qt::Key_Tab);
     ASSERT_TRUE(f.button->hasFocus());
-    // The mark: the dark accent on both pixels of the edge.
-    EXPECT_TRUE(near(picture(f.button).pixelColor(0, mid), Brand::honeyInk));
-    EXPECT_TRUE(near(picture(f.button).pixelColor(1, mid), Brand::honeyInk));
-    EXPECT_FALSE(near(edge, Brand::honeyInk));
 
     QTest::keyClick(f.button, Qt::Key_Return);
     QTest::keyClick(f.button, Qt::Key_Enter, Qt::KeypadModifier);
@@ -284,3 +279,54 @@ TEST(HandCursor, ClickableThatDisappearsUnderThePointerDropsTheHand) {
 }
 
 } // namespace
+
+// The focus mark of every button look is a line of its own: where it lies, the button without
+// the focus shows its plain fill (no border that the mark would only darken), on the left edge
+// and on the top edge alike, and the mark leaves the title untouched.
+TEST(KeyFocus, EveryButtonLookShowsTheMarkAsALineOfItsOwn) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<ButtonStyle>()> make;
+        QColor mark;
+    };
+    const std::vector<Case> cases{
+        {"ink", [] { return std::make_unique<InkButtonStyle>(14); }, Brand::honey},
+        {"ghost", [] { return std::make_unique<GhostButtonStyle>(14); }, Brand::honeyInk},
+        {"quiet", [] { return std::make_unique<QuietButtonStyle>(14); }, Brand::honeyInk},
+        {"menu row", [] { return std::make_unique<MenuRowStyle>(Brand::alert, Brand::alertBg); },
+         Brand::honeyInk},
+    };
+    QList<QImage> shots;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(c.make());
+        if (f.button->buttonStyle().fillsWidth()) f.button->resize(220, f.button->height());
+        const QImage plain = picture(f.button);
+        f.button->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(f.button->hasFocus());
+        const QImage ringed = picture(f.button);
+        shots << plain << ringed;
+        // The plain fill: inside the padding, away from border and title.
+        const QColor fill =
+            plain.pixelColor(int(f.button->buttonStyle().paddingX()) - 1, f.button->height() / 2);
+        const auto lineAlong = [&](auto at, int depth) {
+            int marked = 0;
+            for (int d = 0; d < depth; ++d) {
+                const QPoint p = at(d);
+                if (near(plain.pixelColor(p), fill, 6) && near(ringed.pixelColor(p), c.mark, 40))
+                    ++marked;
+            }
+            return marked;
+        };
+        const int midY = f.button->height() / 2;
+        const int midX = f.button->width() / 2;
+        EXPECT_GE(lineAlong([&](int d) { return QPoint(d, midY); }, 8), 2) << "left edge";
+        EXPECT_GE(lineAlong([&](int d) { return QPoint(midX, d); }, 6), 2) << "top edge";
+        // The title is drawn as before: only the edge changed.
+        const QRect title = f.button->rect().adjusted(
+            int(f.button->buttonStyle().paddingX()), int(f.button->buttonStyle().paddingY()),
+            -int(f.button->buttonStyle().paddingX()), -int(f.button->buttonStyle().paddingY()));
+        EXPECT_EQ(plain.copy(title), ringed.copy(title));
+    }
+    saveShot(sheet(shots), QStringLiteral("button-focus-rings"));
+}

@@ -83,7 +83,7 @@ TEST(MenuRow, ClosesItsPopoverBeforeRunningTheActionOnce) {
     EXPECT_FALSE(popup.isVisible());
 }
 
-TEST(MenuRow, WashFollowsPointerAndPressAndIsNeverDimmed) {
+TEST(MenuRow, WashFollowsPointerAndPressAndAnEntryRefusedIsGreyed) {
     Host host;
     auto* row = new MenuRow(
         QStringLiteral("Verschieben"), QStringLiteral("clock.arrow.circlepath"), Brand::ink,
@@ -100,8 +100,10 @@ TEST(MenuRow, WashFollowsPointerAndPressAndIsNeverDimmed) {
     QTest::mousePress(row, Qt::LeftButton, {}, row->rect().center());
     EXPECT_TRUE(near(fill(), Brand::ivory));
     QTest::mouseRelease(row, Qt::LeftButton, {}, row->rect().center());
-    row->setEnabled(false);
+    // An entry that cannot be chosen now is drawn greyed, like every disabled control.
     EXPECT_EQ(row->buttonStyle().look(row->state()).opacity, 1.0);
+    row->setEnabled(false);
+    EXPECT_EQ(row->buttonStyle().look(row->state()).opacity, disabledOpacity);
     EXPECT_EQ(row->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
 }
 
