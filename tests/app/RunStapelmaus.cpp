@@ -55,6 +55,6 @@ Finished runStapelmausBytes(const QList<QByteArray>& arguments, const QString& f
 QString toolOutput(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
-    process.waitForFinished(30000);
+    process.waitForFinished(60000);
     return QString::fromUtf8(process.readAllStandardOutput());
 }

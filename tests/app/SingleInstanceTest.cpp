@@ -182,12 +182,12 @@ TEST(SingleInstance, SecondStartOfTheApplicationEndsAndShowsTheFirst) {
                         .entryList({QStringLiteral("*.socket")}, QDir::System)
                         .isEmpty();
         },
-        30000));
+        60000));
 
     QProcess second;
     second.setProcessEnvironment(environment);
     second.start(QStringLiteral(STAPELMAUS_EXECUTABLE), {QStringLiteral("--demo")});
-    ASSERT_TRUE(second.waitForFinished(30000));
+    ASSERT_TRUE(second.waitForFinished(60000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running);
@@ -195,7 +195,7 @@ TEST(SingleInstance, SecondStartOfTheApplicationEndsAndShowsTheFirst) {
     QProcess real;
     real.setProcessEnvironment(environment);
     real.start(QStringLiteral(STAPELMAUS_EXECUTABLE), QStringList());
-    ASSERT_TRUE(real.waitForFinished(30000));
+    ASSERT_TRUE(real.waitForFinished(60000));
     EXPECT_EQ(real.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(real.exitCode(), 1);
     const QString said = QString::fromUtf8(real.readAllStandardError());

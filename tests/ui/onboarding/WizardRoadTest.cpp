@@ -167,7 +167,7 @@ TEST_F(WizardTest, DISABLED_WithoutKeyringChild) {
     open(s);
     type(QStringLiteral("shop@beispiel.de"), QStringLiteral("packer@example.test"));
     click(QStringLiteral("Später weitermachen"));
-    ASSERT_TRUE(spinUntil([&] { return !result().isEmpty(); }, 30000));
+    ASSERT_TRUE(spinUntil([&] { return !result().isEmpty(); }));
     EXPECT_EQ(quits, 0);
     EXPECT_TRUE(result().startsWith(
         QStringLiteral("Die Eingaben konnten nicht im Schlüsselbund gesichert werden.")));

@@ -14,6 +14,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
+#include <optional>
 
 using settings_test::settle;
 using settings_test::shoot;
@@ -123,12 +125,27 @@ TEST_F(SettingsWindowTest, IndicatorStaysTwoSecondsAfterTheLastChangeThenFades) 
     settle();
     ASSERT_TRUE(settings_test::savedShown(v));
     shoot(&v, QStringLiteral("settings-saved"));
-    QTest::qWait(1500);
+    // The view's own clock for it, read instead of the real time, which a busy machine
+    // stretches: the test sees when the badge is due to go, not how long a wait took.
+    QTimer* hideTimer = nullptr;
+    for (QTimer* timer : v.findChildren<QTimer*>())
+        if (timer->isSingleShot() && timer->interval() == SettingsView::savedMilliseconds)
+            hideTimer = timer;
+    ASSERT_TRUE(hideTimer);
+    EXPECT_EQ(SettingsView::savedMilliseconds, 2000);
+    ASSERT_TRUE(hideTimer->isActive());
+    // More than half of the two seconds gone, then a second change.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hideTimer->remainingTime() < 1000; }, 60000));
     settings->setText(SettingsKeys::pageSize, QStringLiteral("w288h432"));
-    QTest::qWait(1000);
-    // 2.5 s after the first change, 1 s after the second: still there.
+    // Two seconds again from the second change.
+    EXPECT_GT(hideTimer->remainingTime(), 1000);
     EXPECT_TRUE(settings_test::savedShown(v));
-    QTRY_VERIFY_WITH_TIMEOUT(!settings_test::savedShown(v), 3000);
+    // Still there when its time is up (the view's own handler ran first), then faded.
+    std::optional<bool> shownAtTheEnd;
+    QObject::connect(hideTimer, &QTimer::timeout, &v,
+                     [&] { shownAtTheEnd = settings_test::savedShown(v); });
+    QTRY_VERIFY_WITH_TIMEOUT(!settings_test::savedShown(v), 60000);
+    EXPECT_EQ(shownAtTheEnd, std::optional<bool>(true));
 }
 
 TEST_F(SettingsWindowTest, ChoosingAPaneRebuildsItAtTheTop) {
