@@ -267,10 +267,7 @@ void Store::move(int offset) {
     const QList<qsizetype> queue = groups.queue();
     const auto at = std::find_if(queue.cbegin(), queue.cend(),
                                  [&](qsizetype i) { return cache.parcels[i].id == *selection_; });
-    if (at == queue.cend()) {
-        autoSelect(defaultSelection());
-        return;
-    }
+    if (at == queue.cend()) return;
     const qsizetype target = (at - queue.cbegin()) + offset;
     if (target < 0 || target >= queue.size()) return;
     setSelection(cache.parcels[queue[target]].id);

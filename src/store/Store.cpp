@@ -159,7 +159,10 @@ void Store::autoSelect(std::optional<qint64> id) {
 void Store::keepSelectionShown() {
     // A parcel can leave the queue without a load: a stand-in whose label reached the paper,
     // an order set to a state. Left and Right need a parcel of the queue to move from.
-    if (selection_ && !parcelById(*selection_)) autoSelect(defaultSelection());
+    if (!selection_ || parcelById(*selection_)) return;
+    const bool loaded = std::any_of(orders_.cbegin(), orders_.cend(),
+                                    [this](const Order& order) { return order.id == *selection_; });
+    if (!loaded) autoSelect(defaultSelection());
 }
 
 void Store::leaveStatusFor(std::optional<qint64> id) {

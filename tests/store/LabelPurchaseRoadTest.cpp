@@ -79,13 +79,14 @@ TEST_F(LabelRoadTest, ThePurchaseStoresRecordsLearnsPrintsAndMovesOn) {
                        "DHL, Tracking https://track.example/S-2"),
               1);
 
-    // The same parcel again prints its stored label: no purchase, no move, no state change.
+    // The same parcel again prints its stored label: no purchase, no state change; the
+    // selection moves on as after a purchase, to the first ready parcel.
     s.setSelection(2);
     const int jobBefore = lastJob();
     printNow();
     EXPECT_EQ(purchases(), 1);
     EXPECT_GT(lastJob(), jobBefore);
-    EXPECT_EQ(s.selection(), std::optional<qint64>(2));
+    EXPECT_EQ(s.selection(), std::optional<qint64>(1));
     EXPECT_EQ(s.status(), "Anna Berger: Nachdruck (kein neues Porto)");
     EXPECT_EQ(s.journal().size(), 1);
     EXPECT_EQ(s.history().size(), 1);
@@ -602,7 +603,7 @@ TEST_F(LabelRoadTest, AParcelWhoseLabelIsFoundThroughItsOwnerIsPrintedAgain) {
     EXPECT_EQ(purchases(), 0);
     EXPECT_EQ(s.status(), "Anna Berger: Nachdruck (kein neues Porto)");
     EXPECT_TRUE(s.printed().contains(2));
-    EXPECT_EQ(s.selection(), std::optional<qint64>(2));
+    EXPECT_EQ(s.selection(), std::optional<qint64>(3));
     // Order 2 has no journal entry of its own: printed unstamped, no code shown.
     EXPECT_EQ(jobName(lastJob()), "1-A.pdf");
     EXPECT_EQ(s.lastCode(), "");
