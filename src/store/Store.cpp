@@ -67,10 +67,6 @@ Store::Store(StoreSetup setup, QObject* parent)
     connect(this, &Store::historyWritten, road_.get(), &PurchaseRoad::markRecorded);
     if (!demo_) road_->readRecords();
 
-    // An item-data keystroke saved just before quitting is written before the run ends.
-    if (auto* application = QCoreApplication::instance())
-        connect(application, &QCoreApplication::aboutToQuit, this, &Store::waitForWrites);
-
     // The predecessor's settings, once per user account.
     copyPredecessorSettings(*settings_, setup.predecessorSettings.isEmpty()
                                             ? Settings::predecessorFile()
