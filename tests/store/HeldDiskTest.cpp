@@ -153,7 +153,8 @@ TEST_F(HeldDiskTest, AFailedWriteIsNeverReplacedByTheOlderFileAndQuittingAsks) {
         const auto refused = quit(s);
         ASSERT_TRUE(spinUntil([&] { return refused->saved.has_value(); }));
         EXPECT_FALSE(*refused->saved);
-        EXPECT_EQ(s.unsavedFiles(), QStringList{name});
+        // (Whatever else the run wrote meanwhile is refused by the folder as well.)
+        EXPECT_TRUE(s.unsavedFiles().contains(name)) << s.unsavedFiles().join(u' ').toStdString();
         EXPECT_TRUE(file.holds(s));
 
         locked.release();
