@@ -79,27 +79,20 @@ StapelmausApp::Parts builtSceneParts(Settings& settings) {
         new KeyReminderDelivery(**store, DesktopNotifications::shared(), {}, store->get());
     };
     parts.mainShown = [store] { (*store)->start(); };
-    // Records a failed write left behind are written once more; the seller decides whether
-    // to quit without them.
+    // Records a failed write left behind are written once more, and what is under way is
+    // waited for without holding the window; the seller decides whether to quit without them.
     // A label being bought asks first; quitting anyway waits for its answer.
     parts.quitRequested = [store](QWidget* window) {
         if (!*store) {
             QCoreApplication::quit();
             return;
         }
-        const auto saveAndQuit = [store, window] {
-            QCoro::connect((*store)->saveBeforeQuit(), window, [store, window](bool saved) {
-                if (saved) {
-                    QCoreApplication::quit();
-                    return;
-                }
-                askQuitUnsaved(window, (*store)->unsavedFiles(), (*store)->unsavedNote());
-            });
-        };
         if ((*store)->buyingLabel())
-            askQuitWhileBuying(window, saveAndQuit);
+            askQuitWhileBuying(window, [store, window] {
+                if (*store) quitAfterSaving(**store, window);
+            });
         else
-            saveAndQuit();
+            quitAfterSaving(**store, window);
     };
     parts.sessionEnding = [store] {
         if (*store) (*store)->saveAtSessionEnd();

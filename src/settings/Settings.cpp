@@ -309,6 +309,7 @@ void Settings::sync() {
     // QSettings would wait for good on a lock that is no plain file.
     const SettingsFile::Opening lock = SettingsFile::clearLock(filePath_);
     if (!lock.useFile) {
+        failure_ = *lock.note;
         tell(*lock.note);
         retry_.start();
         return;
@@ -322,6 +323,7 @@ void Settings::sync() {
     // succeeded after it.
     if (settings_->status() == QSettings::NoError || SafeFile::stampOf(filePath_) != before) {
         unsynced_ = false;
+        failure_.clear();
         retry_.stop();
         // What the seller heard of failed writes is over; a new failure is told again.
         for (const QString& note : std::exchange(toldNotes_, {}))
@@ -330,7 +332,13 @@ void Settings::sync() {
     }
     // The changes stay in QSettings, which writes them with the next try.
     retry_.start();
-    tell(unwritableNote(filePath_, SettingsFile::whyWriteFailed(filePath_)));
+    failure_ = SettingsFile::whyWriteFailed(filePath_);
+    tell(unwritableNote(filePath_, failure_));
+}
+
+std::optional<QString> Settings::unwritten() const {
+    if (!unsynced_ || failure_.isEmpty()) return std::nullopt;
+    return failure_;
 }
 
 void Settings::tell(const QString& note) {

@@ -111,6 +111,9 @@ public:
     // turn of the event loop, through here). A write that fails is told by writeFailed and
     // tried again every few seconds while the folder takes writes, until one succeeds.
     void sync();
+    // Why changes of this run are not in the file yet: the cause of the last write that
+    // failed while changes wait; none when everything set is written (or nothing was tried).
+    std::optional<QString> unwritten() const;
 
     // Keeps these keys for this run only: they read as their defaults until written, what is
     // written to them or removed stays in memory, and the file keeps its own values of them.
@@ -140,6 +143,8 @@ private:
     QVariantMap runValues_;
     // Changes that QSettings has not written yet.
     bool unsynced_ = false;
+    // The cause of the last failed write while changes wait; empty once one succeeds.
+    QString failure_;
     // What the seller was told of the file since the last good write (at start too).
     QStringList toldNotes_;
     // Tries pending changes again while a write fails.

@@ -60,7 +60,7 @@ void Store::setPackaging(const std::optional<QString>& packagingId, const QStrin
     else
         envelopes_.remove(ruleKey);
     markChanged(Change::packagings);
-    writeEnvelopes();
+    saveEnvelopes();
 }
 
 void Store::learnNamesOfOrders() {
@@ -84,7 +84,7 @@ void Store::learnNames(const QList<std::pair<QString, QString>>& pairs) {
     }
     if (!learned) return;
     markChanged(Change::itemData);
-    if (!demo_) writeItemNames();
+    if (!demo_) saveItemNames();
 }
 
 QString Store::itemNames(const QString& ruleKey) const {

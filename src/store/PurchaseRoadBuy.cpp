@@ -13,6 +13,7 @@
 
 #include <QCoroFuture>
 #include <QDateTime>
+#include <QtConcurrent/QtConcurrentRun>
 #include <sys/stat.h>
 
 using Step = PurchaseRecord::Step;
@@ -232,7 +233,11 @@ QCoro::Task<std::optional<qint64>> PurchaseRoad::buyLabel(qint64 parcelId) {
         records_->change(parcelId, Step::answered,
                          [](PurchaseRecord& r) { r.found = r.shippingId.value_or(QString()); });
         recordEntries(parcelId);
-        const std::optional<QString> kept = keepLabelAside(name, purchase->pdf);
+        // A synced write like the others: on the disk's thread, behind the records.
+        QFuture<std::optional<QString>> keeping = QtConcurrent::run(
+            files_.diskThread(), [name, pdf = purchase->pdf] { return keepLabelAside(name, pdf); });
+        const std::optional<QString> kept = co_await keeping;
+        if (!alive) co_return std::nullopt;
         if (const PurchaseRecord* record = records_->of(parcelId))
             window_.setPrinted(record->orderIds(), true);
         updateLabelTrouble();

@@ -69,10 +69,6 @@ Store::Store(StoreSetup setup, QObject* parent)
             [this] { markChanged(Change::status); });
     if (!demo_) road_->readRecords();
 
-    // An item-data keystroke saved just before quitting is written before the run ends.
-    if (auto* application = QCoreApplication::instance())
-        connect(application, &QCoreApplication::aboutToQuit, this, &Store::waitForWrites);
-
     // The predecessor's settings, once per user account.
     copyPredecessorSettings(*settings_, setup.predecessorSettings.isEmpty()
                                             ? Settings::predecessorFile()

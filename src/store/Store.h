@@ -28,6 +28,7 @@
 #include <QStringList>
 #include <QThreadPool>
 #include <QUrl>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -258,8 +259,10 @@ public:
     QMap<QString, QString> readImageCache();
     QSet<QString> listLabelNames() const { return files_.labelNames(); }
 
-    // Writers of the other files (whole file, atomic; a failure is logged, told in the window
-    // once per cause and kept as unsaved until a write of the file succeeds).
+    // Writers of the other files, writing now and waiting for the disk (whole file, atomic; a
+    // failure is logged, told in the window once per cause and kept as unsaved until a write
+    // of the file succeeds). The window's own changes save through the disk's thread instead;
+    // these serve the session's end and checks of the files.
     bool writeEnvelopes();
     // Writes the item data now (on the worker that saves it) and waits for it.
     bool writeItemData();
@@ -269,11 +272,18 @@ public:
     // What the status line says while a record file or an item map is not saved (naming the
     // files and why); empty when all are.
     QString unsavedNote() const;
-    // The record files and item maps whose last write failed.
-    QStringList unsavedFiles() const { return unsaved_.keys(); }
+    // The record files and item maps whose last write failed, and the settings' file while
+    // the settings hold changes it could not take.
+    QStringList unsavedFiles() const;
+    // What a quit with unsaved files tells beside their names: the records' and maps' note and
+    // why the settings are not written.
+    QString unsavedAtQuit() const;
+    // The files with a write under way or still to come (what quitting waits for).
+    QStringList filesBeingSaved() const;
     // Quitting: waits for a label road under way (its answer is kept), writes the records and
-    // item maps whose last write failed once more (the history on its worker, as always) and
-    // the settings, and ends true when no record or item map is left unsaved.
+    // item maps whose last write failed once more and the settings, waits for every write under
+    // way (all off the window's thread: the status line says "Speichere …" meanwhile), and ends
+    // true when nothing is left unsaved.
     QCoro::Task<bool> saveBeforeQuit();
     // The desktop ends the session: writes on this thread what it can without waiting for a
     // worker, and logs what stays unsaved.
@@ -286,7 +296,7 @@ public:
     QString historyTailFileName() const;
 
     DataFiles& files() { return files_; }
-    // Returns once every file handed to a worker is written (quitting, before a reread).
+    // Returns once every file handed to a worker is written (the session's end; blocks).
     void waitForWrites();
 
     // --- label lookup (LabelLookup.cpp) -------------------------------------------------
@@ -520,6 +530,8 @@ signals:
     void historyWritten();
     // Credentials passed the connection test and are stored (wizard or settings window).
     void connectionPassed();
+    // No write of an item map is under way or waits for its outcome to be taken in.
+    void mapWritesSettled();
 
 private:
     friend struct StoreTestAccess;
@@ -543,13 +555,37 @@ private:
                                  JsonMaps::Entries<T> (*read)(QByteArrayView),
                                  QByteArray (*encode)(const QMap<QString, T>&),
                                  const QMap<QString, T>& held);
-    // Writes an item map from memory; whether it is on disk.
+    // Writes an item map from memory now, after what the workers hold; whether it is on disk.
     bool writeMap(const QString& name);
+    // Hands an item map as memory holds it now to the disk's thread (the item data to its
+    // writer); how it went is taken in once it ends.
+    void saveMap(const QString& name);
+    // Hands bytes of an item map to the disk's thread.
+    void saveMapBytes(const QString& name, QByteArray bytes);
+    void saveEnvelopes();
+    void saveItemNames();
+    void saveImageCache();
+    QByteArray encodedMap(const QString& name) const;
+    // Whether a write of the map was asked for and its outcome is not taken in yet: memory
+    // then holds what is newer than the file.
+    bool mapBusy(const QString& name) const;
+    bool mapsBusy() const;
+    // Resumes once no write of an item map is under way.
+    QCoro::Task<void> mapsSaved();
+    // Writes of each map (but the item data) handed to the disk's thread, not yet taken in.
+    QHash<QString, int> mapWrites_;
+    // The item data's saves, counted on this thread: the last asked for and the last whose
+    // write has ended and been taken in; the writer's thread notes which one it writes.
+    quint64 itemDataAsked_ = 0;
+    quint64 itemDataDone_ = 0;
+    std::atomic<quint64> itemDataWriting_ = 0;
     // Takes in how the last write of an item map went: a failure is unsaved and told once per
     // cause, a success takes the failure and its notice back.
     void mapWritten(const QString& name);
-    // The item maps whose last write failed, written once more.
+    // The item maps whose last write failed, written once more: now (the session's end) or
+    // on the disk's thread.
     void writeUnsavedMaps();
+    void saveUnsavedMaps();
     // The image list as last read or written.
     QMap<QString, QString> imageCache_;
     // The notice shown for each item map whose last write failed.

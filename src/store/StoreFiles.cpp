@@ -402,6 +402,35 @@ QString Store::unsavedNote() const {
                           "erneut geschrieben – bitte den Datenordner prüfen.");
 }
 
+QStringList Store::unsavedFiles() const {
+    QStringList files = unsaved_.keys();
+    if (settings_->unwritten()) files << QFileInfo(settings_->filePath()).fileName();
+    return files;
+}
+
+QString Store::unsavedAtQuit() const {
+    QStringList parts;
+    if (const QString note = unsavedNote(); !note.isEmpty()) parts << note;
+    if (const auto why = settings_->unwritten())
+        parts << QStringLiteral("Die Einstellungen lassen sich nicht in %1 schreiben (%2).")
+                     .arg(settings_->filePath(), *why);
+    return parts.join(u' ');
+}
+
+QStringList Store::filesBeingSaved() const {
+    QStringList files;
+    for (auto it = mapWrites_.cbegin(); it != mapWrites_.cend(); ++it)
+        files << it.key();
+    if (itemDataDone_ != itemDataAsked_) files << QStringLiteral("artikeldaten.json");
+    if (journalWrites_ > 0) files << journalFileName();
+    if (historyRewriting_ || historyRewriteWanted_ || historySaveWaiting_)
+        files << historyFileName();
+    for (auto it = unsaved_.cbegin(); it != unsaved_.cend(); ++it) {
+        if (!files.contains(it.key())) files << it.key();
+    }
+    return files;
+}
+
 QCoro::Task<bool> Store::saveBeforeQuit() {
     const Alive alive(this);
     // A label road under way ends first: an answer on its way is kept, not thrown away.
@@ -409,7 +438,12 @@ QCoro::Task<bool> Store::saveBeforeQuit() {
         co_await road_->turnsEnded();
         if (!alive) co_return false;
     }
-    writeUnsavedMaps();
+    // Said while the disk takes its time; the window goes on painting meanwhile.
+    const QStringList saving = filesBeingSaved();
+    const QString savingText =
+        QStringLiteral("Speichere %1 …").arg(saving.join(QStringLiteral(", ")));
+    if (!saving.isEmpty()) setStatus(savingText, false);
+    saveUnsavedMaps();
     settings_->sync();
     if (unsaved_.contains(journalFileName())) {
         co_await writeJournal();
@@ -424,7 +458,13 @@ QCoro::Task<bool> Store::saveBeforeQuit() {
         co_await historySaved();
         if (!alive) co_return false;
     }
-    co_return unsaved_.isEmpty();
+    co_await mapsSaved();
+    if (!alive) co_return false;
+    // Whatever else the disk's thread holds (a label, a journal written a moment ago).
+    co_await filesWritten();
+    if (!alive) co_return false;
+    if (!saving.isEmpty() && status_ == savingText) setStatus(QString(), false);
+    co_return unsavedFiles().isEmpty();
 }
 
 void Store::saveAtSessionEnd() {

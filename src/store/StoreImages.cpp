@@ -96,7 +96,10 @@ QCoro::Task<void> Store::loadImages(CancelToken token) {
         if (const auto url = imageUrl(info->image)) images_.insert(id, *url);
         grew = true;
     }
-    if (grew) writeImageCache(cache);
+    if (grew) {
+        imageCache_ = std::move(cache);
+        saveImageCache();
+    }
 }
 
 void Store::setItemData(const QString& sku, const std::function<void(ItemData&)>& change) {

@@ -6,7 +6,9 @@
 #include "store/JsonMaps.h"
 #include "store/Store.h"
 
+#include <QCoroSignal>
 #include <QMetaObject>
+#include <algorithm>
 
 namespace {
 
@@ -47,12 +49,15 @@ QMap<QString, T> Store::readItemMap(const QString& name, const QString& what,
                                     JsonMaps::Entries<T> (*read)(QByteArrayView),
                                     QByteArray (*encode)(const QMap<QString, T>&),
                                     const QMap<QString, T>& held) {
-    // The learned rules are written on the disk's thread: a write still waiting there is on
-    // disk before the file is read again.
-    if (name == rulesFile) waitForDisk();
-    // What memory holds is newer than a file whose last write failed: it is written again
-    // first, and stays what counts while that fails too.
-    if (unsaved_.contains(name) && !writeMap(name)) return held;
+    // A write asked for and not yet ended holds what memory holds, newer than the file: the
+    // file is read again once the write is through, never waited for here.
+    if (mapBusy(name)) return held;
+    // What memory holds is newer than a file whose last write failed too: it is written again
+    // and stays what counts meanwhile.
+    if (unsaved_.contains(name)) {
+        saveMap(name);
+        return held;
+    }
     bool rewritten = false;
     auto map = readMap(files_, name, what, read, encode, mapReadLimit, rewritten);
     if (rewritten) mapWritten(name);
@@ -81,18 +86,60 @@ void Store::mapWritten(const QString& name) {
     addNotice(notice);
 }
 
+QByteArray Store::encodedMap(const QString& name) const {
+    if (name == rulesFile) return JsonMaps::encodeTexts(rules_);
+    if (name == envelopesFile) return JsonMaps::encodeTexts(envelopes_);
+    if (name == itemNamesFile) return JsonMaps::encodeTexts(itemNames_);
+    if (name == imageCacheFile) return JsonMaps::encodeTexts(imageCache_);
+    return JsonMaps::encodeItemData(itemData_);
+}
+
+bool Store::mapBusy(const QString& name) const {
+    if (name == itemDataFile) return itemDataDone_ != itemDataAsked_;
+    return mapWrites_.contains(name);
+}
+
+bool Store::mapsBusy() const {
+    return !mapWrites_.isEmpty() || itemDataDone_ != itemDataAsked_;
+}
+
+QCoro::Task<void> Store::mapsSaved() {
+    const Alive alive(this);
+    while (alive && mapsBusy())
+        co_await qCoro(this, &Store::mapWritesSettled);
+}
+
+void Store::saveMap(const QString& name) {
+    if (name == itemDataFile)
+        saveItemData();
+    else
+        saveMapBytes(name, encodedMap(name));
+}
+
+void Store::saveMapBytes(const QString& name, QByteArray bytes) {
+    // Behind the purchase's own files on the disk's thread: a slow disk never holds the window.
+    // The outcome counts once the last write asked for has ended; earlier ones are overtaken.
+    ++mapWrites_[name];
+    [](Store* store, QString name, QByteArray bytes) -> QCoro::Task<void> {
+        const Alive alive(store);
+        co_await store->writeOnDisk(name, std::move(bytes));
+        if (!alive) co_return;
+        if (--store->mapWrites_[name] > 0) co_return;
+        store->mapWrites_.remove(name);
+        store->mapWritten(name);
+        if (!store->mapsBusy()) emit store->mapWritesSettled();
+    }(this, name, std::move(bytes));
+}
+
 bool Store::writeMap(const QString& name) {
-    if (name == rulesFile) {
-        // A write of the rules still waiting on the disk's thread holds older content.
-        waitForDisk();
-        files_.write(rulesFile, JsonMaps::encodeTexts(rules_));
-    }
-    if (name == envelopesFile) files_.write(envelopesFile, JsonMaps::encodeTexts(envelopes_));
-    if (name == itemNamesFile) files_.write(itemNamesFile, JsonMaps::encodeTexts(itemNames_));
-    if (name == imageCacheFile) files_.write(imageCacheFile, JsonMaps::encodeTexts(imageCache_));
+    // Whatever the workers still hold of the file is older: it lands first.
+    waitForWrites();
     if (name == itemDataFile) {
         saveItemData();
-        waitForWrites();
+        itemDataWriter().wait();
+        itemDataDone_ = std::max(itemDataDone_, itemDataAsked_);
+    } else {
+        files_.write(name, encodedMap(name));
     }
     mapWritten(name);
     return !unsaved_.contains(name);
@@ -100,21 +147,44 @@ bool Store::writeMap(const QString& name) {
 
 void Store::writeUnsavedMaps() {
     waitForWrites();
-    mapWritten(itemDataFile);
+    // How the writes handed over went is known now, before their outcome reaches this thread.
+    for (auto it = mapWrites_.cbegin(); it != mapWrites_.cend(); ++it)
+        mapWritten(it.key());
+    if (itemDataWrite_) {
+        itemDataDone_ = std::max(itemDataDone_, itemDataAsked_);
+        mapWritten(itemDataFile);
+    }
     for (const QString& name :
          {rulesFile, envelopesFile, itemDataFile, itemNamesFile, imageCacheFile}) {
         if (unsaved_.contains(name)) writeMap(name);
     }
 }
 
+void Store::saveUnsavedMaps() {
+    // Also behind a write of the map still under way: that one may have been asked for before
+    // the folder took writes again, and the last write's outcome is what counts.
+    for (const QString& name :
+         {rulesFile, envelopesFile, itemDataFile, itemNamesFile, imageCacheFile}) {
+        if (unsaved_.contains(name)) saveMap(name);
+    }
+}
+
+void Store::saveEnvelopes() {
+    saveMap(envelopesFile);
+}
+
+void Store::saveItemNames() {
+    saveMap(itemNamesFile);
+}
+
+void Store::saveImageCache() {
+    saveMap(imageCacheFile);
+}
+
 void Store::saveRules() {
     // Learned with every purchase: written on the disk's thread, behind the purchase's own
     // files.
-    [](Store* store, QByteArray bytes) -> QCoro::Task<void> {
-        const Alive alive(store);
-        co_await store->writeOnDisk(rulesFile, std::move(bytes));
-        if (alive) store->mapWritten(rulesFile);
-    }(this, JsonMaps::encodeTexts(rules_));
+    saveMap(rulesFile);
 }
 
 QMap<QString, QString> Store::readRules() {
@@ -132,10 +202,19 @@ bool Store::writeEnvelopes() {
 
 CoalescedWrite& Store::itemDataWriter() {
     if (!itemDataWrite_)
-        // Each write's result reaches the window on the main thread.
+        // Each write's result reaches the window on the main thread, with the save it wrote.
         itemDataWrite_ = std::make_unique<CoalescedWrite>(files_, itemDataFile, [this] {
+            const quint64 written = itemDataWriting_.load();
             QMetaObject::invokeMethod(
-                this, [this] { mapWritten(itemDataFile); }, Qt::QueuedConnection);
+                this,
+                [this, written] {
+                    itemDataDone_ = std::max(itemDataDone_, written);
+                    // A later save still to be written decides what counts.
+                    if (mapBusy(itemDataFile)) return;
+                    mapWritten(itemDataFile);
+                    if (!mapsBusy()) emit mapWritesSettled();
+                },
+                Qt::QueuedConnection);
         });
     return *itemDataWrite_;
 }
@@ -146,17 +225,18 @@ void Store::waitForWrites() {
 }
 
 QMap<QString, ItemData> Store::readItemData() {
-    // What a keystroke saved a moment ago is on disk before the file is read again.
-    waitForWrites();
-    mapWritten(itemDataFile);
     return readItemMap(itemDataFile, itemDataWhat, &JsonMaps::readItemData,
                        &JsonMaps::encodeItemData, itemData_);
 }
 
 void Store::saveItemData() {
-    // Rewritten on every keystroke of a weight: the encoding and the synced write run on a
+    // Rewritten on every change of a weight: the encoding and the synced write run on a
     // worker, from a copy of the data as it is now.
-    itemDataWriter().save([data = itemData_] { return JsonMaps::encodeItemData(data); });
+    const quint64 save = ++itemDataAsked_;
+    itemDataWriter().save([data = itemData_, save, writing = &itemDataWriting_] {
+        writing->store(save);
+        return JsonMaps::encodeItemData(data);
+    });
 }
 
 bool Store::writeItemData() {

@@ -55,6 +55,7 @@ TEST(ItemNames, DemoModeLearnsInMemoryOnly) {
     EXPECT_FALSE(QFile::exists(t.dataFile(QStringLiteral("artikelnamen.json"))));
     // Packaging assignments are written all the same.
     s.setPackaging(QStringLiteral("C6"), QStringLiteral("1xA"));
+    t.written();
     EXPECT_TRUE(QFile::exists(t.dataFile(QStringLiteral("umschlaege.json"))));
 }
 

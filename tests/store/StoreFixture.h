@@ -18,6 +18,8 @@ struct StoreTestAccess {
     static QList<Order>& orders(Store& s) { return s.orders_; }
     static QList<ShippingProduct>& products(Store& s) { return s.products_; }
     static void appendToHistory(Store& s, Shipment x) { s.appendToHistory(std::move(x)); }
+    // The thread the store's synced writes run on, one after another.
+    static QThreadPool& disk(Store& s) { return s.diskThread_; }
 
     // The history's part of the start: the file and its tail read on a worker thread.
     static void readHistoryAtStart(Store& s) { s.readHistoryOffThread(); }
@@ -74,9 +76,12 @@ struct TempStore {
         f.write(bytes);
     }
 
-    // What the store handed to its disk's thread is written before a file is looked at.
+    // What the store handed to its disk's thread and the item data's writer is written, and its
+    // outcome taken in, before a file is looked at.
     void written() const {
-        if (store) test_support::awaitTask(store->filesWritten());
+        if (!store) return;
+        store->waitForWrites();
+        test_support::awaitTask(store->filesWritten());
     }
 
     QByteArray readFile(const QString& name) const {

@@ -35,6 +35,8 @@ struct WorkflowTestAccess {
     static bool& isPrinting(Store& s) { return s.isPrinting_; }
     static QHash<qint64, double>& heights(Store& s) { return s.heights_; }
     static QList<ShippingProduct>& products(Store& s) { return s.products_; }
+    // The thread the store's synced writes run on, one after another.
+    static QThreadPool& disk(Store& s) { return s.diskThread_; }
 };
 
 namespace wf {
@@ -171,9 +173,12 @@ protected:
         f.write(bytes);
     }
 
-    // What the store handed to its disk's thread is written before a file is looked at.
+    // What the store handed to its disk's thread and the item data's writer is written, and its
+    // outcome taken in, before a file is looked at.
     void written() const {
-        if (store) test_support::awaitTask(store->filesWritten());
+        if (!store) return;
+        store->waitForWrites();
+        test_support::awaitTask(store->filesWritten());
     }
 
     QByteArray readFile(const QString& name) const {
