@@ -302,8 +302,9 @@ TEST_P(PurchaseStepsTableTest, EveryStepOfAPurchaseSurvivesTheEndOfTheRun) {
         }
     }
     // A label is stored only from an answer.
-    if (std::find(rowSet.cbegin(), rowSet.cend(), Service::answers) != rowSet.cend())
+    if (std::find(rowSet.cbegin(), rowSet.cend(), Service::answers) != rowSet.cend()) {
         EXPECT_GT(unprintedAtStart, 0);
+    }
 }
 
 // An unclear purchase of order 1, then 1 joins order 2's parcel: the parcel's Return asks the
