@@ -94,7 +94,9 @@ TEST(QuitSaving, QuittingAnywayLeavesWithoutWaiting) {
     click(question(window, "quitWaiting"), "quitAnyway");
     ASSERT_TRUE(spinUntil([&] { return ends.leaves == 1; }));
     EXPECT_EQ(ends.quits, 0);
+    // (Here the process would have ended; the test lets the save finish instead.)
     disk.release();
+    EXPECT_TRUE(spinUntil([&] { return ends.quits == 1; }));
 }
 
 // Nothing waiting: the quit ends at once, without a question.
