@@ -433,10 +433,12 @@ void ActionBar::buildMenu(const Order& parcel) {
     entries.append({row(QStringLiteral("Stornieren …"), QStringLiteral("xmark.circle"),
                         Brand::alert, Brand::alertBg, [this] { askState(8); }),
                     8});
+    QString refused;
     for (const auto& [entry, state] : entries) {
-        const QString refused = store_.stateRefused(parcel, state).value_or(QString());
-        entry->setEnabled(!busy && refused.isEmpty());
-        entry->setToolTip(refused);
+        const QString why = store_.stateRefused(parcel, state).value_or(QString());
+        entry->setEnabled(!busy && why.isEmpty());
+        entry->setToolTip(why);
+        if (refused.isEmpty()) refused = why;
     }
     // Greyed entries say why, under them, where the seller looks.
     if (!refused.isEmpty()) {
