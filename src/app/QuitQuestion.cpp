@@ -15,6 +15,29 @@ namespace {
 
 const QString savingName = QStringLiteral("quitSaving");
 
+// Sets up a question before quitting: a warning whose Return and Escape take the answer that
+// stays (leaving something behind takes a deliberate choice). Returns the button that quits;
+// the caller connects it and opens the box.
+QPushButton* quitQuestion(QMessageBox* box, const QString& name, const QString& text,
+                          const QString& detail, const QString& stayText, const QString& stayName) {
+    box->setObjectName(name);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(QMessageBox::Warning);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowTitle(QStringLiteral("Beenden"));
+    box->setText(text);
+    box->setInformativeText(detail);
+    QPushButton* quit =
+        box->addButton(QStringLiteral("Trotzdem beenden"), QMessageBox::DestructiveRole);
+    quit->setObjectName(QStringLiteral("quitAnyway"));
+    QPushButton* stay = box->addButton(stayText, QMessageBox::RejectRole);
+    stay->setObjectName(stayName);
+    box->setDefaultButton(stay);
+    box->setEscapeButton(stay);
+    box->setWindowModality(Qt::WindowModal);
+    return quit;
+}
+
 // One quit while the store saves: the timer of a stalled disk and its question.
 class QuitSaving : public QObject {
 public:
@@ -35,29 +58,17 @@ public:
         stall_.stop();
         if (question_) return;
         auto* box = new QMessageBox(window_);
-        box->setObjectName(QStringLiteral("quitWaiting"));
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setIcon(QMessageBox::Warning);
-        box->setTextFormat(Qt::PlainText);
-        box->setWindowTitle(QStringLiteral("Beenden"));
-        box->setText(QStringLiteral("Der Datenträger antwortet nicht: %1 ist noch nicht "
-                                    "geschrieben. Warten oder trotzdem beenden?")
-                         .arg(store_.filesBeingSaved().join(QStringLiteral(", "))));
-        box->setInformativeText(QStringLiteral(
-            "Ohne Warten fehlt in den Dateien, was noch nicht geschrieben ist, wie nach einem "
-            "Absturz; gekaufte Labels stehen in ihren Aufzeichnungen und werden beim nächsten "
-            "Start übernommen."));
-        QPushButton* leave =
-            box->addButton(QStringLiteral("Trotzdem beenden"), QMessageBox::DestructiveRole);
-        leave->setObjectName(QStringLiteral("quitAnyway"));
-        QPushButton* wait = box->addButton(QStringLiteral("Warten"), QMessageBox::RejectRole);
-        wait->setObjectName(QStringLiteral("waitForDisk"));
-        // Return waits: leaving unwritten files takes a deliberate choice.
-        box->setDefaultButton(wait);
-        box->setEscapeButton(wait);
+        QPushButton* leave = quitQuestion(
+            box, QStringLiteral("quitWaiting"),
+            QStringLiteral("Der Datenträger antwortet nicht: %1 ist noch nicht "
+                           "geschrieben. Warten oder trotzdem beenden?")
+                .arg(store_.filesBeingSaved().join(QStringLiteral(", "))),
+            QStringLiteral("Ohne Warten fehlt in den Dateien, was noch nicht geschrieben ist, wie "
+                           "nach einem Absturz; gekaufte Labels stehen in ihren Aufzeichnungen "
+                           "und werden beim nächsten Start übernommen."),
+            QStringLiteral("Warten"), QStringLiteral("waitForDisk"));
         connect(
             leave, &QPushButton::clicked, this, [this] { ends_.leaveNow(); }, Qt::QueuedConnection);
-        box->setWindowModality(Qt::WindowModal);
         question_ = box;
         box->open();
     }
@@ -104,46 +115,23 @@ void quitAfterSaving(Store& store, QWidget* window, QuitEnds ends) {
 
 void askQuitWhileBuying(QWidget* window, std::function<void()> quitAnyway) {
     auto* box = new QMessageBox(window);
-    box->setObjectName(QStringLiteral("quitWhileBuying"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setIcon(QMessageBox::Warning);
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowTitle(QStringLiteral("Beenden"));
-    box->setText(QStringLiteral("Ein Label wird gerade gekauft – trotzdem beenden?"));
-    box->setInformativeText(QStringLiteral("Stapelmaus wartet noch auf die Antwort von Billbee "
-                                           "und speichert das Label, dann endet es."));
-    QPushButton* quit =
-        box->addButton(QStringLiteral("Trotzdem beenden"), QMessageBox::DestructiveRole);
-    quit->setObjectName(QStringLiteral("quitAnyway"));
-    QPushButton* stay = box->addButton(QStringLiteral("Geöffnet lassen"), QMessageBox::RejectRole);
-    stay->setObjectName(QStringLiteral("stayOpen"));
-    box->setDefaultButton(stay);
-    box->setEscapeButton(stay);
+    QPushButton* quit = quitQuestion(
+        box, QStringLiteral("quitWhileBuying"),
+        QStringLiteral("Ein Label wird gerade gekauft – trotzdem beenden?"),
+        QStringLiteral("Stapelmaus wartet noch auf die Antwort von Billbee und speichert das "
+                       "Label, dann endet es."),
+        QStringLiteral("Geöffnet lassen"), QStringLiteral("stayOpen"));
     QObject::connect(quit, &QPushButton::clicked, box, std::move(quitAnyway), Qt::QueuedConnection);
-    box->setWindowModality(Qt::WindowModal);
     box->open();
 }
 
 void askQuitUnsaved(QWidget* window, const QStringList& files, const QString& detail) {
     auto* box = new QMessageBox(window);
-    box->setObjectName(QStringLiteral("quitUnsaved"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setIcon(QMessageBox::Warning);
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowTitle(QStringLiteral("Beenden"));
-    box->setText(files.join(QStringLiteral(", ")) +
-                 QStringLiteral(" nicht gespeichert – trotzdem beenden?"));
-    box->setInformativeText(detail);
-    QPushButton* quit =
-        box->addButton(QStringLiteral("Trotzdem beenden"), QMessageBox::DestructiveRole);
-    quit->setObjectName(QStringLiteral("quitAnyway"));
-    QPushButton* stay = box->addButton(QStringLiteral("Geöffnet lassen"), QMessageBox::RejectRole);
-    stay->setObjectName(QStringLiteral("stayOpen"));
-    // Return keeps the application open: losing records takes a deliberate choice.
-    box->setDefaultButton(stay);
-    box->setEscapeButton(stay);
+    QPushButton* quit = quitQuestion(
+        box, QStringLiteral("quitUnsaved"),
+        files.join(QStringLiteral(", ")) + QStringLiteral(" nicht gespeichert – trotzdem beenden?"),
+        detail, QStringLiteral("Geöffnet lassen"), QStringLiteral("stayOpen"));
     QObject::connect(quit, &QPushButton::clicked, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    box->setWindowModality(Qt::WindowModal);
     box->open();
 }

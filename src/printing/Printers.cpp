@@ -203,16 +203,19 @@ QCoro::Task<void> printAsync(QString pdfPath, PrintSettings settings, QString ti
     checkPrinted(co_await runAsync(lp, labelPrintArguments(queue, settings, pdfPath, title)));
 }
 
-QCoro::Task<std::optional<int>> labelJobAsync(QString title, QDateTime since) {
+QCoro::Task<std::optional<int>> labelJobAsync(QString title, QDateTime since, QString queue) {
     const qint64 sinceSeconds = since.toSecsSinceEpoch();
     // (Awaited from a named variable: GCC 12 frees a lambda's captures in a co_await
     // expression twice.)
     QFuture<std::optional<int>> asked =
-        QtConcurrent::run([title, sinceSeconds]() -> std::optional<int> {
+        QtConcurrent::run([title, sinceSeconds, queue]() -> std::optional<int> {
             const std::unique_ptr<http_t, HttpClose> http(limitedConnection());
             if (!http) return std::nullopt;
             cups_job_t* jobs = nullptr;
-            const int count = cupsGetJobs2(http.get(), &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+            const QByteArray name = queue.toUtf8();
+            const int count =
+                cupsGetJobs2(http.get(), &jobs, queue.isEmpty() ? nullptr : name.constData(), 0,
+                             CUPS_WHICHJOBS_ALL);
             const QByteArray wanted = title.toUtf8();
             std::optional<int> newest;
             for (int i = 0; i < count; ++i) {

@@ -105,10 +105,11 @@ QCoro::Task<void> printAsync(QString pdfPath, PrintSettings settings, QString ti
 // The arguments for lp that printAsync() uses for the given queue.
 QStringList labelPrintArguments(const QString& queue, const PrintSettings& settings,
                                 const QString& pdfPath, const QString& title = {});
-// The newest job of any queue, waiting or done, with the title that was created at `since` or
-// later; none when the print service knows none or does not answer in time. Asks on a worker
-// thread without blocking the main thread.
-QCoro::Task<std::optional<int>> labelJobAsync(QString title, QDateTime since);
+// The newest job of the queue (of any queue when `queue` is empty: the system's default may
+// change), waiting or done, with the title that was created at `since` or later; none when the
+// print service knows none or does not answer in time. Asks on a worker thread without
+// blocking the main thread.
+QCoro::Task<std::optional<int>> labelJobAsync(QString title, QDateTime since, QString queue);
 
 // Writes a one-page test label: a frame 12 pt inside the edge and one line of text. Without a
 // size the label is 101 × 54 mm; the page is always landscape. Throws AppError.

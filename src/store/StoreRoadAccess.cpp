@@ -253,7 +253,9 @@ QCoro::Task<void> StoreRoadWindow::print(QString labelFile, QString packCode,
 }
 
 QCoro::Task<std::optional<int>> StoreRoadWindow::labelJob(QString jobTitle, QDateTime since) {
-    return Printing::labelJobAsync(std::move(jobTitle), std::move(since));
+    // Only the label printer's own jobs: another queue's job of the same title is not this
+    // label's paper.
+    return Printing::labelJobAsync(std::move(jobTitle), std::move(since), printSettings().printer);
 }
 
 void StoreRoadWindow::printEnded() {

@@ -142,6 +142,14 @@ protected:
 
     void SetUp() override {
         ASSERT_FALSE(queueName.isEmpty()) << qPrintable(CupsQueues::missingSchedulerHint());
+        // Each test begins with a queue that knows no job: the fake service names every
+        // parcel's label alike, and a start asks the queue whether an unprinted label's job is
+        // there already.
+        QProcess cancel;
+        cancel.start(QStringLiteral("/usr/bin/cancel"),
+                     {QStringLiteral("-a"), QStringLiteral("-x"), queueName});
+        ASSERT_TRUE(cancel.waitForFinished(60000));
+        ASSERT_EQ(cancel.exitCode(), 0) << cancel.readAllStandardError().toStdString();
     }
 
     // A signed-in store with the orders loaded, the first product chosen for each and this

@@ -135,16 +135,20 @@ void checkFullDiskWithABadEntry() {
     EXPECT_EQ(full.readItemData().value("1001").grams, 150.0);
     EXPECT_EQ(full.readRules().value("1x1001"), u"1:11");
     QCoreApplication::processEvents();
-    const QString noCopy = QStringLiteral("%1 (%2): 1 Eintrag konnte nicht gelesen werden und "
-                                          "fehlt; alle anderen sind geladen. Eine Kopie der Datei "
-                                          "ließ sich nicht anlegen (%3): sie wird vor dem "
+    // The item map's bad field costs only that field, the rules' bad entry only that entry.
+    const QString noCopy = QStringLiteral("%1 (%2): %3; alle anderen sind geladen. Eine Kopie der "
+                                          "Datei ließ sich nicht anlegen (%4): sie wird vor dem "
                                           "nächsten Speichern beiseitegelegt.");
-    EXPECT_EQ(
-        full.notices(),
-        (QStringList{noCopy.arg(QStringLiteral("Artikeldaten"), QStringLiteral("artikeldaten.json"),
-                                SystemErrors::text(ENOSPC)),
-                     noCopy.arg(QStringLiteral("Gelernte Vorschläge"),
-                                QStringLiteral("regeln.json"), SystemErrors::text(ENOSPC))}))
+    EXPECT_EQ(full.notices(),
+              (QStringList{
+                  noCopy.arg(QStringLiteral("Artikeldaten"), QStringLiteral("artikeldaten.json"),
+                             QStringLiteral("1 Angabe konnte nicht übernommen werden und "
+                                            "fehlt (1002: Gewicht \"schwer\")"),
+                             SystemErrors::text(ENOSPC)),
+                  noCopy.arg(QStringLiteral("Gelernte Vorschläge"), QStringLiteral("regeln.json"),
+                             QStringLiteral("1 Eintrag konnte nicht gelesen werden und "
+                                            "fehlt"),
+                             SystemErrors::text(ENOSPC))}))
         << full.notices().join(u'\n').toStdString();
     EXPECT_EQ(t.readFile(QStringLiteral("artikeldaten.json")), items);
     EXPECT_EQ(t.readFile(QStringLiteral("regeln.json")), rules);

@@ -309,7 +309,9 @@ void focusInView(QWidget* w, Qt::FocusReason reason) {
 QList<QWidget*> PackagingPane::tabStops() const {
     QList<QWidget*> stops{unit_};
     for (const QString& key : order_) {
+        // A row may already be gone while sync() hides the rows it removes.
         PackagingRow* row = rows_.value(key);
+        if (!row) continue;
         for (QWidget* next = row->nextInFocusChain(); next && row->isAncestorOf(next);
              next = next->nextInFocusChain())
             stops.append(next);

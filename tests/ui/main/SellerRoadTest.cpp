@@ -285,7 +285,8 @@ TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
     mw::shoot(&view, QStringLiteral("road-5-printed-next-selected"));
 
     // Back to the done parcel: a reprint with Return prints the stored label, buys nothing
-    // and stays on the parcel; "Später" is gone and the menu is reduced.
+    // and moves on to the next ready parcel, as a purchase does; "Später" is gone and the menu
+    // is reduced.
     const int jobsBefore = lastJob();
     s.setSelection(1);
     mw::settle();
@@ -314,7 +315,7 @@ TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
     mw::settle();
     EXPECT_EQ(purchases(), 1);
     EXPECT_GT(lastJob(), jobsBefore);
-    EXPECT_EQ(s.selection(), 1);
+    EXPECT_EQ(s.selection(), 4);
     EXPECT_FALSE(s.statusIsError()) << s.status().toStdString();
     mw::shoot(&view, QStringLiteral("road-5b-reprint"));
 
