@@ -17,11 +17,20 @@ struct ChildRun {
     QByteArray output;
 };
 
+// `environment` for a child of this test program: CTest may run this program in shards
+// (GoogleTest's GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX), and a child inheriting them would run
+// only its share of the tests it was started for.
+inline QProcessEnvironment unsharded(QProcessEnvironment environment) {
+    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    return environment;
+}
+
 // Runs the disabled tests that match `filter` in a child of this test program, in
 // `environment`.
 inline ChildRun runChildTests(const QProcessEnvironment& environment, const QString& filter) {
     QProcess child;
-    child.setProcessEnvironment(environment);
+    child.setProcessEnvironment(unsharded(environment));
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {"--gtest_also_run_disabled_tests", "--gtest_filter=" + filter});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ChildTests.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -60,6 +62,7 @@ inline NamespaceRun runInMountNamespace(const QString& filter) {
     const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
     if (unshare.isEmpty()) return {-1, "unshare is not installed", true};
     QProcess child;
+    child.setProcessEnvironment(unsharded(QProcessEnvironment::systemEnvironment()));
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(unshare, {QStringLiteral("--mount"), QStringLiteral("--propagation"),
                           QStringLiteral("private"), QCoreApplication::applicationFilePath(),
