@@ -108,57 +108,60 @@ QStringList foldersBelow(const QString& home) {
 
 } // namespace
 
-TEST(FolderModes, AFirstStartUnderAStrictUmaskMakesFoldersItsUserCanUse) {
+// One umask per test, so that CTest's shards of the program share them.
+class FolderModes : public ::testing::TestWithParam<mode_t> {};
+INSTANTIATE_TEST_SUITE_P(StrictUmasks, FolderModes, ::testing::Values(mode_t(0177), mode_t(0077)));
+
+TEST_P(FolderModes, AFirstStartUnderAStrictUmaskMakesFoldersItsUserCanUse) {
     const ChildUser user;
-    for (const mode_t mask : {mode_t(0177), mode_t(0077)}) {
-        SCOPED_TRACE(QString::number(mask, 8).toStdString());
-        EmptyHome home(user);
-        const QString data = home.path() + QStringLiteral("/.local/share/Stapelmaus");
-        const QString settingsFolder = home.path() + QStringLiteral("/.config/Stapelmaus");
-        const QString reports =
-            home.path() + QStringLiteral("/.local/state/Stapelmaus/DiagnosticReports");
+    const mode_t mask = GetParam();
+    SCOPED_TRACE(QString::number(mask, 8).toStdString());
+    EmptyHome home(user);
+    const QString data = home.path() + QStringLiteral("/.local/share/Stapelmaus");
+    const QString settingsFolder = home.path() + QStringLiteral("/.config/Stapelmaus");
+    const QString reports =
+        home.path() + QStringLiteral("/.local/state/Stapelmaus/DiagnosticReports");
 
-        // The packing station: data folder with its labels, the settings.
-        {
-            QProcess station;
-            startAs(station, user, home, mask, {});
-            ASSERT_TRUE(station.waitForStarted());
-            const bool ready = waitFor(
-                [&] {
-                    return QFileInfo(data + QStringLiteral("/labels")).isDir() &&
-                           QFileInfo(settingsFolder).isDir();
-                },
-                60000);
-            station.kill();
-            station.waitForFinished();
-            ASSERT_TRUE(ready) << station.readAll().toStdString();
-        }
-        // A crash report: its folder below the state folder, and the report in it.
-        {
-            QProcess crash;
-            startAs(crash, user, home, mask, {QStringLiteral("--crash-test")});
-            ASSERT_TRUE(crash.waitForFinished(60000));
-            EXPECT_FALSE(QDir(reports).entryList(QDir::Files).isEmpty())
-                << crash.readAll().toStdString();
-        }
-        // The pack list of the demo orders, written by the user into the home.
-        {
-            QProcess print;
-            startAs(print, user, home, mask,
-                    {QStringLiteral("--packlist"), home.path() + QStringLiteral("/liste.pdf"),
-                     QStringLiteral("--packlist-monochrome")});
-            ASSERT_TRUE(print.waitForFinished(60000));
-            EXPECT_EQ(print.exitCode(), 0) << print.readAll().toStdString();
-            EXPECT_GT(QFileInfo(home.path() + QStringLiteral("/liste.pdf")).size(), 0);
-        }
-
-        const QStringList folders = foldersBelow(home.path());
-        for (const QString& folder : {data, data + QStringLiteral("/labels"), settingsFolder,
-                                      reports, home.path() + QStringLiteral("/.local")})
-            EXPECT_TRUE(folders.contains(folder)) << folder.toStdString();
-        for (const QString& folder : folders)
-            EXPECT_EQ(modeOf(folder), 0700u) << folder.toStdString();
-        // Nothing the application wrote says it could not be read.
-        EXPECT_FALSE(QDir(data).entryList({QStringLiteral("*.unlesbar-*")}).size() > 0);
+    // The packing station: data folder with its labels, the settings.
+    {
+        QProcess station;
+        startAs(station, user, home, mask, {});
+        ASSERT_TRUE(station.waitForStarted());
+        const bool ready = waitFor(
+            [&] {
+                return QFileInfo(data + QStringLiteral("/labels")).isDir() &&
+                       QFileInfo(settingsFolder).isDir();
+            },
+            60000);
+        station.kill();
+        station.waitForFinished();
+        ASSERT_TRUE(ready) << station.readAll().toStdString();
     }
+    // A crash report: its folder below the state folder, and the report in it.
+    {
+        QProcess crash;
+        startAs(crash, user, home, mask, {QStringLiteral("--crash-test")});
+        ASSERT_TRUE(crash.waitForFinished(60000));
+        EXPECT_FALSE(QDir(reports).entryList(QDir::Files).isEmpty())
+            << crash.readAll().toStdString();
+    }
+    // The pack list of the demo orders, written by the user into the home.
+    {
+        QProcess print;
+        startAs(print, user, home, mask,
+                {QStringLiteral("--packlist"), home.path() + QStringLiteral("/liste.pdf"),
+                 QStringLiteral("--packlist-monochrome")});
+        ASSERT_TRUE(print.waitForFinished(60000));
+        EXPECT_EQ(print.exitCode(), 0) << print.readAll().toStdString();
+        EXPECT_GT(QFileInfo(home.path() + QStringLiteral("/liste.pdf")).size(), 0);
+    }
+
+    const QStringList folders = foldersBelow(home.path());
+    for (const QString& folder : {data, data + QStringLiteral("/labels"), settingsFolder, reports,
+                                  home.path() + QStringLiteral("/.local")})
+        EXPECT_TRUE(folders.contains(folder)) << folder.toStdString();
+    for (const QString& folder : folders)
+        EXPECT_EQ(modeOf(folder), 0700u) << folder.toStdString();
+    // Nothing the application wrote says it could not be read.
+    EXPECT_FALSE(QDir(data).entryList({QStringLiteral("*.unlesbar-*")}).size() > 0);
 }

@@ -1,6 +1,7 @@
 // The real executable, started as a separate process for its command-line modes.
 #include "RunStapelmaus.h"
 #include "model/SafeFile.h"
+#include "support/RowSets.h"
 #include "support/SpecialFiles.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,7 +65,10 @@ TEST(Process, StampWritesTheStampedCopyOrSaysWhyNot) {
 // error, an exit status of 1 (2 for a code that cannot be stamped) and nothing written: no
 // wait on a FIFO or device, no read of a huge file, no write through a link or onto a device,
 // no code on a page without a usable size, none that would not show or be cut.
-TEST(Process, PdfModesRefuseWhatTheyCannotUse) {
+class PdfModes : public ::testing::TestWithParam<int> {};
+INSTANTIATE_TEST_SUITE_P(RowSets, PdfModes, test_support::rowSets());
+
+TEST_P(PdfModes, RefuseWhatTheyCannotUse) {
     QTemporaryDir dir;
     const auto at = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
     const QString label = at("label.pdf");
@@ -220,7 +225,9 @@ TEST(Process, PdfModesRefuseWhatTheyCannotUse) {
                  notListed(at("gesperrt/liste.pdf")) + QStringLiteral("keine Berechtigung."),
                  at("gesperrt/liste.pdf")});
     }
-    for (const Case& c : cases) {
+    for (qsizetype row = 0; row < cases.size(); ++row) {
+        if (!test_support::inRowSet(int(row), GetParam())) continue;
+        const Case& c = cases[row];
         SCOPED_TRACE(c.what);
         const SafeFile::Stamp before = SafeFile::stampOf(c.untouched);
         const Finished run = stapelmaus(c.arguments);
@@ -309,7 +316,10 @@ namespace {
 
 // "--help", "--version" and a refused start answer before the application exists: no
 // display is needed, and neither the data folder nor a crash report nor the settings appear.
-TEST(Process, HelpVersionAndRefusalsNeedNoDisplayAndTouchNoFolder) {
+class HelpVersionAndRefusals : public ::testing::TestWithParam<int> {};
+INSTANTIATE_TEST_SUITE_P(RowSets, HelpVersionAndRefusals, test_support::rowSets());
+
+TEST_P(HelpVersionAndRefusals, NeedNoDisplayAndTouchNoFolder) {
     const struct {
         QStringList arguments;
         int status;
@@ -333,7 +343,9 @@ TEST(Process, HelpVersionAndRefusalsNeedNoDisplayAndTouchNoFolder) {
          nullptr,
          "„--stamp“ braucht Eingabe-PDF, Ausgabe-PDF und Code."},
     };
-    for (const auto& row : table) {
+    for (int index = 0; index < int(std::size(table)); ++index) {
+        if (!test_support::inRowSet(index, GetParam())) continue;
+        const auto& row = table[index];
         SCOPED_TRACE(row.arguments.join(QLatin1Char(' ')).toStdString());
         QTemporaryDir home;
         const Finished done =
@@ -367,7 +379,10 @@ namespace {
 // without Qt's plugin, an unknown platform), the renders and the modes without windows run
 // without one and end as they would beside them; what needs the packing station says so and
 // ends with 2. None of them aborts, so no crash report appears.
-TEST(Process, StartsWithoutADisplayAnswerInsteadOfAborting) {
+class StartsWithoutADisplay : public ::testing::TestWithParam<int> {};
+INSTANTIATE_TEST_SUITE_P(RowSets, StartsWithoutADisplay, test_support::rowSets());
+
+TEST_P(StartsWithoutADisplay, AnswerInsteadOfAborting) {
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("aus.pdf"));
     const QString label = dir.filePath(QStringLiteral("label.pdf"));
@@ -415,7 +430,9 @@ TEST(Process, StartsWithoutADisplayAnswerInsteadOfAborting) {
          0,
          nullptr},
     };
-    for (const auto& row : table) {
+    for (int index = 0; index < int(std::size(table)); ++index) {
+        if (!test_support::inRowSet(index, GetParam())) continue;
+        const auto& row = table[index];
         SCOPED_TRACE(row.arguments.join(QLatin1Char(' ')).toStdString());
         QTemporaryDir home;
         QMap<QString, QString> environment = row.environment;
@@ -427,9 +444,14 @@ TEST(Process, StartsWithoutADisplayAnswerInsteadOfAborting) {
             EXPECT_TRUE(done.err.contains(QString::fromUtf8(row.err))) << done.err.toStdString();
         }
         EXPECT_FALSE(QFileInfo::exists(home.filePath("state"))) << done.err.toStdString();
+        // The two that end with 0 wrote what they were asked for.
+        if (row.arguments.value(0) == QStringLiteral("--packlist-http-stress")) {
+            EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("HTTP-STRESS")));
+        }
+        if (row.arguments.value(0) == QStringLiteral("--stamp")) {
+            EXPECT_TRUE(pdfText(stamped).contains(QStringLiteral("MO-9")));
+        }
     }
-    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("HTTP-STRESS")));
-    EXPECT_TRUE(pdfText(stamped).contains(QStringLiteral("MO-9")));
 }
 
 // Every platform installed with Qt that needs a device of its own (a DRM device, a

@@ -42,8 +42,11 @@ TEST(ItemNames, LaterLinesWinAndKnownNamesWriteNothing) {
     EXPECT_EQ(t.readFile(QStringLiteral("artikelnamen.json")), QByteArray(R"({"A":"Neu"})"));
     const QList<Order> known{orderWith(3, {{"A", "Neu"}}), orderWith(4, {{"B", "Zweites"}})};
     s.setOrders(known);
+    // "B" is new: its write must be on disk before the file goes, or it would come back.
+    t.written();
     QFile::remove(file);
     s.setOrders(known);
+    t.written();
     EXPECT_FALSE(QFile::exists(file));
 }
 

@@ -6,6 +6,8 @@
 // on it, or named in a notice; nothing read after it was freed (the suites run under ASan).
 #include "LabelRoadFixture.h"
 
+#include <tuple>
+
 using namespace wf;
 
 namespace {
@@ -277,28 +279,38 @@ protected:
     }
 };
 
-// The table below in row sets by where the road waits, each run by a test program of its own
-// (tests/store/CMakeLists.txt), side by side.
-class PurchaseInterleavingTableTest : public PurchaseInterleavingTest,
-                                      public ::testing::WithParamInterface<std::vector<Await>> {};
+// The events that may come while the road waits.
+const Event events[] = {Event::reload,       Event::addressSave, Event::stateChange,
+                        Event::secondReturn, Event::seen,        Event::quit};
+
+// The table below in row sets by where the road waits (each run by a test program of its own,
+// tests/store/CMakeLists.txt) and by the event, so that CTest's shards of a program share its
+// rows.
+class PurchaseInterleavingTableTest
+    : public PurchaseInterleavingTest,
+      public ::testing::WithParamInterface<std::tuple<std::vector<Await>, Event>> {};
+const auto everyEvent = ::testing::ValuesIn(events);
 INSTANTIATE_TEST_SUITE_P(Buying, PurchaseInterleavingTableTest,
-                         ::testing::Values(std::vector<Await>{Await::check, Await::purchase}));
+                         ::testing::Combine(::testing::Values(std::vector<Await>{Await::check,
+                                                                                 Await::purchase}),
+                                            everyEvent));
 INSTANTIATE_TEST_SUITE_P(Printing, PurchaseInterleavingTableTest,
-                         ::testing::Values(std::vector<Await>{Await::print,
-                                                              Await::membersAfterPrint}));
+                         ::testing::Combine(::testing::Values(std::vector<Await>{
+                                                Await::print, Await::membersAfterPrint}),
+                                            everyEvent));
 INSTANTIATE_TEST_SUITE_P(Settling, PurchaseInterleavingTableTest,
-                         ::testing::Values(std::vector<Await>{Await::settleOrder,
-                                                              Await::settleMembers}));
+                         ::testing::Combine(::testing::Values(std::vector<Await>{
+                                                Await::settleOrder, Await::settleMembers}),
+                                            everyEvent));
 
 TEST_P(PurchaseInterleavingTableTest, NoEventDuringThePurchaseBuysTwiceOrLosesALabel) {
-    const std::vector<Await>& rowSet = GetParam();
-    const Event events[] = {Event::reload,       Event::addressSave, Event::stateChange,
-                            Event::secondReturn, Event::seen,        Event::quit};
+    const std::vector<Await>& rowSet = std::get<0>(GetParam());
+    const Event rowEvents[] = {std::get<1>(GetParam())};
     for (const Road& road : roads) {
         const Await at = road.at;
         if (std::find(rowSet.cbegin(), rowSet.cend(), at) == rowSet.cend()) continue;
         for (const Service service : road.services) {
-            for (const Event event : events) {
+            for (const Event event : rowEvents) {
                 SCOPED_TRACE(QStringLiteral("await: %1, service: %2, event: %3")
                                  .arg(name(at), name(service), name(event))
                                  .toStdString());

@@ -5,6 +5,8 @@
 
 #include <QDirIterator>
 #include <atomic>
+#include <iterator>
+#include <tuple>
 
 using namespace wf;
 using Step = PurchaseRecord::Step;
@@ -114,17 +116,29 @@ namespace {
 enum class Service { answers, answersWithoutId, madeButLost, madeNothing };
 } // namespace
 
-// The table below in row sets by what the service did, each run by a test program of its own
-// (tests/store/CMakeLists.txt), side by side.
-class PurchaseStepsTableTest : public PurchaseStepsTest,
-                               public ::testing::WithParamInterface<std::vector<Service>> {};
-INSTANTIATE_TEST_SUITE_P(Answers, PurchaseStepsTableTest,
-                         ::testing::Values(std::vector<Service>{Service::answers}));
+// The steps after which a run of the table ends; nullopt: it ends after the whole road.
+const std::optional<Step> endSteps[] = {Step::noted,   Step::answered, Step::labelFile,
+                                        Step::journal, Step::history,  Step::membersShipped,
+                                        Step::printed, Step::gone,     std::nullopt};
+
+// The table below in row sets by what the service did (each run by a test program of its own,
+// tests/store/CMakeLists.txt) and by the step the run ends after, so that CTest's shards of a
+// program share its rows.
+class PurchaseStepsTableTest
+    : public PurchaseStepsTest,
+      public ::testing::WithParamInterface<std::tuple<std::vector<Service>, int>> {};
+const auto everyEndStep = ::testing::Range(0, int(std::size(endSteps)));
+INSTANTIATE_TEST_SUITE_P(
+    Answers, PurchaseStepsTableTest,
+    ::testing::Combine(::testing::Values(std::vector<Service>{Service::answers}), everyEndStep));
 INSTANTIATE_TEST_SUITE_P(AnswersWithoutId, PurchaseStepsTableTest,
-                         ::testing::Values(std::vector<Service>{Service::answersWithoutId}));
+                         ::testing::Combine(::testing::Values(std::vector<Service>{
+                                                Service::answersWithoutId}),
+                                            everyEndStep));
 INSTANTIATE_TEST_SUITE_P(NoAnswer, PurchaseStepsTableTest,
-                         ::testing::Values(std::vector<Service>{Service::madeButLost,
-                                                                Service::madeNothing}));
+                         ::testing::Combine(::testing::Values(std::vector<Service>{
+                                                Service::madeButLost, Service::madeNothing}),
+                                            everyEndStep));
 
 // For each step of the purchase of a combined parcel, the run ends right after the step is on
 // disk, with each record file refused in turn; the next start finds the folder writable again
@@ -133,10 +147,8 @@ INSTANTIATE_TEST_SUITE_P(NoAnswer, PurchaseStepsTableTest,
 // the history and the journal with all its orders, and an unprinted label waits for the seller's
 // reprint.
 TEST_P(PurchaseStepsTableTest, EveryStepOfAPurchaseSurvivesTheEndOfTheRun) {
-    const std::vector<Service>& rowSet = GetParam();
-    const std::optional<Step> steps[] = {Step::noted,   Step::answered, Step::labelFile,
-                                         Step::journal, Step::history,  Step::membersShipped,
-                                         Step::printed, Step::gone,     std::nullopt};
+    const std::vector<Service>& rowSet = std::get<0>(GetParam());
+    const std::optional<Step> steps[] = {endSteps[std::get<1>(GetParam())]};
     const QString blocked[] = {QString(), recordFile, "journal.json", "brunsel.json"};
     // The table reaches a start that finds a label stored but not printed.
     int unprintedAtStart = 0;
@@ -301,8 +313,10 @@ TEST_P(PurchaseStepsTableTest, EveryStepOfAPurchaseSurvivesTheEndOfTheRun) {
             }
         }
     }
-    // A label is stored only from an answer.
-    if (std::find(rowSet.cbegin(), rowSet.cend(), Service::answers) != rowSet.cend()) {
+    // A label is stored only from an answer; a run ended right after its file is on disk
+    // leaves it unprinted.
+    if (std::find(rowSet.cbegin(), rowSet.cend(), Service::answers) != rowSet.cend() &&
+        steps[0] == Step::labelFile) {
         EXPECT_GT(unprintedAtStart, 0);
     }
 }
