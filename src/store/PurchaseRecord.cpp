@@ -146,6 +146,7 @@ JsonValue PurchaseRecord::toJson() const {
     json.insert(QStringLiteral("historyWritten"), historyWritten);
     json.insert(QStringLiteral("printed"), printed);
     if (!toShip.isEmpty()) json.insert(QStringLiteral("toShip"), StoredJson::value(toShip));
+    if (cancelled) json.insert(QStringLiteral("cancelled"), true);
     return json;
 }
 
@@ -175,6 +176,7 @@ PurchaseRecord PurchaseRecord::read(const JsonValue& json, JsonRead::CodingPath&
     p.historyWritten = f.optional<bool>("historyWritten").value_or(false);
     p.printed = f.optional<bool>("printed").value_or(false);
     p.toShip = f.optional<QList<qint64>>("toShip").value_or(QList<qint64>{});
+    p.cancelled = f.optional<bool>("cancelled").value_or(false);
     return p;
 }
 

@@ -71,6 +71,9 @@ struct PurchaseRecord {
     bool printed = false;
     // The members still to be set shipped in the service.
     QList<qint64> toShip;
+    // The order was cancelled in the service after its label was bought, with the seller's
+    // yes: the label is never printed here and no member is set shipped. Absent in older lists.
+    bool cancelled = false;
 
     // Why the service could not be asked the last time; not stored.
     QString checkFailure;
@@ -79,14 +82,19 @@ struct PurchaseRecord {
     // or without a shipping id), or a check found one.
     bool labelExists() const { return answered || found || shippingId || trackingUrl || labelFile; }
     // A label stored here that has not reached the printer: its parcel waits for a reprint.
-    bool awaitsReprint() const { return labelFile && !printed; }
+    bool awaitsReprint() const { return labelFile && !printed && !cancelled; }
     // Whether the service may have bought a label that nobody has seen yet.
     bool unclear() const { return !labelExists(); }
-    // A label the seller must print in the service: known to be bought, without a file here.
-    bool printElsewhere() const { return labelExists() && !labelFile; }
+    // A label the seller must print in the service: known to be bought, without a file here,
+    // and neither confirmed ("Gesehen") nor given up with its cancelled order.
+    bool printElsewhere() const { return labelExists() && !labelFile && !printed && !cancelled; }
+    // A label known to be bought that will not reach the paper here any more: printed, seen
+    // to be printed in the service, or its order cancelled.
+    bool settled() const { return labelExists() && (printed || cancelled); }
     // Every step done: the record may go.
     bool done() const {
-        return labelExists() && journalWritten && historyWritten && printed && toShip.isEmpty();
+        return labelExists() && journalWritten && historyWritten && (printed || cancelled) &&
+               toShip.isEmpty();
     }
     // The parcel's orders: the owner first, then the members.
     QList<qint64> orderIds() const;

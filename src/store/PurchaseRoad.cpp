@@ -145,7 +145,7 @@ std::optional<QString> PurchaseRoad::changeRefused(qint64 orderId) const {
 
 const PurchaseRecord* PurchaseRoad::boughtUnprinted(const QList<qint64>& orderIds) const {
     for (const PurchaseRecord& record : records_->covering(orderIds)) {
-        if (record.labelExists() && !record.printed) return records_->of(record.orderId);
+        if (record.labelExists() && !record.settled()) return records_->of(record.orderId);
     }
     return nullptr;
 }
@@ -153,11 +153,8 @@ const PurchaseRecord* PurchaseRoad::boughtUnprinted(const QList<qint64>& orderId
 std::optional<QString> PurchaseRoad::stateRefused(const QList<qint64>& orderIds,
                                                   qint64 state) const {
     const PurchaseRecord* record = boughtUnprinted(orderIds);
-    if (!record) return std::nullopt;
-    if (state == 8)
-        return QStringLiteral("Das Label dieses Pakets ist schon gekauft – Stornieren hier "
-                              "erstattet das Porto nicht. Bitte zuerst das Label in Billbee "
-                              "stornieren.");
+    // Cancelling is the seller's to decide, once asked (the postage is spent either way).
+    if (!record || state == 8) return std::nullopt;
     return QStringLiteral("Das Label dieses Pakets ist schon gekauft – bitte ") +
            (record->labelFile ? QStringLiteral("mit Return") : QStringLiteral("in Billbee")) +
            QStringLiteral(" drucken.");
@@ -198,8 +195,7 @@ std::optional<QString> PurchaseRoad::labelTrouble(qint64 parcelId) const {
 QList<PurchaseRecord> PurchaseRoad::printInBillbee() const {
     QList<PurchaseRecord> list;
     for (const PurchaseRecord& record : records_->all()) {
-        if (record.printElsewhere() && !record.printed && !records_->inFlight(record.orderId))
-            list.append(record);
+        if (record.printElsewhere() && !records_->inFlight(record.orderId)) list.append(record);
     }
     std::sort(list.begin(), list.end(), [](const PurchaseRecord& a, const PurchaseRecord& b) {
         return a.at != b.at ? a.at < b.at : a.orderId < b.orderId;
@@ -293,15 +289,16 @@ PurchaseRoad::LoadedLabels PurchaseRoad::labelsOfLoad(const QList<Order>& orders
         // A label printed in the service is done here; one stored here but never printed
         // waits for its reprint under "Braucht deine Hilfe".
         const QList<PurchaseRecord> records = records_->covering({order.id, owner});
-        const auto standsAs = [&records](PurchaseRules::Standing standing) {
-            return std::any_of(records.cbegin(), records.cend(),
-                               [standing](const PurchaseRecord& r) {
-                                   return PurchaseRules::standing(r, false) == standing;
-                               });
+        const auto any = [&records](const auto& rule) {
+            return std::any_of(records.cbegin(), records.cend(), [&rule](const PurchaseRecord& r) {
+                return rule(PurchaseRules::standing(r, false));
+            });
         };
-        const bool elsewhere = standsAs(PurchaseRules::Standing::printElsewhere);
-        const bool unprinted = standsAs(PurchaseRules::Standing::awaitsReprint);
-        if (elsewhere)
+        const bool done = any(PurchaseRules::countsPrinted);
+        const bool unprinted = any([](PurchaseRules::Standing standing) {
+            return standing == PurchaseRules::Standing::awaitsReprint;
+        });
+        if (done)
             labels.printed.insert(order.id);
         else if (unprinted)
             continue;

@@ -96,6 +96,9 @@ public:
     // is not); an act on the order waits for that. The caller checks its own object after.
     QCoro::Task<void> waitForMembers(qint64 orderId);
     // A record's label has reached the printer.
+    // The parcel's order was cancelled in the service: a bought label of its orders that has
+    // not reached the paper never will here; a notice sends the seller to cancel it there.
+    QCoro::Task<void> orderCancelled(QList<qint64> orderIds);
     void purchasePrinted(qint64 ownerId);
     // Whether a purchase's request is on its way to the service.
     bool buying() const;

@@ -321,3 +321,30 @@ void PurchaseRoad::purchasePrinted(qint64 ownerId) {
     records_->removeIfDone(ownerId);
     updateLabelTrouble();
 }
+
+QCoro::Task<void> PurchaseRoad::orderCancelled(QList<qint64> orderIds) {
+    const Alive alive(this);
+    const PurchaseRecord* record = boughtUnprinted(orderIds);
+    if (!record) co_return;
+    const qint64 ownerId = record->orderId;
+    window_.dropNotice(unprintedNotice(*record));
+    window_.addNotice(record->orderName() +
+                      QStringLiteral(": Bestellung storniert – das Label ist gekauft und wird "
+                                     "hier nicht gedruckt. Bitte das Label in Billbee stornieren, "
+                                     "damit das Porto erstattet wird."));
+    record = nullptr;
+    sentJobs_.remove(ownerId);
+    secondPaperAsked_.remove(ownerId);
+    // The window follows the fact at once; the store goes on once it is on disk.
+    QCoro::Task<bool> write =
+        records_->change(ownerId, PurchaseRecord::Step::printed, [](PurchaseRecord& r) {
+            r.cancelled = true;
+            r.toShip.clear();
+        });
+    updateLabelTrouble();
+    window_.ordersChanged();
+    const bool written = co_await std::move(write);
+    if (!alive) co_return;
+    if (!written) log(QStringLiteral("Storno eines gekauften Labels nicht gesichert"));
+    if (records_->removeIfDone(ownerId)) window_.ordersChanged();
+}

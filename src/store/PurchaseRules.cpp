@@ -9,8 +9,6 @@ namespace PurchaseRules {
 Standing standing(const PurchaseRecord& record, bool inFlight) {
     if (inFlight) return Standing::underWay;
     if (record.unclear()) return Standing::unclear;
-    // A label without a file here is printed in the service, whether or not the seller has
-    // confirmed it yet.
     if (record.printElsewhere()) return Standing::printElsewhere;
     if (record.awaitsReprint()) return Standing::awaitsReprint;
     return Standing::printed;
@@ -21,6 +19,10 @@ bool needsSeller(Standing standing) {
            standing == Standing::printElsewhere;
 }
 
+bool countsPrinted(Standing standing) {
+    return standing == Standing::printElsewhere || standing == Standing::printed;
+}
+
 bool ownsShipment(Standing standing) {
     return standing == Standing::unclear || standing == Standing::awaitsReprint;
 }
@@ -29,6 +31,8 @@ Step nextStep(const PurchaseRecord& record) {
     if (!record.labelExists()) return Step::noted;
     if (!record.journalWritten) return Step::journal;
     if (!record.historyWritten) return Step::history;
+    // A cancelled order's label never reaches the paper, and nobody ships its parcel.
+    if (record.cancelled) return Step::gone;
     if (!record.printed) return Step::printed;
     if (!record.toShip.isEmpty()) return Step::membersShipped;
     return Step::gone;

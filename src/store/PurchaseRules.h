@@ -21,7 +21,8 @@ enum class Standing {
     awaitsReprint,
     // A label bought that must be printed in the service: the parcel is done here.
     printElsewhere,
-    // Printed here; only bookkeeping steps may remain.
+    // Settled: printed here, seen to be printed in the service, or its order cancelled; only
+    // bookkeeping steps may remain.
     printed,
 };
 // The record's own steps decide it (PurchaseRecord::unclear, printElsewhere, awaitsReprint).
@@ -29,6 +30,8 @@ Standing standing(const PurchaseRecord& record, bool inFlight);
 
 // Whether the parcel waits for the seller under "Braucht deine Hilfe".
 bool needsSeller(Standing standing);
+// Whether a load counts the record's orders as printed: their label is done with here.
+bool countsPrinted(Standing standing);
 // Whether a shipment the service shows for the parcel's orders is this purchase's own, so
 // that it blocks nothing.
 bool ownsShipment(Standing standing);

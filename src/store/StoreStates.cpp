@@ -1,6 +1,7 @@
 // Order states and credentials: the workflows that change something outside the label road.
 #include "client/Alive.h"
 #include "store/Log.h"
+#include "store/ParcelNames.h"
 #include "store/Store.h"
 #include "store/WorkflowErrors.h"
 
@@ -24,6 +25,11 @@ QCoro::Task<std::optional<QString>> Store::setState(Order order, qint64 state) {
         if (!alive) co_return std::nullopt;
         changing_.removeOne(order.id);
         if (failure) co_return failure;
+        // A label bought for the parcel is given up with it; the seller cancels it in Billbee.
+        if (state == 8) {
+            co_await road_->orderCancelled(PurchaseRecord::orderIdsOf(order));
+            if (!alive) co_return std::nullopt;
+        }
     }
 
     QList<Order> orders = orders_;
@@ -39,8 +45,10 @@ QCoro::Task<std::optional<QString>> Store::setState(Order order, qint64 state) {
     const QString word = state == 8 ? QStringLiteral("storniert") : QStringLiteral("versendet");
     setStatus(who + QStringLiteral(": in Billbee auf „") + word + QStringLiteral("“ gesetzt"),
               false);
-    log(QStringLiteral("Status ") + QString::number(state) +
-        QStringLiteral(" gesetzt: Bestellung ") + order.number);
+    // An order without a number in Billbee is named by its recipient.
+    log(QStringLiteral("Status ") + QString::number(state) + QStringLiteral(" gesetzt: ") +
+        (order.number.isEmpty() ? ParcelNames::of(order)
+                                : QStringLiteral("Bestellung ") + order.number));
     co_return std::nullopt;
 }
 

@@ -25,6 +25,15 @@ TEST(PurchaseRecordTest, AnOlderListIsReadAsUnclearPurchases) {
     EXPECT_FALSE(read.entries[1].unclear());
     EXPECT_TRUE(read.entries[1].printElsewhere());
     EXPECT_FALSE(read.entries[1].done());
+    EXPECT_FALSE(read.entries[1].cancelled);
+    // A cancelled order's label reads back as given up, not as one to print there.
+    PurchaseRecord cancelled = read.entries[1];
+    cancelled.cancelled = true;
+    const QList<PurchaseRecord> back =
+        PurchaseRecord::decodeList(PurchaseRecord::encodeList({cancelled}));
+    ASSERT_EQ(back.size(), 1);
+    EXPECT_TRUE(back[0].cancelled);
+    EXPECT_FALSE(back[0].printElsewhere());
 }
 
 // The records go to disk with every step and the parcel's members, and a damaged list's

@@ -164,7 +164,7 @@ TEST(PurchaseRoadTest, WhatTheRecordsMeanForTheQueue) {
         {20, false, false, true, true},   // stored, not printed, history has its file
         {21, false, false, true, true},   // its member
         {30, false, false, true, true},   // unclear
-        {40, false, false, false, false}, // printed here, no history entry yet
+        {40, true, false, false, false},  // printed here, no history entry yet
         {50, true, false, false, false},  // history entry with its file
         {60, false, true, true, false},   // bought here, file missing
         {70, false, false, false, false}, // nothing known

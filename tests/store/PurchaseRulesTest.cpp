@@ -29,6 +29,11 @@ PurchaseRecord recordOf(bool answered = false, std::optional<QString> shippingId
     return record;
 }
 
+PurchaseRecord cancelledOf(PurchaseRecord record) {
+    record.cancelled = true;
+    return record;
+}
+
 } // namespace
 
 // Each shape a record can have on disk: what it means for its parcel and which step comes
@@ -56,7 +61,15 @@ TEST(PurchaseRulesTest, EachRecordStandsForItsParcelAndNamesItsNextStep) {
         {"every step done", recordOf(true, "S-1", none, "1-S1.pdf", true, true), Standing::printed,
          Step::gone},
         {"printed in the service, seen", recordOf(true, "S-1", "S-1", none, true, true),
-         Standing::printElsewhere, Step::gone},
+         Standing::printed, Step::gone},
+        {"seen, member open", recordOf(true, "S-1", "S-1", none, true, true, {2}),
+         Standing::printed, Step::membersShipped},
+        {"stored, order cancelled before its entries",
+         cancelledOf(recordOf(true, "S-1", none, "1-S1.pdf")), Standing::printed, Step::journal},
+        {"stored, order cancelled", cancelledOf(recordOf(true, "S-1", none, "1-S1.pdf", true)),
+         Standing::printed, Step::gone},
+        {"to print in the service, order cancelled",
+         cancelledOf(recordOf(true, "S-1", none, none, true)), Standing::printed, Step::gone},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -65,20 +78,26 @@ TEST(PurchaseRulesTest, EachRecordStandsForItsParcelAndNamesItsNextStep) {
         EXPECT_EQ(PurchaseRules::standing(record, true), Standing::underWay);
         EXPECT_EQ(PurchaseRules::nextStep(record), c.next);
         EXPECT_EQ(record.done(), c.next == Step::gone);
+        // The record's own predicates say the same.
+        EXPECT_EQ(record.unclear(), c.standing == Standing::unclear);
+        EXPECT_EQ(record.printElsewhere(), c.standing == Standing::printElsewhere);
+        EXPECT_EQ(record.awaitsReprint(), c.standing == Standing::awaitsReprint);
+        EXPECT_EQ(record.settled(), c.standing == Standing::printed);
     }
     // Where each standing puts the parcel.
     const struct {
         Standing standing;
-        bool seller, ownsShipment;
+        bool seller, ownsShipment, printed;
     } meanings[] = {
-        {Standing::underWay, false, false},    {Standing::unclear, true, true},
-        {Standing::awaitsReprint, true, true}, {Standing::printElsewhere, true, false},
-        {Standing::printed, false, false},
+        {Standing::underWay, false, false, false},    {Standing::unclear, true, true, false},
+        {Standing::awaitsReprint, true, true, false}, {Standing::printElsewhere, true, false, true},
+        {Standing::printed, false, false, true},
     };
     for (const auto& m : meanings) {
         SCOPED_TRACE(int(m.standing));
         EXPECT_EQ(PurchaseRules::needsSeller(m.standing), m.seller);
         EXPECT_EQ(PurchaseRules::ownsShipment(m.standing), m.ownsShipment);
+        EXPECT_EQ(PurchaseRules::countsPrinted(m.standing), m.printed);
     }
 }
 

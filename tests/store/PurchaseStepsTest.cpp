@@ -736,16 +736,15 @@ TEST_F(PurchaseStepsTest, AReprintedStandInHandsTheSelectionOn) {
         ASSERT_EQ(ids(s.needsHelp()), QList<qint64>{1});
         ASSERT_EQ(ids(s.ready()), (QList<qint64>{3, 4}));
 
-        // Its label is paid: neither cancelled nor marked shipped here without the paper.
+        // Its label is paid: not marked shipped here without the paper (cancelling it is the
+        // seller's to answer, in the window).
         const Order standIn = s.needsHelp()[0];
         EXPECT_TRUE(s.holdsBoughtLabel(standIn));
-        for (const qint64 state : {4, 8}) {
-            const std::optional<QString> refused = run(s.setState(standIn, state));
-            ASSERT_TRUE(refused) << state;
-            EXPECT_TRUE(refused->startsWith("Das Label dieses Pakets ist schon gekauft"))
-                << qPrintable(*refused);
-            EXPECT_EQ(*s.stateRefused(standIn, state), *refused);
-        }
+        const std::optional<QString> refused = run(s.setState(standIn, 4));
+        ASSERT_TRUE(refused);
+        EXPECT_TRUE(refused->startsWith("Das Label dieses Pakets ist schon gekauft"))
+            << qPrintable(*refused);
+        EXPECT_EQ(*s.stateRefused(standIn, 4), *refused);
         EXPECT_EQ(count("PUT", "/orders/1/orderstate"), 0);
         EXPECT_FALSE(s.stateRefused(s.ready()[0], 8));
         EXPECT_TRUE(s.awaitsReprint(1));

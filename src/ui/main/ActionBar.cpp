@@ -422,7 +422,7 @@ void ActionBar::buildMenu(const Order& parcel) {
     menu_->add(new MenuLine);
     // While a state change for this parcel is on its way, no second one can be started; while
     // its label is being bought, none at all. A parcel whose label is bought is never marked
-    // shipped without one, and its cancelling says why it waits.
+    // shipped without one; its cancelling asks, saying that the postage is spent.
     const bool busy = statesInFlight_.contains(id);
     QList<std::pair<MenuRow*, int>> entries;
     if (!store_.holdsBoughtLabel(parcel))
@@ -459,7 +459,7 @@ void ActionBar::askState(int state) {
 
 void ActionBar::confirm(const Order& parcel, int state) {
     // A child of the bar: the question goes with it.
-    auto* dialog = new ConfirmDialog(parcel, state, this);
+    auto* dialog = new ConfirmDialog(parcel, state, store_.holdsBoughtLabel(parcel), this);
     connect(dialog, &QDialog::finished, this, [this, dialog, parcel, state](int result) {
         dialog->deleteLater();
         confirmState_.reset();

@@ -40,7 +40,14 @@ QString ConfirmDialog::titleFor(int state) {
                       : QStringLiteral("Als versendet markieren?");
 }
 
-QString ConfirmDialog::messageFor(const Order& order, int state) {
+QString ConfirmDialog::messageFor(const Order& order, int state, bool labelBought) {
+    if (state == 8 && labelBought) {
+        return QStringLiteral("Das Label für ") + recipient(order) +
+               QStringLiteral(" ist schon gekauft. Stornieren hier erstattet das Porto nicht: "
+                              "das Label musst du danach in Billbee stornieren. Die Bestellung "
+                              "wird in Billbee auf „storniert“ gesetzt, das Label hier nicht "
+                              "gedruckt.");
+    }
     if (state == 8) {
         return QStringLiteral("Setzt die Bestellung von ") + recipient(order) +
                QStringLiteral(" in Billbee auf „storniert“. Erstattung und Storno beim "
@@ -56,7 +63,8 @@ QString ConfirmDialog::confirmTitleFor(int state) {
                       : QStringLiteral("Als versendet markieren");
 }
 
-ConfirmDialog::ConfirmDialog(const Order& order, int state, QWidget* parent) : QDialog(parent) {
+ConfirmDialog::ConfirmDialog(const Order& order, int state, bool labelBought, QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("confirmDialog"));
     setWindowTitle(titleFor(state));
     setWindowModality(Qt::WindowModal);
@@ -71,8 +79,8 @@ ConfirmDialog::ConfirmDialog(const Order& order, int state, QWidget* parent) : Q
     auto* title =
         PlainText::label(titleFor(state), BrandFont::body(16, QFont::DemiBold), Brand::ink, this);
     title->setObjectName(QStringLiteral("confirmTitle"));
-    auto* message =
-        PlainText::label(messageFor(order, state), BrandFont::body(13), Brand::inkSoft, this);
+    auto* message = PlainText::label(messageFor(order, state, labelBought), BrandFont::body(13),
+                                     Brand::inkSoft, this);
     message->setObjectName(QStringLiteral("confirmMessage"));
     message->setWordWrap(true);
     message->setMinimumWidth(360);

@@ -11,11 +11,14 @@ class ConfirmDialog : public QDialog {
     Q_OBJECT
 
 public:
-    ConfirmDialog(const Order& order, int state, QWidget* parent = nullptr);
+    // `labelBought`: the parcel's label is bought and not printed; cancelling spends its
+    // postage, which the question says.
+    ConfirmDialog(const Order& order, int state, bool labelBought = false,
+                  QWidget* parent = nullptr);
 
     // The recipient named in the question: the name, else the company.
     static QString recipient(const Order& order);
     static QString titleFor(int state);
-    static QString messageFor(const Order& order, int state);
+    static QString messageFor(const Order& order, int state, bool labelBought = false);
     static QString confirmTitleFor(int state);
 };

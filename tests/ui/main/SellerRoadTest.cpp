@@ -697,10 +697,12 @@ TEST_F(SellerRoad, ALabelBoughtInBillbeeIsNamedAboveTheTableUntilSeen) {
     EXPECT_EQ(purchases(), 1);
 }
 
-// A parcel whose label is bought but not printed (the run ended before its print): the menu
-// does not offer to mark it shipped without a label, and "Stornieren …" is refused with the
-// reason that cancelling here refunds no postage. Nothing is sent to Billbee.
-TEST_F(SellerRoad, AParcelWithABoughtLabelIsNeitherCancelledNorShippedWithoutIt) {
+// A parcel whose label is bought but not printed (the run ended before its print), from a
+// fresh start: the menu does not offer to mark it shipped without a label, and "Stornieren …"
+// asks, saying that the postage is spent. "Abbrechen" changes nothing; the yes cancels the
+// order, the label is never printed, a notice sends the seller to cancel it in Billbee, and
+// the next start keeps it that way.
+TEST_F(SellerRoad, ABoughtLabelIsCancelledOnlyWithTheSellersYes) {
     PurchaseRecord record;
     record.orderId = 4;
     record.number = QStringLiteral("#4");
@@ -714,30 +716,71 @@ TEST_F(SellerRoad, AParcelWithABoughtLabelIsNeitherCancelledNorShippedWithoutIt)
     writeFile("labels/4-S4.pdf", road::labelPdf());
     Store& s = open();
     ASSERT_TRUE(s.awaitsReprint(4));
-    ContentView view(s);
-    mw::showAt(&view, QSize(1240, 780));
-    ActionBar* actions = bar(view);
+    auto view = std::make_unique<ContentView>(s);
+    mw::showAt(view.get(), QSize(1240, 780));
+    ActionBar* actions = bar(*view);
     s.setSelection(4);
     mw::settle();
+    fake.answer("PUT", "/orders/4/orderstate", fake::Reply::json(R"({"ErrorCode":0})"));
 
-    actions->openMenu();
+    const auto askToCancel = [&]() -> QWidget* {
+        actions->openMenu();
+        mw::settle();
+        QStringList rows;
+        MenuRow* cancel = nullptr;
+        for (MenuRow* row : named(actions, "actionMenu")->findChildren<MenuRow*>()) {
+            rows.append(row->text());
+            if (row->text() == QStringLiteral("Stornieren …")) cancel = row;
+        }
+        EXPECT_FALSE(rows.contains(QStringLiteral("Ohne Label als versendet markieren …")))
+            << qPrintable(rows.join(", "));
+        if (!cancel) return nullptr;
+        EXPECT_TRUE(cancel->isEnabled());
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        mw::settle();
+        return mw::confirmDialog(actions);
+    };
+
+    // "Abbrechen": nothing is sent, the label still waits for its print.
+    QWidget* question = askToCancel();
+    ASSERT_NE(question, nullptr);
+    const QString message = named<QLabel>(question, "confirmMessage")->text();
+    EXPECT_TRUE(message.contains(QStringLiteral("schon gekauft"))) << qPrintable(message);
+    EXPECT_TRUE(message.contains(QStringLiteral("erstattet das Porto nicht")))
+        << qPrintable(message);
+    QTest::mouseClick(named<BrandButton>(question, "cancel"), Qt::LeftButton);
     mw::settle();
-    QStringList rows;
-    MenuRow* cancel = nullptr;
-    for (MenuRow* row : named(actions, "actionMenu")->findChildren<MenuRow*>()) {
-        rows.append(row->text());
-        if (row->text() == QStringLiteral("Stornieren …")) cancel = row;
-    }
-    EXPECT_FALSE(rows.contains(QStringLiteral("Ohne Label als versendet markieren …")))
-        << qPrintable(rows.join(", "));
-    ASSERT_NE(cancel, nullptr);
-    EXPECT_FALSE(cancel->isEnabled());
-    EXPECT_TRUE(cancel->toolTip().contains(QStringLiteral("erstattet das Porto nicht")))
-        << qPrintable(cancel->toolTip());
-    named(actions, "actionMenu")->close();
-    // Asked for anyway (a shortcut, a second window), the question does not open.
-    actions->askState(8);
-    mw::settle();
-    EXPECT_EQ(mw::confirmDialog(actions), nullptr);
     EXPECT_EQ(count(QStringLiteral("PUT"), QStringLiteral("/orders/4/orderstate")), 0);
+    EXPECT_TRUE(s.awaitsReprint(4));
+
+    // The yes: the order is cancelled in Billbee and its label goes nowhere.
+    question = askToCancel();
+    ASSERT_NE(question, nullptr);
+    QTest::mouseClick(named<BrandButton>(question, "confirm"), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return s.status().contains(QStringLiteral("storniert")); }));
+    mw::settle();
+    EXPECT_EQ(count(QStringLiteral("PUT"), QStringLiteral("/orders/4/orderstate")), 1);
+    EXPECT_FALSE(s.awaitsReprint(4));
+    EXPECT_FALSE(ids(s.needsHelp()).contains(4));
+    EXPECT_FALSE(s.labelTrouble(4));
+    EXPECT_TRUE(std::any_of(s.notices().cbegin(), s.notices().cend(), [](const QString& notice) {
+        return notice.startsWith(QStringLiteral("#4: Bestellung storniert")) &&
+               notice.contains(QStringLiteral("in Billbee stornieren"));
+    })) << qPrintable(s.notices().join('\n'));
+    EXPECT_FALSE(std::any_of(s.notices().cbegin(), s.notices().cend(), [](const QString& notice) {
+        return notice.contains(QStringLiteral("mit Return"));
+    })) << qPrintable(s.notices().join('\n'));
+    run(s.historySaved());
+    view.reset();
+
+    // The next start, with the order still listed as open by a late load: the label is done
+    // with, nothing waits for a print.
+    const QByteArray onDisk = readFile(PurchaseRecord::fileName());
+    const QList<PurchaseRecord> kept = PurchaseRecord::decodeList(onDisk);
+    for (const PurchaseRecord& left : kept)
+        EXPECT_TRUE(left.orderId != 4 || left.cancelled);
+    Store& again = open();
+    EXPECT_FALSE(again.awaitsReprint(4));
+    EXPECT_FALSE(again.labelTrouble(4));
+    EXPECT_FALSE(ids(again.needsHelp()).contains(4));
 }
