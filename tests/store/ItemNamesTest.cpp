@@ -42,8 +42,10 @@ TEST(ItemNames, LaterLinesWinAndKnownNamesWriteNothing) {
     EXPECT_EQ(t.readFile(QStringLiteral("artikelnamen.json")), QByteArray(R"({"A":"Neu"})"));
     const QList<Order> known{orderWith(3, {{"A", "Neu"}}), orderWith(4, {{"B", "Zweites"}})};
     s.setOrders(known);
+    t.written(); // the name of B is on disk before the file goes
     QFile::remove(file);
     s.setOrders(known);
+    t.written();
     EXPECT_FALSE(QFile::exists(file));
 }
 
