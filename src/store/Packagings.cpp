@@ -64,19 +64,46 @@ void Store::setPackaging(const std::optional<QString>& packagingId, const QStrin
 }
 
 void Store::learnNamesOfOrders() {
+    // Every poll brings the same article lines again: a title's cleaned name is worked out
+    // once and kept while an open order still carries that title.
+    QHash<QString, std::optional<QString>> cleanByTitle;
     QList<std::pair<QString, QString>> pairs;
     for (const Order& order : std::as_const(orders_)) {
-        for (const OrderItem& item : order.items)
-            pairs.append({item.sku, item.head()});
+        for (const OrderItem& item : order.items) {
+            if (item.sku.isEmpty()) continue;
+            auto clean = cleanByTitle.constFind(item.title);
+            if (clean == cleanByTitle.cend()) {
+                const auto known = cleanNameOfTitle_.constFind(item.title);
+                clean = cleanByTitle.insert(item.title, known != cleanNameOfTitle_.cend()
+                                                            ? *known
+                                                            : cleanName(item.head()));
+            }
+            if (*clean) pairs.append({item.sku, **clean});
+        }
     }
-    learnNames(pairs);
+    cleanNameOfTitle_ = std::move(cleanByTitle);
+    learnCleanNames(pairs);
+}
+
+std::optional<QString> Store::cleanName(const QString& name) {
+    if (name.isEmpty()) return std::nullopt;
+    return Text::htmlDecoded(name);
 }
 
 void Store::learnNames(const QList<std::pair<QString, QString>>& pairs) {
-    bool learned = false;
+    QList<std::pair<QString, QString>> clean;
+    clean.reserve(pairs.size());
     for (const auto& [sku, name] : pairs) {
-        if (sku.isEmpty() || name.isEmpty()) continue;
-        const QString clean = Text::htmlDecoded(name);
+        if (sku.isEmpty()) continue;
+        if (std::optional<QString> decoded = cleanName(name))
+            clean.append({sku, std::move(*decoded)});
+    }
+    learnCleanNames(clean);
+}
+
+void Store::learnCleanNames(const QList<std::pair<QString, QString>>& pairs) {
+    bool learned = false;
+    for (const auto& [sku, clean] : pairs) {
         const auto known = itemNames_.constFind(sku);
         if (known != itemNames_.cend() && *known == clean) continue;
         itemNames_.insert(sku, clean);

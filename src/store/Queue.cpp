@@ -21,6 +21,15 @@ bool sameAddress(const Order& a, const Order& b) {
            x.city == y.city;
 }
 
+// The fields a recipient key is made of.
+bool sameRecipient(const Order& a, const Order& b) {
+    const AddressFields& x = a.address;
+    const AddressFields& y = b.address;
+    return a.country == b.country && x.company == y.company && x.firstName == y.firstName &&
+           x.lastName == y.lastName && x.street == y.street && x.houseNumber == y.houseNumber &&
+           x.zip == y.zip;
+}
+
 QString todayKey(const QString& prefix) {
     return prefix + Dates::dayKey(QDateTime::currentDateTime());
 }
@@ -100,16 +109,20 @@ std::shared_ptr<const Store::QueueCache> Store::queueCache() const {
         cache->recipientKeys.reserve(cache->parcels.size());
         for (qsizetype i = cache->parcels.size() - 1; i >= 0; --i)
             cache->positionOf.insert(cache->parcels[i].id, i); // the first one wins
-        // Checking addresses is the costly part; a reload brings mostly the same ones.
+        // Checking addresses is the costly part; a reload brings mostly the same ones, and a
+        // changed town or address line leaves the recipient as it was.
         for (const Order& parcel : std::as_const(cache->parcels)) {
-            const auto before = previous ? previous->positionOfSame(parcel) : std::nullopt;
-            if (before) {
-                cache->issues.append(previous->issues[*before]);
-                cache->recipientKeys.append(previous->recipientKeys[*before]);
-            } else {
-                cache->issues.append(parcel.address.issues(parcel.country));
-                cache->recipientKeys.append(parcel.recipientKey());
+            const qsizetype at = previous ? previous->positionOf.value(parcel.id, -1) : -1;
+            const Order* before = at >= 0 ? &previous->parcels[at] : nullptr;
+            if (before && sameAddress(*before, parcel)) {
+                cache->issues.append(previous->issues[at]);
+                cache->recipientKeys.append(previous->recipientKeys[at]);
+                continue;
             }
+            cache->issues.append(parcel.address.issues(parcel.country));
+            cache->recipientKeys.append(before && sameRecipient(*before, parcel)
+                                            ? previous->recipientKeys[at]
+                                            : parcel.recipientKey());
         }
     }
 

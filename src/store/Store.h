@@ -326,6 +326,10 @@ public:
     // Learns the cleaned names of (sku, name) pairs; writes the file when one changed
     // (not in demo mode).
     void learnNames(const QList<std::pair<QString, QString>>& pairs);
+    // Learns (sku, cleaned name) pairs as they are.
+    void learnCleanNames(const QList<std::pair<QString, QString>>& pairs);
+    // A name as it is learned: decoded; nothing for an empty one.
+    static std::optional<QString> cleanName(const QString& name);
     // The observer of `orders`: learns the (sku, title head) of every article line.
     void learnNamesOfOrders();
 
@@ -792,6 +796,8 @@ private:
     bool isEditing_ = false;
     QMap<QString, QString> rules_;
     QMap<QString, QString> itemNames_;
+    // The cleaned name of each article title of the open orders (none for an empty head).
+    QHash<QString, std::optional<QString>> cleanNameOfTitle_;
     QMap<QString, QString> envelopes_;
     QList<Packaging> packagings_;
     QHash<qint64, double> heights_;

@@ -53,6 +53,13 @@ TEST(Combine, Siblings) {
     // An address corrected in place counts at once.
     Access::orders(s)[3].address.lastName = QStringLiteral("Berger");
     EXPECT_EQ(ids(s.siblings(r.parcel(1))), (QList<qint64>{2, 3, 4}));
+
+    // A corrected town leaves the recipient as it was; a corrected street after it does not.
+    Access::orders(s)[2].address.city = QStringLiteral("Potsdam");
+    EXPECT_EQ(ids(s.siblings(r.parcel(1))), (QList<qint64>{2, 3, 4}));
+    Access::orders(s)[2].address.street = QStringLiteral("Birkenweg");
+    EXPECT_EQ(ids(s.siblings(r.parcel(1))), (QList<qint64>{2, 4}));
+    EXPECT_TRUE(s.siblings(r.parcel(3)).isEmpty());
 }
 
 TEST(Combine, KeptSeparateForTheDay) {
