@@ -1,10 +1,10 @@
 #include "app/Updates.h"
 
 #include "client/LaterDelete.h"
+#include "client/ReplyFinished.h"
 #include "settings/Settings.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroNetworkReply>
 #include <QDesktopServices>
 #include <QHostAddress>
 #include <QMessageBox>
@@ -166,7 +166,7 @@ QCoro::Task<Updates::Result> Updates::check() {
             reply->abort();
         }
     });
-    co_await reply;
+    co_await ReplyFinished(reply);
     const LaterDeleted<QNetworkReply> guard(reply);
     if (reply->error() != QNetworkReply::NoError) {
         result.message = QStringLiteral("Der Update-Server war nicht erreichbar (%1).")

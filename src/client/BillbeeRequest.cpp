@@ -3,9 +3,9 @@
 #include "client/ClientLog.h"
 #include "client/LaterDelete.h"
 #include "client/OnceOnlyBody.h"
+#include "client/ReplyFinished.h"
 #include "client/WriteNetworkError.h"
 
-#include <QCoroNetworkReply>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -170,7 +170,7 @@ QCoro::Task<Billbee::Answer> Billbee::transfer(QString method, QUrl url,
     }
     // Awaited on the reply itself, which resumes right inside its finished(): a reply aborted
     // by a cancel just before the client goes is still answered.
-    co_await pending;
+    co_await ReplyFinished(pending);
     disconnect(onCancel);
     disconnect(onUpload);
     disconnect(onSent);
