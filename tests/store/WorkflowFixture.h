@@ -209,9 +209,7 @@ protected:
         setup.settings = settings.get();
         setup.dataDir = dataDir();
         setup.predecessorSettings = dir.filePath(QStringLiteral("Brunsel.conf"));
-        // A time-out only for a test that asks for one: on a busy machine an answer on loopback
-        // may take seconds.
-        setup.api = std::make_unique<Billbee>(fake.settings(60000), clock);
+        setup.api = std::make_unique<Billbee>(fake.settings(), clock);
         store = std::make_unique<Store>(std::move(setup));
         store->setClock(clock);
         store->setKeychainNames(keychainNames());
