@@ -61,7 +61,7 @@ TEST(QuitSaving, AStalledDiskAsksAndWaitingEndsTheQuitOnceWritten) {
         s.setRule(ruleKey, QStringLiteral("1:11"));
         quitAfterSaving(s, &window, ends.ways());
         ASSERT_TRUE(spinUntil([&] { return question(window, "quitWaiting") != nullptr; }));
-        EXPECT_GT(ticks, 0);
+        EXPECT_TRUE(spinUntil([&] { return ticks > 0; }));
         EXPECT_TRUE(s.status().startsWith(QStringLiteral("Speichere regeln.json")))
             << s.status().toStdString();
         EXPECT_TRUE(

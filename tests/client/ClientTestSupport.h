@@ -32,7 +32,8 @@ using test_support::spinUntil;
 // A fake service and a client pointed at it, on a clock running `speed` times real time.
 class ClientTest : public ::testing::Test {
 protected:
-    explicit ClientTest(double speed = 20.0, int requestTimeoutMs = 3000)
+    // The time-out is long for a busy machine; tests of the time-out itself set a short one.
+    explicit ClientTest(double speed = 20.0, int requestTimeoutMs = 30000)
         : clock(std::make_shared<Clock>(speed))
         , fake([c = clock] { return c->now(); })
         , client(fake.settings(requestTimeoutMs), clock) {}

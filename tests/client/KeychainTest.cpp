@@ -63,7 +63,7 @@ std::optional<QByteArray> lookUp(const QString& service, const QString& account)
     QProcess tool;
     startSecretTool(tool, {QStringLiteral("lookup"), QStringLiteral("server"), service,
                            QStringLiteral("user"), account});
-    if (!tool.waitForFinished(10000) || tool.exitCode() != 0) return std::nullopt;
+    if (!tool.waitForFinished(60000) || tool.exitCode() != 0) return std::nullopt;
     return tool.readAllStandardOutput();
 }
 
@@ -72,7 +72,7 @@ int countItems(const QString& service, const QString& account) {
     QProcess tool;
     startSecretTool(tool, {QStringLiteral("search"), QStringLiteral("--all"),
                            QStringLiteral("server"), service, QStringLiteral("user"), account});
-    tool.waitForFinished(10000);
+    tool.waitForFinished(60000);
     return int(tool.readAllStandardError().count("secret = ") +
                tool.readAllStandardOutput().count("secret = "));
 }

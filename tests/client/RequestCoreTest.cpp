@@ -453,7 +453,7 @@ TEST_F(CancelTest, AClientClosedDuringThePacingSleepEndsItsWaitingRequests) {
 
 TEST_F(CancelTest, CancellingAbortsThePendingReply) {
     // Far longer than the request time-out: only the abort can end the call with Cancelled.
-    fake.answer("GET", "/slow", Reply::json("{}").delayed(30000));
+    fake.answer("GET", "/slow", Reply::json("{}").delayed(600000));
     CancelToken token;
     auto pending = client.rawGet("/slow", credentials, token);
     ASSERT_TRUE(spinUntil([&] { return !fake.requests().isEmpty(); }));

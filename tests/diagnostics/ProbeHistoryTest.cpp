@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTimer>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -328,12 +329,21 @@ TEST_F(ProbeHistoryTest, FailuresSayFehlerAndLeaveTheFile) {
 // A shipment added while the probe waits for the service survives the rewrite.
 TEST_F(ProbeHistoryTest, WriteKeepsShipmentsAddedMeanwhile) {
     writeHistory({imported(QStringLiteral("S1"), localNoon(3, 10))});
-    fake.answer("GET", "/orders", fake::Reply::json(ordersPage).delayed(1500));
+    fake.answer("GET", "/orders", fake::Reply::json(ordersPage).heldUntil("added"));
+    // The shipment comes once the probe waits for the service, and the service answers only
+    // after it was written.
     bool added = false;
-    QTimer::singleShot(1200, [&] {
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const QList<fake::Request> asked = fake.requests();
+        if (added || std::none_of(asked.cbegin(), asked.cend(),
+                                  [](const fake::Request& r) { return r.path == u"/orders"; }))
+            return;
         writeHistory({imported(QStringLiteral("S1"), localNoon(3, 10)), own()});
         added = true;
+        fake.open(QStringLiteral("added"));
     });
+    watch.start(5);
     EXPECT_EQ(run({"--probe-history", "--write"}), 0);
     ASSERT_TRUE(added);
     const QList<Shipment> written = readHistory();

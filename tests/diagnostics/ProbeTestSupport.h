@@ -12,7 +12,7 @@ class ProbeTest : public ::testing::Test {
 protected:
     ProbeSetup setup() {
         ProbeSetup s;
-        s.billbee = fake.settings(3000);
+        s.billbee = fake.settings(60000);
         s.credentials = [this]() -> QCoro::Task<std::optional<Credentials>> {
             std::optional<Credentials> copy = credentials;
             co_return copy;

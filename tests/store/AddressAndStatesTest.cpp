@@ -99,10 +99,12 @@ TEST_F(WorkflowTest, AddressReadBackAfterTheOrderLeftTheListIsNotPutBack) {
     fixed.city = QStringLiteral("Potsdam");
     WireOrder reread = wireOrder(1);
     fake.answer("PATCH", "/customers/addresses/500", fake::Reply::json(R"({"ErrorCode":0})"));
-    fake.answer("GET", "/orders/1", fake::Reply::json(orderAnswer(reread)).delayed(300));
+    fake.answer("GET", "/orders/1",
+                fake::Reply::json(orderAnswer(reread)).heldUntil(QStringLiteral("replaced")));
     auto task = s.saveAddress(fixed, shown);
     ASSERT_TRUE(spinUntil([&] { return fake.requests().size() == 2; }));
     WorkflowTestAccess::orders(s) = {fromWire(wireOrder(2))}; // a load replaced the list
+    fake.open(QStringLiteral("replaced"));
     run(std::move(task));
     EXPECT_EQ(ids(s.orders()), (QList<qint64>{2}));
 }

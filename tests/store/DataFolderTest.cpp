@@ -70,14 +70,15 @@ TEST(DataFolder, AFailedMoveKeepsThePredecessorsFolder) {
 
     StderrCapture capture;
     const QString dir = DataFolder::in(base);
-    const QString logged = capture.finish();
+    const QStringList logged = capture.linesWith(QStringLiteral("Umzug des Datenordners"));
     EXPECT_EQ(dir, base + QStringLiteral("/Brunsel"));
     EXPECT_TRUE(QFileInfo::exists(dir));
-    EXPECT_TRUE(logged.startsWith(
+    ASSERT_EQ(logged.size(), 1) << capture.finish().toStdString();
+    EXPECT_TRUE(logged[0].startsWith(
         QStringLiteral("[Stapelmaus] Umzug des Datenordners fehlgeschlagen, nutze weiter ") + base +
         QStringLiteral("/Brunsel: ")))
-        << logged.toStdString();
-    EXPECT_TRUE(logged.endsWith(u'\n'));
+        << logged[0].toStdString();
+    EXPECT_TRUE(capture.finish().endsWith(u'\n'));
 }
 
 TEST(Log, WritesOneLineToStandardError) {

@@ -332,7 +332,7 @@ TEST(FileNotices, SettingsThatCannotBeSavedAreToldOncePerCause) {
 
     ASSERT_TRUE(QFile::remove(folder));
     ASSERT_TRUE(QDir(dir.path()).rename(QStringLiteral("config.weg"), QStringLiteral("config")));
-    ASSERT_TRUE(test_support::spinUntil([&] { return store.notices() == before; }, 20000))
+    ASSERT_TRUE(test_support::spinUntil([&] { return store.notices() == before; }))
         << store.notices().join(u'\n').toStdString();
     const QByteArray written = contentOf(file);
     EXPECT_TRUE(written.contains("printer=Brother")) << written.toStdString();

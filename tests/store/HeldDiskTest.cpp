@@ -103,9 +103,9 @@ TEST_F(HeldDiskTest, AStalledDiskHoldsNeitherTheReloadNorThePollNorTheWindowAtQu
 
     const int ticksBeforeQuit = ticks;
     const auto ended = quit(s);
-    spinFor(200);
+    // The window's timers go on while the quit waits for the held disk.
+    ASSERT_TRUE(spinUntil([&] { return ticks > ticksBeforeQuit; }));
     EXPECT_FALSE(ended->saved);
-    EXPECT_GT(ticks, ticksBeforeQuit);
     EXPECT_TRUE(s.status().startsWith(QStringLiteral("Speichere "))) << s.status().toStdString();
     EXPECT_TRUE(s.status().contains(QStringLiteral("regeln.json"))) << s.status().toStdString();
     EXPECT_TRUE(s.filesBeingSaved().contains(QStringLiteral("umschlaege.json")));

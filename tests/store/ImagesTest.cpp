@@ -78,7 +78,8 @@ TEST_F(WorkflowTest, AReloadStopsTheProductLoopAndKeepsWhatWasLearned) {
     fake.answer("GET", "/products/21",
                 fake::Reply::json(productAnswer("https://img.example.test/21.jpg")));
     fake.answer("GET", "/products/22",
-                fake::Reply::json(productAnswer("https://img.example.test/22.jpg")).delayed(500));
+                fake::Reply::json(productAnswer("https://img.example.test/22.jpg"))
+                    .heldUntil(QStringLiteral("reloaded")));
     Store& s = makeSignedIn();
     s.reload();
     ASSERT_TRUE(spinUntil([&] {
@@ -87,7 +88,11 @@ TEST_F(WorkflowTest, AReloadStopsTheProductLoopAndKeepsWhatWasLearned) {
     }));
     fake.answer("GET", "/orders", fake::Reply::json(ordersPage({wireOrder(5)})));
     reloadAndWait();
-    spinFor(700);
+    // The late answer leaves the service before another load asks: had it reached the store,
+    // it would be there by the end of that load.
+    fake.open(QStringLiteral("reloaded"));
+    ASSERT_TRUE(spinUntil([&] { return fake.answered() >= fake.requests().size(); }));
+    reloadAndWait();
 
     EXPECT_EQ(requestsFor(fake.requests(), "/products/23"), 0);
     EXPECT_FALSE(s.images().contains(22)); // its answer came after the cancellation

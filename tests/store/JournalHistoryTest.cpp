@@ -252,7 +252,8 @@ TEST_F(LabelStoreTest, AnImportFailingOnALaterPageKeepsWhatItFound) {
 TEST_F(LabelStoreTest, OneImportAtATimeAndNoDoubleOfAPurchaseMeanwhile) {
     Store& s = makeSignedIn();
     fake.answer("GET", pageTarget(1),
-                fake::Reply::json(shipmentsPage({"OLD", "BOUGHT-NOW"}, 1, 1)).delayed(400));
+                fake::Reply::json(shipmentsPage({"OLD", "BOUGHT-NOW"}, 1, 1))
+                    .heldUntil(QStringLiteral("bought")));
     auto importing = s.importHistory();
     EXPECT_TRUE(s.importing());
     EXPECT_EQ(s.status(), "Lade Sendungen aus Billbee … (Seite 1)");
@@ -261,6 +262,7 @@ TEST_F(LabelStoreTest, OneImportAtATimeAndNoDoubleOfAPurchaseMeanwhile) {
     BBLabel label;
     label.shippingId = "BOUGHT-NOW";
     Access::addShipment(s, parcel(1), letter, label, labelPath("1-BOUGHTNOW.pdf"));
+    fake.open(QStringLiteral("bought"));
     run(std::move(importing));
 
     EXPECT_EQ(requestTargets(), QStringList{"GET " + pageTarget(1)});

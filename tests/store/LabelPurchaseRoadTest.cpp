@@ -150,13 +150,15 @@ TEST_F(LabelRoadTest, TheNextSelectionFollowsTheReadyList) {
 TEST_F(LabelRoadTest, ASecondPressDuringThePurchaseBuysNothing) {
     Store& s = prepare(threeOrders());
     s.setSelection(1);
-    fake.answer("POST", road::purchasePath,
-                fake::Reply::json(road::purchaseAnswer("S-1")).delayed(400));
+    fake.answer(
+        "POST", road::purchasePath,
+        fake::Reply::json(road::purchaseAnswer("S-1")).heldUntil(QStringLiteral("pressed")));
 
     auto first = s.printCurrent();
     EXPECT_TRUE(s.isPrinting()); // before the first suspension
     EXPECT_EQ(s.status(), "Kaufe Label …");
     run(s.printCurrent()); // ends at once
+    fake.open(QStringLiteral("pressed"));
     run(std::move(first));
 
     EXPECT_EQ(purchases(), 1);
@@ -177,7 +179,8 @@ TEST_F(LabelRoadTest, APurchaseWaitsForEveryChangeOfItsOrder) {
     fake.answer("PATCH", "/customers/addresses/500", fake::Reply::json("{}").delayed(100));
     auto quick = s.saveAddress(changed, one);
     ASSERT_TRUE(wf::spinUntil([&] { return count("PATCH", "/customers/addresses/500") == 1; }));
-    fake.answer("PATCH", "/customers/addresses/500", fake::Reply::json("{}").delayed(1500));
+    fake.answer("PATCH", "/customers/addresses/500",
+                fake::Reply::json("{}").heldUntil(QStringLiteral("slow")));
     changed.houseNumber = QStringLiteral("12");
     auto slow = s.saveAddress(changed, one);
     ASSERT_TRUE(wf::spinUntil([&] { return count("PATCH", "/customers/addresses/500") == 2; }));
@@ -188,6 +191,7 @@ TEST_F(LabelRoadTest, APurchaseWaitsForEveryChangeOfItsOrder) {
     EXPECT_EQ(purchases(), 0);
     EXPECT_TRUE(s.status().contains("wird gerade in Billbee geändert")) << qPrintable(s.status());
 
+    fake.open(QStringLiteral("slow"));
     run(std::move(slow));
     s.setSelection(1);
     printNow();

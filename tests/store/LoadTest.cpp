@@ -220,7 +220,9 @@ TEST_F(WorkflowTest, AFailingRefreshKeepsTheOrdersShown) {
 TEST_F(WorkflowTest, AReloadCancelsTheRunningLoadWhichAppliesNothing) {
     Store& s = makeSignedIn();
     fake.answer("GET", "/shipment/shippingproviders", fake::Reply::json(providers(2)));
-    fake.enqueue("GET", "/orders", fake::Reply::json(ordersPage({wireOrder(7)})).delayed(600));
+    // The first load's orders are answered once the second load has asked for its own.
+    fake.enqueue("GET", "/orders",
+                 fake::Reply::json(ordersPage({wireOrder(7)})).after("GET", "/orders", 2));
     fake.answer("GET", "/orders", fake::Reply::json(ordersPage({wireOrder(8), wireOrder(9)})));
 
     s.reload();
@@ -228,10 +230,13 @@ TEST_F(WorkflowTest, AReloadCancelsTheRunningLoadWhichAppliesNothing) {
     ASSERT_TRUE(spinUntil([&] { return fake.requests().size() >= 2; }));
     s.reload();
     ASSERT_TRUE(waitForLoads(2));
-    spinFor(800); // the first answer would have come by now
+    // The first answer has left the service before a third load asks: had it reached the
+    // store, it would have been applied by the end of that load.
+    ASSERT_TRUE(spinUntil([&] { return fake.answered() >= fake.requests().size(); }));
+    reloadAndWait();
 
     EXPECT_EQ(ids(s.orders()), (QList<qint64>{8, 9}));
-    EXPECT_EQ(logCount(QStringLiteral("geladen: ")), 1);
+    EXPECT_EQ(logCount(QStringLiteral("geladen: ")), 2);
     EXPECT_EQ(logCount(QStringLiteral("Laden fehlgeschlagen")), 0);
     EXPECT_EQ(s.phase().kind, Store::Phase::ready);
 }
@@ -343,11 +348,15 @@ TEST_F(WorkflowTest, NoLoadRunsBeforeTheKeyringWasRead) {
 TEST_F(WorkflowTest, AStoreThatGoesWhileALoadWaitsEndsItQuietly) {
     Store& s = makeSignedIn();
     fake.answer("GET", "/shipment/shippingproviders", fake::Reply::json(providers(2)));
-    fake.answer("GET", "/orders", fake::Reply::json(ordersPage({wireOrder(1)})).delayed(400));
+    fake.answer("GET", "/orders",
+                fake::Reply::json(ordersPage({wireOrder(1)})).heldUntil(QStringLiteral("gone")));
     s.reload();
     ASSERT_TRUE(spinUntil([&] { return fake.requests().size() == 2; }));
     store.reset();
-    spinFor(700);
+    const int answered = fake.answered();
+    fake.open(QStringLiteral("gone"));
+    ASSERT_TRUE(spinUntil([&] { return fake.answered() > answered; }));
+    QCoreApplication::processEvents();
     EXPECT_EQ(logCount(QStringLiteral("geladen")), 0);
     EXPECT_EQ(logCount(QStringLiteral("Laden fehlgeschlagen")), 0);
 }

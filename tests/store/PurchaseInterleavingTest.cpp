@@ -15,8 +15,8 @@ namespace {
 using road::orderNow;
 using road::twoOrders;
 
-// Short: the event only has to fall into the wait, and every combination pays for it.
-constexpr int holdBack = 300;
+// The gate the awaited answer is held behind until the event has begun.
+const QString heldForTheEvent = QStringLiteral("event");
 
 // The orders as the service holds them after a label was made for order 1.
 QList<WireOrder> withLabel(bool made) {
@@ -129,34 +129,38 @@ std::optional<Order> loaded(const Store& s, qint64 id) {
 class PurchaseInterleavingTest : public LabelRoadTest {
 protected:
     // The service's answer to a purchase of the case.
-    fake::Reply purchaseReply(Service service, int delay) {
-        switch (service) {
-        case Service::made:
-            return fake::Reply::json(road::purchaseAnswer("S-1")).delayed(delay);
-        case Service::madeWithoutId:
-            return fake::Reply::json(road::pdfOnlyAnswer()).delayed(delay);
-        case Service::madeNothing:
-            return fake::Reply::droppedConnection().delayed(delay);
-        case Service::failed:
-            return fake::Reply::json(R"({"ErrorCode":22,"ErrorMessage":"ungültig"})", 400)
-                .delayed(delay);
-        }
-        return fake::Reply::droppedConnection();
+    fake::Reply purchaseReply(Service service, bool held) {
+        return heldIf(held, [service] {
+            switch (service) {
+            case Service::made:
+                return fake::Reply::json(road::purchaseAnswer("S-1"));
+            case Service::madeWithoutId:
+                return fake::Reply::json(road::pdfOnlyAnswer());
+            case Service::madeNothing:
+                return fake::Reply::droppedConnection();
+            case Service::failed:
+                return fake::Reply::json(R"({"ErrorCode":22,"ErrorMessage":"ungültig"})", 400);
+            }
+            return fake::Reply::droppedConnection();
+        }());
     }
 
-    static fake::Reply failing(int delay) { return fake::Reply::json("{}", 500).delayed(delay); }
+    static fake::Reply heldIf(bool held, fake::Reply reply) {
+        return held ? std::move(reply).heldUntil(heldForTheEvent) : reply;
+    }
+    static fake::Reply failing(bool held) { return heldIf(held, fake::Reply::json("{}", 500)); }
 
     // Order 1 as the service holds it, the next question about it answered late or failing.
     void holdOrderOne(bool made, bool fails) {
         fake.answer("GET", "/orders/1", orderNow(withLabel(made)[0]));
         fake.enqueue("GET", "/orders/1",
-                     fails ? failing(holdBack) : orderNow(withLabel(made)[0]).delayed(holdBack));
+                     fails ? failing(true) : heldIf(true, orderNow(withLabel(made)[0])));
     }
 
     // The member's next "shipped" update answered late, or failing.
     void holdMemberShipped(bool fails) {
         fake.enqueue("PUT", "/orders/2/orderstate",
-                     fails ? failing(holdBack) : fake::Reply::json("{}").delayed(holdBack));
+                     fails ? failing(true) : heldIf(true, fake::Reply::json("{}")));
     }
 
     // Combines orders 1 and 2 into order 1's parcel and selects it.
@@ -186,18 +190,18 @@ protected:
         }
         case Await::purchase:
             serve(withLabel(service == Service::made || service == Service::madeWithoutId));
-            fake.answer("POST", road::purchasePath, purchaseReply(service, holdBack));
+            fake.answer("POST", road::purchasePath, purchaseReply(service, true));
             combine(s);
             return {"POST", road::purchasePath};
         case Await::print:
             serve(withLabel(true));
-            fake.answer("POST", road::purchasePath, purchaseReply(service, 0));
+            fake.answer("POST", road::purchasePath, purchaseReply(service, false));
             combine(s);
             return {};
         case Await::membersAfterPrint:
             serve(withLabel(true));
             fake.answer("POST", road::purchasePath,
-                        purchaseReply(service == Service::failed ? Service::made : service, 0));
+                        purchaseReply(service == Service::failed ? Service::made : service, false));
             holdMemberShipped(service == Service::failed);
             combine(s);
             return {"PUT", memberShipped};
@@ -218,8 +222,8 @@ protected:
             // left the open orders since.
             combine(s);
             fake.answer("POST", road::purchasePath,
-                        purchaseReply(service == Service::failed ? Service::made : service, 0));
-            fake.answer("PUT", memberShipped, failing(0));
+                        purchaseReply(service == Service::failed ? Service::made : service, false));
+            fake.answer("PUT", memberShipped, failing(false));
             printNow();
             EXPECT_TRUE(s.printed().contains(1));
             fake.answer("PUT", memberShipped, fake::Reply::json("{}"));
@@ -344,7 +348,12 @@ TEST_P(PurchaseInterleavingTableTest, NoEventDuringThePurchaseBuysTwiceOrLosesAL
                 }));
                 EXPECT_EQ(s.isPrinting(), whileBuying(at));
 
+                // The held answer goes once the event has begun: at the event loop's next turn,
+                // inside the event's own wait or after it.
+                QObject turn;
+                QTimer::singleShot(0, &turn, [this] { fake.open(heldForTheEvent); });
                 const bool alive = inject(s, at, event);
+                fake.open(heldForTheEvent);
                 printerHeld.reset();
                 if (alive) {
                     if (pressed) run(std::move(*pressed));
@@ -467,7 +476,7 @@ TEST_F(PurchaseInterleavingTest, AnImportLeavesThePurchasesStatusAndCode) {
 TEST_F(PurchaseInterleavingTest, QuittingDuringThePurchaseKeepsItsAnswer) {
     Store& s = prepare(twoOrders());
     fake.answer("POST", road::purchasePath,
-                fake::Reply::json(road::purchaseAnswer("S-1")).delayed(1500));
+                fake::Reply::json(road::purchaseAnswer("S-1")).heldUntil(QStringLiteral("quit")));
     s.setSelection(1);
     const int jobs = lastJob();
     std::optional<QCoro::Task<void>> pressed(s.printCurrent());
@@ -475,6 +484,8 @@ TEST_F(PurchaseInterleavingTest, QuittingDuringThePurchaseKeepsItsAnswer) {
     EXPECT_EQ(s.status(), QStringLiteral("Kaufe Label …"));
     ASSERT_TRUE(s.buyingLabel());
 
+    // The answer comes while the quit waits.
+    QTimer::singleShot(0, &s, [this] { fake.open(QStringLiteral("quit")); });
     EXPECT_TRUE(run(s.saveBeforeQuit()));
     EXPECT_FALSE(s.buyingLabel());
     EXPECT_FALSE(s.isPrinting());

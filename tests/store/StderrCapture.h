@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryFile>
 #include <unistd.h>
 
@@ -27,6 +28,15 @@ public:
             text_ = QString::fromUtf8(f.readAll());
         }
         return text_;
+    }
+
+    // The lines written meanwhile that contain `text`: other parts of the process may log at
+    // the same time (a keyring look-up answering late), and their lines are no concern here.
+    QStringList linesWith(const QString& text) {
+        QStringList found;
+        for (const QString& line : finish().split(u'\n', Qt::SkipEmptyParts))
+            if (line.contains(text)) found << line;
+        return found;
     }
 
 private:

@@ -318,7 +318,7 @@ TEST(StoreFiles, AnUnreadableFileIsKeptAsideBeforeItsRewrite) {
     StderrCapture capture;
     s.saveJournal();
     t.written();
-    const QString logged = capture.finish();
+    const QStringList logged = capture.linesWith(QStringLiteral("journal.json"));
     const QStringList aside = asideFiles(t.dataDir(), QStringLiteral("journal.json"));
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(t.readFile(aside[0]), spoiled);
@@ -326,7 +326,8 @@ TEST(StoreFiles, AnUnreadableFileIsKeptAsideBeforeItsRewrite) {
                                         "unverändert aufbewahrt unter ") +
                          t.dataFile(aside[0]) +
                          QStringLiteral("; die Stapelmaus schreibt „journal.json“ neu.");
-    EXPECT_EQ(logged, QStringLiteral("[Stapelmaus] ") + told + u'\n');
+    EXPECT_EQ(logged, QStringList{QStringLiteral("[Stapelmaus] ") + told});
+    EXPECT_TRUE(capture.finish().endsWith(u'\n'));
     QCoreApplication::processEvents();
     EXPECT_TRUE(s.notices().contains(told)) << s.notices().join(u'\n').toStdString();
     const auto written = JournalEntry::decodeList(t.readFile(QStringLiteral("journal.json")));
@@ -431,13 +432,15 @@ TEST(StoreFiles, FailedWritesAreLogged) {
     saveHistoryAndWait(s);
     s.saveRules();
     t.written();
-    const QString logged = capture.finish();
+    // In the order asked for: the disk's thread writes one file after the other.
+    const QStringList logged = capture.linesWith(QStringLiteral("nicht gesichert: "));
+    ASSERT_EQ(logged.size(), 2) << capture.finish().toStdString();
     EXPECT_TRUE(
-        logged.startsWith(QStringLiteral("[Stapelmaus] Versand-Historie nicht gesichert: ")))
-        << logged.toStdString();
+        logged[0].startsWith(QStringLiteral("[Stapelmaus] Versand-Historie nicht gesichert: ")))
+        << logged[0].toStdString();
     EXPECT_TRUE(
-        logged.contains(QStringLiteral("\n[Stapelmaus] Datei regeln.json nicht gesichert: ")))
-        << logged.toStdString();
+        logged[1].startsWith(QStringLiteral("[Stapelmaus] Datei regeln.json nicht gesichert: ")))
+        << logged[1].toStdString();
     EXPECT_TRUE(QFileInfo(t.dataFile(QStringLiteral("brunsel.json"))).isDir());
 }
 
@@ -573,7 +576,7 @@ TEST(StoreFiles, AFileChangedOnDiskIsKeptAsideBeforeItsRewrite) {
         s.setHistory(mine);
         StderrCapture capture;
         saveHistoryAndWait(s);
-        const QString logged = capture.finish();
+        const QStringList logged = capture.linesWith(QStringLiteral("brunsel.json"));
 
         const QStringList aside = changedAside(t.dataDir(), QStringLiteral("brunsel.json"));
         ASSERT_EQ(aside.size(), 1) << c.what;
@@ -584,7 +587,7 @@ TEST(StoreFiles, AFileChangedOnDiskIsKeptAsideBeforeItsRewrite) {
                                             "unter ") +
                              t.dataFile(aside[0]) +
                              QStringLiteral("; die Stapelmaus schreibt „brunsel.json“ neu.");
-        EXPECT_EQ(logged, QStringLiteral("[Stapelmaus] ") + told + u'\n') << c.what;
+        EXPECT_EQ(logged, QStringList{QStringLiteral("[Stapelmaus] ") + told}) << c.what;
         QCoreApplication::processEvents();
         EXPECT_EQ(s.notices(), QStringList{told}) << c.what;
         EXPECT_EQ(Shipment::decodeList(t.readFile(QStringLiteral("brunsel.json"))).last().orderId,
@@ -717,10 +720,11 @@ TEST(StoreFiles, ARecordThatWouldNotReadBackIsLeftOutOfTheFile) {
     s.setHistory({shipment(1001, QString()), far, shipment(1003, QString())});
     StderrCapture capture;
     saveHistoryAndWait(s);
-    const QString logged = capture.finish();
-    EXPECT_TRUE(logged.startsWith(
+    const QStringList logged = capture.linesWith(QStringLiteral("Versand-Historie"));
+    ASSERT_EQ(logged.size(), 1) << capture.finish().toStdString();
+    EXPECT_TRUE(logged[0].startsWith(
         QStringLiteral("[Stapelmaus] Versand-Historie: ein Eintrag ließe sich nicht zurücklesen")))
-        << logged.toStdString();
+        << logged[0].toStdString();
     const auto back = Shipment::decodeList(t.readFile(QStringLiteral("brunsel.json")));
     ASSERT_EQ(back.size(), 2);
     EXPECT_EQ(back[0].orderId, 1001);

@@ -269,7 +269,7 @@ TEST_F(UnclearPurchaseTest, APurchaseCutOffByTheEndOfTheRunIsUnclearAtTheNextSta
     Store& first = prepare(twoOrders());
     first.setSelection(1);
     fake.answer("POST", road::purchasePath,
-                fake::Reply::json(road::purchaseAnswer("S-1")).delayed(1500));
+                fake::Reply::json(road::purchaseAnswer("S-1")).heldUntil(QStringLiteral("ended")));
     first.printCurrent();
     ASSERT_TRUE(spinUntil([&] { return purchases() == 1; }));
     // Noted before the request left, with what a later check needs.
@@ -283,6 +283,7 @@ TEST_F(UnclearPurchaseTest, APurchaseCutOffByTheEndOfTheRunIsUnclearAtTheNextSta
     // While it is under way the parcel does not move to "Braucht deine Hilfe".
     EXPECT_TRUE(first.needsHelp().isEmpty());
     store.reset();
+    fake.open(QStringLiteral("ended"));
 
     Store& s = restart();
     EXPECT_EQ(ids(s.needsHelp()), QList<qint64>{1});

@@ -1,6 +1,7 @@
 #include "support/FakeBillbee.h"
 
 #include <QFile>
+#include <QSet>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
@@ -86,6 +87,11 @@ Reply&& Reply::after(QString method, QString path, int count) && {
     return std::move(*this);
 }
 
+Reply&& Reply::heldUntil(QString gateName) && {
+    gate = std::move(gateName);
+    return std::move(*this);
+}
+
 Reply&& Reply::cutOff() && {
     broken = true;
     return std::move(*this);
@@ -118,6 +124,8 @@ struct FakeBillbee::State {
     QMap<QString, Reply> standing;
     QMap<QString, std::deque<Reply>> queued;
     QList<Request> requests;
+    QSet<QString> opened;
+    int answered = 0;
 
     // Under the lock: the answer for one request.
     Reply pick(const QString& method, const QString& target, const QString& path) {
@@ -165,9 +173,15 @@ struct FakeBillbee::State {
                                                                 r.path == reply.afterPath;
                                                      }) >= reply.afterCount;
                 });
+            if (!reply.gate.isEmpty())
+                changed.wait_for(lock, std::chrono::minutes(1), [this, &reply] {
+                    return stopping || opened.contains(reply.gate);
+                });
             if (reply.delayMs > 0)
                 changed.wait_for(lock, std::chrono::milliseconds(reply.delayMs),
                                  [this] { return stopping; });
+            ++answered;
+            changed.notify_all();
         }
 
         if (reply.dropped) {
@@ -269,6 +283,18 @@ void FakeBillbee::reset() {
     state->standing.clear();
     state->queued.clear();
     state->requests.clear();
+    state->opened.clear();
+}
+
+void FakeBillbee::open(const QString& gate) {
+    std::lock_guard lock(state->mutex);
+    state->opened.insert(gate);
+    state->changed.notify_all();
+}
+
+int FakeBillbee::answered() const {
+    std::lock_guard lock(state->mutex);
+    return state->answered;
 }
 
 QList<Request> FakeBillbee::requests() const {

@@ -36,6 +36,9 @@ struct Reply {
     QString afterMethod;
     QString afterPath;
     int afterCount = 0;
+    // Held back until the test opens this gate (at most a minute): the test decides when the
+    // answer may come, after it looked at the state meanwhile.
+    QString gate;
 
     static Reply json(QByteArray body, int status = 200);
     // A file of the public sample answers (tests/fixtures/billbee), byte for byte.
@@ -45,6 +48,7 @@ struct Reply {
     Reply&& header(QByteArray name, QByteArray value) &&;
     Reply&& delayed(int ms) &&;
     Reply&& after(QString method, QString path, int count = 1) &&;
+    Reply&& heldUntil(QString gateName) &&;
     Reply&& cutOff() &&;
     static Reply droppedConnection();
 };
@@ -99,6 +103,11 @@ public:
     void enqueue(const QString& method, const QString& target, Reply reply);
     // Forgets answers and recorded requests.
     void reset();
+    // Lets every answer held until this gate go, and those that come later too.
+    void open(const QString& gate);
+    // How many answers the server has let go since it started (sent, cut off or dropped; a
+    // reset does not count again).
+    int answered() const;
 
     // Every request so far, in order of arrival. Unscripted requests are answered 404 with
     // {"Message":"No scripted answer"} and recorded like all others.

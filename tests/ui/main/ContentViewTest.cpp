@@ -318,11 +318,13 @@ TEST_F(ContentViewLoads, LoadingScreenThenFailedPanelWithRetry) {
     EXPECT_EQ(view.screen(), QStringLiteral("orders"));
 
     // A later load while orders are held: the loading screen again, under the header.
-    fake.enqueue("GET", "/orders",
-                 fake::Reply::json(wf::ordersPage({wf::wireOrder(1)})).delayed(200));
+    fake.enqueue(
+        "GET", "/orders",
+        fake::Reply::json(wf::ordersPage({wf::wireOrder(1)})).heldUntil(QStringLiteral("seen")));
     s.reload();
     mw::settle();
     EXPECT_EQ(view.screen(), QStringLiteral("orders")); // orders are there, the phase stays ready
+    fake.open(QStringLiteral("seen"));
     ASSERT_TRUE(waitForLoads(ended + 2));
 }
 

@@ -195,11 +195,13 @@ TEST_F(HeaderReload, CtrlRAndTheButtonReloadAndAFailedRefreshShowsInTheStatus) {
     EXPECT_EQ(orderRequests(), 1);
 
     // Ctrl+R: a new load, the button spins while it runs.
-    fake.enqueue("GET", "/orders",
-                 fake::Reply::json(wf::ordersPage({wf::wireOrder(1)})).delayed(300));
+    fake.enqueue(
+        "GET", "/orders",
+        fake::Reply::json(wf::ordersPage({wf::wireOrder(1)})).heldUntil(QStringLiteral("seen")));
     QTest::keyClick(&header, Qt::Key_R, Qt::ControlModifier);
     ASSERT_TRUE(wf::spinUntil([&] { return named<IconButton>(&header, "reload")->busy(); }));
     EXPECT_EQ(named<QLabel>(&header, "syncText")->text(), QStringLiteral("Rufe Billbee ab …"));
+    fake.open(QStringLiteral("seen"));
     ASSERT_TRUE(wf::spinUntil([&] { return !named<IconButton>(&header, "reload")->busy(); }));
     EXPECT_EQ(orderRequests(), 2);
 

@@ -252,7 +252,8 @@ TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
 
     // Return, and Return again while the label is being bought: one purchase.
     fake.answer("POST", road::purchasePath,
-                fake::Reply::json(road::purchaseAnswer(QStringLiteral("DE100"))).delayed(300));
+                fake::Reply::json(road::purchaseAnswer(QStringLiteral("DE100")))
+                    .heldUntil(QStringLiteral("bought")));
     fake.answer("PUT", "/orders/2/orderstate", fake::Reply::json(R"({"ErrorCode":0})"));
     QTest::keyClick(&view, Qt::Key_Return);
     QTest::keyClick(&view, Qt::Key_Return);
@@ -262,6 +263,7 @@ TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
     EXPECT_FALSE(named(actions, "printSpinner")->isHidden());
     QTest::mouseClick(named<BrandButton>(actions, "mainButton"), Qt::LeftButton);
     mw::shoot(&view, QStringLiteral("road-4-printing"));
+    fake.open(QStringLiteral("bought"));
     // Printed first; the combined order is set shipped after the print, and the status line
     // says so until it is.
     ASSERT_TRUE(spinUntil([&] { return !s.isPrinting(); }));
@@ -403,7 +405,7 @@ TEST_F(SellerRoad, AFailedStateChangeShowsItsBannerUntilClosed) {
     mw::settle();
     fake.answer("PUT", "/orders/3/orderstate",
                 fake::Reply::json(R"({"ErrorCode":1,"ErrorMessage":"Gesperrt","Data":null})", 400)
-                    .delayed(200));
+                    .heldUntil(QStringLiteral("refused")));
 
     QTest::mouseClick(named<IconButton>(actions, "moreActions"), Qt::LeftButton);
     mw::settle();
@@ -439,6 +441,7 @@ TEST_F(SellerRoad, AFailedStateChangeShowsItsBannerUntilClosed) {
         }
     }
     named(actions, "actionMenu")->close();
+    fake.open(QStringLiteral("refused"));
 
     ASSERT_TRUE(spinUntil([&] { return !named(actions, "banner")->isHidden(); }));
     mw::settle();
@@ -579,7 +582,7 @@ TEST_F(SellerRoad, WhileTheLabelIsBoughtTheParcelCannotBeChanged) {
     s.setChosen({{4, QStringLiteral("1:10")}});
     mw::settle();
     fake.answer("POST", road::purchasePath,
-                fake::Reply::json(road::purchaseAnswer("S-4")).delayed(800));
+                fake::Reply::json(road::purchaseAnswer("S-4")).heldUntil(QStringLiteral("bought")));
     auto* edit = named<BrandButton>(named(&view, "addressBlock"), "editAddress");
     ASSERT_TRUE(edit->isEnabled());
 
@@ -621,6 +624,7 @@ TEST_F(SellerRoad, WhileTheLabelIsBoughtTheParcelCannotBeChanged) {
     mw::shoot(named(actions, "actionMenu"), QStringLiteral("road-menu-refused"));
     named(actions, "actionMenu")->close();
 
+    fake.open(QStringLiteral("bought"));
     run(std::move(road));
     mw::settle();
     EXPECT_FALSE(s.changeRefused(4));
@@ -636,12 +640,13 @@ TEST_F(SellerRoad, AStateChangeOutlivesItsBar) {
     s.setSelection(3);
     mw::settle();
     fake.answer("PUT", "/orders/3/orderstate",
-                fake::Reply::json(R"({"ErrorCode":0})").delayed(200));
+                fake::Reply::json(R"({"ErrorCode":0})").heldUntil(QStringLiteral("gone")));
     ActionBar* actions = bar(*view);
     actions->askState(8);
     mw::settle();
     QTest::mouseClick(named<BrandButton>(mw::confirmDialog(actions), "confirm"), Qt::LeftButton);
     view.reset();
+    fake.open(QStringLiteral("gone"));
     // Cancelled in Billbee: the order leaves the store, and nobody shows it.
     ASSERT_TRUE(spinUntil([&] { return s.orders().size() == 3; }));
     mw::settle();

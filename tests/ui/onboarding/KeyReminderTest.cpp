@@ -172,8 +172,8 @@ TEST_F(KeyReminderTest, AUserManagerCarriesItAcrossQuittingAndStopsItWhenSwitche
     Store& s = make();
     KeyReminderDelivery& d = deliver(s);
     KeyReminder::set(s.settings(), true, now);
-    ASSERT_TRUE(spinUntil(
-        [&] { return !s.settings().get(SettingsKeys::keyReminderTimerAt).isEmpty(); }, 20000));
+    ASSERT_TRUE(
+        spinUntil([&] { return !s.settings().get(SettingsKeys::keyReminderTimerAt).isEmpty(); }));
     const QList<QStringList> asked = calls();
     ASSERT_GE(asked.size(), 2);
     // An old timer of the name is stopped first, then the new one scheduled for 9:00.
@@ -200,18 +200,16 @@ TEST_F(KeyReminderTest, AUserManagerCarriesItAcrossQuittingAndStopsItWhenSwitche
     EXPECT_TRUE(received(0).isEmpty());
     EXPECT_FALSE(KeyReminder::pending(s.settings()));
     ASSERT_TRUE(spinUntil(
-        [&] { return s.settings().get(SettingsKeys::keyReminderTimerAt).isEmpty() && stopped(); },
-        20000));
+        [&] { return s.settings().get(SettingsKeys::keyReminderTimerAt).isEmpty() && stopped(); }));
 
     // Switched on and off again: the timer is stopped.
     KeyReminder::set(s.settings(), true, now);
-    ASSERT_TRUE(spinUntil(
-        [&] { return !s.settings().get(SettingsKeys::keyReminderTimerAt).isEmpty(); }, 20000));
+    ASSERT_TRUE(
+        spinUntil([&] { return !s.settings().get(SettingsKeys::keyReminderTimerAt).isEmpty(); }));
     EXPECT_TRUE(calls().last().contains(QStringLiteral("--on-calendar=2026-06-11 09:00:00")));
     KeyReminder::set(s.settings(), false, now);
     ASSERT_TRUE(spinUntil(
-        [&] { return s.settings().get(SettingsKeys::keyReminderTimerAt).isEmpty() && stopped(); },
-        20000));
+        [&] { return s.settings().get(SettingsKeys::keyReminderTimerAt).isEmpty() && stopped(); }));
 }
 
 TEST_F(KeyReminderTest, WithoutAUserManagerTheApplicationShowsItItself) {

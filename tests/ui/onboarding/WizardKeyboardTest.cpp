@@ -154,7 +154,8 @@ TEST_F(WizardKeyboardTest, AFailedTestLeavesTheFocusInTheStep) {
     type(QStringLiteral("shop@beispiel.de"), QStringLiteral("packer@example.test"));
     type(QStringLiteral("API-Passwort"), QStringLiteral("geheim"));
     // Reached by Tab, started with Space; a slow failure.
-    fake.enqueue("GET", "/shipment/shippingproviders", fake::Reply::empty(500).delayed(600));
+    fake.enqueue("GET", "/shipment/shippingproviders",
+                 fake::Reply::empty(500).heldUntil(QStringLiteral("failed")));
     QAbstractButton* test = button(QStringLiteral("Verbindung testen"));
     for (int i = 0; i < 40 && QApplication::focusWidget() != test; ++i)
         tab(&w);
@@ -165,6 +166,7 @@ TEST_F(WizardKeyboardTest, AFailedTestLeavesTheFocusInTheStep) {
     // Meanwhile no step of the rail holds the focus, so a Space opens none.
     EXPECT_EQ(qobject_cast<StepRow*>(QApplication::focusWidget()), nullptr);
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Space);
+    fake.open(QStringLiteral("failed"));
     ASSERT_TRUE(spinUntil([&] { return !busy(); }));
     uitest::settle();
     EXPECT_FALSE(result().isEmpty());

@@ -74,7 +74,8 @@ TEST_F(WizardTest, AFreshStartWalksThroughTheWizardToTheLoadedOrders) {
     click(QStringLiteral("Einfügen"));
     fake.answer("GET", "/shipment/shippingproviders", fake::Reply::json(providers(2)));
     fake.answer("GET", "/orders",
-                fake::Reply::json(ordersPage({wireOrder(1), wireOrder(2)})).delayed(800));
+                fake::Reply::json(ordersPage({wireOrder(1), wireOrder(2)}))
+                    .heldUntil(QStringLiteral("summary seen")));
     click(QStringLiteral("Verbindung testen"));
     // Between two steps the next one is shown a turn after it was laid in: wait for one.
     ASSERT_TRUE(spinUntil([&] { return stepView() && shownView() == StepView::done; }));
@@ -91,6 +92,7 @@ TEST_F(WizardTest, AFreshStartWalksThroughTheWizardToTheLoadedOrders) {
     EXPECT_EQ(railRows()[4]->state(), RailState::done);
     EXPECT_EQ(run(Keychain::load(keychainNames())), goodCredentials());
 
+    fake.open(QStringLiteral("summary seen"));
     ASSERT_TRUE(spinUntil([&] { return s.phase().kind == Store::Phase::ready; }));
     uitest::settle();
     EXPECT_EQ(lines[0]->value(), QStringLiteral("verbunden · 2 offene Bestellungen"));

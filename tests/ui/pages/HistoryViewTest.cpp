@@ -189,7 +189,7 @@ TEST_F(HistoryImport, TheButtonRestsWhileAnImportRunsAndTheStatusTellsTheEnd) {
                 fake::Reply::json(
                     R"({"Paging":{"Page":1,"TotalPages":1},"Data":[)"
                     R"({"ShippingId":"N1","Shipper":"DHL","Created":"2026-02-01T10:00:00"}]})")
-                    .delayed(300));
+                    .heldUntil(QStringLiteral("seen")));
     HistoryView view(s);
     uitest::showAt(&view, QSize(1240, 700));
     QTest::mouseClick(named<BrandButton>(&view, "emptyImportButton"), Qt::LeftButton);
@@ -201,6 +201,7 @@ TEST_F(HistoryImport, TheButtonRestsWhileAnImportRunsAndTheStatusTellsTheEnd) {
     EXPECT_EQ(status(view)->fullText(), QStringLiteral("Lade Sendungen aus Billbee … (Seite 1)"));
     QTest::mouseClick(named<BrandButton>(&view, "importButton"),
                       Qt::LeftButton); // disabled: nothing
+    fake.open(QStringLiteral("seen"));
     ASSERT_TRUE(pages::waitUntil([&] { return !s.importing(); }));
     uitest::settle();
     EXPECT_EQ(fake.requests().size(), 1);

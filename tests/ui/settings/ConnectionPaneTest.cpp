@@ -106,13 +106,14 @@ TEST_F(SettingsWindowTest, RefusedCredentialsShowTheServicesMessageAndChangeNoth
 TEST_F(SettingsWindowTest, APaneLeftWhileTestingLetsTheStoreFinish) {
     make();
     fake.answer("GET", "/shipment/shippingproviders",
-                fake::Reply::json(wf::providers(3)).delayed(300));
+                fake::Reply::json(wf::providers(3)).heldUntil(QStringLiteral("left")));
     fake.answer("GET", "/orders", fake::Reply::json(wf::ordersPage({})));
     open();
     type(pane<ConnectionPane>(), wf::goodCredentials());
     QTest::mouseClick(named<BrandButton>(&pane<ConnectionPane>(), "saveButton"), Qt::LeftButton);
     view->choose(SettingsPane::flow);
     settle();
+    fake.open(QStringLiteral("left"));
     ASSERT_TRUE(wf::spinUntil([&] { return store->creds() == wf::goodCredentials(); }));
     ASSERT_TRUE(waitForLoads(1));
 }

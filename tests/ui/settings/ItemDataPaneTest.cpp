@@ -207,7 +207,7 @@ TEST_F(ItemDataPaneTest, PushingAWeightReportsTheServicesAnswer) {
     fake.answer("PATCH", "/products/77", fake::Reply::json(R"({"ErrorCode":0,"Data":{}})"));
     fake.answer("PATCH", "/products/78",
                 fake::Reply::json(R"({"ErrorCode":1,"ErrorMessage":"Gesperrt","Data":null})", 400)
-                    .delayed(200));
+                    .heldUntil(QStringLiteral("A6 said")));
     ItemDataPane& p = openItems();
     auto* pushA6 = in<BrandButton>(p, "NB-A6", "push");
     auto* pushA5 = in<BrandButton>(p, "NB-A5", "push");
@@ -221,6 +221,7 @@ TEST_F(ItemDataPaneTest, PushingAWeightReportsTheServicesAnswer) {
     QTest::mouseClick(pushA6, Qt::LeftButton);
     ASSERT_TRUE(saidAfter(QString()));
     EXPECT_EQ(said->text(), QStringLiteral("NB-A6: 13 g in Billbee gespeichert."));
+    fake.open(QStringLiteral("A6 said"));
     ASSERT_TRUE(saidAfter(said->text()));
     EXPECT_TRUE(said->text().startsWith(
         QStringLiteral("In Stapelmaus gespeichert, Billbee hat abgelehnt: ")))
@@ -233,8 +234,9 @@ TEST_F(ItemDataPaneTest, PushingAWeightReportsTheServicesAnswer) {
     shoot(view.get(), QStringLiteral("settings-items-pushed"));
 
     // Left before the answer: stored and sent all the same.
-    fake.answer("PATCH", "/products/77",
-                fake::Reply::json(R"({"ErrorCode":0,"Data":{}})").delayed(200));
+    fake.answer(
+        "PATCH", "/products/77",
+        fake::Reply::json(R"({"ErrorCode":0,"Data":{}})").heldUntil(QStringLiteral("left")));
     const qsizetype before = fake.requests().size();
     store->setItemData("NB-A6", [](ItemData& d) { d.grams = 20; });
     settle();
@@ -243,7 +245,10 @@ TEST_F(ItemDataPaneTest, PushingAWeightReportsTheServicesAnswer) {
     settle();
     ASSERT_TRUE(wf::spinUntil([&] { return fake.requests().size() > before; }, 60000));
     EXPECT_EQ(fake.requests().last().json().object().value("Weight").toInteger(), 20);
-    wf::spinFor(300);
+    const int answered = fake.answered();
+    fake.open(QStringLiteral("left"));
+    ASSERT_TRUE(wf::spinUntil([&] { return fake.answered() > answered; }));
+    settle();
 }
 
 TEST_F(ItemDataPaneTest, DemoModeOffersNoPushAndCountsDemoHeights) {
