@@ -21,11 +21,6 @@ namespace {
 
 const QString unclearFile = PurchaseRecord::fileName();
 
-// An unclear purchase older than this is dropped when the file is read: by then the seller
-// has settled the order in the service, and an order that comes back much later is a new
-// case. A record whose label is known stays until its steps are done.
-constexpr qint64 keepSeconds = 21 * 24 * 3600;
-
 const QString labelMissingText =
     QStringLiteral("Das gespeicherte Label fehlt. Zur Sicherheit wird nichts neu gekauft – bitte "
                    "in Billbee prüfen.");
@@ -79,10 +74,10 @@ void PurchaseRoad::readRecords() {
     if (bytes) read = PurchaseRecord::readList(*bytes);
     if (!opened || read.broken) data.keepAsideLater(unclearFile);
     const bool whole = opened && !read.broken && read.unreadable == 0;
-    const QDateTime cutoff = QDateTime::currentDateTimeUtc().addSecs(-keepSeconds);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     QList<PurchaseRecord> kept;
     for (const PurchaseRecord& record : std::as_const(read.entries)) {
-        if (record.labelExists() || record.at > cutoff) kept.append(record);
+        if (PurchaseRules::keptOnRead(record, now)) kept.append(record);
     }
     records_->load(kept, read.damagedNotice);
     if (!whole) {

@@ -46,6 +46,8 @@ public:
     void readRecords();
     // The record of a label stored here but not printed that holds any order of the parcel.
     const PurchaseRecord* unprintedRecordOf(qint64 parcelId) const;
+    // The parcel's label file in the labels folder, when one is stored.
+    std::optional<QString> storedLabelOf(qint64 parcelId) const;
     // Why the order's address and state cannot be changed now; none when they can.
     std::optional<QString> changeRefused(qint64 orderId) const;
     // The record of a label known to be bought for any of the orders that has not reached
@@ -127,7 +129,6 @@ private:
     // are to be set shipped after the print.
     QCoro::Task<std::optional<qint64>> printInTurn(qint64 parcelId, QList<qint64> shownBefore);
     QCoro::Task<void> shipMembersAfterPrint(qint64 ownerId);
-    std::optional<QString> storedLabelOf(qint64 parcelId) const;
     // Why a stored label is kept from the printer while its record cannot be written.
     QString unsecuredText() const;
     // The notice of a stored label not printed: what the print service knows of it, and how

@@ -6,6 +6,7 @@
 #include "model/Order.h"
 #include "model/Shipment.h"
 #include "printing/Printing.h"
+#include "store/PurchaseRules.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -119,8 +120,8 @@ public:
     // The order that owns the combined parcel the id was packed in.
     virtual qint64 labelOwner(qint64 orderId) const = 0;
     virtual QMap<qint64, QList<qint64>> combined() const = 0;
-    // Whether Return may act on the parcel.
-    virtual bool mayTakeRoad(const Order& parcel) const = 0;
+    // What decides what Return does on the parcel (PurchaseRules::onReturn).
+    virtual PurchaseRules::ReturnFacts returnFacts(const Order& parcel) const = 0;
     // Whether the order's address or state is being written to the service.
     virtual bool changing(qint64 orderId) const = 0;
     // Whether a purchase sets its orders shipped.

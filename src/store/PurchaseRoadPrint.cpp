@@ -89,7 +89,9 @@ QCoro::Task<std::optional<qint64>> PurchaseRoad::labelRoad(qint64 parcelId,
     const Alive alive(this);
     // Looked up again after the wait for the turn: a load may have replaced or settled it.
     std::optional<Order> found = window_.parcel(parcelId);
-    if (!found || !window_.mayTakeRoad(*found)) co_return std::nullopt;
+    if (!found) co_return std::nullopt;
+    PurchaseRules::ReturnFacts facts = window_.returnFacts(*found);
+    if (PurchaseRules::onReturn(facts) == PurchaseRules::Return::blocked) co_return std::nullopt;
     for (const qint64 id : PurchaseRecord::orderIdsOf(*found)) {
         if (!window_.changing(id)) continue;
         window_.failPrint(
@@ -102,8 +104,7 @@ QCoro::Task<std::optional<qint64>> PurchaseRoad::labelRoad(qint64 parcelId,
     // looks the store up again.
     const Order parcel = *found;
     found.reset();
-    const bool reprint = window_.printed(parcelId) || history_.boughtHere(parcelId) ||
-                         unprintedRecordOf(parcelId) != nullptr;
+    const bool reprint = PurchaseRules::onReturn(facts) != PurchaseRules::Return::buy;
 
     // Demo mode records the parcel and ends.
     if (demo_) {
@@ -143,7 +144,8 @@ QCoro::Task<std::optional<qint64>> PurchaseRoad::labelRoad(qint64 parcelId,
                            "nicht gedruckt – bitte den Datenordner prüfen."));
         co_return std::nullopt;
     }
-    if (reprint && !labelFile) {
+    facts.labelStored = labelFile.has_value();
+    if (PurchaseRules::onReturn(facts) == PurchaseRules::Return::labelMissing) {
         // A label known to be bought in the service says so; else the file went missing.
         window_.failPrint(parcel, labelFile,
                           labelTrouble(parcelId).value_or(

@@ -4,6 +4,12 @@
 
 using Step = PurchaseRecord::Step;
 
+namespace {
+
+constexpr qint64 unclearKeptDays = 21;
+
+} // namespace
+
 namespace PurchaseRules {
 
 Standing standing(const PurchaseRecord& record, bool inFlight) {
@@ -36,6 +42,19 @@ Step nextStep(const PurchaseRecord& record) {
     if (!record.printed) return Step::printed;
     if (!record.toShip.isEmpty()) return Step::membersShipped;
     return Step::gone;
+}
+
+Return onReturn(const ReturnFacts& facts) {
+    // A label known for the parcel is only ever printed again: a block found since (an
+    // address, a state) does not stop a label already paid for.
+    if (facts.printedHere || facts.boughtHere || facts.awaitsReprint)
+        return facts.labelStored ? Return::reprint : Return::labelMissing;
+    if (facts.blocked && !facts.overridden) return Return::blocked;
+    return Return::buy;
+}
+
+bool keptOnRead(const PurchaseRecord& record, const QDateTime& now) {
+    return record.labelExists() || record.at > now.addDays(-unclearKeptDays);
 }
 
 Purchase purchase(const QList<PurchaseRecord>& covering, bool listDamaged) {

@@ -2,6 +2,7 @@
 
 #include "store/PurchaseRecord.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -40,6 +41,30 @@ bool ownsShipment(Standing standing);
 // the print, the other orders set shipped; `gone` once every step is done. Unclear records
 // wait for the service (`noted`).
 PurchaseRecord::Step nextStep(const PurchaseRecord& record);
+
+// What the window knows of a parcel when Return is pressed on it.
+struct ReturnFacts {
+    // A label of the parcel reached the printer in this run, the history holds one bought
+    // here, or a record's stored label waits for its print: Return never buys again.
+    bool printedHere = false;
+    bool boughtHere = false;
+    bool awaitsReprint = false;
+    // Its label file is in the labels folder.
+    bool labelStored = false;
+    // Something in the parcel stops a purchase, unless the seller let it pass.
+    bool blocked = false;
+    bool overridden = false;
+};
+// What Return does: buy the label, print the stored one again, or nothing, because the
+// parcel is blocked (nothing is said) or its known label has no file here (the window says
+// so; nothing is bought).
+enum class Return { buy, reprint, blocked, labelMissing };
+Return onReturn(const ReturnFacts& facts);
+
+// Whether a record read at start is kept: an unclear purchase older than three weeks is
+// dropped, as by then the seller has settled the order in the service and an order that comes
+// back much later is a new case. A record whose label is known stays until its steps are done.
+bool keptOnRead(const PurchaseRecord& record, const QDateTime& now);
 
 // What buying a parcel may do, given the records that hold any of its orders.
 enum class Purchase { buy, askFirst, refuse };

@@ -711,8 +711,12 @@ private:
     SerialTurns labelPrintTurns_;
     // Whether the history holds a label bought here for the parcel (outside demo mode).
     bool boughtHere(qint64 parcelId) const;
+    // What decides what Return does on the parcel.
+    PurchaseRules::ReturnFacts returnFacts(const Order& parcel) const;
     // Whether Return may act on the parcel: a reprint, a released parcel or nothing blocks it.
-    bool mayTakeRoad(const Order& parcel) const;
+    bool mayTakeRoad(const Order& parcel) const {
+        return PurchaseRules::onReturn(returnFacts(parcel)) != PurchaseRules::Return::blocked;
+    }
     std::optional<Order> parcelById(qint64 parcelId) const;
     // Orders whose address or state is being written to the service, once per write under way
     // (two writes of one order may overlap): no purchase meanwhile.

@@ -141,12 +141,17 @@ bool Store::holdsBoughtLabel(const Order& parcel) const {
     return road_->boughtUnprinted(PurchaseRecord::orderIdsOf(parcel)) != nullptr;
 }
 
-bool Store::mayTakeRoad(const Order& parcel) const {
+PurchaseRules::ReturnFacts Store::returnFacts(const Order& parcel) const {
     // A history entry of a label bought here counts as printed, also after a reload that
-    // found no file for it: such a parcel is refused below, never bought again.
-    const bool reprint =
-        printed_.contains(parcel.id) || boughtHere(parcel.id) || awaitsReprint(parcel.id);
-    return reprint || overrides_.contains(parcel.id) || blockReasons(parcel).isEmpty();
+    // found no file for it: such a parcel is refused, never bought again.
+    PurchaseRules::ReturnFacts facts;
+    facts.printedHere = printed_.contains(parcel.id);
+    facts.boughtHere = boughtHere(parcel.id);
+    facts.awaitsReprint = awaitsReprint(parcel.id);
+    facts.labelStored = road_->storedLabelOf(parcel.id).has_value();
+    facts.blocked = !blockReasons(parcel).isEmpty();
+    facts.overridden = overrides_.contains(parcel.id);
+    return facts;
 }
 
 std::optional<QString> Store::labelTrouble(qint64 parcelId) const {

@@ -203,8 +203,8 @@ QMap<qint64, QList<qint64>> StoreRoadWindow::combined() const {
     return store_.combined_;
 }
 
-bool StoreRoadWindow::mayTakeRoad(const Order& parcel) const {
-    return store_.mayTakeRoad(parcel);
+PurchaseRules::ReturnFacts StoreRoadWindow::returnFacts(const Order& parcel) const {
+    return store_.returnFacts(parcel);
 }
 
 bool StoreRoadWindow::changing(qint64 orderId) const {

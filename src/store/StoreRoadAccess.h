@@ -77,7 +77,7 @@ public:
     std::optional<ShippingProduct> product(const Order& parcel) const override;
     qint64 labelOwner(qint64 orderId) const override;
     QMap<qint64, QList<qint64>> combined() const override;
-    bool mayTakeRoad(const Order& parcel) const override;
+    PurchaseRules::ReturnFacts returnFacts(const Order& parcel) const override;
     bool changing(qint64 orderId) const override;
     bool marksShipped() const override;
     void learnRule(const QString& ruleKey, const QString& productId) override;

@@ -78,7 +78,9 @@ struct Window final : PurchaseWindow {
     std::optional<ShippingProduct> product(const Order&) const override { return std::nullopt; }
     qint64 labelOwner(qint64 orderId) const override { return orderId; }
     QMap<qint64, QList<qint64>> combined() const override { return groups; }
-    bool mayTakeRoad(const Order&) const override { return false; }
+    PurchaseRules::ReturnFacts returnFacts(const Order&) const override {
+        return {.blocked = true};
+    }
     bool changing(qint64) const override { return false; }
     bool marksShipped() const override { return false; }
     void learnRule(const QString&, const QString&) override {}

@@ -1,6 +1,7 @@
 // The rules of one purchase as tables of records: no store, no service, no files.
 #include "store/PurchaseRules.h"
 
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using Step = PurchaseRecord::Step;
@@ -133,4 +134,59 @@ TEST(PurchaseRulesTest, AParcelIsBoughtOnlyWhenNoRecordCouldHoldItsLabel) {
     EXPECT_EQ(PurchaseRules::foundLabel(unclear, 1, {before}), before);
     // A record whose label is known looks for none.
     EXPECT_EQ(PurchaseRules::foundLabel(bought, 2, {before, label}), std::nullopt);
+}
+
+// What Return does on a parcel: a label known for it is only ever printed again, whatever
+// blocks the parcel since; a block stops only a purchase.
+TEST(PurchaseRulesTest, ReturnBuysOnlyAParcelWithoutAKnownLabel) {
+    using PurchaseRules::Return;
+    using PurchaseRules::ReturnFacts;
+    const struct {
+        const char* what;
+        ReturnFacts facts;
+        Return expected;
+    } cases[] = {
+        {"nothing known, nothing blocks", {}, Return::buy},
+        {"blocked", {.blocked = true}, Return::blocked},
+        {"blocked, let pass by the seller", {.blocked = true, .overridden = true}, Return::buy},
+        {"printed in this run", {.printedHere = true, .labelStored = true}, Return::reprint},
+        {"printed in this run, file gone", {.printedHere = true}, Return::labelMissing},
+        {"bought here, now blocked",
+         {.boughtHere = true, .labelStored = true, .blocked = true},
+         Return::reprint},
+        {"bought here, no file", {.boughtHere = true, .blocked = true}, Return::labelMissing},
+        {"stored label awaits its print",
+         {.awaitsReprint = true, .labelStored = true},
+         Return::reprint},
+        {"a stray file of a parcel never bought", {.labelStored = true}, Return::buy},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PurchaseRules::onReturn(c.facts), c.expected);
+    }
+}
+
+// Which records a start keeps: an unclear purchase for three weeks, a known label until its
+// steps are done, however old.
+TEST(PurchaseRulesTest, AStartDropsOnlyUnclearPurchasesOlderThanThreeWeeks) {
+    const QDateTime now(QDate(2026, 3, 29), QTime(12, 0), QTimeZone::utc());
+    const struct {
+        const char* what;
+        PurchaseRecord record;
+        qint64 ageSeconds;
+        bool kept;
+    } cases[] = {
+        {"unclear, a day old", recordOf(), 24 * 3600, true},
+        {"unclear, a minute short of three weeks", recordOf(), 21 * 24 * 3600 - 60, true},
+        {"unclear, three weeks old", recordOf(), 21 * 24 * 3600, false},
+        {"unclear, a year old", recordOf(), 365 * 24 * 3600, false},
+        {"answered, a year old", recordOf(true), 365 * 24 * 3600, true},
+        {"found in the service, a month old", recordOf(false, {}, "S-1"), 30 * 24 * 3600, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PurchaseRecord record = c.record;
+        record.at = now.addSecs(-c.ageSeconds);
+        EXPECT_EQ(PurchaseRules::keptOnRead(record, now), c.kept);
+    }
 }
