@@ -98,8 +98,15 @@ public:
     // is not); an act on the order waits for that. The caller checks its own object after.
     QCoro::Task<void> waitForMembers(qint64 orderId);
     // A record's label has reached the printer.
-    // The parcel's order was cancelled in the service: a bought label of its orders that has
-    // not reached the paper never will here; a notice sends the seller to cancel it there.
+    // Before the parcel's order is cancelled in the service, a bought label of its orders that
+    // has not reached the paper is given up on disk, so that a run ended between the two never
+    // prints the label of a cancelled order. False when that could not be written (the order
+    // must then stay as it is).
+    QCoro::Task<bool> giveUpLabel(QList<qint64> orderIds);
+    // The service did not cancel the order: the label given up waits for its print again.
+    QCoro::Task<void> labelKept(QList<qint64> orderIds);
+    // The parcel's order was cancelled in the service: the label given up never reaches the
+    // paper here; a notice sends the seller to cancel it there.
     QCoro::Task<void> orderCancelled(QList<qint64> orderIds);
     void purchasePrinted(qint64 ownerId);
     // Whether a purchase's request is on its way to the service.

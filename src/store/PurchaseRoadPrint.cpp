@@ -324,11 +324,48 @@ void PurchaseRoad::purchasePrinted(qint64 ownerId) {
     updateLabelTrouble();
 }
 
+namespace {
+
+// The record of a label given up for its order's cancel, among those holding the orders.
+std::optional<qint64> givenUpOwner(const PurchaseRecords& records, const QList<qint64>& orderIds) {
+    for (const PurchaseRecord& record : records.covering(orderIds)) {
+        if (record.labelExists() && record.cancelled && !record.printed) return record.orderId;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QCoro::Task<bool> PurchaseRoad::giveUpLabel(QList<qint64> orderIds) {
+    const PurchaseRecord* record = boughtUnprinted(orderIds);
+    if (!record) co_return true;
+    const qint64 ownerId = record->orderId;
+    record = nullptr;
+    QCoro::Task<bool> write = records_->change(ownerId, PurchaseRecord::Step::printed,
+                                               [](PurchaseRecord& r) { r.cancelled = true; });
+    updateLabelTrouble();
+    window_.ordersChanged();
+    co_return co_await std::move(write);
+}
+
+QCoro::Task<void> PurchaseRoad::labelKept(QList<qint64> orderIds) {
+    const std::optional<qint64> ownerId = givenUpOwner(*records_, orderIds);
+    if (!ownerId) co_return;
+    QCoro::Task<bool> write = records_->change(*ownerId, PurchaseRecord::Step::printed,
+                                               [](PurchaseRecord& r) { r.cancelled = false; });
+    updateLabelTrouble();
+    window_.ordersChanged();
+    if (!co_await std::move(write))
+        log(QStringLiteral("Label nach gescheitertem Storno wieder druckbereit, aber nicht "
+                           "gesichert"));
+}
+
 QCoro::Task<void> PurchaseRoad::orderCancelled(QList<qint64> orderIds) {
     const Alive alive(this);
-    const PurchaseRecord* record = boughtUnprinted(orderIds);
-    if (!record) co_return;
-    const qint64 ownerId = record->orderId;
+    const std::optional<qint64> owner = givenUpOwner(*records_, orderIds);
+    if (!owner) co_return;
+    const qint64 ownerId = *owner;
+    const PurchaseRecord* record = records_->of(ownerId);
     window_.dropNotice(unprintedNotice(*record));
     window_.addNotice(record->orderName() +
                       QStringLiteral(": Bestellung storniert – das Label ist gekauft und wird "
@@ -337,12 +374,9 @@ QCoro::Task<void> PurchaseRoad::orderCancelled(QList<qint64> orderIds) {
     record = nullptr;
     sentJobs_.remove(ownerId);
     secondPaperAsked_.remove(ownerId);
-    // The window follows the fact at once; the store goes on once it is on disk.
-    QCoro::Task<bool> write =
-        records_->change(ownerId, PurchaseRecord::Step::printed, [](PurchaseRecord& r) {
-            r.cancelled = true;
-            r.toShip.clear();
-        });
+    // Nobody ships the members of a cancelled order's parcel.
+    QCoro::Task<bool> write = records_->change(ownerId, PurchaseRecord::Step::printed,
+                                               [](PurchaseRecord& r) { r.toShip.clear(); });
     updateLabelTrouble();
     window_.ordersChanged();
     const bool written = co_await std::move(write);

@@ -14,6 +14,16 @@ QCoro::Task<std::optional<QString>> Store::setState(Order order, qint64 state) {
     // nor shipped under it.
     if (auto refused = stateRefused(order, state)) co_return refused;
     if (!demo_) {
+        const QList<qint64> orderIds = PurchaseRecord::orderIdsOf(order);
+        // A bought label is given up on disk before the service cancels its order.
+        if (state == 8 && !co_await road_->giveUpLabel(orderIds)) {
+            if (!alive) co_return std::nullopt;
+            co_await road_->labelKept(orderIds);
+            co_return QStringLiteral("Nicht storniert: dass das gekaufte Label nicht gedruckt "
+                                     "wird, ließ sich nicht sichern – bitte den Datenordner "
+                                     "prüfen.");
+        }
+        if (!alive) co_return std::nullopt;
         std::optional<QString> failure;
         changing_.append(order.id);
         try {
@@ -24,10 +34,13 @@ QCoro::Task<std::optional<QString>> Store::setState(Order order, qint64 state) {
         // A store gone meanwhile cancelled the request: nobody waits for an answer.
         if (!alive) co_return std::nullopt;
         changing_.removeOne(order.id);
-        if (failure) co_return failure;
-        // A label bought for the parcel is given up with it; the seller cancels it in Billbee.
+        if (failure) {
+            if (state == 8) co_await road_->labelKept(orderIds);
+            co_return failure;
+        }
+        // The seller cancels the label given up in Billbee.
         if (state == 8) {
-            co_await road_->orderCancelled(PurchaseRecord::orderIdsOf(order));
+            co_await road_->orderCancelled(orderIds);
             if (!alive) co_return std::nullopt;
         }
     }

@@ -115,6 +115,43 @@ protected:
         settings->setText(QStringLiteral("printer"), queueName);
         return s;
     }
+
+    // Order 4's label bought and stored, not printed.
+    Store& openWithBoughtLabel() {
+        PurchaseRecord record;
+        record.orderId = 4;
+        record.number = QStringLiteral("#4");
+        record.recipient = QStringLiteral("Dora Ebert");
+        record.productId = QStringLiteral("1:10");
+        record.at = QDateTime::currentDateTimeUtc();
+        record.answered = true;
+        record.shippingId = QStringLiteral("S-4");
+        record.labelFile = QStringLiteral("4-S4.pdf");
+        writeFile(PurchaseRecord::fileName(), PurchaseRecord::encodeList({record}));
+        writeFile("labels/4-S4.pdf", road::labelPdf());
+        Store& s = open();
+        EXPECT_TRUE(s.awaitsReprint(4));
+        return s;
+    }
+
+    // "Stornieren …" from the "…" menu, which offers no "Ohne Label …" beside it: the question.
+    static QWidget* askToCancelBoughtLabel(ActionBar* actions) {
+        actions->openMenu();
+        mw::settle();
+        QStringList rows;
+        MenuRow* cancel = nullptr;
+        for (MenuRow* row : named(actions, "actionMenu")->findChildren<MenuRow*>()) {
+            rows.append(row->text());
+            if (row->text() == QStringLiteral("Stornieren …")) cancel = row;
+        }
+        EXPECT_FALSE(rows.contains(QStringLiteral("Ohne Label als versendet markieren …")))
+            << qPrintable(rows.join(", "));
+        if (!cancel) return nullptr;
+        EXPECT_TRUE(cancel->isEnabled());
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        mw::settle();
+        return mw::confirmDialog(actions);
+    }
 };
 
 TEST_F(SellerRoad, AMorningFromSelectionToThePrintedLabel) {
@@ -708,43 +745,14 @@ TEST_F(SellerRoad, ALabelBoughtInBillbeeIsNamedAboveTheTableUntilSeen) {
 // order, the label is never printed, a notice sends the seller to cancel it in Billbee, and
 // the next start keeps it that way.
 TEST_F(SellerRoad, ABoughtLabelIsCancelledOnlyWithTheSellersYes) {
-    PurchaseRecord record;
-    record.orderId = 4;
-    record.number = QStringLiteral("#4");
-    record.recipient = QStringLiteral("Dora Ebert");
-    record.productId = QStringLiteral("1:10");
-    record.at = QDateTime::currentDateTimeUtc();
-    record.answered = true;
-    record.shippingId = QStringLiteral("S-4");
-    record.labelFile = QStringLiteral("4-S4.pdf");
-    writeFile(PurchaseRecord::fileName(), PurchaseRecord::encodeList({record}));
-    writeFile("labels/4-S4.pdf", road::labelPdf());
-    Store& s = open();
-    ASSERT_TRUE(s.awaitsReprint(4));
+    Store& s = openWithBoughtLabel();
     auto view = std::make_unique<ContentView>(s);
     mw::showAt(view.get(), QSize(1240, 780));
     ActionBar* actions = bar(*view);
     s.setSelection(4);
     mw::settle();
     fake.answer("PUT", "/orders/4/orderstate", fake::Reply::json(R"({"ErrorCode":0})"));
-
-    const auto askToCancel = [&]() -> QWidget* {
-        actions->openMenu();
-        mw::settle();
-        QStringList rows;
-        MenuRow* cancel = nullptr;
-        for (MenuRow* row : named(actions, "actionMenu")->findChildren<MenuRow*>()) {
-            rows.append(row->text());
-            if (row->text() == QStringLiteral("Stornieren …")) cancel = row;
-        }
-        EXPECT_FALSE(rows.contains(QStringLiteral("Ohne Label als versendet markieren …")))
-            << qPrintable(rows.join(", "));
-        if (!cancel) return nullptr;
-        EXPECT_TRUE(cancel->isEnabled());
-        QTest::mouseClick(cancel, Qt::LeftButton);
-        mw::settle();
-        return mw::confirmDialog(actions);
-    };
+    const auto askToCancel = [&] { return askToCancelBoughtLabel(actions); };
 
     // "Abbrechen": nothing is sent, the label still waits for its print.
     QWidget* question = askToCancel();
@@ -788,4 +796,47 @@ TEST_F(SellerRoad, ABoughtLabelIsCancelledOnlyWithTheSellersYes) {
     EXPECT_FALSE(again.awaitsReprint(4));
     EXPECT_FALSE(again.labelTrouble(4));
     EXPECT_FALSE(ids(again.needsHelp()).contains(4));
+}
+
+// The label is given up on disk before the service is asked to cancel the order: a run that
+// ends while the service has the request never prints the label of an order it may have
+// cancelled; a service that refuses leaves the label waiting for its print.
+TEST_F(SellerRoad, ACancelGivesTheBoughtLabelUpBeforeTheServiceIsAsked) {
+    for (const bool runEnds : {true, false}) {
+        SCOPED_TRACE(runEnds ? "the run ends while the service has the request"
+                             : "the service refuses");
+        store.reset();
+        fake.reset();
+        QDir(dataDir()).removeRecursively();
+        Store& s = openWithBoughtLabel();
+        auto view = std::make_unique<ContentView>(s);
+        mw::showAt(view.get(), QSize(1240, 780));
+        s.setSelection(4);
+        mw::settle();
+        fake.answer("PUT", "/orders/4/orderstate",
+                    runEnds ? fake::Reply::json(R"({"ErrorCode":0})").heldUntil("cancel")
+                            : fake::Reply::json(R"({"ErrorCode":1})", 400));
+        QWidget* question = askToCancelBoughtLabel(bar(*view));
+        ASSERT_NE(question, nullptr);
+        QTest::mouseClick(named<BrandButton>(question, "confirm"), Qt::LeftButton);
+        if (runEnds) {
+            ASSERT_TRUE(spinUntil([&] {
+                return count(QStringLiteral("PUT"), QStringLiteral("/orders/4/orderstate")) == 1;
+            }));
+            // The run ends here, as a kill would end it: only what is on disk counts.
+            const QByteArray onDisk = readFile(PurchaseRecord::fileName());
+            view.reset();
+            store.reset();
+            fake.open("cancel");
+            writeFile(PurchaseRecord::fileName(), onDisk);
+        } else {
+            ASSERT_TRUE(spinUntil([&] { return s.awaitsReprint(4); }));
+            EXPECT_EQ(count(QStringLiteral("PUT"), QStringLiteral("/orders/4/orderstate")), 1);
+            view.reset();
+            run(s.historySaved());
+        }
+        Store& again = open();
+        EXPECT_EQ(again.awaitsReprint(4), !runEnds);
+        EXPECT_EQ(ids(again.needsHelp()).contains(4), !runEnds);
+    }
 }
