@@ -28,13 +28,6 @@ int digits(std::string_view text, size_t at, int count) {
     return value;
 }
 
-// One zone for every time read: QTimeZone::utc() builds a zone of its own at each call, which
-// each point in time then keeps.
-const QTimeZone& utcZone() {
-    static const QTimeZone utc = QTimeZone::utc();
-    return utc;
-}
-
 QString twoDigits(int value) {
     return QString::number(value).rightJustified(2, u'0');
 }
@@ -48,7 +41,10 @@ std::optional<QDateTime> utcFromFields(int year, int month, int day, int hour, i
     const QDate date(year, month, day);
     const QTime time(hour, minute, second);
     if (!date.isValid() || !time.isValid()) return std::nullopt;
-    return QDateTime(date, time, utcZone());
+    // UTC as a time spec, not as a zone: a time with a zone keeps a part of its own on the
+    // heap (about 170 bytes each, a sixth of a long history's memory); one in UTC holds it
+    // all in the value.
+    return QDateTime(date, time, Qt::UTC);
 }
 
 QString isoTimestamp(const QDateTime& time) {
@@ -113,7 +109,7 @@ std::optional<QDateTime> parseIsoTimestampUtf8(std::string_view text) {
             static const qint64 first = (QDate(1, 1, 1).toJulianDay() - unixEpochDay) * 86400;
             static const qint64 end = (QDate(10000, 1, 1).toJulianDay() - unixEpochDay) * 86400;
             if (seconds >= first && seconds < end)
-                return QDateTime::fromSecsSinceEpoch(seconds, utcZone());
+                return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
         }
     }
     return parseIsoTimestamp(QString::fromUtf8(text.data(), qsizetype(text.size())));

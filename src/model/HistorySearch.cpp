@@ -65,7 +65,9 @@ SearchLines searchLinesOf(const QList<Shipment>& history) {
     for (const SearchLines& part : parts)
         bytes += part.byteSize();
     lines.reserve(history.size(), bytes);
-    for (const SearchLines& part : parts)
+    for (SearchLines& part : parts) {
         lines.append(part);
+        part = SearchLines();
+    }
     return lines;
 }

@@ -60,7 +60,9 @@ bool withPieces(QByteArrayView text,
     if (text.size() < smallestCut) return false;
     const std::vector<QByteArrayView> pieces = cut(text);
     if (pieces.size() < 2) return false;
-    std::vector<std::unique_ptr<simdjson::dom::parser>> parsers(pieces.size());
+    // Only the parsed documents are kept: a parser also holds the places of the piece's
+    // punctuation, four bytes for each, which nothing needs once it is parsed.
+    std::vector<std::unique_ptr<simdjson::dom::document>> documents(pieces.size());
     std::vector<std::vector<simdjson::dom::element>> parts(pieces.size());
     std::atomic<bool> failed{false};
     inChunks(pieces.size(), [&] {
@@ -70,14 +72,16 @@ bool withPieces(QByteArrayView text,
             whole.reserve(pieces[piece].size() + 2);
             whole.append('[').append(pieces[piece]).append(']');
             try {
-                auto parser = std::make_unique<simdjson::dom::parser>();
+                simdjson::dom::parser parser;
+                parseInto(parser, whole);
+                auto document = std::make_unique<simdjson::dom::document>(std::move(parser.doc));
                 simdjson::dom::array array;
-                if (parseInto(*parser, whole).get(array) || array.size() == 0) {
+                if (document->root().get(array) || array.size() == 0) {
                     failed = true;
                     return false;
                 }
                 parts[piece].assign(array.begin(), array.end());
-                parsers[piece] = std::move(parser);
+                documents[piece] = std::move(document);
             } catch (const DecodingError&) {
                 failed = true;
                 return false;

@@ -54,18 +54,44 @@ QString text(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
-// The texts that repeat from entry to entry, each converted once, known by their bytes. Open
-// addressing over one array: a long history looks texts up a million times, and a table of
-// nodes costs a cache miss or two for each.
+// The texts met by all converting threads, each held once: without it every thread would keep
+// its own copy of each carrier, shop and regular customer. Asked only for what a thread meets
+// the first time, so its lock is seldom waited for.
+class AllTexts {
+public:
+    QString operator()(std::string_view utf8) {
+        const std::scoped_lock lock(mutex);
+        const auto known = texts.find(utf8);
+        if (known != texts.end()) return known->second;
+        return texts.emplace(utf8, text(utf8)).first->second;
+    }
+
+private:
+    struct Hash {
+        size_t operator()(std::string_view bytes) const {
+            return qHashBits(bytes.data(), bytes.size());
+        }
+    };
+
+    std::mutex mutex;
+    // The keys point into the parsed document, which outlives the table.
+    std::unordered_map<std::string_view, QString, Hash> texts;
+};
+
+// The texts that repeat from entry to entry, known by their bytes: one thread's look-ups in
+// front of the table of all threads. Open addressing over one array: a long history looks texts
+// up a million times, and a table of nodes costs a cache miss or two for each.
 class SharedTexts {
 public:
+    explicit SharedTexts(AllTexts& all) : all(all) {}
+
     const QString& operator()(std::string_view utf8) {
         if ((used + 1) * 2 > table.size()) grow();
         const size_t hash = qHashBits(utf8.data(), utf8.size());
         for (size_t i = hash & (table.size() - 1);; i = (i + 1) & (table.size() - 1)) {
             Entry& slot = table[i];
             if (!slot.filled) {
-                slot = {hash, utf8, text(utf8), true};
+                slot = {hash, utf8, all(utf8), true};
                 ++used;
                 return slot.text;
             }
@@ -94,6 +120,7 @@ private:
         }
     }
 
+    AllTexts& all;
     std::vector<Entry> table;
     size_t used = 0;
 };
@@ -131,6 +158,10 @@ private:
 
 // Converts the records of a history document into entries, one thread's share of them.
 class Converter {
+public:
+    explicit Converter(AllTexts& all) : texts(all) {}
+
+private:
     using Members = std::array<std::optional<Element>, slotCount>;
 
     template <class Read>
@@ -263,8 +294,9 @@ StoredJson::Entries<Shipment> Shipment::readRecords(QByteArrayView json, bool st
         std::atomic<size_t> firstFailedChunk{chunks};
         std::mutex failuresLock;
         std::vector<Failure> failures;
+        AllTexts texts;
         inChunks(chunks, [&] {
-            return [&, converter = std::make_unique<Converter>()](size_t chunk) {
+            return [&, converter = std::make_unique<Converter>(texts)](size_t chunk) {
                 if (strict && chunk > firstFailedChunk) return false;
                 const size_t end = std::min(records.size(), (chunk + 1) * chunkSize);
                 for (size_t i = chunk * chunkSize; i < end; ++i) {

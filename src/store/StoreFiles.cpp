@@ -1,6 +1,7 @@
 // The files of the data folder that mirror a value of the store: their names, forms and
 // the small operations that move a value between memory and its file.
 #include "client/Alive.h"
+#include "model/FreedMemory.h"
 #include "model/HistorySearch.h"
 #include "model/SystemErrors.h"
 #include "settings/Settings.h"
@@ -120,7 +121,7 @@ QCoro::Task<void> Store::readHistoryOffThread() {
         if (read.file.status == SafeFile::ReadResult::ok) {
             // Entry by entry: one bad entry never hides the others. A copy of a file read in
             // part is kept at once, while its bytes are at hand.
-            if (const auto entries = decodeOrNothing(&Shipment::readList, read.file.bytes)) {
+            if (auto entries = decodeOrNothing(&Shipment::readList, read.file.bytes)) {
                 read.decoded = true;
                 read.history = std::move(entries->entries);
                 read.inPart = entries->dropped > 0;
@@ -129,6 +130,9 @@ QCoro::Task<void> Store::readHistoryOffThread() {
                         !files->readInPart(name, historyWhat, read.file.bytes, entries->dropped);
             }
             read.file.bytes.clear();
+            // The file's text and its parsed form are gone: what the search lines and the
+            // tail need is taken from the system afresh rather than beside their remains.
+            returnFreedMemory();
         }
         // Purchases the last run did not get into the file any more.
         read.tailLinkNotice =
@@ -170,12 +174,13 @@ QCoro::Task<void> Store::readHistoryOffThread() {
         }
         // An undecodable file stays unreadable (it is kept aside before its rewrite); what
         // the tail holds is taken in either way.
-        QList<Shipment> history = read.history.value_or(QList<Shipment>{});
+        QList<Shipment> history = std::move(read.history).value_or(QList<Shipment>{});
         read.takenIn = HistoryTail::takeIn(history, tail.shipments);
-        if (read.history || read.takenIn > 0) read.history = std::move(history);
+        if (read.decoded || read.takenIn > 0) read.history = std::move(history);
         if (read.history) {
             read.index = searchLinesOf(*read.history);
             keepRoomForPurchases(*read.history, read.index);
+            returnFreedMemory();
         }
         return read;
     });
@@ -199,7 +204,8 @@ QCoro::Task<void> Store::readHistoryOffThread() {
     // are taken in as the history; so is a file read in part without a copy.
     if (!decoded) files_.markUnreadable(name);
     if (read.uncopied) files_.keepAsideLater(name);
-    QList<Shipment> history = read.history.value_or(QList<Shipment>{});
+    // Moved, not shared: a purchase taken in below would otherwise copy the whole list.
+    QList<Shipment> history = std::move(read.history).value_or(QList<Shipment>{});
     // Purchases made while it was read follow the file's entries; their tail lines may have
     // been read with it already.
     for (qsizetype i = 0; i < history_.size(); ++i) {

@@ -277,9 +277,9 @@ TEST(ShipmentJson, HistoryFileEntriesShareRepeatedTexts) {
     EXPECT_EQ(back[1].items->constData(), back[2].items->constData());
 }
 
-// A long history is converted in parts side by side: the entries keep the file's order, bad
-// ones are left out where they stood, and the error told is the first one in the file however
-// the parts were scheduled.
+// A long history is converted in parts side by side: the entries keep the file's order, texts
+// that repeat are held once throughout, bad ones are left out where they stood, and the error told
+// is the first one in the file however the parts were scheduled.
 TEST(ShipmentJson, LongHistoryKeepsOrderAndTellsTheFirstBadEntry) {
     constexpr int count = 10000;
     const auto history = [](const QList<int>& bad) {
@@ -297,6 +297,10 @@ TEST(ShipmentJson, LongHistoryKeepsOrderAndTellsTheFirstBadEntry) {
     ASSERT_EQ(all.size(), count);
     for (int i = 0; i < count; ++i)
         ASSERT_EQ(all[i].number, u'#' + QString::number(i));
+    // A text that repeats is held once also between parts converted on different threads.
+    EXPECT_EQ(all.front().recipient.constData(), all.back().recipient.constData());
+    EXPECT_EQ(all.front().items->constData()->constData(),
+              all.back().items->constData()->constData());
 
     for (const QList<int>& bad : {QList<int>{9990}, QList<int>{8000, 2500}, QList<int>{0, 9999}}) {
         try {
