@@ -819,10 +819,11 @@ TEST_F(SellerRoad, ACancelGivesTheBoughtLabelUpBeforeTheServiceIsAsked) {
         QWidget* question = askToCancelBoughtLabel(bar(*view));
         ASSERT_NE(question, nullptr);
         QTest::mouseClick(named<BrandButton>(question, "confirm"), Qt::LeftButton);
+        // The service has the request (the record was written before it left).
+        ASSERT_TRUE(spinUntil([&] {
+            return count(QStringLiteral("PUT"), QStringLiteral("/orders/4/orderstate")) == 1;
+        }));
         if (runEnds) {
-            ASSERT_TRUE(spinUntil([&] {
-                return count(QStringLiteral("PUT"), QStringLiteral("/orders/4/orderstate")) == 1;
-            }));
             // The run ends here, as a kill would end it: only what is on disk counts.
             const QByteArray onDisk = readFile(PurchaseRecord::fileName());
             view.reset();
@@ -831,7 +832,6 @@ TEST_F(SellerRoad, ACancelGivesTheBoughtLabelUpBeforeTheServiceIsAsked) {
             writeFile(PurchaseRecord::fileName(), onDisk);
         } else {
             ASSERT_TRUE(spinUntil([&] { return s.awaitsReprint(4); }));
-            EXPECT_EQ(count(QStringLiteral("PUT"), QStringLiteral("/orders/4/orderstate")), 1);
             view.reset();
             run(s.historySaved());
         }
