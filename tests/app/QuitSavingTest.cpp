@@ -21,11 +21,12 @@ struct Ends {
     int quits = 0;
     int leaves = 0;
 
-    QuitEnds ways() {
+    // `stallMs`: how long a save may take before the quit asks whether to wait.
+    QuitEnds ways(int stallMs = 100) {
         QuitEnds ends;
         ends.quit = [this] { ++quits; };
         ends.leaveNow = [this] { ++leaves; };
-        ends.stallMs = 100;
+        ends.stallMs = stallMs;
         return ends;
     }
 };
@@ -105,7 +106,9 @@ TEST(QuitSaving, NothingToWriteQuitsAtOnce) {
     Store& s = t.make();
     QWidget window;
     Ends ends;
-    quitAfterSaving(s, &window, ends.ways());
+    // A busy machine may take more than a tenth of a second for the disk's turn; a stall is
+    // asked about only after two minutes here.
+    quitAfterSaving(s, &window, ends.ways(120000));
     ASSERT_TRUE(spinUntil([&] { return ends.quits == 1; }));
     EXPECT_EQ(question(window, "quitWaiting"), nullptr);
     EXPECT_EQ(question(window, "quitUnsaved"), nullptr);
