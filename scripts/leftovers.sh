@@ -9,6 +9,9 @@
 # and gives its programs homes of their own inside it. Whatever is left in that folder at the
 # end, and any folder of the application ("Stapelmaus*") in those homes, is the run's.
 
+# Folders of the run's own outside its temporary folder (a compiler cache): removed at its end.
+stapelmaus_scratch_dirs=()
+
 # Makes the run's temporary folder under the current one and exports it as TMPDIR. When the
 # shell exits, the folder must be empty: what is left is named, fails the run, and is removed.
 # The print scheduler's filters run as another user and must reach their folder inside.
@@ -22,6 +25,7 @@ stapelmaus_leftovers_begin() {
 
 stapelmaus_leftovers_end() {
   local status=$? left
+  if [ ${#stapelmaus_scratch_dirs[@]} -gt 0 ]; then rm -rf "${stapelmaus_scratch_dirs[@]}"; fi
   left=$(find "$stapelmaus_run_dir" -mindepth 1 -maxdepth 1 | sort)
   if [ -n "$left" ]; then
     echo "test: the run left these in its temporary folder:" >&2
