@@ -124,6 +124,16 @@ std::shared_ptr<const Store::QueueCache> Store::queueCache() const {
                                             ? previous->recipientKeys[at]
                                             : parcel.recipientKey());
         }
+        // An edit that leaves every recipient as it was (an address line, the town) leaves the
+        // index of open parcels as it was too.
+        if (previous && previous->hasOpenIndex && previous->sameOpenIndexAs(*cache)) {
+            cache->printed = previous->printed;
+            cache->deferred = previous->deferred;
+            cache->openByRecipient = previous->openByRecipient;
+            cache->hasOpenIndex = true;
+        }
+        if (!cache->hasOpenIndex || cache->printed != printed_ || cache->deferred != deferred_)
+            cache->indexOpen(printed_, deferred_); // nobody holds this one yet
     }
 
     if (cache->hasOpenIndex && cache->printed == printed_ && cache->deferred == deferred_) {
@@ -133,19 +143,34 @@ std::shared_ptr<const Store::QueueCache> Store::queueCache() const {
     }
     // A fresh copy, so that a caller still holding the old one keeps a consistent view.
     auto next = std::make_shared<QueueCache>(*cache);
-    next->printed = printed_;
-    next->deferred = deferred_;
-    next->openByRecipient.clear();
-    for (qsizetype i = 0; i < next->parcels.size(); ++i) {
-        const Order& parcel = next->parcels[i];
-        if (printed_.contains(parcel.id) || deferred_.contains(parcel.id) ||
-            !parcel.mergedIds.isEmpty() || !next->recipientKeys[i])
-            continue;
-        next->openByRecipient[*next->recipientKeys[i]].append(i);
-    }
-    next->hasOpenIndex = true;
+    next->indexOpen(printed_, deferred_);
     cache = next;
     return cache;
+}
+
+bool Store::QueueCache::sameOpenIndexAs(const QueueCache& other) const {
+    if (parcels.size() != other.parcels.size()) return false;
+    for (qsizetype i = 0; i < parcels.size(); ++i) {
+        if (parcels[i].id != other.parcels[i].id ||
+            parcels[i].mergedIds.isEmpty() != other.parcels[i].mergedIds.isEmpty() ||
+            recipientKeys[i] != other.recipientKeys[i])
+            return false;
+    }
+    return true;
+}
+
+void Store::QueueCache::indexOpen(const QSet<qint64>& printedIds, const QSet<qint64>& deferredIds) {
+    printed = printedIds;
+    deferred = deferredIds;
+    openByRecipient.clear();
+    for (qsizetype i = 0; i < parcels.size(); ++i) {
+        const Order& parcel = std::as_const(parcels)[i];
+        if (printed.contains(parcel.id) || deferred.contains(parcel.id) ||
+            !parcel.mergedIds.isEmpty() || !recipientKeys[i])
+            continue;
+        openByRecipient[*recipientKeys[i]].append(i);
+    }
+    hasOpenIndex = true;
 }
 
 Store::QueueCache::Groups Store::QueueCache::groups(const QSet<qint64>& printed,

@@ -37,6 +37,11 @@ struct Store::QueueCache {
     QSet<qint64> printed;
     QSet<qint64> deferred;
     QHash<QString, QList<qsizetype>> openByRecipient;
+    // Makes the index above for these sets.
+    void indexOpen(const QSet<qint64>& printedIds, const QSet<qint64>& deferredIds);
+    // Whether the index of the other parcels, made for the same sets, holds for these: the
+    // same ids at the same places, with the same recipients, merged or not alike.
+    bool sameOpenIndexAs(const QueueCache& other) const;
 
     // The position of the parcel this order is, when the order is one of the parcels as
     // they stand (same id, same address and country): its cached values then apply.

@@ -60,6 +60,13 @@ TEST(Combine, Siblings) {
     Access::orders(s)[2].address.street = QStringLiteral("Birkenweg");
     EXPECT_EQ(ids(s.siblings(r.parcel(1))), (QList<qint64>{2, 4}));
     EXPECT_TRUE(s.siblings(r.parcel(3)).isEmpty());
+
+    // A corrected address line in the same turn as a print: the recipients stay, but the
+    // printed one leaves the group all the same.
+    Access::orders(s)[1].address.line2 = QStringLiteral("Hinterhaus");
+    Access::printed(s) = {2};
+    EXPECT_EQ(ids(s.siblings(r.parcel(1))), (QList<qint64>{4}));
+    EXPECT_EQ(ids(s.siblings(r.parcel(4))), (QList<qint64>{1}));
 }
 
 TEST(Combine, KeptSeparateForTheDay) {
