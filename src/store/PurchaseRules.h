@@ -41,6 +41,11 @@ bool ownsShipment(Standing standing);
 // the print, the other orders set shipped; `gone` once every step is done. Unclear records
 // wait for the service (`noted`).
 PurchaseRecord::Step nextStep(const PurchaseRecord& record);
+// Every step the record still has, in the order of nextStep; none once it may go, and only
+// `noted` while it is unclear. A settling takes each of them without waiting for the one
+// before: the entries are handed to the disk, and a print waits for the seller, while the
+// other orders of a bought label are set shipped all the same.
+QList<PurchaseRecord::Step> stepsLeft(const PurchaseRecord& record);
 
 // What the window knows of a parcel when Return is pressed on it.
 struct ReturnFacts {

@@ -102,6 +102,42 @@ TEST(PurchaseRulesTest, EachRecordStandsForItsParcelAndNamesItsNextStep) {
     }
 }
 
+// The steps a settling takes for a record, in nextStep's order: the print waits for the seller,
+// while a bought label's other orders are set shipped all the same; a cancelled order's parcel
+// ships none.
+TEST(PurchaseRulesTest, ASettlingTakesEveryStepLeftInOrder) {
+    const std::optional<QString> none;
+    const struct {
+        const char* what;
+        PurchaseRecord record;
+        QList<Step> steps;
+    } cases[] = {
+        {"sent, no answer", recordOf(), {Step::noted}},
+        {"stored, nothing written, member open",
+         recordOf(true, "S-1", none, "1-S1.pdf", false, false, {2}),
+         {Step::journal, Step::history, Step::printed, Step::membersShipped}},
+        {"to print in the service, member open",
+         recordOf(true, "S-1", "S-1", none, true, false, {2}),
+         {Step::printed, Step::membersShipped}},
+        {"printed, member open",
+         recordOf(true, "S-1", none, "1-S1.pdf", true, true, {2}),
+         {Step::membersShipped}},
+        {"every step done", recordOf(true, "S-1", none, "1-S1.pdf", true, true), {}},
+        {"order cancelled before its entries, member open",
+         cancelledOf(recordOf(true, "S-1", none, "1-S1.pdf", false, false, {2})),
+         {Step::journal, Step::history}},
+        {"order cancelled, member open",
+         cancelledOf(recordOf(true, "S-1", none, "1-S1.pdf", true, false, {2})),
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PurchaseRules::stepsLeft(c.record), c.steps);
+        EXPECT_EQ(PurchaseRules::nextStep(c.record),
+                  c.steps.isEmpty() ? Step::gone : c.steps.first());
+    }
+}
+
 // Whether a parcel may be bought, from the records that hold any of its orders; and what a
 // new shipment of one of those orders means.
 TEST(PurchaseRulesTest, AParcelIsBoughtOnlyWhenNoRecordCouldHoldItsLabel) {
