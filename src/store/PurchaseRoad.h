@@ -152,8 +152,9 @@ private:
                             const QDateTime& sentAt, const QList<Order>& members) const;
     // The ids of the shipments, as a record keeps what an order had.
     static QStringList shipmentIds(const QList<OrderShipment>& shipments);
-    // Keeps what an unclear answer held; a label it names goes into history and journal.
-    void rememberUnclear(qint64 ownerId, const std::optional<BBLabel>& answer);
+    // Keeps what an answer without a usable label held; a label it names (`bought`) goes into
+    // history and journal.
+    void rememberUnclear(qint64 ownerId, const std::optional<BBLabel>& answer, bool bought);
 
     // --- PurchaseRoadCheck.cpp
     // What the service showed before a purchase: whether buying may go on (with each order's

@@ -70,6 +70,14 @@ QList<Step> stepsLeft(const PurchaseRecord& record) {
     return steps;
 }
 
+Verdict verdict(const AnswerFacts& facts) {
+    if (!facts.sent) return Verdict::notSent;
+    if (facts.labelCarried) return Verdict::bought;
+    if (facts.namesShipment) return Verdict::boughtWithoutFile;
+    if (facts.refused) return Verdict::refused;
+    return Verdict::unclear;
+}
+
 Return onReturn(const ReturnFacts& facts) {
     // A label known for the parcel is only ever printed again: a block found since (an
     // address, a state) does not stop a label already paid for.

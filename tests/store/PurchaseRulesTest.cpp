@@ -172,6 +172,32 @@ TEST(PurchaseRulesTest, AParcelIsBoughtOnlyWhenNoRecordCouldHoldItsLabel) {
     EXPECT_EQ(PurchaseRules::foundLabel(bought, 2, {before, label}), std::nullopt);
 }
 
+// What the service's answer to a purchase means: a label, or a shipment the answer names, is a
+// bought label whatever the status; a refusal or a request that never left bought nothing; any
+// other trouble after sending leaves it unclear.
+TEST(PurchaseRulesTest, AnAnswerIsABoughtLabelWheneverItShowsOne) {
+    using PurchaseRules::AnswerFacts;
+    using PurchaseRules::Verdict;
+    const struct {
+        const char* what;
+        AnswerFacts facts;
+        Verdict expected;
+    } cases[] = {
+        {"a label", {.labelCarried = true}, Verdict::bought},
+        {"no usable label, a shipment named", {.namesShipment = true}, Verdict::boughtWithoutFile},
+        {"a failing status that names a shipment",
+         {.refused = true, .namesShipment = true},
+         Verdict::boughtWithoutFile},
+        {"refused by the service", {.refused = true}, Verdict::refused},
+        {"broken off, failed on the service's side or unreadable", {}, Verdict::unclear},
+        {"never left", {.sent = false}, Verdict::notSent},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PurchaseRules::verdict(c.facts), c.expected);
+    }
+}
+
 // What Return does on a parcel: a label known for it is only ever printed again, whatever
 // blocks the parcel since; a block stops only a purchase.
 TEST(PurchaseRulesTest, ReturnBuysOnlyAParcelWithoutAKnownLabel) {
