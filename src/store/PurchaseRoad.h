@@ -152,8 +152,9 @@ private:
                             const QDateTime& sentAt, const QList<Order>& members) const;
     // The ids of the shipments, as a record keeps what an order had.
     static QStringList shipmentIds(const QList<OrderShipment>& shipments);
-    // Keeps what an unclear answer held; a label it names goes into history and journal.
-    void rememberUnclear(qint64 ownerId, const std::optional<BBLabel>& answer);
+    // Keeps what an answer without a usable label held; a label it names (`bought`) goes into
+    // history and journal.
+    void rememberUnclear(qint64 ownerId, const std::optional<BBLabel>& answer, bool bought);
 
     // --- PurchaseRoadCheck.cpp
     // What the service showed before a purchase: whether buying may go on (with each order's
@@ -180,6 +181,9 @@ private:
     std::optional<JournalEntry> codedEntryOf(qint64 ownerId) const;
     // Sets the members still open shipped, one after the other; the numbers of the failed.
     QCoro::Task<QStringList> shipMembers(qint64 ownerId, CancelToken token);
+    // A record given up for its order's cancel in an earlier run, whose answer that run never
+    // saw: the seller is told once to look in Billbee, and its members are never set shipped.
+    void cancelUnconfirmed(qint64 ownerId);
     // The label file of a record that does not name it: the one of its shipping id, else the
     // newest "<owner>-…" file written since the purchase that no history entry names.
     std::optional<QString> unnamedLabelFile(const PurchaseRecord& record) const;
@@ -204,6 +208,9 @@ private:
     // Parcels whose label was bought here (the history has it) but whose file is missing.
     QSet<qint64> labelMissing_;
     QHash<qint64, QString> labelTrouble_;
+    // Owners whose label was given up for a cancel in this run: the cancel's answer comes to
+    // this run.
+    QSet<qint64> givenUp_;
     // What the queue reads of the records at every redraw, made again only when they change.
     struct ForQueue {
         std::optional<quint64> revision;

@@ -82,16 +82,16 @@ PurchaseRecord PurchaseRoad::recordOf(const Order& parcel, const ShippingProduct
     return record;
 }
 
-void PurchaseRoad::rememberUnclear(qint64 ownerId, const std::optional<BBLabel>& answer) {
+void PurchaseRoad::rememberUnclear(qint64 ownerId, const std::optional<BBLabel>& answer,
+                                   bool bought) {
     records_->setInFlight(ownerId, false);
-    const bool named = answer && (nonEmpty(answer->shippingId) || nonEmpty(answer->trackingUrl));
-    records_->change(ownerId, named ? Step::answered : Step::noted,
-                     [&answer, named](PurchaseRecord& record) {
+    records_->change(ownerId, bought ? Step::answered : Step::noted,
+                     [&answer, bought](PurchaseRecord& record) {
                          if (!answer) return;
                          record.shippingId = nonEmpty(answer->shippingId);
                          record.trackingUrl = nonEmpty(answer->trackingUrl);
                          record.carrier = nonEmpty(answer->carrier);
-                         record.answered = named;
+                         record.answered = bought;
                      });
     const PurchaseRecord* record = records_->of(ownerId);
     if (!record) return;
@@ -178,30 +178,52 @@ QCoro::Task<std::optional<qint64>> PurchaseRoad::buyLabel(qint64 parcelId) {
                               QStringLiteral(") – bitte den Datenordner prüfen."));
         co_return std::nullopt;
     }
+    // The client tells what the service answered; PurchaseRules what that means here.
     std::optional<PurchasedLabel> purchase;
     std::optional<QString> failure;
-    std::optional<std::optional<BBLabel>> unclear;
+    std::optional<BBLabel> said;
+    PurchaseRules::AnswerFacts facts;
     try {
         purchase = co_await service_.buyLabel(parcelId, *product, markShipped, closing_);
+        facts.labelCarried = true;
     } catch (const UnclearPurchaseError& error) {
         failure = error.message;
-        unclear = error.label;
-    } catch (const std::exception& error) {
+        said = error.label;
+        facts.namesShipment = said && (nonEmpty(said->shippingId) || nonEmpty(said->trackingUrl));
+    } catch (const RefusedPurchaseError& error) {
         failure = userMessage(error);
+        facts.refused = true;
+    } catch (const HttpStatusError& error) {
+        failure = userMessage(error);
+        facts.refused = true;
+    } catch (const std::exception& error) {
+        // The client's other failures say that the request never left.
+        failure = userMessage(error);
+        facts.sent = false;
     } catch (...) {
         failure = QStringLiteral("Unbekannter Fehler beim Labelkauf.");
+        facts.sent = false;
     }
     // An application gone meanwhile leaves the purchase on disk: the next start finds it
     // unclear.
     if (!alive || closing_.isCancelled()) co_return std::nullopt;
-    if (unclear) {
-        rememberUnclear(parcelId, *unclear);
-    } else if (failure) {
-        records_->remove(parcelId); // refused: nothing was bought
+    const PurchaseRules::Verdict verdict = PurchaseRules::verdict(facts);
+    switch (verdict) {
+    case PurchaseRules::Verdict::bought:
+        break;
+    case PurchaseRules::Verdict::boughtWithoutFile:
+    case PurchaseRules::Verdict::unclear:
+        rememberUnclear(parcelId, said, verdict == PurchaseRules::Verdict::boughtWithoutFile);
+        break;
+    case PurchaseRules::Verdict::refused:
+    case PurchaseRules::Verdict::notSent:
+        // Nothing was bought: nothing is left to ask about.
+        records_->remove(parcelId);
         updateLabelTrouble();
+        break;
     }
-    if (failure) {
-        window_.failPrint(parcel, std::nullopt, *failure);
+    if (verdict != PurchaseRules::Verdict::bought) {
+        window_.failPrint(parcel, std::nullopt, failure.value_or(QString()));
         co_return std::nullopt;
     }
 

@@ -341,6 +341,7 @@ QCoro::Task<bool> PurchaseRoad::giveUpLabel(QList<qint64> orderIds) {
     if (!record) co_return true;
     const qint64 ownerId = record->orderId;
     record = nullptr;
+    givenUp_.insert(ownerId);
     QCoro::Task<bool> write = records_->change(ownerId, PurchaseRecord::Step::printed,
                                                [](PurchaseRecord& r) { r.cancelled = true; });
     updateLabelTrouble();
@@ -351,6 +352,7 @@ QCoro::Task<bool> PurchaseRoad::giveUpLabel(QList<qint64> orderIds) {
 QCoro::Task<void> PurchaseRoad::labelKept(QList<qint64> orderIds) {
     const std::optional<qint64> ownerId = givenUpOwner(*records_, orderIds);
     if (!ownerId) co_return;
+    givenUp_.remove(*ownerId);
     QCoro::Task<bool> write = records_->change(*ownerId, PurchaseRecord::Step::printed,
                                                [](PurchaseRecord& r) { r.cancelled = false; });
     updateLabelTrouble();

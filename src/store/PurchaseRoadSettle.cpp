@@ -153,6 +153,21 @@ std::optional<QString> PurchaseRoad::unnamedLabelFile(const PurchaseRecord& reco
     return newest;
 }
 
+void PurchaseRoad::cancelUnconfirmed(qint64 ownerId) {
+    const PurchaseRecord* record = records_->of(ownerId);
+    if (!record) return;
+    if (records_->firstTold(ownerId))
+        window_.addNotice(
+            record->orderName() +
+            QStringLiteral(": Stornieren nicht bestätigt – das Label ist gekauft und "
+                           "wird hier nicht gedruckt. Bitte in Billbee prüfen, ob die "
+                           "Bestellung storniert ist, und das Label dort "
+                           "stornieren."));
+    record = nullptr;
+    // Nobody ships the members of a parcel whose order may be cancelled.
+    records_->change(ownerId, Step::printed, [](PurchaseRecord& r) { r.toShip.clear(); });
+}
+
 QCoro::Task<void> PurchaseRoad::settle(CancelToken token) {
     const Alive alive(this);
     // A purchase, a check or another settling under way ends first.
@@ -161,8 +176,9 @@ QCoro::Task<void> PurchaseRoad::settle(CancelToken token) {
     QList<qint64> owners = records_->all().keys();
     std::sort(owners.begin(), owners.end());
 
-    // A label known to be bought reaches the journal and the history; one stored here but
-    // never printed is told.
+    // Each record takes the steps PurchaseRules names for it; those that need no request come
+    // first, for every record: a label known to be bought reaches the journal and the history,
+    // one stored here but never printed is told.
     QList<qint64> toTell;
     for (const qint64 owner : std::as_const(owners)) {
         const PurchaseRecord* record = records_->of(owner);
@@ -178,15 +194,19 @@ QCoro::Task<void> PurchaseRoad::settle(CancelToken token) {
             }
         }
         record = records_->of(owner);
-        if (!record || PurchaseRules::nextStep(*record) == Step::noted) continue;
-        recordEntries(owner);
+        if (!record) continue;
+        const QList<Step> steps = PurchaseRules::stepsLeft(*record);
+        if (steps.contains(Step::noted)) continue;
+        if (steps.contains(Step::journal) || steps.contains(Step::history)) recordEntries(owner);
         record = records_->of(owner);
-        if (record &&
-            PurchaseRules::standing(*record, false) == PurchaseRules::Standing::awaitsReprint) {
+        if (!record) continue;
+        if (steps.contains(Step::printed) && record->awaitsReprint()) {
             // Waits for its reprint, also where the load took it for a label of the service.
             window_.setPrinted(record->orderIds(), false);
             if (!records_->told(owner)) toTell.append(owner);
         }
+        if (record->cancelled && !givenUp_.contains(owner)) cancelUnconfirmed(owner);
+        if (steps.isEmpty()) records_->removeIfDone(owner);
     }
     // A run that ended right after sending the label to the printer left its job in the print
     // service: the notice names it, and Return asks before a second paper.
@@ -216,7 +236,8 @@ QCoro::Task<void> PurchaseRoad::settle(CancelToken token) {
     // Orders and records are looked up by id after every request.
     for (const qint64 owner : std::as_const(owners)) {
         const PurchaseRecord* record = records_->of(owner);
-        if (!record || !record->unclear() || records_->inFlight(owner)) continue;
+        if (!record || records_->inFlight(owner) || PurchaseRules::nextStep(*record) != Step::noted)
+            continue;
         const QList<qint64> ids = record->orderIds();
         record = nullptr;
         for (const qint64 id : ids) {
@@ -243,7 +264,9 @@ QCoro::Task<void> PurchaseRoad::settle(CancelToken token) {
                 }
             }
             record = records_->of(owner);
-            if (!record || !record->unclear() || records_->inFlight(owner)) break;
+            if (!record || records_->inFlight(owner) ||
+                PurchaseRules::nextStep(*record) != Step::noted)
+                break;
             const auto label = PurchaseRules::foundLabel(*record, id, shipments);
             record = nullptr;
             // Without a new shipment the purchase stays unclear: a parcel that holds one of
@@ -254,11 +277,12 @@ QCoro::Task<void> PurchaseRoad::settle(CancelToken token) {
         }
     }
 
-    // Members of a bought parcel not yet set shipped: tried again until it works.
+    // Members of a bought parcel not yet set shipped, also of one whose label a request above
+    // found: tried again until it works. A cancelled order's parcel has none to ship.
     for (const qint64 owner : std::as_const(owners)) {
         const PurchaseRecord* record = records_->of(owner);
-        if (!record || records_->inFlight(owner) || !record->labelExists() ||
-            record->toShip.isEmpty() || shipping_.contains(owner))
+        if (!record || records_->inFlight(owner) || shipping_.contains(owner) ||
+            !PurchaseRules::stepsLeft(*record).contains(Step::membersShipped))
             continue;
         const QString name = record->orderName();
         record = nullptr;

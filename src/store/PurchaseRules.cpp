@@ -44,6 +44,40 @@ Step nextStep(const PurchaseRecord& record) {
     return Step::gone;
 }
 
+QList<Step> stepsLeft(const PurchaseRecord& record) {
+    if (nextStep(record) == Step::noted) return {Step::noted};
+    QList<Step> steps;
+    PurchaseRecord taken = record;
+    for (Step step = nextStep(taken); step != Step::gone; step = nextStep(taken)) {
+        steps.append(step);
+        switch (step) {
+        case Step::journal:
+            taken.journalWritten = true;
+            break;
+        case Step::history:
+            taken.historyWritten = true;
+            break;
+        case Step::printed:
+            taken.printed = true;
+            break;
+        case Step::membersShipped:
+            taken.toShip.clear();
+            break;
+        default:
+            return steps;
+        }
+    }
+    return steps;
+}
+
+Verdict verdict(const AnswerFacts& facts) {
+    if (!facts.sent) return Verdict::notSent;
+    if (facts.labelCarried) return Verdict::bought;
+    if (facts.namesShipment) return Verdict::boughtWithoutFile;
+    if (facts.refused) return Verdict::refused;
+    return Verdict::unclear;
+}
+
 Return onReturn(const ReturnFacts& facts) {
     // A label known for the parcel is only ever printed again: a block found since (an
     // address, a state) does not stop a label already paid for.

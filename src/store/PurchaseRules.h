@@ -41,6 +41,42 @@ bool ownsShipment(Standing standing);
 // the print, the other orders set shipped; `gone` once every step is done. Unclear records
 // wait for the service (`noted`).
 PurchaseRecord::Step nextStep(const PurchaseRecord& record);
+// Every step the record still has, in the order of nextStep; none once it may go, and only
+// `noted` while it is unclear. A settling takes each of them without waiting for the one
+// before: the entries are handed to the disk, and a print waits for the seller, while the
+// other orders of a bought label are set shipped all the same.
+QList<PurchaseRecord::Step> stepsLeft(const PurchaseRecord& record);
+
+// What the road took from the client's answer to a purchase.
+struct AnswerFacts {
+    // The request may have reached the service: false when it never left (no connection could
+    // be made, a cancel before sending).
+    bool sent = true;
+    // The answer carried a usable label file.
+    bool labelCarried = false;
+    // The service refused before acting (its refusal codes, refused credentials, too many
+    // requests, another status below 500 without a label).
+    bool refused = false;
+    // The answer names a shipping id or a tracking link.
+    bool namesShipment = false;
+};
+// What the answer means for the purchase and its record.
+enum class Verdict {
+    // A label with its file: stored, recorded and printed here.
+    bought,
+    // A label without a usable file: recorded, the parcel is done here and the seller prints
+    // the label in the service.
+    boughtWithoutFile,
+    // Whether a label was bought is not known: the record stays, and a purchase of any of its
+    // orders asks the service first.
+    unclear,
+    // Nothing was bought: the record goes.
+    refused,
+    notSent,
+};
+// A label, or a shipment the answer names, is a bought label whatever else the answer says;
+// otherwise a refusal or a request that never left bought nothing, and anything else may have.
+Verdict verdict(const AnswerFacts& facts);
 
 // What the window knows of a parcel when Return is pressed on it.
 struct ReturnFacts {

@@ -102,6 +102,42 @@ TEST(PurchaseRulesTest, EachRecordStandsForItsParcelAndNamesItsNextStep) {
     }
 }
 
+// The steps a settling takes for a record, in nextStep's order: the print waits for the seller,
+// while a bought label's other orders are set shipped all the same; a cancelled order's parcel
+// ships none.
+TEST(PurchaseRulesTest, ASettlingTakesEveryStepLeftInOrder) {
+    const std::optional<QString> none;
+    const struct {
+        const char* what;
+        PurchaseRecord record;
+        QList<Step> steps;
+    } cases[] = {
+        {"sent, no answer", recordOf(), {Step::noted}},
+        {"stored, nothing written, member open",
+         recordOf(true, "S-1", none, "1-S1.pdf", false, false, {2}),
+         {Step::journal, Step::history, Step::printed, Step::membersShipped}},
+        {"to print in the service, member open",
+         recordOf(true, "S-1", "S-1", none, true, false, {2}),
+         {Step::printed, Step::membersShipped}},
+        {"printed, member open",
+         recordOf(true, "S-1", none, "1-S1.pdf", true, true, {2}),
+         {Step::membersShipped}},
+        {"every step done", recordOf(true, "S-1", none, "1-S1.pdf", true, true), {}},
+        {"order cancelled before its entries, member open",
+         cancelledOf(recordOf(true, "S-1", none, "1-S1.pdf", false, false, {2})),
+         {Step::journal, Step::history}},
+        {"order cancelled, member open",
+         cancelledOf(recordOf(true, "S-1", none, "1-S1.pdf", true, false, {2})),
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PurchaseRules::stepsLeft(c.record), c.steps);
+        EXPECT_EQ(PurchaseRules::nextStep(c.record),
+                  c.steps.isEmpty() ? Step::gone : c.steps.first());
+    }
+}
+
 // Whether a parcel may be bought, from the records that hold any of its orders; and what a
 // new shipment of one of those orders means.
 TEST(PurchaseRulesTest, AParcelIsBoughtOnlyWhenNoRecordCouldHoldItsLabel) {
@@ -134,6 +170,32 @@ TEST(PurchaseRulesTest, AParcelIsBoughtOnlyWhenNoRecordCouldHoldItsLabel) {
     EXPECT_EQ(PurchaseRules::foundLabel(unclear, 1, {before}), before);
     // A record whose label is known looks for none.
     EXPECT_EQ(PurchaseRules::foundLabel(bought, 2, {before, label}), std::nullopt);
+}
+
+// What the service's answer to a purchase means: a label, or a shipment the answer names, is a
+// bought label whatever the status; a refusal or a request that never left bought nothing; any
+// other trouble after sending leaves it unclear.
+TEST(PurchaseRulesTest, AnAnswerIsABoughtLabelWheneverItShowsOne) {
+    using PurchaseRules::AnswerFacts;
+    using PurchaseRules::Verdict;
+    const struct {
+        const char* what;
+        AnswerFacts facts;
+        Verdict expected;
+    } cases[] = {
+        {"a label", {.labelCarried = true}, Verdict::bought},
+        {"no usable label, a shipment named", {.namesShipment = true}, Verdict::boughtWithoutFile},
+        {"a failing status that names a shipment",
+         {.refused = true, .namesShipment = true},
+         Verdict::boughtWithoutFile},
+        {"refused by the service", {.refused = true}, Verdict::refused},
+        {"broken off, failed on the service's side or unreadable", {}, Verdict::unclear},
+        {"never left", {.sent = false}, Verdict::notSent},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PurchaseRules::verdict(c.facts), c.expected);
+    }
 }
 
 // What Return does on a parcel: a label known for it is only ever printed again, whatever

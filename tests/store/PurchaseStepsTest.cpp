@@ -33,6 +33,19 @@ QList<WireOrder> sameRecipient() {
     return orders;
 }
 
+// Order 1's purchase a moment ago, answered with shipping id S-1.
+PurchaseRecord answeredRecord(const QString& number) {
+    PurchaseRecord record;
+    record.orderId = 1;
+    record.number = number;
+    record.recipient = "Anna Berger";
+    record.productId = "1:10";
+    record.at = QDateTime::currentDateTimeUtc();
+    record.answered = true;
+    record.shippingId = "S-1";
+    return record;
+}
+
 // The order as the service holds it now; a made label shows as its shipment with the carrier
 // and the tracking link.
 QJsonObject orderJson(const WireOrder& order, bool withLabel) {
@@ -449,14 +462,7 @@ TEST_F(PurchaseStepsTest, ReturnOnAnOpenOrderWithAnUnclearPurchaseAsksTheService
 // A run that ended between writing the label's file and noting it: the next start takes the
 // file as the label and offers its reprint; it never says to print the label in the service.
 TEST_F(PurchaseStepsTest, ALabelFileWrittenJustBeforeTheEndIsReprintedHere) {
-    PurchaseRecord record;
-    record.orderId = 1;
-    record.number = "#1";
-    record.recipient = "Anna Berger";
-    record.productId = "1:10";
-    record.at = QDateTime::currentDateTimeUtc();
-    record.answered = true;
-    record.shippingId = "S-1";
+    PurchaseRecord record = answeredRecord("#1");
     record.carrier = "DHL";
     writeFile(recordFile, PurchaseRecord::encodeList({record}));
     writeFile("labels/1-S1.pdf", road::labelPdf());
@@ -482,6 +488,36 @@ TEST_F(PurchaseStepsTest, ALabelFileWrittenJustBeforeTheEndIsReprintedHere) {
     EXPECT_EQ(s.status(), "Anna Berger: Nachdruck (kein neues Porto)");
     EXPECT_GT(lastJob(), jobs);
     EXPECT_EQ(s.purchaseRecords().of(1), nullptr);
+}
+
+// A combined parcel's label was given up for its order's cancel and the run ended before the
+// cancel's answer came: the next start never sets the other order shipped, tells the seller
+// once to look in Billbee, and the record goes.
+TEST_F(PurchaseStepsTest, ALabelGivenUpForAnUnansweredCancelShipsNoMember) {
+    PurchaseRecord record = answeredRecord("#1 + #2");
+    record.members = {{2, "#2", {}}};
+    record.labelFile = "1-S1.pdf";
+    record.toShip = {2};
+    record.cancelled = true;
+    writeFile(recordFile, PurchaseRecord::encodeList({record}));
+    writeFile("labels/1-S1.pdf", road::labelPdf());
+    serve(sameRecipient());
+    fake.answer("PUT", "/orders/2/orderstate", fake::Reply::json(R"({"ErrorCode":0})"));
+    Store& s = makeSignedIn();
+    settings->setText(QStringLiteral("printer"), queueName);
+    s.start();
+    ASSERT_TRUE(waitForLoads(1));
+    run(s.historySaved());
+    reloadAndWait();
+
+    EXPECT_EQ(count("PUT", "/orders/2/orderstate"), 0);
+    const QString notice = "#1 + #2: Stornieren nicht bestätigt – das Label ist gekauft und wird "
+                           "hier nicht gedruckt. Bitte in Billbee prüfen, ob die Bestellung "
+                           "storniert ist, und das Label dort stornieren.";
+    EXPECT_EQ(s.notices().count(notice), 1) << qPrintable(s.notices().join('\n'));
+    EXPECT_FALSE(s.awaitsReprint(1));
+    EXPECT_TRUE(spinUntil([&] { return s.purchaseRecords().of(1) == nullptr; }));
+    EXPECT_EQ(purchases(), 0);
 }
 
 // Two purchases while the journal, the history and its tail cannot be written: both print,
