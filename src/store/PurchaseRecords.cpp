@@ -85,7 +85,7 @@ QCoro::Task<bool> PurchaseRecords::remove(qint64 ownerId) {
 
 bool PurchaseRecords::removeIfDone(qint64 ownerId) {
     const PurchaseRecord* record = of(ownerId);
-    if (!record || !record->done()) return false;
+    if (!record || !record->done() || cancelling_.contains(ownerId)) return false;
     remove(ownerId);
     return true;
 }
@@ -119,6 +119,13 @@ void PurchaseRecords::setInFlight(qint64 ownerId, bool inFlight) {
         inFlight_.insert(ownerId);
     else
         inFlight_.remove(ownerId);
+}
+
+void PurchaseRecords::setCancelling(qint64 ownerId, bool cancelling) {
+    if (cancelling)
+        cancelling_.insert(ownerId);
+    else
+        cancelling_.remove(ownerId);
 }
 
 void PurchaseRecords::setAppending(qint64 ownerId, bool appending) {

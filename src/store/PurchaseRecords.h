@@ -51,7 +51,8 @@ public:
                              const std::function<void(PurchaseRecord&)>& edit);
     // Drops the owner's record and writes the list.
     QCoro::Task<bool> remove(qint64 ownerId);
-    // Drops the record once every step is done; whether it went (its write goes on alone).
+    // Drops the record once every step is done and no cancel of its order is under way;
+    // whether it went (its write goes on alone).
     bool removeIfDone(qint64 ownerId);
     // Writes the list as it is in memory.
     QCoro::Task<bool> write() { return writeWith(std::nullopt); }
@@ -59,6 +60,10 @@ public:
     // A purchase whose request is under way in this run: not yet unclear.
     bool inFlight(qint64 ownerId) const { return inFlight_.contains(ownerId); }
     void setInFlight(qint64 ownerId, bool inFlight);
+    // A label given up for a cancel of its order whose answer comes to this run: a refusal
+    // takes it back, so the record stays until then.
+    bool cancelling(qint64 ownerId) const { return cancelling_.contains(ownerId); }
+    void setCancelling(qint64 ownerId, bool cancelling);
 
     // A history line of the purchase is on its way to the disk: the history step is not done.
     bool appending(qint64 ownerId) const { return appending_.contains(ownerId); }
@@ -101,6 +106,7 @@ private:
     QThreadPool* disk_;
     QHash<qint64, PurchaseRecord> records_;
     QSet<qint64> inFlight_;
+    QSet<qint64> cancelling_;
     QSet<qint64> appending_;
     QHash<qint64, bool> told_;
     QString damagedNotice_;

@@ -208,9 +208,6 @@ private:
     // Parcels whose label was bought here (the history has it) but whose file is missing.
     QSet<qint64> labelMissing_;
     QHash<qint64, QString> labelTrouble_;
-    // Owners whose label was given up for a cancel in this run: the cancel's answer comes to
-    // this run.
-    QSet<qint64> givenUp_;
     // What the queue reads of the records at every redraw, made again only when they change.
     struct ForQueue {
         std::optional<quint64> revision;

@@ -341,7 +341,7 @@ QCoro::Task<bool> PurchaseRoad::giveUpLabel(QList<qint64> orderIds) {
     if (!record) co_return true;
     const qint64 ownerId = record->orderId;
     record = nullptr;
-    givenUp_.insert(ownerId);
+    records_->setCancelling(ownerId, true);
     QCoro::Task<bool> write = records_->change(ownerId, PurchaseRecord::Step::printed,
                                                [](PurchaseRecord& r) { r.cancelled = true; });
     updateLabelTrouble();
@@ -352,7 +352,7 @@ QCoro::Task<bool> PurchaseRoad::giveUpLabel(QList<qint64> orderIds) {
 QCoro::Task<void> PurchaseRoad::labelKept(QList<qint64> orderIds) {
     const std::optional<qint64> ownerId = givenUpOwner(*records_, orderIds);
     if (!ownerId) co_return;
-    givenUp_.remove(*ownerId);
+    records_->setCancelling(*ownerId, false);
     QCoro::Task<bool> write = records_->change(*ownerId, PurchaseRecord::Step::printed,
                                                [](PurchaseRecord& r) { r.cancelled = false; });
     updateLabelTrouble();
@@ -384,5 +384,6 @@ QCoro::Task<void> PurchaseRoad::orderCancelled(QList<qint64> orderIds) {
     const bool written = co_await std::move(write);
     if (!alive) co_return;
     if (!written) log(QStringLiteral("Storno eines gekauften Labels nicht gesichert"));
+    records_->setCancelling(ownerId, false);
     if (records_->removeIfDone(ownerId)) window_.ordersChanged();
 }

@@ -205,7 +205,7 @@ QCoro::Task<void> PurchaseRoad::settle(CancelToken token) {
             window_.setPrinted(record->orderIds(), false);
             if (!records_->told(owner)) toTell.append(owner);
         }
-        if (record->cancelled && !givenUp_.contains(owner)) cancelUnconfirmed(owner);
+        if (record->cancelled && !records_->cancelling(owner)) cancelUnconfirmed(owner);
         if (steps.isEmpty()) records_->removeIfDone(owner);
     }
     // A run that ended right after sending the label to the printer left its job in the print

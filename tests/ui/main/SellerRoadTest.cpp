@@ -800,7 +800,8 @@ TEST_F(SellerRoad, ABoughtLabelIsCancelledOnlyWithTheSellersYes) {
 
 // The label is given up on disk before the service is asked to cancel the order: a run that
 // ends while the service has the request never prints the label of an order it may have
-// cancelled; a service that refuses leaves the label waiting for its print.
+// cancelled; a service that refuses leaves the label waiting for its print, also when a reload
+// settled the purchases while the service had the request.
 TEST_F(SellerRoad, ACancelGivesTheBoughtLabelUpBeforeTheServiceIsAsked) {
     for (const bool runEnds : {true, false}) {
         SCOPED_TRACE(runEnds ? "the run ends while the service has the request"
@@ -815,7 +816,7 @@ TEST_F(SellerRoad, ACancelGivesTheBoughtLabelUpBeforeTheServiceIsAsked) {
         mw::settle();
         fake.answer("PUT", "/orders/4/orderstate",
                     runEnds ? fake::Reply::json(R"({"ErrorCode":0})").heldUntil("cancel")
-                            : fake::Reply::json(R"({"ErrorCode":1})", 400));
+                            : fake::Reply::json(R"({"ErrorCode":1})", 400).heldUntil("cancel"));
         QWidget* question = askToCancelBoughtLabel(bar(*view));
         ASSERT_NE(question, nullptr);
         QTest::mouseClick(named<BrandButton>(question, "confirm"), Qt::LeftButton);
@@ -831,6 +832,10 @@ TEST_F(SellerRoad, ACancelGivesTheBoughtLabelUpBeforeTheServiceIsAsked) {
             fake.open("cancel");
             writeFile(PurchaseRecord::fileName(), onDisk);
         } else {
+            const int loadsBefore = WorkflowTestAccess::loadsEnded(s);
+            s.reload();
+            ASSERT_TRUE(spinUntil([&] { return WorkflowTestAccess::loadsEnded(s) > loadsBefore; }));
+            fake.open("cancel");
             ASSERT_TRUE(spinUntil([&] { return s.awaitsReprint(4); }));
             view.reset();
             run(s.historySaved());
