@@ -246,6 +246,11 @@ TEST_P(PurchaseStepsTableTest, EveryStepOfAPurchaseSurvivesTheEndOfTheRun) {
                 EXPECT_EQ(purchases(), 0);
 
                 const PurchaseRecord* left = s.purchaseRecords().of(1);
+                // Whatever step the run ended after and whichever write failed, the record
+                // names its parcel as the first run did.
+                if (left) {
+                    EXPECT_EQ(left->orderName(), "#1 + #2");
+                }
                 if (made && left && left->labelFile && !left->printed) {
                     ++unprintedAtStart;
                     // Told, and the parcel waits under "Braucht deine Hilfe" for a reprint.
