@@ -1,5 +1,8 @@
 #pragma once
 
+// Any C library header tells whether it is glibc.
+#include <cstddef>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
