@@ -11,6 +11,7 @@
 #include "BenchHistory.h"
 #include "BenchMemory.h"
 #include "BenchStore.h"
+#include "model/FreedMemory.h"
 #include "support/PrivateHome.h"
 
 #include <QFile>
@@ -174,6 +175,8 @@ BENCHMARK(HistorySearchableInAFreshProcess)
 } // namespace
 
 int main(int argc, char** argv) {
+    // The allocator as the application's main() sets it: the memory figures are the window's.
+    largeBlocksFromTheSystem();
     // The rounds inherit it.
     const PrivateHome home;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -412,16 +412,19 @@ simdjson::dom::element parseInto(simdjson::dom::parser& parser, QByteArrayView t
     return parseRoot(parser, text);
 }
 
-bool withElements(QByteArrayView text,
-                  const std::function<void(const std::vector<simdjson::dom::element>&)>& use) {
+bool withElements(QByteArrayView text, const std::function<void(std::vector<Run>&)>& use,
+                  const std::function<void()>& parsed) {
     if (text.size() >= 3 && uchar(text[0]) == 0xEF && uchar(text[1]) == 0xBB &&
         uchar(text[2]) == 0xBF)
         text = text.sliced(3);
-    if (withPieces(text, use)) return true;
+    if (withPieces(text, use, parsed)) return true;
     return parseDocument(text, [&](simdjson::dom::element root) {
         simdjson::dom::array array;
         if (root.get(array)) return false;
-        use(std::vector<simdjson::dom::element>(array.begin(), array.end()));
+        std::vector<Run> runs(1);
+        runs.front().elements.assign(array.begin(), array.end());
+        if (parsed) parsed();
+        use(runs);
         return true;
     });
 }

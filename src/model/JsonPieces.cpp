@@ -55,15 +55,14 @@ std::vector<QByteArrayView> cut(QByteArrayView text) {
 
 namespace Json {
 
-bool withPieces(QByteArrayView text,
-                const std::function<void(const std::vector<simdjson::dom::element>&)>& use) {
+bool withPieces(QByteArrayView text, const std::function<void(std::vector<Run>&)>& use,
+                const std::function<void()>& parsed) {
     if (text.size() < smallestCut) return false;
     const std::vector<QByteArrayView> pieces = cut(text);
     if (pieces.size() < 2) return false;
     // Only the parsed documents are kept: a parser also holds the places of the piece's
     // punctuation, four bytes for each, which nothing needs once it is parsed.
-    std::vector<std::unique_ptr<simdjson::dom::document>> documents(pieces.size());
-    std::vector<std::vector<simdjson::dom::element>> parts(pieces.size());
+    std::vector<Run> runs(pieces.size());
     std::atomic<bool> failed{false};
     inChunks(pieces.size(), [&] {
         return [&](size_t piece) {
@@ -80,8 +79,8 @@ bool withPieces(QByteArrayView text,
                     failed = true;
                     return false;
                 }
-                parts[piece].assign(array.begin(), array.end());
-                documents[piece] = std::move(document);
+                runs[piece].elements.assign(array.begin(), array.end());
+                runs[piece].document = std::move(document);
             } catch (const DecodingError&) {
                 failed = true;
                 return false;
@@ -90,15 +89,8 @@ bool withPieces(QByteArrayView text,
         };
     });
     if (failed) return false;
-    size_t count = 0;
-    for (const auto& part : parts)
-        count += part.size();
-    std::vector<simdjson::dom::element> elements;
-    elements.reserve(count);
-    for (const auto& part : parts)
-        elements.insert(elements.end(), part.begin(), part.end());
-    parts = {};
-    use(elements);
+    if (parsed) parsed();
+    use(runs);
     return true;
 }
 

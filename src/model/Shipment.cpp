@@ -226,3 +226,7 @@ QList<Shipment> Shipment::decodeList(QByteArrayView json) {
 StoredJson::Entries<Shipment> Shipment::readList(QByteArrayView json) {
     return readRecords(json, false);
 }
+
+StoredJson::Entries<Shipment> Shipment::readOwnedList(QByteArray json) {
+    return readRecords(json, false, [&json] { json = QByteArray(); });
+}

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 struct BBShipment;
@@ -92,9 +93,13 @@ struct Shipment {
     // Entry by entry: the entries that read, and how many did not. Throws DecodingError only
     // when the text is no JSON array.
     static StoredJson::Entries<Shipment> readList(QByteArrayView json);
+    // As readList, taking the text: it is given back as soon as it is parsed, before the
+    // entries are made, so a long history's text is never held beside all its entries.
+    static StoredJson::Entries<Shipment> readOwnedList(QByteArray json);
 
 private:
-    static StoredJson::Entries<Shipment> readRecords(QByteArrayView json, bool strict);
+    static StoredJson::Entries<Shipment> readRecords(QByteArrayView json, bool strict,
+                                                     const std::function<void()>& parsed = {});
 };
 
 // Moved as bytes when a long history's list grows: a purchase appends without moving 100,000

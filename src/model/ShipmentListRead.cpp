@@ -56,26 +56,33 @@ QString text(std::string_view utf8) {
 
 // The texts met by all converting threads, each held once: without it every thread would keep
 // its own copy of each carrier, shop and regular customer. Asked only for what a thread meets
-// the first time, so its lock is seldom waited for.
+// the first time, so its lock is seldom waited for. Keeps its own copy of the bytes: the parsed
+// pieces they were found in are given back while the others are still read.
 class AllTexts {
 public:
-    QString operator()(std::string_view utf8) {
+    struct Known {
+        // Lives as long as the table.
+        std::string_view bytes;
+        QString text;
+    };
+
+    Known operator()(std::string_view utf8) {
         const std::scoped_lock lock(mutex);
-        const auto known = texts.find(utf8);
-        if (known != texts.end()) return known->second;
-        return texts.emplace(utf8, text(utf8)).first->second;
+        auto known = texts.find(utf8);
+        if (known == texts.end()) known = texts.emplace(std::string(utf8), text(utf8)).first;
+        return {known->first, known->second};
     }
 
 private:
     struct Hash {
+        using is_transparent = void;
         size_t operator()(std::string_view bytes) const {
             return qHashBits(bytes.data(), bytes.size());
         }
     };
 
     std::mutex mutex;
-    // The keys point into the parsed document, which outlives the table.
-    std::unordered_map<std::string_view, QString, Hash> texts;
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> texts;
 };
 
 // The texts that repeat from entry to entry, known by their bytes: one thread's look-ups in
@@ -91,7 +98,8 @@ public:
         for (size_t i = hash & (table.size() - 1);; i = (i + 1) & (table.size() - 1)) {
             Entry& slot = table[i];
             if (!slot.filled) {
-                slot = {hash, utf8, all(utf8), true};
+                AllTexts::Known known = all(utf8);
+                slot = {hash, known.bytes, std::move(known.text), true};
                 ++used;
                 return slot.text;
             }
@@ -102,7 +110,7 @@ public:
 private:
     struct Entry {
         size_t hash = 0;
-        // Points into the parsed document, which outlives the table.
+        // Held by the table of all threads, which outlives this one.
         std::string_view bytes;
         QString text;
         bool filled = false;
@@ -278,61 +286,94 @@ struct Failure {
     DecodingError error;
 };
 
+// A chunk of entries: `count` elements of run `run` from `begin` on, the first of them entry
+// `first` of the file.
+struct Chunk {
+    size_t run;
+    size_t begin;
+    size_t count;
+    size_t first;
+};
+
+// The runs cut in chunks of at most chunkSize, in the file's order.
+std::vector<Chunk> chunksOf(const std::vector<Json::Run>& runs) {
+    std::vector<Chunk> chunks;
+    size_t first = 0;
+    for (size_t run = 0; run < runs.size(); ++run) {
+        const size_t size = runs[run].elements.size();
+        for (size_t begin = 0; begin < size; begin += chunkSize)
+            chunks.push_back({run, begin, std::min(chunkSize, size - begin), first + begin});
+        first += size;
+    }
+    return chunks;
+}
+
 } // namespace
 
-StoredJson::Entries<Shipment> Shipment::readRecords(QByteArrayView json, bool strict) {
+StoredJson::Entries<Shipment> Shipment::readRecords(QByteArrayView json, bool strict,
+                                                    const std::function<void()>& parsed) {
     StoredJson::Entries<Shipment> result;
-    const bool isList = Json::withElements(json, [&](const std::vector<Element>& records) {
-        // Each entry converted goes to its own place; entries that did not read leave theirs
-        // empty and are taken out afterwards, so the order stays the file's.
-        QList<Shipment> entries(qsizetype(records.size()));
-        std::vector<char> read(records.size(), 0);
-        Shipment* places = entries.data();
-        const size_t chunks = (records.size() + chunkSize - 1) / chunkSize;
-        // In strict reading, the chunks after a failure are passed over: only the first
-        // failure in the file's order is told.
-        std::atomic<size_t> firstFailedChunk{chunks};
-        std::mutex failuresLock;
-        std::vector<Failure> failures;
-        AllTexts texts;
-        inChunks(chunks, [&] {
-            return [&, converter = std::make_unique<Converter>(texts)](size_t chunk) {
-                if (strict && chunk > firstFailedChunk) return false;
-                const size_t end = std::min(records.size(), (chunk + 1) * chunkSize);
-                for (size_t i = chunk * chunkSize; i < end; ++i) {
-                    try {
-                        places[i] = converter->read(records[i], i);
-                        read[i] = 1;
-                    } catch (const DecodingError& error) {
-                        if (!strict) continue;
-                        const std::scoped_lock lock(failuresLock);
-                        failures.push_back({i, error});
-                        size_t seen = firstFailedChunk;
-                        while (chunk < seen &&
-                               !firstFailedChunk.compare_exchange_weak(seen, chunk)) {
+    const bool isList = Json::withElements(
+        json,
+        [&](std::vector<Json::Run>& runs) {
+            const std::vector<Chunk> chunks = chunksOf(runs);
+            const size_t count = chunks.empty() ? 0 : chunks.back().first + chunks.back().count;
+            // Each entry converted goes to its own place; entries that did not read leave theirs
+            // empty and are taken out afterwards, so the order stays the file's.
+            QList<Shipment> entries(static_cast<qsizetype>(count));
+            std::vector<char> read(count, 0);
+            Shipment* places = entries.data();
+            // The chunks of each run not converted yet: the last one done gives the run back.
+            const auto unconverted = std::make_unique<std::atomic<size_t>[]>(runs.size());
+            for (const Chunk& chunk : chunks)
+                ++unconverted[chunk.run];
+            // In strict reading, the chunks after a failure are passed over: only the first
+            // failure in the file's order is told.
+            std::atomic<size_t> firstFailedChunk{chunks.size()};
+            std::mutex failuresLock;
+            std::vector<Failure> failures;
+            AllTexts texts;
+            inChunks(chunks.size(), [&] {
+                return [&, converter = std::make_unique<Converter>(texts)](size_t c) {
+                    if (strict && c > firstFailedChunk) return false;
+                    const Chunk& chunk = chunks[c];
+                    const std::vector<Element>& elements = runs[chunk.run].elements;
+                    for (size_t k = 0; k < chunk.count; ++k) {
+                        const size_t i = chunk.first + k;
+                        try {
+                            places[i] = converter->read(elements[chunk.begin + k], i);
+                            read[i] = 1;
+                        } catch (const DecodingError& error) {
+                            if (!strict) continue;
+                            const std::scoped_lock lock(failuresLock);
+                            failures.push_back({i, error});
+                            size_t seen = firstFailedChunk;
+                            while (c < seen && !firstFailedChunk.compare_exchange_weak(seen, c)) {
+                            }
+                            return false;
                         }
-                        return false;
                     }
-                }
-                return true;
-            };
-        });
-        if (!failures.empty()) {
-            throw std::min_element(
-                failures.begin(), failures.end(),
-                [](const Failure& a, const Failure& b) { return a.index < b.index; })
-                ->error;
-        }
-        qsizetype kept = 0;
-        for (size_t i = 0; i < records.size(); ++i) {
-            if (!read[i]) continue;
-            if (qsizetype(i) != kept) places[kept] = std::move(places[i]);
-            ++kept;
-        }
-        result.dropped = entries.size() - kept;
-        entries.resize(kept);
-        result.entries = std::move(entries);
-    });
+                    if (--unconverted[chunk.run] == 0) runs[chunk.run].release();
+                    return true;
+                };
+            });
+            if (!failures.empty()) {
+                throw std::min_element(
+                    failures.begin(), failures.end(),
+                    [](const Failure& a, const Failure& b) { return a.index < b.index; })
+                    ->error;
+            }
+            qsizetype kept = 0;
+            for (size_t i = 0; i < count; ++i) {
+                if (!read[i]) continue;
+                if (qsizetype(i) != kept) places[kept] = std::move(places[i]);
+                ++kept;
+            }
+            result.dropped = entries.size() - kept;
+            entries.resize(kept);
+            result.entries = std::move(entries);
+        },
+        parsed);
     if (!isList) JsonRead::CodingPath().fail(QStringLiteral("Liste erwartet"));
     return result;
 }

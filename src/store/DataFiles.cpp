@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -207,7 +208,17 @@ void DataFiles::tellAside(const QString& name, const QString& reason, const Asid
 bool DataFiles::readInPart(const QString& name, const QString& what, const QByteArray& bytes,
                            qsizetype dropped, const QStringList& refused) {
     const QString aside = asideName(name, QStringLiteral("unlesbar"));
-    const auto error = SafeFile::write(path(aside), bytes);
+    return tellInPart(name, what, aside, SafeFile::write(path(aside), bytes), dropped, refused);
+}
+
+bool DataFiles::readInPartUncopied(const QString& name, const QString& what, const QString& why,
+                                   qsizetype dropped) {
+    return tellInPart(name, what, QString(), why, dropped, {});
+}
+
+bool DataFiles::tellInPart(const QString& name, const QString& what, const QString& aside,
+                           const std::optional<QString>& error, qsizetype dropped,
+                           const QStringList& refused) {
     QStringList lost;
     if (dropped == 1)
         lost << QStringLiteral("1 Eintrag konnte nicht gelesen werden und fehlt");
@@ -309,7 +320,12 @@ bool DataFiles::write(const QString& name, const QByteArray& bytes, const QStrin
 QSet<QString> DataFiles::labelNamesIn(const QString& labelsFolder) {
     QDir dir(labelsFolder);
     if (!dir.exists()) return {};
-    const QStringList names = dir.entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
-    return QSet<QString>(names.begin(), names.end());
+    // One entry at a time: a list of all entries first would hold a file's details for each of
+    // a hundred thousand labels at once.
+    QSet<QString> names;
+    QDirIterator entries(labelsFolder,
+                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (entries.hasNext())
+        names.insert(entries.nextFileInfo().fileName());
+    return names;
 }

@@ -92,6 +92,10 @@ public:
     // Whether the copy was kept. Any thread.
     bool readInPart(const QString& name, const QString& what, const QByteArray& bytes,
                     qsizetype dropped, const QStringList& refused = {});
+    // As readInPart when the bytes read are no longer at hand: `why` no copy could be made.
+    // False.
+    bool readInPartUncopied(const QString& name, const QString& what, const QString& why,
+                            qsizetype dropped);
 
     // The raw bytes; nothing when missing or unreadable (the latter is remembered, and the
     // seller is told once per run that the file will be kept aside).
@@ -151,6 +155,10 @@ private:
     // readInPart for the file as last read, unless that same file was read in part before.
     void readInPartOnce(const QString& name, const QString& what, const QByteArray& bytes,
                         qsizetype dropped, const QStringList& refused);
+    // Tells the seller what was lost, and where the copy lies or why there is none.
+    bool tellInPart(const QString& name, const QString& what, const QString& aside,
+                    const std::optional<QString>& error, qsizetype dropped,
+                    const QStringList& refused);
     // The file kept aside for its rewrite as "<name>.<reason>-<time>": a plain file under a
     // second name (it stays at its place until its replacement is on disk), anything else
     // moved there. No name when nothing was in the way; nothing (told) when it cannot be.

@@ -18,6 +18,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -33,13 +34,26 @@ constexpr int historyRewriteDelayMs = 250;
 const QString journalWhat = QStringLiteral("Journal");
 const QString historyWhat = QStringLiteral("Versand-Historie");
 
-template <class T>
-std::optional<T> decodeOrNothing(T (*decode)(QByteArrayView), const QByteArray& b) {
+template <class T, class Bytes> std::optional<T> decodeOrNothing(T (*decode)(Bytes), Bytes b) {
     try {
-        return decode(b);
+        return decode(std::move(b));
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+// Keeps a copy of the history file read in part, read again for it: the text read first is
+// gone. A file changed in between is not the one read, so none is made then.
+bool keepCopy(DataFiles& files, const QString& folder, const QString& name, qint64 limit,
+              const SafeFile::Stamp& read, qsizetype dropped) {
+    QString notice;
+    const SafeFile::ReadResult again = DataFiles::readFileIn(folder, name, limit, notice);
+    if (again.status == SafeFile::ReadResult::ok && again.stamp == read)
+        return files.readInPart(name, historyWhat, again.bytes, dropped);
+    const QString why = again.status == SafeFile::ReadResult::ok || again.error.isEmpty()
+                            ? QStringLiteral("die Datei wurde inzwischen geändert")
+                            : again.error;
+    return files.readInPartUncopied(name, historyWhat, why, dropped);
 }
 
 } // namespace
@@ -116,20 +130,20 @@ QCoro::Task<void> Store::readHistoryOffThread() {
                                                tailPath = files_.path(historyTailFileName()),
                                                labels = files_.labelsFolder()] {
         Read read;
-        read.labelNames = LabelIndex(DataFiles::labelNamesIn(labels));
         read.file = DataFiles::readFileIn(folder, name, historyReadLimit, read.linkNotice);
         if (read.file.status == SafeFile::ReadResult::ok) {
-            // Entry by entry: one bad entry never hides the others. A copy of a file read in
-            // part is kept at once, while its bytes are at hand.
-            if (auto entries = decodeOrNothing(&Shipment::readList, read.file.bytes)) {
+            // Entry by entry: one bad entry never hides the others. The text goes once it is
+            // parsed: beside the parsed form and the entries it would add a third of the peak.
+            if (auto entries =
+                    decodeOrNothing(&Shipment::readOwnedList, std::exchange(read.file.bytes, {}))) {
                 read.decoded = true;
                 read.history = std::move(entries->entries);
                 read.inPart = entries->dropped > 0;
+                // A copy of a file read in part is kept at once, from the same file read again.
                 if (read.inPart)
-                    read.uncopied =
-                        !files->readInPart(name, historyWhat, read.file.bytes, entries->dropped);
+                    read.uncopied = !keepCopy(*files, folder, name, historyReadLimit,
+                                              read.file.stamp, entries->dropped);
             }
-            read.file.bytes.clear();
             // The file's text and its parsed form are gone: what the search lines and the
             // tail need is taken from the system afresh rather than beside their remains.
             returnFreedMemory();
@@ -182,6 +196,10 @@ QCoro::Task<void> Store::readHistoryOffThread() {
             keepRoomForPurchases(*read.history, read.index);
             returnFreedMemory();
         }
+        // Listed last: a folder with a label per shipment holds as many names, which need not
+        // lie beside the history's text and its parsed form while they are read.
+        read.labelNames = LabelIndex(DataFiles::labelNamesIn(labels));
+        returnFreedMemory();
         return read;
     });
     // The worker uses the store's data files: the store waits for it when it goes.

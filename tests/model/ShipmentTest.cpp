@@ -393,3 +393,32 @@ TEST(ShipmentJson, LongHistoryFileReadInPieces) {
     trailingComma.insert(trailingComma.lastIndexOf(']'), ",\n");
     EXPECT_EQ(causeOf(trailingComma), causeOf("[1,]"));
 }
+
+// The pieces of a long history are given back one by one while the others are still read, and
+// the text once it is parsed: texts met again in later pieces still read as written, and the
+// entries that read and those that do not are those of the text read as it stays. Enough
+// entries that each thread converts chunks of more than one piece.
+TEST(ShipmentJson, LongHistoryReadWithItsPiecesGivenBack) {
+    QList<Shipment> history;
+    for (int i = 0; i < 24000; ++i) {
+        Shipment s = bought();
+        s.number = u'#' + QString::number(i);
+        s.recipient = QStringLiteral("Kundin %1").arg(i % 40);
+        s.items = QStringList{QStringLiteral("%1× Notizbuch").arg(i % 3 + 1)};
+        history.append(s);
+    }
+    QByteArray text = Shipment::encodeList(history);
+    ASSERT_GT(text.size(), 3 * 1024 * 1024); // pieces of two megabytes
+    for (const char* bad : {"\"#10\"", "\"#4000\"", "\"#23999\""})
+        text.replace(bad, QByteArray(bad).sliced(2, qstrlen(bad) - 3));
+    const auto kept = Shipment::readList(text);
+    const auto taken = Shipment::readOwnedList(text);
+    EXPECT_EQ(taken.dropped, 3);
+    EXPECT_EQ(kept.dropped, 3);
+    ASSERT_EQ(taken.entries.size(), 23997);
+    QList<Shipment> expected = history;
+    for (const int i : {23999, 4000, 10})
+        expected.removeAt(i);
+    EXPECT_EQ(Shipment::encodeList(taken.entries), Shipment::encodeList(expected));
+    EXPECT_EQ(Shipment::encodeList(kept.entries), Shipment::encodeList(expected));
+}
