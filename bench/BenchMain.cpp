@@ -1,4 +1,3 @@
-#include "model/FreedMemory.h"
 #include "support/PrivateHome.h"
 
 #include <QGuiApplication>
@@ -7,8 +6,6 @@
 // The main() of the benchmarks: an application object on the offscreen platform, so that
 // the network stack, timers, coroutines and PDF drawing have their event loop and fonts.
 int main(int argc, char** argv) {
-    // The allocator as the application's main() sets it: the memory figures are the window's.
-    largeBlocksFromTheSystem();
     const PrivateHome home;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

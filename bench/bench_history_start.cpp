@@ -11,7 +11,6 @@
 #include "BenchHistory.h"
 #include "BenchMemory.h"
 #include "BenchStore.h"
-#include "model/FreedMemory.h"
 #include "support/PrivateHome.h"
 
 #include <QFile>
@@ -175,8 +174,6 @@ BENCHMARK(HistorySearchableInAFreshProcess)
 } // namespace
 
 int main(int argc, char** argv) {
-    // The allocator as the application's main() sets it: the memory figures are the window's.
-    largeBlocksFromTheSystem();
     // The rounds inherit it.
     const PrivateHome home;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

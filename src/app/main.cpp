@@ -8,7 +8,6 @@
 #include "app/Usage.h"
 #include "app/Wiring.h"
 #include "assets/BrandAssets.h"
-#include "model/FreedMemory.h"
 #include "model/SafeFile.h"
 #include "settings/Settings.h"
 
@@ -46,7 +45,6 @@ int refuse(const CommandLine::Answer& refusal) {
 } // namespace
 
 int main(int argc, char** argv) {
-    largeBlocksFromTheSystem();
     const QStringList arguments = argumentList(argc, argv);
     // Before the crash writer and the application object: "--help" and a mistyped switch
     // need neither a display nor any of the seller's folders.

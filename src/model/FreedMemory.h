@@ -16,13 +16,3 @@ inline void returnFreedMemory() {
     malloc_trim(0);
 #endif
 }
-
-// Blocks of a megabyte and more are taken from the system one by one and given back when
-// freed. Without a fixed bound glibc raises it to the largest block freed so far, and the
-// parse buffers of a long history (a few megabytes a piece, tens of pieces) then stay with
-// the threads that parsed it instead of going back at once. Set once, before any thread starts.
-inline void largeBlocksFromTheSystem() {
-#if defined(__GLIBC__)
-    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
-#endif
-}
