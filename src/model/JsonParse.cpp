@@ -2,12 +2,14 @@
 // no raw control characters, no lone surrogates) and builds its tape; this file only turns
 // the tape into values and keeps the reader's own rules: exact 64-bit integers, larger
 // integers as doubles, the nesting limit and the key rule.
+#include "model/InChunks.h"
 #include "model/Json.h"
 #include "model/JsonDocument.h"
 #include "model/Text.h"
 
 #include <algorithm>
 #include <simdjson.h>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 
@@ -174,12 +176,16 @@ private:
     std::unordered_map<std::string_view, QString> keyCache;
 };
 
-// The document's root; it points into the parser's buffers, not into the text.
-simdjson::dom::element parseRoot(simdjson::dom::parser& parser, QByteArrayView text) {
+// The document's root; it points into the parser's buffers, not into the text. A `padded` text
+// is followed by SIMDJSON_PADDING bytes that may be read: the parser then reads it where it
+// lies instead of copying it first.
+simdjson::dom::element parseRoot(simdjson::dom::parser& parser, QByteArrayView text,
+                                 bool padded = false) {
     simdjson::dom::element root;
     // An empty view may have no data at all; the parser takes no null pointer, even for none.
     const char* const bytes = text.isEmpty() ? "" : text.data();
-    const auto error = parser.parse(bytes, size_t(text.size())).get(root);
+    const auto error =
+        parser.parse(bytes, size_t(text.size()), !padded || text.isEmpty()).get(root);
     if (error == simdjson::NUMBER_ERROR) {
         if (const auto widened = wideIntegersAsFractions(text)) return parseRoot(parser, *widened);
     }
@@ -194,15 +200,10 @@ template <class Use> auto parseDocument(QByteArrayView text, const Use& use) {
         text = text.sliced(3);
     if (size_t(text.size()) > keptParserCapacity) {
         simdjson::dom::parser parser;
-        if (parser.allocate(size_t(text.size()), maxDepth)) fail(causeOf(simdjson::MEMALLOC));
-        return use(parseRoot(parser, text));
+        return use(Json::parseInto(parser, text));
     }
     thread_local simdjson::dom::parser parser;
-    // The first document of the thread sets the depth; later ones grow the buffers as needed
-    // and keep it.
-    if (parser.max_depth() != maxDepth && parser.allocate(size_t(text.size()), maxDepth))
-        fail(causeOf(simdjson::MEMALLOC));
-    return use(parseRoot(parser, text));
+    return use(Json::parseInto(parser, text));
 }
 
 bool isSpace(char c) {
@@ -407,24 +408,45 @@ bool forEachMemberBeforeCut(QByteArrayView text, Keys keys,
     }
 }
 
-simdjson::dom::element parseInto(simdjson::dom::parser& parser, QByteArrayView text) {
-    if (parser.allocate(size_t(text.size()), maxDepth)) fail(causeOf(simdjson::MEMALLOC));
-    return parseRoot(parser, text);
+simdjson::dom::element parseInto(simdjson::dom::parser& parser, QByteArrayView text, bool padded) {
+    // A parser's first document sets its depth; later ones grow its buffers as needed and keep
+    // it.
+    if (parser.max_depth() != maxDepth && parser.allocate(size_t(text.size()), maxDepth))
+        fail(causeOf(simdjson::MEMALLOC));
+    return parseRoot(parser, text, padded);
 }
 
-bool withElements(QByteArrayView text, const std::function<void(std::vector<Run>&)>& use,
+simdjson::dom::parser parserFor(size_t capacity) {
+    simdjson::dom::parser parser;
+    if (parser.allocate(capacity, maxDepth)) fail(causeOf(simdjson::MEMALLOC));
+    return parser;
+}
+
+bool withElements(QByteArrayView text, const std::function<void(size_t)>& begin,
+                  const std::function<RunReader()>& makeReader,
                   const std::function<void()>& parsed) {
     if (text.size() >= 3 && uchar(text[0]) == 0xEF && uchar(text[1]) == 0xBB &&
         uchar(text[2]) == 0xBF)
         text = text.sliced(3);
-    if (withPieces(text, use, parsed)) return true;
+    if (withPieces(text, begin, makeReader)) {
+        if (parsed) parsed();
+        return true;
+    }
     return parseDocument(text, [&](simdjson::dom::element root) {
         simdjson::dom::array array;
         if (root.get(array)) return false;
-        std::vector<Run> runs(1);
-        runs.front().elements.assign(array.begin(), array.end());
+        const std::vector<simdjson::dom::element> elements(array.begin(), array.end());
         if (parsed) parsed();
-        use(runs);
+        begin(elements.size());
+        // Runs of this size pay for a thread of their own.
+        constexpr size_t runSize = 2048;
+        inChunks((elements.size() + runSize - 1) / runSize, [&] {
+            return [&, read = makeReader()](size_t run) {
+                const size_t first = run * runSize;
+                const size_t count = std::min(runSize, elements.size() - first);
+                return read({first, std::span(elements).subspan(first, count)});
+            };
+        });
         return true;
     });
 }

@@ -5,7 +5,6 @@
 // several threads. Whatever is not of the expected type goes through the
 // general reader, so every error reads exactly as that reader gives it.
 #include "model/Dates.h"
-#include "model/InChunks.h"
 #include "model/JsonDocument.h"
 #include "model/Shipment.h"
 
@@ -47,17 +46,15 @@ enum Slot {
     slotCount
 };
 
-// Entries converted by one thread in one go: enough that starting a thread pays.
-constexpr size_t chunkSize = 2048;
-
 QString text(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
 // The texts met by all converting threads, each held once: without it every thread would keep
 // its own copy of each carrier, shop and regular customer. Asked only for what a thread meets
-// the first time, so its lock is seldom waited for. Keeps its own copy of the bytes: the parsed
-// pieces they were found in are given back while the others are still read.
+// the first time; kept in shards with a lock each, as the threads meet most texts at about the
+// same time and one lock would have them wait in line. Keeps its own copy of the bytes: a
+// thread parses its next piece where it parsed the last one.
 class AllTexts {
 public:
     struct Known {
@@ -66,10 +63,13 @@ public:
         QString text;
     };
 
-    Known operator()(std::string_view utf8) {
-        const std::scoped_lock lock(mutex);
-        auto known = texts.find(utf8);
-        if (known == texts.end()) known = texts.emplace(std::string(utf8), text(utf8)).first;
+    // `hash`: the bytes' qHashBits.
+    Known operator()(std::string_view utf8, size_t hash) {
+        Shard& shard = shards[hash % shards.size()];
+        const std::scoped_lock lock(shard.mutex);
+        auto known = shard.texts.find(utf8);
+        if (known == shard.texts.end())
+            known = shard.texts.emplace(std::pmr::string(utf8, &shard.blocks), text(utf8)).first;
         return {known->first, known->second};
     }
 
@@ -80,9 +80,14 @@ private:
             return qHashBits(bytes.data(), bytes.size());
         }
     };
+    struct Shard {
+        std::mutex mutex;
+        // Its nodes and copies in blocks of their own, as SharedLists keeps its table.
+        std::pmr::monotonic_buffer_resource blocks{16 * 1024};
+        std::pmr::unordered_map<std::pmr::string, QString, Hash, std::equal_to<>> texts{&blocks};
+    };
 
-    std::mutex mutex;
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> texts;
+    std::array<Shard, 61> shards;
 };
 
 // The texts that repeat from entry to entry, known by their bytes: one thread's look-ups in
@@ -98,7 +103,7 @@ public:
         for (size_t i = hash & (table.size() - 1);; i = (i + 1) & (table.size() - 1)) {
             Entry& slot = table[i];
             if (!slot.filled) {
-                AllTexts::Known known = all(utf8);
+                AllTexts::Known known = all(utf8, hash);
                 slot = {hash, known.bytes, std::move(known.text), true};
                 ++used;
                 return slot.text;
@@ -286,94 +291,65 @@ struct Failure {
     DecodingError error;
 };
 
-// A chunk of entries: `count` elements of run `run` from `begin` on, the first of them entry
-// `first` of the file.
-struct Chunk {
-    size_t run;
-    size_t begin;
-    size_t count;
-    size_t first;
-};
-
-// The runs cut in chunks of at most chunkSize, in the file's order.
-std::vector<Chunk> chunksOf(const std::vector<Json::Run>& runs) {
-    std::vector<Chunk> chunks;
-    size_t first = 0;
-    for (size_t run = 0; run < runs.size(); ++run) {
-        const size_t size = runs[run].elements.size();
-        for (size_t begin = 0; begin < size; begin += chunkSize)
-            chunks.push_back({run, begin, std::min(chunkSize, size - begin), first + begin});
-        first += size;
-    }
-    return chunks;
-}
-
 } // namespace
 
 StoredJson::Entries<Shipment> Shipment::readRecords(QByteArrayView json, bool strict,
                                                     const std::function<void()>& parsed) {
-    StoredJson::Entries<Shipment> result;
-    const bool isList = Json::withElements(
-        json,
-        [&](std::vector<Json::Run>& runs) {
-            const std::vector<Chunk> chunks = chunksOf(runs);
-            const size_t count = chunks.empty() ? 0 : chunks.back().first + chunks.back().count;
-            // Each entry converted goes to its own place; entries that did not read leave theirs
-            // empty and are taken out afterwards, so the order stays the file's.
-            QList<Shipment> entries(static_cast<qsizetype>(count));
-            std::vector<char> read(count, 0);
-            Shipment* places = entries.data();
-            // The chunks of each run not converted yet: the last one done gives the run back.
-            const auto unconverted = std::make_unique<std::atomic<size_t>[]>(runs.size());
-            for (const Chunk& chunk : chunks)
-                ++unconverted[chunk.run];
-            // In strict reading, the chunks after a failure are passed over: only the first
-            // failure in the file's order is told.
-            std::atomic<size_t> firstFailedChunk{chunks.size()};
-            std::mutex failuresLock;
-            std::vector<Failure> failures;
-            AllTexts texts;
-            inChunks(chunks.size(), [&] {
-                return [&, converter = std::make_unique<Converter>(texts)](size_t c) {
-                    if (strict && c > firstFailedChunk) return false;
-                    const Chunk& chunk = chunks[c];
-                    const std::vector<Element>& elements = runs[chunk.run].elements;
-                    for (size_t k = 0; k < chunk.count; ++k) {
-                        const size_t i = chunk.first + k;
-                        try {
-                            places[i] = converter->read(elements[chunk.begin + k], i);
-                            read[i] = 1;
-                        } catch (const DecodingError& error) {
-                            if (!strict) continue;
-                            const std::scoped_lock lock(failuresLock);
-                            failures.push_back({i, error});
-                            size_t seen = firstFailedChunk;
-                            while (c < seen && !firstFailedChunk.compare_exchange_weak(seen, c)) {
-                            }
-                            return false;
-                        }
+    // Each entry converted goes to its own place; entries that did not read leave theirs
+    // empty and are taken out afterwards, so the order stays the file's.
+    QList<Shipment> entries;
+    Shipment* places = nullptr;
+    std::vector<char> read;
+    // In strict reading, the runs after a failure are passed over: only the first failure in
+    // the file's order is told.
+    std::atomic<size_t> firstFailed{0};
+    std::mutex failuresLock;
+    std::vector<Failure> failures;
+    AllTexts texts;
+    const auto begin = [&](size_t count) {
+        entries = QList<Shipment>(qsizetype(count));
+        places = entries.data();
+        read.assign(count, 0);
+        firstFailed = count;
+        failures.clear();
+    };
+    const auto makeReader = [&]() -> Json::RunReader {
+        return [&, converter = std::make_shared<Converter>(texts)](const Json::Run& run) {
+            if (strict && run.first > firstFailed) return false;
+            for (size_t k = 0; k < run.elements.size(); ++k) {
+                const size_t i = run.first + k;
+                try {
+                    places[i] = converter->read(run.elements[k], i);
+                    read[i] = 1;
+                } catch (const DecodingError& error) {
+                    if (!strict) continue;
+                    const std::scoped_lock lock(failuresLock);
+                    failures.push_back({i, error});
+                    size_t seen = firstFailed;
+                    while (i < seen && !firstFailed.compare_exchange_weak(seen, i)) {
                     }
-                    if (--unconverted[chunk.run] == 0) runs[chunk.run].release();
-                    return true;
-                };
-            });
-            if (!failures.empty()) {
-                throw std::min_element(
-                    failures.begin(), failures.end(),
-                    [](const Failure& a, const Failure& b) { return a.index < b.index; })
-                    ->error;
+                    return false;
+                }
             }
-            qsizetype kept = 0;
-            for (size_t i = 0; i < count; ++i) {
-                if (!read[i]) continue;
-                if (qsizetype(i) != kept) places[kept] = std::move(places[i]);
-                ++kept;
-            }
-            result.dropped = entries.size() - kept;
-            entries.resize(kept);
-            result.entries = std::move(entries);
-        },
-        parsed);
-    if (!isList) JsonRead::CodingPath().fail(QStringLiteral("Liste erwartet"));
+            return true;
+        };
+    };
+    if (!Json::withElements(json, begin, makeReader, parsed))
+        JsonRead::CodingPath().fail(QStringLiteral("Liste erwartet"));
+    if (!failures.empty()) {
+        throw std::min_element(failures.begin(), failures.end(),
+                               [](const Failure& a, const Failure& b) { return a.index < b.index; })
+            ->error;
+    }
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (!read[size_t(i)]) continue;
+        if (i != kept) places[kept] = std::move(places[i]);
+        ++kept;
+    }
+    StoredJson::Entries<Shipment> result;
+    result.dropped = entries.size() - kept;
+    entries.resize(kept);
+    result.entries = std::move(entries);
     return result;
 }

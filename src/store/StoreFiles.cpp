@@ -132,8 +132,8 @@ QCoro::Task<void> Store::readHistoryOffThread() {
         Read read;
         read.file = DataFiles::readFileIn(folder, name, historyReadLimit, read.linkNotice);
         if (read.file.status == SafeFile::ReadResult::ok) {
-            // Entry by entry: one bad entry never hides the others. The text goes once it is
-            // parsed: beside the parsed form and the entries it would add a third of the peak.
+            // Entry by entry: one bad entry never hides the others. The text goes as soon as it
+            // is no longer looked at: beside the entries it would add a third of the peak.
             if (auto entries =
                     decodeOrNothing(&Shipment::readOwnedList, std::exchange(read.file.bytes, {}))) {
                 read.decoded = true;

@@ -360,7 +360,7 @@ TEST(ShipmentJson, LongHistoryFileReadInPieces) {
         history.append(s);
     }
     const QByteArray text = Shipment::encodeList(history);
-    ASSERT_GT(text.size(), 3 * 1024 * 1024); // pieces of two megabytes
+    ASSERT_GT(text.size(), 3 * 1024 * 1024); // pieces of half a megabyte
     const auto numbersOf = [](const QList<Shipment>& list) {
         QStringList numbers;
         for (const Shipment& s : list)
@@ -373,6 +373,17 @@ TEST(ShipmentJson, LongHistoryFileReadInPieces) {
     QByteArray deeper = text;
     deeper.replace("\n  }", "\n}").replace("\"code\" : ", "\"neu\" : {\n  },\n    \"code\" : ");
     EXPECT_EQ(numbersOf(Shipment::decodeList(deeper)), numbersOf(history));
+    // A few entries hold such a brace, and two entries share a line: the pieces around them
+    // parse, with one entry more or fewer than their cuts promise. Nothing is lost or taken
+    // for unreadable.
+    QByteArray uneven = text;
+    for (const char* number : {"\"#1500\"", "\"#4100\""})
+        uneven.insert(uneven.indexOf(QByteArray("\"number\" : ") + number),
+                      "\"neu\" : {\n  },\n    ");
+    uneven.replace(uneven.indexOf("\n  },\n  {", uneven.indexOf("\"#6000\"")), 9, "},{");
+    const auto unevenRead = Shipment::readList(uneven);
+    EXPECT_EQ(unevenRead.dropped, 0);
+    EXPECT_EQ(numbersOf(unevenRead.entries), numbersOf(history));
 
     const auto causeOf = [](const QByteArray& json) {
         try {
@@ -394,10 +405,10 @@ TEST(ShipmentJson, LongHistoryFileReadInPieces) {
     EXPECT_EQ(causeOf(trailingComma), causeOf("[1,]"));
 }
 
-// The pieces of a long history are given back one by one while the others are still read, and
-// the text once it is parsed: texts met again in later pieces still read as written, and the
+// Each thread parses its next piece of a long history where it parsed the last one, and the
+// text goes once it is read: texts met again in later pieces still read as written, and the
 // entries that read and those that do not are those of the text read as it stays. Enough
-// entries that each thread converts chunks of more than one piece.
+// entries that each thread reads more than one piece.
 TEST(ShipmentJson, LongHistoryReadWithItsPiecesGivenBack) {
     QList<Shipment> history;
     for (int i = 0; i < 24000; ++i) {
@@ -408,7 +419,7 @@ TEST(ShipmentJson, LongHistoryReadWithItsPiecesGivenBack) {
         history.append(s);
     }
     QByteArray text = Shipment::encodeList(history);
-    ASSERT_GT(text.size(), 3 * 1024 * 1024); // pieces of two megabytes
+    ASSERT_GT(text.size(), 3 * 1024 * 1024); // pieces of half a megabyte
     for (const char* bad : {"\"#10\"", "\"#4000\"", "\"#23999\""})
         text.replace(bad, QByteArray(bad).sliced(2, qstrlen(bad) - 3));
     const auto kept = Shipment::readList(text);
