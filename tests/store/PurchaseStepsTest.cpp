@@ -738,6 +738,8 @@ TEST_F(PurchaseStepsTest, ALabelStoredUnderARecordLeftAtItsNoteIsTakenAsItsLabel
 TEST_F(PurchaseStepsTest, AReprintedStandInHandsTheSelectionOn) {
     for (const bool fromHistory : {false, true}) {
         SCOPED_TRACE(fromHistory ? "reprinted from the history" : "reprinted by Return");
+        // A label of its own each round: the print service still holds the last round's job, whose
+        // title would be this one's when both are bought within the same second.
         store.reset();
         fake.reset();
         QDir(dataDir()).removeRecursively();
@@ -757,7 +759,7 @@ TEST_F(PurchaseStepsTest, AReprintedStandInHandsTheSelectionOn) {
                 copyFolder(dataDir(), snapshot());
             },
             Qt::DirectConnection);
-        combineAndBuy(first, "S-1");
+        combineAndBuy(first, fromHistory ? "S-2" : "S-1");
         ASSERT_EQ(first.current()->mergedIds, QList<qint64>{2});
         settings->setText(QStringLiteral("printer"), QStringLiteral("gibt-es-nicht"));
         press(first, 1);
@@ -818,6 +820,8 @@ TEST_F(PurchaseStepsTest, AReprintedStandInHandsTheSelectionOn) {
 TEST_F(PurchaseStepsTest, ALabelWaitsForItsRecordBeforeThePaper) {
     for (const bool endsThere : {false, true}) {
         SCOPED_TRACE(endsThere ? "the run ends" : "the folder is writable again");
+        // A label of its own each round: the print service still holds the last round's job, whose
+        // title would be this one's when both are bought within the same second.
         store.reset();
         fake.reset();
         QDir(dataDir()).removeRecursively();
@@ -837,7 +841,7 @@ TEST_F(PurchaseStepsTest, ALabelWaitsForItsRecordBeforeThePaper) {
                 if (step == Step::answered) blocked = true;
             },
             Qt::DirectConnection);
-        combineAndBuy(first, "S-1");
+        combineAndBuy(first, endsThere ? "S-2" : "S-1");
         const int jobsBefore = lastJob();
         press(first, 1);
         run(first.historySaved());
@@ -849,7 +853,7 @@ TEST_F(PurchaseStepsTest, ALabelWaitsForItsRecordBeforeThePaper) {
             << qPrintable(first.status());
         EXPECT_TRUE(first.statusIsError());
         EXPECT_EQ(lastJob(), jobsBefore);
-        EXPECT_TRUE(QFile::exists(labelPath("1-S1.pdf")));
+        EXPECT_TRUE(QFile::exists(labelPath(endsThere ? "1-S2.pdf" : "1-S1.pdf")));
         EXPECT_TRUE(first.awaitsReprint(1));
         // Return again while the record still cannot be written prints nothing either.
         press(first, 1);
