@@ -93,8 +93,8 @@ struct Shipment {
     // Entry by entry: the entries that read, and how many did not. Throws DecodingError only
     // when the text is no JSON array.
     static StoredJson::Entries<Shipment> readList(QByteArrayView json);
-    // As readList, taking the text: it is given back as soon as it is parsed, before the
-    // entries are made, so a long history's text is never held beside all its entries.
+    // As readList, taking the text: it is given back as soon as nothing looks at it any more
+    // (a text read as one, once it is parsed and before the entries are made).
     static StoredJson::Entries<Shipment> readOwnedList(QByteArray json);
 
 private:
